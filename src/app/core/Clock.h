@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QDateTime>
+#include <functional>
+
+// Every rule that reads the time (throttles, ticks, day boundaries) asks this
+// clock, so tests can move time instead of sleeping.
+class Clock {
+public:
+    static QDateTime now();          // local wall-clock time
+    static QDateTime utcNow();
+    static qint64 msecsSinceEpoch();
+
+    static void setSourceForTest(std::function<QDateTime()> source);
+    static void resetForTest();
+
+private:
+    static std::function<QDateTime()> &source();
+};

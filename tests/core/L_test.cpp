@@ -1,0 +1,171 @@
+#include "core/L.h"
+#include "data/PrefStore.h"
+#include "data/Settings.h"
+#include "support/RunTask.h"
+#include "support/TempDataDir.h"
+#include "ui/OrvaneMode.h"
+
+#include <QRegularExpression>
+#include <QSet>
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+using test_support::runTask;
+using test_support::TempDataDir;
+
+namespace {
+
+const QString lri = QChar(L::LRI), rli = QChar(L::RLI), pdi = QChar(L::PDI);
+
+QSet<QString> placeholders(const QString &text)
+{
+    static const QRegularExpression p(QStringLiteral(R"(\{\d+\})"));
+    QSet<QString> found;
+    for (auto it = p.globalMatch(text); it.hasNext();)
+        found << it.next().captured(0);
+    return found;
+}
+
+class LTest : public ::testing::Test {
+protected:
+    void SetUp() override { runTask(Settings::init()); }
+    void lang(const QString &code) { runTask(L::setLang(code)); }
+    TempDataDir dir;
+};
+
+}
+
+TEST_F(LTest, TablesAreCompleteInThreeLanguagesWithTheSamePlaceholders)
+{
+    const QStringList keys = L::mainKeys();
+    EXPECT_EQ(keys.size(), 831);
+    EXPECT_EQ(QSet<QString>(keys.begin(), keys.end()).size(), keys.size());
+    for (const QString &key : keys) {
+        const QStringList texts = L::textsOf(key, false);
+        ASSERT_EQ(texts.size(), 3) << key.toStdString();
+        for (const QString &text : texts)
+            EXPECT_FALSE(text.trimmed().isEmpty()) << key.toStdString();
+        EXPECT_EQ(placeholders(texts[0]), placeholders(texts[1])) << key.toStdString();
+        EXPECT_EQ(placeholders(texts[0]), placeholders(texts[2])) << key.toStdString();
+    }
+    const QStringList overlay = L::overlayKeys();
+    EXPECT_EQ(overlay.size(), 68);
+    for (const QString &key : overlay) {
+        ASSERT_TRUE(keys.contains(key)) << key.toStdString();
+        const QStringList texts = L::textsOf(key, true);
+        ASSERT_EQ(texts.size(), 3) << key.toStdString();
+        for (const QString &text : texts)
+            EXPECT_EQ(placeholders(text), placeholders(L::textsOf(key, false)[0])) << key.toStdString();
+    }
+}
+
+TEST_F(LTest, LookupByLanguage)
+{
+    EXPECT_EQ(L::lang(), "ar");
+    EXPECT_EQ(L::t("ok"), QString::fromUtf8("موافق"));
+    EXPECT_EQ(L::t("no.such.key"), "no.such.key");
+    EXPECT_EQ(L::f("no.such.key", {1, 2}), "no.such.key");
+    EXPECT_EQ(L::t("login.appTitle"), "Qel Didov");
+    lang("en");
+    EXPECT_EQ(L::t("ok"), "OK");
+    EXPECT_EQ(L::t("svc.queuedSave"),
+              QString::fromUtf8("No server connection — saved on the device and will sync automatically when online"));
+    lang("fr");
+    EXPECT_EQ(L::t("ok"), "OK");
+    EXPECT_EQ(L::t("login.appTitle"), "Qel Didov");
+    for (const QString code : {"ar", "en", "fr"}) {
+        lang(code);
+        EXPECT_TRUE(L::t("main.logoutPending").startsWith('\n')) << code.toStdString();
+    }
+}
+
+TEST_F(LTest, LanguageIsNormalisedStoredAndPublishedOnce)
+{
+    QSignalSpy spy(L::changed(), &LangNotifier::changed);
+    lang("EN");
+    EXPECT_EQ(L::lang(), "ar");
+    EXPECT_EQ(spy.count(), 0);
+    lang("fr");
+    EXPECT_EQ(spy.count(), 1);
+    EXPECT_EQ(spy.at(0).at(0).toString(), "fr");
+    lang("fr");
+    EXPECT_EQ(spy.count(), 1);
+    EXPECT_EQ(Settings::str("AppLang"), "fr");
+    EXPECT_EQ(L::dir(), Qt::LeftToRight);
+
+    L::resetForTest();
+    runTask(L::load());
+    EXPECT_EQ(L::lang(), "fr");
+    PrefStore::write("AppLang", QString("de"));
+    runTask(L::load());
+    EXPECT_EQ(L::lang(), "ar");
+    EXPECT_EQ(L::dir(), Qt::RightToLeft);
+}
+
+TEST_F(LTest, ArgumentsAreIsolatedByKind)
+{
+    const QString arText = L::t("acc.sameSave");
+    EXPECT_EQ(L::f("acc.sameSave", {"#12"}), QString(arText).replace("{0}", lri + "#12" + pdi));
+    EXPECT_EQ(L::f("acc.sameSave", {"Main cash"}), QString(arText).replace("{0}", rli + "Main cash" + pdi));
+    EXPECT_EQ(L::f("acc.sameSave", {5}), QString(arText).replace("{0}", lri + "5" + pdi));
+    EXPECT_EQ(L::f("acc.sameSave", {"--"}), QString(arText).replace("{0}", "--"));
+    EXPECT_EQ(L::f("acc.sameSave", {QVariant()}), QString(arText).replace("{0}", ""));
+    const QString isolated = lri + "x" + pdi;
+    EXPECT_EQ(L::f("acc.sameSave", {isolated}), QString(arText).replace("{0}", isolated));
+
+    lang("en");
+    const QString enText = L::t("acc.sameSave");
+    EXPECT_EQ(L::f("acc.sameSave", {"#12"}), QString(enText).replace("{0}", "#12"));
+    EXPECT_EQ(L::f("acc.sameSave", {"Main cash"}), QString(enText).replace("{0}", lri + "Main cash" + pdi));
+    EXPECT_EQ(L::f("acc.sameSave", {5}), QString(enText).replace("{0}", "5"));
+    EXPECT_EQ(L::f("acc.sameSave", {"--"}), QString(enText).replace("{0}", "--"));
+    EXPECT_EQ(L::f("acc.sameSave", {"x", "extra"}), QString(enText).replace("{0}", lri + "x" + pdi));
+}
+
+TEST_F(LTest, PlaceholdersFillInOrderAndMissingOnesStay)
+{
+    lang("en");
+    EXPECT_EQ(L::f("sync.stTrnDocs", {"{1}", 7}), "Incoming transfer details (7 of 7)");
+    EXPECT_EQ(L::f("sync.stTrnDocs", {3}), "Incoming transfer details (3 of {1})");
+}
+
+TEST_F(LTest, IsolatesAndNumbers)
+{
+    EXPECT_EQ(L::iso(""), "");
+    EXPECT_EQ(L::iso("abc"), rli + "abc" + pdi);
+    EXPECT_EQ(L::ltr("12:30"), lri + "12:30" + pdi);
+    EXPECT_EQ(L::ltr(QString::fromUtf8("3 × 4 → 12")), lri + QString::fromUtf8("3 × 4 → 12") + pdi);
+    EXPECT_EQ(L::ltr("--"), "--");
+    EXPECT_EQ(L::ltr("12a"), "12a");
+    EXPECT_EQ(L::part(""), "");
+    lang("en");
+    EXPECT_EQ(L::iso("abc"), lri + "abc" + pdi);
+    EXPECT_EQ(L::ltr("12:30"), "12:30");
+    EXPECT_EQ(L::part("2024-03-05"), "2024-03-05");
+}
+
+TEST_F(LTest, OrvaneModeOverlayAndTheFullerWording)
+{
+    lang("en");
+    EXPECT_EQ(L::t("svc.syncPartial"), "{0} posted, {1} rejected by the server — kept on the device with the reason");
+    const QString longShown = L::f("svc.syncPartial", {3, 1});
+    EXPECT_FALSE(L::longOf(longShown).has_value());
+    OrvaneMode::set(true);
+    EXPECT_EQ(L::t("svc.syncPartial"), "{0} posted, {1} rejected");
+    ASSERT_EQ(L::textsOf("svc.syncPartial", false).size(), 3);
+    EXPECT_EQ(L::longText("svc.syncPartial"), L::textsOf("svc.syncPartial", false)[1]);
+    const QString shown = L::f("svc.syncPartial", {3, 1});
+    EXPECT_EQ(shown, "3 posted, 1 rejected");
+    EXPECT_EQ(L::longOf(shown), std::optional<QString>(longShown));
+    EXPECT_FALSE(L::longOf("nothing like it").has_value());
+    EXPECT_EQ(L::t("ok"), "OK");
+
+    lang("ar");
+    const QString arShown = L::f("svc.syncPartial", {3, 1});
+    EXPECT_TRUE(arShown.contains(lri + "3" + pdi));
+    const auto arLong = L::longOf(arShown);
+    ASSERT_TRUE(arLong.has_value());
+    EXPECT_EQ(*arLong, QString(L::longText("svc.syncPartial"))
+                           .replace("{0}", lri + "3" + pdi)
+                           .replace("{1}", lri + "1" + pdi));
+}

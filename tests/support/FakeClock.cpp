@@ -1,0 +1,18 @@
+#include "support/FakeClock.h"
+
+#include "core/Clock.h"
+
+namespace test_support {
+
+FakeClock::FakeClock(QDateTime start) : now_(std::move(start))
+{
+    Clock::setSourceForTest([this] { return now_; });
+}
+
+FakeClock::~FakeClock() { Clock::resetForTest(); }
+
+void FakeClock::advance(std::chrono::milliseconds by) { now_ = now_.addMSecs(by.count()); }
+
+void FakeClock::set(const QDateTime &at) { now_ = at; }
+
+}

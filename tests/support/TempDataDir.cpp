@@ -1,0 +1,38 @@
+#include "support/TempDataDir.h"
+
+#include "core/AppPaths.h"
+#include "core/L.h"
+#include "data/PrefStore.h"
+#include "data/Settings.h"
+#include "ui/OrvaneMode.h"
+
+namespace test_support {
+
+TempDataDir::TempDataDir()
+    : previous_(qgetenv("LOCALAPPDATA")), hadPrevious_(qEnvironmentVariableIsSet("LOCALAPPDATA"))
+{
+    qputenv("LOCALAPPDATA", dir_.path().toUtf8());
+    resetServices();
+}
+
+TempDataDir::~TempDataDir()
+{
+    resetServices();
+    if (hadPrevious_)
+        qputenv("LOCALAPPDATA", previous_);
+    else
+        qunsetenv("LOCALAPPDATA");
+}
+
+QString TempDataDir::dataFolder() const { return dir_.path() + "/Orvane Soft/Didov"; }
+
+void TempDataDir::resetServices()
+{
+    AppPaths::resetForTest();
+    PrefStore::resetForTest();
+    Settings::resetForTest();
+    L::resetForTest();
+    OrvaneMode::set(false);
+}
+
+}
