@@ -4,7 +4,7 @@
 #include <vector>
 
 // The call stack at one moment, kept as addresses and named only when written
-// out: taking one is cheap enough to do for every piece of detached work.
+// out: taking one is cheap enough to do for every detached job.
 class StackTrace {
 public:
     static StackTrace capture();
