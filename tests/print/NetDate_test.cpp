@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
+
 using namespace net_format;
 
 namespace {
@@ -150,4 +152,45 @@ TEST(NetParseDate, RefusedTexts)
                              "", "  ", "abc", "2024-03-05T", "2024-03-05 1:2", "3/5/24", "2024-03-05Z"}) {
         EXPECT_FALSE(netParseDate(QString::fromLatin1(text)).has_value()) << text;
     }
+}
+
+namespace {
+
+// Switches the process's local zone for one test, without needing tzdata.
+class LocalZone {
+public:
+    explicit LocalZone(const char *posixRule) : had_(qEnvironmentVariableIsSet("TZ")), old_(qgetenv("TZ"))
+    {
+        qputenv("TZ", posixRule);
+        tzset();
+    }
+    ~LocalZone()
+    {
+        if (had_)
+            qputenv("TZ", old_);
+        else
+            qunsetenv("TZ");
+        tzset();
+    }
+
+private:
+    bool had_;
+    QByteArray old_;
+};
+
+}
+
+TEST(NetParseDate, TimeInADaylightSavingGapStaysValid)
+{
+    LocalZone berlin("CET-1CEST,M3.5.0,M10.5.0/3");
+    const auto parsed = netParseDate("2024-03-31 02:30");
+    ASSERT_TRUE(parsed.has_value());
+    ASSERT_TRUE(parsed->isValid());
+    EXPECT_EQ(netFormatDate(*parsed, "yyyy-MM-dd HH:mm"), "2024-03-31 03:30");
+    EXPECT_EQ(netFormatDate(*netParseDate("2024-03-31 01:30"), "HH:mm"), "01:30");
+}
+
+TEST(NetFormatDate, InvalidDateTimeWritesNoNames)
+{
+    EXPECT_EQ(netFormatDate(QDateTime(), "dddd MMMM|ddd MMM"), " | ");
 }

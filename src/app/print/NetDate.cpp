@@ -38,7 +38,13 @@ QString _standardPattern(QChar letter, const QString &format)
 
 QString _padded(long long value, qsizetype width) { return QString::number(value).rightJustified(width, '0'); }
 
-QString _name(const char *name, qsizetype run) { return run == 3 ? QString::fromLatin1(name, 3) : QString::fromLatin1(name); }
+QString _name(const char *const *names, int count, int index, qsizetype run)
+{
+    if (index < 1 || index > count)
+        return {};
+    const char *name = names[index - 1];
+    return run == 3 ? QString::fromLatin1(name, 3) : QString::fromLatin1(name);
+}
 
 struct _Fields {
     int year, month, day, weekday, hour, minute, second;
@@ -54,9 +60,9 @@ QString _field(QChar letter, qsizetype run, const _Fields &f)
             return _padded(f.year % 100, run);
         return _padded(f.year, run);
     case 'M':
-        return run <= 2 ? _padded(f.month, run) : _name(_months[f.month - 1], run);
+        return run <= 2 ? _padded(f.month, run) : _name(_months, 12, f.month, run);
     case 'd':
-        return run <= 2 ? _padded(f.day, run) : _name(_days[f.weekday - 1], run);
+        return run <= 2 ? _padded(f.day, run) : _name(_days, 7, f.weekday, run);
     case 'H': return _padded(f.hour, two);
     case 'h': return _padded(f.hour % 12 == 0 ? 12 : f.hour % 12, two);
     case 'm': return _padded(f.minute, two);
@@ -116,13 +122,21 @@ std::optional<QDate> _built(int year, int month, int day, int hour, int minute, 
     return date;
 }
 
+// A wall-clock time inside a daylight-saving gap does not exist locally; it
+// reads as the time one hour later rather than as an invalid value.
+QDateTime _wallClock(const QDate &date, const QTime &time)
+{
+    const QDateTime at(date, time);
+    return at.isValid() ? at : QDateTime(date, time.addSecs(3600));
+}
+
 std::optional<QDateTime> _local(int year, int month, int day, int hour, int minute, int second)
 {
     QTime time;
     const auto date = _built(year, month, day, hour, minute, second, &time);
     if (!date || date->month() != month || date->day() != day)
         return std::nullopt;
-    return QDateTime(*date, time);
+    return _wallClock(*date, time);
 }
 
 int _num(const QRegularExpressionMatch &m, int group) { return m.captured(group).toInt(); }
@@ -164,7 +178,7 @@ std::optional<QDateTime> _monthStart(int year, int month)
 {
     if (year < 1 || month < 1 || month > 12)
         return std::nullopt;
-    return QDateTime(QDate(year, month, 1), QTime(0, 0));
+    return _wallClock(QDate(year, month, 1), QTime(0, 0));
 }
 
 std::optional<QDateTime> _formE(const QRegularExpressionMatch &m)
@@ -174,7 +188,7 @@ std::optional<QDateTime> _formE(const QRegularExpressionMatch &m)
     const int second = _num(m, 3);
     if (hour > 23 || minute > 59 || second > 59)
         return std::nullopt;
-    return QDateTime(Clock::now().date(), QTime(hour, minute, second));
+    return _wallClock(Clock::now().date(), QTime(hour, minute, second));
 }
 
 const QRegularExpression _formAPattern(QStringLiteral(
