@@ -105,6 +105,7 @@ TEST_F(ReportFormulaTest, ComparisonsAndLogic)
         {"'abc' < 'abd'", "True"},
         {"'10' < '9'", "False"},
         {"'b' > 'B'", "True"},
+        {"'\uffff' > '😀'", "True"},
         {"{missing} = 0", "True"},
         {"1 < 2 < 3", "#ERR"},
         {"2 >= 2", "True"},

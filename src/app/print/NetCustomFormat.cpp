@@ -1,6 +1,7 @@
 #include "print/NetDec.h"
 
 #include <QList>
+#include <algorithm>
 #include <cmath>
 
 namespace net_format {

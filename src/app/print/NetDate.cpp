@@ -2,6 +2,7 @@
 #include "print/NetFormat.h"
 
 #include <QRegularExpression>
+#include <algorithm>
 
 namespace net_format {
 

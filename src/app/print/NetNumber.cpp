@@ -1,6 +1,7 @@
 #include "print/NetDec.h"
 #include "print/NetFormat.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 

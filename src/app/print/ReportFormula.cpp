@@ -5,8 +5,10 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <climits>
 #include <charconv>
 #include <cmath>
+#include <compare>
 #include <stdexcept>
 
 namespace report_formula {
@@ -84,14 +86,12 @@ int _int32(double x)
     return int(std::trunc(x));
 }
 
-int _compareUnits(const QString &a, const QString &b)
+// Ordinal order of UTF-16 code units, whatever Qt's own comparison does with surrogates.
+std::strong_ordering _compareUnits(const QString &a, const QString &b)
 {
     const auto *pa = a.utf16();
     const auto *pb = b.utf16();
-    const bool less = std::lexicographical_compare(pa, pa + a.size(), pb, pb + b.size());
-    if (less)
-        return -1;
-    return a.size() == b.size() && std::equal(pa, pa + a.size(), pb) ? 0 : 1;
+    return std::lexicographical_compare_three_way(pa, pa + a.size(), pb, pb + b.size());
 }
 
 class _Parser {
@@ -216,13 +216,13 @@ private:
     {
         const auto ln = ReportFormula::tryNum(l);
         const auto rn = ReportFormula::tryNum(r);
-        int order = 0;
+        std::strong_ordering order = std::strong_ordering::equal;
         if (ln && rn) {
             const double a = *ln;
             const double b = *rn;
             if (std::isnan(a) || std::isnan(b))
                 return op == QLatin1String("<>") || op == QLatin1String("!=");
-            order = a < b ? -1 : (a > b ? 1 : 0);
+            order = a < b ? std::strong_ordering::less : (a > b ? std::strong_ordering::greater : order);
         } else {
             order = _compareUnits(ReportFormula::toText(l), ReportFormula::toText(r));
         }
