@@ -4,6 +4,7 @@
 #include "core/L.h"
 #include "data/PrefStore.h"
 #include "data/Settings.h"
+#include "session/AppSession.h"
 #include "ui/OrvaneMode.h"
 
 namespace test_support {
@@ -33,6 +34,7 @@ void TempDataDir::resetServices()
     Settings::resetForTest();
     L::resetForTest();
     OrvaneMode::set(false);
+    AppSession::resetForTest();
 }
 
 }
