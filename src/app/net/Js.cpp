@@ -39,9 +39,28 @@ std::optional<qint64> _truncated(double value)
     return qint64(value);
 }
 
-std::optional<qint64> _integerText(const QString &trimmed)
+std::optional<double> _realText(const QString &trimmed)
 {
     QByteArray ascii = trimmed.toLatin1();
+    const char *at = ascii.constData();
+    const char *end = at + ascii.size();
+    const bool plus = at != end && *at == '+';
+    if (plus)
+        ++at;
+    if (at == end || (plus && *at == '-'))
+        return std::nullopt;
+    double value = 0;
+    const auto read = std::from_chars(at, end, value, std::chars_format::general);
+    if (read.ec != std::errc() || read.ptr != end)
+        return std::nullopt;
+    return value;
+}
+
+} // namespace
+
+std::optional<qint64> Js::parseInteger(const QString &text)
+{
+    QByteArray ascii = text.toLatin1();
     const char *at = ascii.constData();
     const char *end = at + ascii.size();
     bool negative = false;
@@ -63,25 +82,6 @@ std::optional<qint64> _integerText(const QString &trimmed)
         return std::nullopt;
     return negative ? qint64(0 - magnitude) : qint64(magnitude);
 }
-
-std::optional<double> _realText(const QString &trimmed)
-{
-    QByteArray ascii = trimmed.toLatin1();
-    const char *at = ascii.constData();
-    const char *end = at + ascii.size();
-    const bool plus = at != end && *at == '+';
-    if (plus)
-        ++at;
-    if (at == end || (plus && *at == '-'))
-        return std::nullopt;
-    double value = 0;
-    const auto read = std::from_chars(at, end, value, std::chars_format::general);
-    if (read.ec != std::errc() || read.ptr != end)
-        return std::nullopt;
-    return value;
-}
-
-} // namespace
 
 Js::Js() : map_(JsonObject::create()) {}
 
@@ -169,7 +169,7 @@ qint64 Js::i(QAnyStringView key, qint64 fallback) const
         return value->boolean() ? 1 : 0;
     case JsonValue::Kind::Text: {
         const QString trimmed = value->text().trimmed();
-        if (const auto whole = _integerText(trimmed))
+        if (const auto whole = parseInteger(trimmed))
             return *whole;
         if (const auto real = _realText(trimmed))
             return _truncated(*real).value_or(fallback);

@@ -30,6 +30,10 @@ public:
     static Js parse(QByteArrayView utf8);
     // A view over a new object holding the members in the order given.
     static Js build(std::initializer_list<std::pair<QString, JsonValue>> members);
+    // Text read as a whole number: an optional sign, then decimal digits or
+    // "0x" and hex digits; no blanks, no fraction. None when it does not read
+    // or leaves the 64-bit range.
+    static std::optional<qint64> parseInteger(const QString &text);
     // One view per element that is an object, in order; other elements are skipped.
     static QList<Js> rows(const JsonList &list);
 
