@@ -157,6 +157,12 @@ void Server::script(const std::string &path, Answer answer, int times)
     scripts_[key(path)].push_back({std::move(answer), times});
 }
 
+void Server::clearScripts()
+{
+    std::lock_guard lock(mu_);
+    scripts_.clear();
+}
+
 std::vector<Request> Server::requests() const
 {
     std::lock_guard lock(mu_);

@@ -64,6 +64,7 @@ public:
 
     void route(const std::string &path, Access access, Route route);
     void script(const std::string &path, Answer answer, int times = 1);
+    void clearScripts();
 
     std::vector<Request> requests() const;
     std::vector<Request> requestsTo(const std::string &path) const;

@@ -2,8 +2,12 @@
 
 #include "core/AppPaths.h"
 #include "core/L.h"
+#include "core/SafeText.h"
 #include "data/PrefStore.h"
 #include "data/Settings.h"
+#include "net/Api.h"
+#include "net/NetLog.h"
+#include "net/NetState.h"
 #include "ui/OrvaneMode.h"
 
 namespace test_support {
@@ -33,6 +37,10 @@ void TempDataDir::resetServices()
     Settings::resetForTest();
     L::resetForTest();
     OrvaneMode::set(false);
+    Api::resetForTest();
+    NetLog::resetForTest();
+    NetState::resetForTest();
+    SafeText::resetForTest();
 }
 
 }

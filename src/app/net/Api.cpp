@@ -7,6 +7,7 @@
 #include "net/NetFault.h"
 #include "net/NetLog.h"
 #include "net/NetState.h"
+#include "net/ServerText.h"
 #include "net/SessionLost.h"
 
 #include <QCoro/QCoroSignal>
@@ -324,6 +325,69 @@ QCoro::Task<QString> Api::_getText(QString pathAndQuery)
         throw HttpStatusError(reply.status, _trim(reply.text()));
     co_return reply.text();
 }
+
+std::optional<Js> Api::_parse(const RawResponse &reply, const QString &path)
+{
+    const QString text = reply.text();
+    if (reply.status < 200 || reply.status > 299)
+        throw HttpStatusError(reply.status, _trim(text));
+    if (text.trimmed().isEmpty())
+        return std::nullopt;
+    try {
+        Js view = Js::parse(text.toUtf8());
+        ServerText::localize(view);
+        return view;
+    } catch (const JsonFormatError &) {
+        NetLog::add(NetLogEntry("bad-json/" + path, reply.status, true, _trim(text)));
+        return std::nullopt;
+    }
+}
+
+QCoro::Task<std::optional<Js>> Api::_sendJson(QString path, QString contentType, QByteArray body,
+                                              std::optional<std::chrono::milliseconds> timeout)
+{
+    const RawResponse reply = co_await _send(QStringLiteral("POST"), path, contentType, body, timeout, true);
+    co_return _parse(reply, path);
+}
+
+QCoro::Task<std::optional<Js>> Api::postForm(QString path, FormFields fields,
+                                             std::optional<std::chrono::milliseconds> timeout)
+{
+    return _sendJson(std::move(path), QStringLiteral("application/x-www-form-urlencoded; charset=utf-8"),
+                     _form(fields).toUtf8(), timeout);
+}
+
+QCoro::Task<std::optional<Js>> Api::postJson(QString path, JsonObjectPtr map,
+                                             std::optional<std::chrono::milliseconds> timeout)
+{
+    return _sendJson(std::move(path), QStringLiteral("application/json; charset=utf-8"),
+                     Json::encode(JsonValue(map ? std::move(map) : JsonObject::create())), timeout);
+}
+
+QCoro::Task<std::optional<Js>> Api::login(QString slug, QString userName, QString password, QString secretKey,
+                                          std::optional<std::chrono::milliseconds> timeout)
+{
+    auto body = JsonObject::create();
+    body->insert(QStringLiteral("Server"), slug);
+    body->insert(QStringLiteral("UserName"), userName);
+    body->insert(QStringLiteral("Password"), password);
+    body->insert(QStringLiteral("SecretKey"), secretKey);
+    // The server's own limit for reaching the company database, whatever ours is.
+    body->insert(QStringLiteral("Timeout"), 60);
+    return postJson(QStringLiteral("Mobile/Login"), body, timeout);
+}
+
+QCoro::Task<std::optional<Js>> Api::logout() { return postForm(QStringLiteral("Mobile/Logout")); }
+
+QCoro::Task<QList<Js>> Api::getStores(std::optional<std::chrono::milliseconds> timeout)
+{
+    const auto reply = co_await postForm(QStringLiteral("Mobile/Stores"), {}, timeout);
+    co_return reply ? reply->list(u"Stores") : QList<Js>{};
+}
+
+QCoro::Task<std::optional<Js>> Api::ping() { return postForm(QStringLiteral("Mobile/Ping")); }
+
+QCoro::Task<std::optional<Js>> Api::essentials() { return postForm(QStringLiteral("Mobile/Essentials")); }
 
 void Api::setRetryPauseForTest(Pause pause) { retryPause() = pause ? pause : &timerPause; }
 

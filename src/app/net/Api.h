@@ -1,6 +1,7 @@
 #pragma once
 
 #include "net/IoTransport.h"
+#include "net/Js.h"
 #include "net/RawResponse.h"
 
 #include <QCoro/QCoroTask>
@@ -36,6 +37,23 @@ public:
     static QString cleanUrl(const QString &text);
 
     static IoTransport &transport();
+
+    // Sign-in, companies and heartbeat.
+    static QCoro::Task<std::optional<Js>> login(QString slug, QString userName, QString password, QString secretKey,
+                                                std::optional<std::chrono::milliseconds> timeout = std::nullopt);
+    static QCoro::Task<std::optional<Js>> logout();
+    static QCoro::Task<QList<Js>> getStores(std::optional<std::chrono::milliseconds> timeout);
+    static QCoro::Task<std::optional<Js>> ping();
+    static QCoro::Task<std::optional<Js>> essentials();
+
+    // The request forms; each gives the parsed reply, or nothing for an empty body.
+    static QCoro::Task<std::optional<Js>> postForm(QString path, FormFields fields = {},
+                                                   std::optional<std::chrono::milliseconds> timeout = std::nullopt);
+    static QCoro::Task<std::optional<Js>> postJson(QString path, JsonObjectPtr map,
+                                                   std::optional<std::chrono::milliseconds> timeout = std::nullopt);
+    static QCoro::Task<std::optional<Js>> _sendJson(QString path, QString contentType, QByteArray body,
+                                                    std::optional<std::chrono::milliseconds> timeout);
+    static std::optional<Js> _parse(const RawResponse &reply, const QString &path);
 
     // Gives the body as text for a status from 200 to 299, else HttpStatusError.
     static QCoro::Task<QString> _getText(QString pathAndQuery);

@@ -1,6 +1,7 @@
 #include "net/ServerText.h"
 
 #include "core/L.h"
+#include "net/Js.h"
 
 #include <QHash>
 
@@ -85,4 +86,20 @@ QString ServerText::of(const QString &text)
     if (!found)
         return text;
     return lang == QLatin1String("fr") ? found->fr : found->en;
+}
+
+void ServerText::localize(const Js &reply)
+{
+    if (L::lang() == QLatin1String("ar"))
+        return;
+    QStringList keys;
+    for (const auto &entry : *reply.map())
+        keys << entry.first;
+    for (const QString &key : keys) {
+        if (key.toLower() != QLatin1String("message"))
+            continue;
+        JsonValue *value = reply.map()->find(key);
+        if (value && value->isText())
+            *value = of(value->text());
+    }
 }
