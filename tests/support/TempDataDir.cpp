@@ -8,6 +8,7 @@
 #include "net/Api.h"
 #include "net/NetLog.h"
 #include "net/NetState.h"
+#include "session/AppSession.h"
 #include "ui/OrvaneMode.h"
 
 namespace test_support {
@@ -41,6 +42,7 @@ void TempDataDir::resetServices()
     NetLog::resetForTest();
     NetState::resetForTest();
     SafeText::resetForTest();
+    AppSession::resetForTest();
 }
 
 }

@@ -97,6 +97,14 @@ Js Js::parse(QByteArrayView utf8)
     return of(Json::parse(utf8));
 }
 
+Js Js::build(std::initializer_list<std::pair<QString, JsonValue>> members)
+{
+    Js view;
+    for (const auto &[key, value] : members)
+        view.map_->insert(key, value);
+    return view;
+}
+
 QList<Js> Js::rows(const JsonList &list)
 {
     QList<Js> views;
@@ -189,27 +197,30 @@ double Js::d(QAnyStringView key, double fallback) const
     }
 }
 
-QString Js::s(QAnyStringView key, const QString &fallback) const
+QString Js::textOf(const JsonValue &value, const QString &fallback)
 {
-    const JsonValue *value = _lookup(key);
-    if (!value)
-        return fallback;
-    switch (value->kind()) {
+    switch (value.kind()) {
     case JsonValue::Kind::Text:
-        return value->text();
+        return value.text();
     case JsonValue::Kind::Int:
-        return QString::number(value->integer());
+        return QString::number(value.integer());
     case JsonValue::Kind::Real:
-        return Json::realText(value->real());
+        return Json::realText(value.real());
     case JsonValue::Kind::Bool:
-        return value->boolean() ? QStringLiteral("true") : QStringLiteral("false");
+        return value.boolean() ? QStringLiteral("true") : QStringLiteral("false");
     case JsonValue::Kind::Object:
     case JsonValue::Kind::List:
-        return QString::fromUtf8(Json::encode(*value));
+        return QString::fromUtf8(Json::encode(value));
     case JsonValue::Kind::Null:
         break;
     }
     return fallback;
+}
+
+QString Js::s(QAnyStringView key, const QString &fallback) const
+{
+    const JsonValue *value = _lookup(key);
+    return value ? textOf(*value, fallback) : fallback;
 }
 
 std::optional<QString> Js::sn(QAnyStringView key) const

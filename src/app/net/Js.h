@@ -8,7 +8,9 @@
 #include <QList>
 #include <QString>
 
+#include <initializer_list>
 #include <optional>
+#include <utility>
 
 // A view over one decoded JSON object, shared with every other holder of
 // that object. Key lookup ignores case; every typed reader answers a default
@@ -26,10 +28,16 @@ public:
     // Throws JsonFormatError for text that is not JSON; a top-level list or
     // scalar gives an empty view.
     static Js parse(QByteArrayView utf8);
+    // A view over a new object holding the members in the order given.
+    static Js build(std::initializer_list<std::pair<QString, JsonValue>> members);
     // One view per element that is an object, in order; other elements are skipped.
     static QList<Js> rows(const JsonList &list);
 
     const JsonObjectPtr &map() const { return map_; }
+
+    // A value as `s` reads it: text as it is, other kinds as their JSON text,
+    // null as the fallback.
+    static QString textOf(const JsonValue &value, const QString &fallback = QString());
 
     // The value under the key in any case, or null.
     JsonValue operator[](QAnyStringView key) const;
