@@ -174,7 +174,7 @@ TEST_F(ApiTest, SignInKeepsTheSessionAndEveryRequestCarriesItWithLanguageAndBuil
     const auto ping = runTask(Api::ping());
     ASSERT_TRUE(ping);
     EXPECT_TRUE(ping->ok());
-    EXPECT_FALSE(ping->b(u"Evicted"));
+    EXPECT_FALSE(ping->evicted());
     const fake::Request after = server.requests().back();
     EXPECT_EQ(after.target, "/Mobile/Ping");
     EXPECT_EQ(after.header("X-App-Build"), "318");
@@ -185,11 +185,11 @@ TEST_F(ApiTest, SignInKeepsTheSessionAndEveryRequestCarriesItWithLanguageAndBuil
 
     const auto essentials = runTask(Api::essentials());
     ASSERT_TRUE(essentials);
-    EXPECT_EQ(essentials->list(u"Stocks").size(), 3);
+    EXPECT_EQ(essentials->stocks().size(), 3);
 
     // A newer sign-in of the same user elsewhere takes the session over.
     server.openSession("demo", "admin");
-    EXPECT_TRUE(runTask(Api::ping())->b(u"Evicted"));
+    EXPECT_TRUE(runTask(Api::ping())->evicted());
 }
 
 TEST_F(ApiTest, WithoutABuildNumberNoBuildHeaderIsSent)
@@ -213,11 +213,13 @@ TEST_F(ApiTest, SignOutEndsTheSessionOnTheServer)
 
 TEST_F(ApiTest, CompaniesList)
 {
-    const QList<Js> stores = runTask(Api::getStores(5s));
+    const QList<StoreItem> stores = runTask(Api::getStores(5s));
     ASSERT_EQ(stores.size(), 2);
-    EXPECT_EQ(stores[0].s(u"Slug"), "demo");
-    EXPECT_EQ(stores[1].s(u"slug"), "north");
-    EXPECT_FALSE(stores[0].s(u"Name").isEmpty());
+    EXPECT_EQ(stores[0].slug, "demo");
+    EXPECT_EQ(stores[1].slug, "north");
+    EXPECT_EQ(stores[0].name, QString::fromUtf8("شركة الواحة للتجارة والتوزيع"));
+    server.script("Mobile/Stores", Answer::json(R"({"stores":[{"SLUG":"x"},7]})"));
+    EXPECT_EQ(runTask(Api::getStores(5s)), (QList<StoreItem>{{"x", ""}}));
 
     server.script("Mobile/Stores", Answer::empty());
     EXPECT_TRUE(runTask(Api::getStores(5s)).isEmpty());
@@ -231,9 +233,13 @@ TEST_F(ApiTest, RefusedSignInReachesTheCallerTranslated)
     const auto refused = runTask(Api::login("demo", "admin", "wrong", ""));
     ASSERT_TRUE(refused);
     EXPECT_FALSE(refused->ok());
-    EXPECT_EQ(refused->s(u"Message"), "Incorrect user name or password");
+    EXPECT_EQ(refused->message(), "Incorrect user name or password");
     const auto noSecret = runTask(Api::login("demo", "rep1", "1111", ""));
-    EXPECT_EQ(noSecret->s(u"Message"), "Incorrect secret code");
+    EXPECT_EQ(noSecret->message(), "Incorrect secret code");
+    const auto rep = runTask(Api::login("demo", "rep1", "1111", "77"));
+    EXPECT_EQ(rep->user().delegateId(), 3);
+    EXPECT_EQ(rep->menu().sale().size(), 2);
+    EXPECT_EQ(rep->yearStart(), "2026-01-01");
     EXPECT_TRUE(runTask(Api::login("demo", "rep1", "1111", "77"))->ok());
 
     server.script("Mobile/Login", Answer::empty());
@@ -319,8 +325,7 @@ TEST_F(ApiTest, ASafeReadThatFailsTwiceGivesTheThirdReply)
     latePort = deadPort();
     Api::setLocalUrl(QStringLiteral("http://127.0.0.1:%1").arg(latePort));
     Api::setRetryPauseForTest(&startServerOnSecondPause);
-    const QList<Js> stores = runTask(Api::getStores(std::nullopt));
-    EXPECT_EQ(stores.size(), 2);
+    EXPECT_EQ(runTask(Api::getStores(std::nullopt)).size(), 2);
     const auto log = NetLog::snapshot();
     ASSERT_EQ(log.size(), 3);
     EXPECT_TRUE(log[0].fail);
@@ -453,7 +458,7 @@ TEST_F(ApiTest, RepliesThatAreNotObjectsOfJson)
     server.script("Mobile/Ping", Answer::json("[1,2]"));
     const auto list = runTask(Api::ping());
     ASSERT_TRUE(list);
-    EXPECT_TRUE(list->map()->isEmpty());
+    EXPECT_TRUE(list->toJson()->isEmpty());
     EXPECT_EQ(NetLog::snapshot().last().path, "/Mobile/Ping");
 }
 

@@ -42,7 +42,7 @@ void FakeServerTest::TearDown()
 void FakeServerTest::signIn(const QString &user, const QString &password)
 {
     const auto reply = runTask(Api::login(QStringLiteral("demo"), user, password, QString()));
-    ASSERT_TRUE(reply && reply->ok()) << (reply ? reply->toString().toStdString() : "no reply");
+    ASSERT_TRUE(reply && reply->ok()) << (reply ? reply->js.toString().toStdString() : "no reply");
 }
 
 }

@@ -364,8 +364,8 @@ QCoro::Task<std::optional<Js>> Api::postJson(QString path, JsonObjectPtr map,
                      Json::encode(JsonValue(map ? std::move(map) : JsonObject::create())), timeout);
 }
 
-QCoro::Task<std::optional<Js>> Api::login(QString slug, QString userName, QString password, QString secretKey,
-                                          std::optional<std::chrono::milliseconds> timeout)
+QCoro::Task<std::optional<LoginResponse>> Api::login(QString slug, QString userName, QString password,
+                                                     QString secretKey, std::optional<std::chrono::milliseconds> timeout)
 {
     auto body = JsonObject::create();
     body->insert(QStringLiteral("Server"), slug);
@@ -374,20 +374,33 @@ QCoro::Task<std::optional<Js>> Api::login(QString slug, QString userName, QStrin
     body->insert(QStringLiteral("SecretKey"), secretKey);
     // The server's own limit for reaching the company database, whatever ours is.
     body->insert(QStringLiteral("Timeout"), 60);
-    return postJson(QStringLiteral("Mobile/Login"), body, timeout);
+    co_return JsView::wrapN<LoginResponse>(co_await postJson(QStringLiteral("Mobile/Login"), body, timeout));
 }
 
-QCoro::Task<std::optional<Js>> Api::logout() { return postForm(QStringLiteral("Mobile/Logout")); }
+QCoro::Task<std::optional<OkResponse>> Api::logout()
+{
+    co_return JsView::wrapN<OkResponse>(co_await postForm(QStringLiteral("Mobile/Logout")));
+}
 
-QCoro::Task<QList<Js>> Api::getStores(std::optional<std::chrono::milliseconds> timeout)
+QCoro::Task<QList<StoreItem>> Api::getStores(std::optional<std::chrono::milliseconds> timeout)
 {
     const auto reply = co_await postForm(QStringLiteral("Mobile/Stores"), {}, timeout);
-    co_return reply ? reply->list(u"Stores") : QList<Js>{};
+    QList<StoreItem> stores;
+    if (reply)
+        for (const Js &row : reply->list(u"Stores"))
+            stores.append(StoreItem::of(row));
+    co_return stores;
 }
 
-QCoro::Task<std::optional<Js>> Api::ping() { return postForm(QStringLiteral("Mobile/Ping")); }
+QCoro::Task<std::optional<PingResponse>> Api::ping()
+{
+    co_return JsView::wrapN<PingResponse>(co_await postForm(QStringLiteral("Mobile/Ping")));
+}
 
-QCoro::Task<std::optional<Js>> Api::essentials() { return postForm(QStringLiteral("Mobile/Essentials")); }
+QCoro::Task<std::optional<EssentialsInfo>> Api::essentials()
+{
+    co_return JsView::wrapN<EssentialsInfo>(co_await postForm(QStringLiteral("Mobile/Essentials")));
+}
 
 void Api::setRetryPauseForTest(Pause pause) { retryPause() = pause ? pause : &timerPause; }
 

@@ -1,8 +1,13 @@
 #pragma once
 
+#include "net/EssentialsInfo.h"
 #include "net/IoTransport.h"
 #include "net/Js.h"
+#include "net/LoginResponse.h"
+#include "net/OkResponse.h"
+#include "net/PingResponse.h"
 #include "net/RawResponse.h"
+#include "net/StoreItem.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>
@@ -39,12 +44,13 @@ public:
     static IoTransport &transport();
 
     // Sign-in, companies and heartbeat.
-    static QCoro::Task<std::optional<Js>> login(QString slug, QString userName, QString password, QString secretKey,
-                                                std::optional<std::chrono::milliseconds> timeout = std::nullopt);
-    static QCoro::Task<std::optional<Js>> logout();
-    static QCoro::Task<QList<Js>> getStores(std::optional<std::chrono::milliseconds> timeout);
-    static QCoro::Task<std::optional<Js>> ping();
-    static QCoro::Task<std::optional<Js>> essentials();
+    static QCoro::Task<std::optional<LoginResponse>> login(QString slug, QString userName, QString password,
+                                                           QString secretKey,
+                                                           std::optional<std::chrono::milliseconds> timeout = std::nullopt);
+    static QCoro::Task<std::optional<OkResponse>> logout();
+    static QCoro::Task<QList<StoreItem>> getStores(std::optional<std::chrono::milliseconds> timeout);
+    static QCoro::Task<std::optional<PingResponse>> ping();
+    static QCoro::Task<std::optional<EssentialsInfo>> essentials();
 
     // The request forms; each gives the parsed reply, or nothing for an empty body.
     static QCoro::Task<std::optional<Js>> postForm(QString path, FormFields fields = {},
