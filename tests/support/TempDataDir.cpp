@@ -3,10 +3,14 @@
 #include "core/AppPaths.h"
 #include "core/Crash.h"
 #include "core/L.h"
+#include "core/SafeText.h"
 #include "data/PrefStore.h"
 #include "data/Settings.h"
 #include "native/Geo.h"
 #include "native/NativeChannel.h"
+#include "net/Api.h"
+#include "net/NetLog.h"
+#include "net/NetState.h"
 #include "session/AppSession.h"
 #include "ui/OrvaneMode.h"
 
@@ -40,6 +44,10 @@ void TempDataDir::resetServices()
     Crash::resetForTest();
     Geo::resetForTest();
     NativeChannel::resetForTest();
+    Api::resetForTest();
+    NetLog::resetForTest();
+    NetState::resetForTest();
+    SafeText::resetForTest();
     AppSession::resetForTest();
 }
 

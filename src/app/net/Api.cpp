@@ -1,7 +1,418 @@
 #include "net/Api.h"
 
+#include "core/L.h"
+#include "core/SafeText.h"
 #include "data/Settings.h"
+#include "net/HttpStatusError.h"
+#include "net/NetFault.h"
+#include "net/NetLog.h"
+#include "net/NetState.h"
+#include "net/ServerText.h"
+#include "net/SessionLost.h"
 
-QString Api::mode() { return Settings::str(QStringLiteral("ConnMode"), QStringLiteral("cloud")); }
+#include <QCoro/QCoroSignal>
+#include <QCoro/QCoroTimer>
+#include <QElapsedTimer>
+#include <QSet>
+#include <memory>
+
+namespace {
+
+const QString connModeKey = QStringLiteral("ConnMode");
+const QString localUrlKey = QStringLiteral("LocalServerUrl");
+
+const QSet<QString> &retryLower()
+{
+    static const QSet<QString> paths = [] {
+        const char *list[] = {
+            "Mobile/Ping", "Mobile/Stores", "Mobile/BookDefaults", "Mobile/PrintReports", "Mobile/Categories",
+            "Mobile/Essentials", "Mobile/ItemCats", "Mobile/CatalogStamp", "Mobile/ItemImage",
+            "Mobile/StockBalances", "Mobile/SerialDash", "Mobile/VisitsList", "Mobile/TransferBook",
+            "Mobile/TransferUsers", "Mobile/TransferInbox", "Mobile/ItemPrices", "Mobile/RatePrices",
+            "Documents/MatUnits", "Documents/PosCatalog", "Documents/AccountList", "Documents/ResetAccounts",
+            "Documents/GetMaxNumInvoice", "Documents/GetMaxNumTakePay", "Documents/SourceInvoices",
+            "Documents/ReturnRows", "Documents/GetInvTaxData", "Documents/EntryAccountList",
+            "Documents/TakePayInvoiceList", "Documents/StockAccount", "Accounts/LedgerExpandAccount",
+            "Accounts/LedgerRows", "Accounts/CustSuppList", "Home/DashboardData", "Home/DailyMoves",
+            "Home/DailyIncomeData", "Items/SerialReportRun", "Service/TechProfile", "Service/MyVisits",
+            "Service/VisitData",
+        };
+        QSet<QString> set;
+        for (const char *p : list)
+            set.insert(QString::fromLatin1(p).toLower());
+        return set;
+    }();
+    return paths;
+}
+
+// A redirect or a login page in answer to these is never healed: the re-login itself uses
+// the first, and the other two are asked before or after a session exists.
+bool neverHealed(const QString &key)
+{
+    return key == QLatin1String("mobile/login") || key == QLatin1String("mobile/logout")
+        || key == QLatin1String("mobile/stores");
+}
+
+QString withoutLeadingSlashes(QString path)
+{
+    qsizetype n = 0;
+    while (n < path.size() && path[n] == '/')
+        ++n;
+    return path.mid(n);
+}
+
+QString withoutTrailingSlashes(QString text)
+{
+    while (text.endsWith('/'))
+        text.chop(1);
+    return text;
+}
+
+QCoro::Task<> timerPause(std::chrono::milliseconds ms) { co_await QCoro::sleepFor(ms); }
+
+Api::Pause &retryPause()
+{
+    static Api::Pause pause = &timerPause;
+    return pause;
+}
+
+bool &migrated()
+{
+    static bool done = false;
+    return done;
+}
+
+std::optional<QString> &lastBase()
+{
+    static std::optional<QString> base;
+    return base;
+}
+
+std::unique_ptr<IoTransport> &transportSlot()
+{
+    static std::unique_ptr<IoTransport> slot;
+    return slot;
+}
+
+// One running re-login, shared by every call that found the session lost meanwhile.
+class _Heal : public QObject {
+    Q_OBJECT
+public:
+    bool done = false;
+    bool outcome = false;
+signals:
+    void ended();
+};
+
+std::shared_ptr<_Heal> &runningHeal()
+{
+    static std::shared_ptr<_Heal> heal;
+    return heal;
+}
+
+QCoro::Task<> runHeal(std::shared_ptr<_Heal> heal)
+{
+    bool outcome = false;
+    try {
+        outcome = co_await Api::reloginHook();
+    } catch (...) {
+        // A failing re-login is a failed one; its error never reaches the waiting calls.
+        outcome = false;
+    }
+    if (runningHeal() == heal)
+        runningHeal().reset();
+    heal->outcome = outcome;
+    heal->done = true;
+    emit heal->ended();
+}
+
+}
+
+QString Api::cloudUrl() { return QStringLiteral(QEL_CLOUD_URL); }
+
+void Api::_ensureModeMigrated()
+{
+    if (migrated())
+        return;
+    migrated() = true;
+    if (Settings::contains(connModeKey))
+        return;
+    const QString value = withoutTrailingSlashes(Settings::str(QStringLiteral("ApiBaseUrl"), cloudUrl()).trimmed());
+    Settings::put(QStringLiteral("ApiBaseUrlCloudMigrated"), true);
+    if (value.isEmpty() || value.endsWith(QLatin1String(":56190")) || value.endsWith(QLatin1String(":56180"))
+        || value.toLower() == cloudUrl().toLower()) {
+        Settings::put(connModeKey, QStringLiteral("cloud"));
+        return;
+    }
+    Settings::put(connModeKey, QStringLiteral("local"));
+    Settings::put(localUrlKey, cleanUrl(value));
+}
+
+QString Api::baseUrl() { return isLocalMode() ? localUrl() : cloudUrl(); }
+
+QString Api::mode()
+{
+    _ensureModeMigrated();
+    return Settings::str(connModeKey, QStringLiteral("cloud"));
+}
 
 bool Api::isLocalMode() { return mode() == QLatin1String("local"); }
+
+QString Api::localUrl() { return withoutTrailingSlashes(Settings::str(localUrlKey)); }
+
+void Api::setLocalUrl(const QString &url) { Settings::put(localUrlKey, cleanUrl(url)); }
+
+void Api::setMode(const QString &m)
+{
+    _ensureModeMigrated();
+    Settings::put(connModeKey, m == QLatin1String("local") ? QStringLiteral("local") : QStringLiteral("cloud"));
+}
+
+QString Api::cleanUrl(const QString &text)
+{
+    const QString t = withoutTrailingSlashes(text.trimmed());
+    if (t.isEmpty())
+        return t;
+    if (t.startsWith(QLatin1String("http://"), Qt::CaseInsensitive)
+        || t.startsWith(QLatin1String("https://"), Qt::CaseInsensitive))
+        return t;
+    return "http://" + t;
+}
+
+IoTransport &Api::transport()
+{
+    if (!transportSlot())
+        transportSlot() = std::make_unique<IoTransport>();
+    return *transportSlot();
+}
+
+void Api::_prepare(const QString &base)
+{
+    if (lastBase() != base) {
+        transport().resetCookies();
+        lastBase() = base;
+    }
+    transport().setCookie(QStringLiteral("ow-lang"), L::lang());
+}
+
+QUrl Api::_u(const QString &path)
+{
+    const QString base = baseUrl();
+    _prepare(base);
+    const QUrl url(base + "/" + withoutLeadingSlashes(path));
+    SafeText::addHost(url.host());
+    return url;
+}
+
+QString Api::_pathKey(const QString &path) { return withoutLeadingSlashes(path).section('?', 0, 0).toLower(); }
+
+QString Api::_form(const FormFields &fields)
+{
+    QStringList parts;
+    for (const auto &[key, value] : fields) {
+        const auto encode = [](const QString &s) {
+            return QString::fromLatin1(s.toUtf8().toPercentEncoding()).replace(QLatin1String("%20"), QLatin1String("+"));
+        };
+        parts << encode(key) + "=" + encode(value);
+    }
+    return parts.join('&');
+}
+
+QString Api::_trim(const QString &text) { return text.size() <= 300 ? text : text.left(300); }
+
+bool Api::_isSessionLost(const RawResponse &reply, bool json)
+{
+    if (reply.status >= 300 && reply.status <= 399)
+        return true;
+    if (!json || reply.status < 200 || reply.status > 299)
+        return false;
+    QString head = QString::fromUtf8(reply.body.left(64));
+    // A byte-order mark is not white space to Qt; the login page of some servers starts with one.
+    qsizetype i = 0;
+    while (i < head.size() && (head[i].isSpace() || head[i] == QChar(0xFEFF)))
+        ++i;
+    return head.mid(i).startsWith('<');
+}
+
+QCoro::Task<RawResponse> Api::_once(QString method, QString path, std::optional<QString> contentType,
+                                    std::optional<QByteArray> body, std::chrono::milliseconds timeout)
+{
+    const QUrl url = _u(path);
+    NetLogEntry entry(url.path());
+    QElapsedTimer watch;
+    watch.start();
+    HeaderList headers;
+    if (!buildNumber.isEmpty())
+        headers.append({QStringLiteral("X-App-Build"), buildNumber});
+    std::optional<NetFault> fault;
+    RawResponse reply;
+    try {
+        reply = co_await transport().send(method, url, body, contentType, headers, timeout);
+    } catch (const NetFault &f) {
+        fault = f;
+    }
+    const qint64 elapsed = watch.elapsed();
+    if (fault) {
+        entry.ttfbMs = elapsed;
+        entry.fail = true;
+        entry.err = fault->message;
+        NetLog::add(std::move(entry));
+        NetState::set(false);
+        throw *fault;
+    }
+    entry.status = reply.status;
+    entry.ttfbMs = reply.ttfbMs >= 1 ? reply.ttfbMs : elapsed;
+    entry.xferMs = reply.ttfbMs >= 1 ? std::max<qint64>(elapsed - reply.ttfbMs, 0) : 0;
+    entry.bytes = reply.body.size();
+    NetLog::add(std::move(entry));
+    NetState::set(true);
+    co_return reply;
+}
+
+QCoro::Task<bool> Api::_heal()
+{
+    std::shared_ptr<_Heal> heal = runningHeal();
+    if (!heal) {
+        heal = std::make_shared<_Heal>();
+        runningHeal() = heal;
+        runHeal(heal);
+    }
+    if (!heal->done)
+        co_await qCoro(heal.get(), &_Heal::ended);
+    co_return heal->outcome;
+}
+
+QCoro::Task<RawResponse> Api::_send(QString method, QString path, std::optional<QString> contentType,
+                                    std::optional<QByteArray> body, std::optional<std::chrono::milliseconds> timeout,
+                                    bool json)
+{
+    path = withoutLeadingSlashes(path);
+    const QString key = _pathKey(path);
+    const int allowance = retryLower().contains(key) ? 2 : 0;
+    const std::chrono::milliseconds limit = timeout.value_or(defaultTimeout);
+    int failed = 0;
+    bool relogged = false;
+    for (;;) {
+        std::optional<NetFault> fault;
+        RawResponse reply;
+        try {
+            reply = co_await _once(method, path, contentType, body, limit);
+        } catch (const NetFault &f) {
+            fault = f;
+        }
+        if (fault) {
+            if (fault->isTimeout || failed >= allowance)
+                throw *fault;
+            co_await retryPause()(std::chrono::milliseconds(300 + 600 * failed));
+            ++failed;
+            continue;
+        }
+        if (!_isSessionLost(reply, json))
+            co_return reply;
+        if (relogged || neverHealed(key) || !reloginHook)
+            throw SessionLost();
+        if (!co_await _heal())
+            throw SessionLost();
+        relogged = true;
+        failed = 0;
+    }
+}
+
+QCoro::Task<QString> Api::_getText(QString pathAndQuery)
+{
+    const RawResponse reply = co_await _send(QStringLiteral("GET"), pathAndQuery, std::nullopt, std::nullopt);
+    if (reply.status < 200 || reply.status > 299)
+        throw HttpStatusError(reply.status, _trim(reply.text()));
+    co_return reply.text();
+}
+
+std::optional<Js> Api::_parse(const RawResponse &reply, const QString &path)
+{
+    const QString text = reply.text();
+    if (reply.status < 200 || reply.status > 299)
+        throw HttpStatusError(reply.status, _trim(text));
+    if (text.trimmed().isEmpty())
+        return std::nullopt;
+    try {
+        Js view = Js::parse(text.toUtf8());
+        ServerText::localize(view);
+        return view;
+    } catch (const JsonFormatError &) {
+        NetLog::add(NetLogEntry("bad-json/" + path, reply.status, true, _trim(text)));
+        return std::nullopt;
+    }
+}
+
+QCoro::Task<std::optional<Js>> Api::_sendJson(QString path, QString contentType, QByteArray body,
+                                              std::optional<std::chrono::milliseconds> timeout)
+{
+    const RawResponse reply = co_await _send(QStringLiteral("POST"), path, contentType, body, timeout, true);
+    co_return _parse(reply, path);
+}
+
+QCoro::Task<std::optional<Js>> Api::postForm(QString path, FormFields fields,
+                                             std::optional<std::chrono::milliseconds> timeout)
+{
+    return _sendJson(std::move(path), QStringLiteral("application/x-www-form-urlencoded; charset=utf-8"),
+                     _form(fields).toUtf8(), timeout);
+}
+
+QCoro::Task<std::optional<Js>> Api::postJson(QString path, JsonObjectPtr map,
+                                             std::optional<std::chrono::milliseconds> timeout)
+{
+    return _sendJson(std::move(path), QStringLiteral("application/json; charset=utf-8"),
+                     Json::encode(JsonValue(map ? std::move(map) : JsonObject::create())), timeout);
+}
+
+QCoro::Task<std::optional<LoginResponse>> Api::login(QString slug, QString userName, QString password,
+                                                     QString secretKey, std::optional<std::chrono::milliseconds> timeout)
+{
+    auto body = JsonObject::create();
+    body->insert(QStringLiteral("Server"), slug);
+    body->insert(QStringLiteral("UserName"), userName);
+    body->insert(QStringLiteral("Password"), password);
+    body->insert(QStringLiteral("SecretKey"), secretKey);
+    // The server's own limit for reaching the company database, whatever ours is.
+    body->insert(QStringLiteral("Timeout"), 60);
+    co_return JsView::wrapN<LoginResponse>(co_await postJson(QStringLiteral("Mobile/Login"), body, timeout));
+}
+
+QCoro::Task<std::optional<OkResponse>> Api::logout()
+{
+    co_return JsView::wrapN<OkResponse>(co_await postForm(QStringLiteral("Mobile/Logout")));
+}
+
+QCoro::Task<QList<StoreItem>> Api::getStores(std::optional<std::chrono::milliseconds> timeout)
+{
+    const auto reply = co_await postForm(QStringLiteral("Mobile/Stores"), {}, timeout);
+    QList<StoreItem> stores;
+    if (reply)
+        for (const Js &row : reply->list(u"Stores"))
+            stores.append(StoreItem::of(row));
+    co_return stores;
+}
+
+QCoro::Task<std::optional<PingResponse>> Api::ping()
+{
+    co_return JsView::wrapN<PingResponse>(co_await postForm(QStringLiteral("Mobile/Ping")));
+}
+
+QCoro::Task<std::optional<EssentialsInfo>> Api::essentials()
+{
+    co_return JsView::wrapN<EssentialsInfo>(co_await postForm(QStringLiteral("Mobile/Essentials")));
+}
+
+void Api::setRetryPauseForTest(Pause pause) { retryPause() = pause ? pause : &timerPause; }
+
+void Api::resetForTest()
+{
+    transportSlot().reset();
+    migrated() = false;
+    lastBase().reset();
+    runningHeal().reset();
+    reloginHook = nullptr;
+    buildNumber.clear();
+    retryPause() = &timerPause;
+}
+
+#include "Api.moc"

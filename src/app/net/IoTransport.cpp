@@ -1,0 +1,294 @@
+#include "net/IoTransport.h"
+
+#include "core/Clock.h"
+#include "net/NetFault.h"
+
+#include <QCoro/QCoroSignal>
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QNetworkAccessManager>
+#include <QNetworkCookie>
+#include <QNetworkCookieJar>
+#include <QNetworkReply>
+#include <QPointer>
+#include <QTimer>
+
+namespace {
+
+// What happened so far to one reply; every change wakes the waiting exchange.
+class _Exchange : public QObject {
+    Q_OBJECT
+public:
+    explicit _Exchange(QNetworkReply *r) : reply(r)
+    {
+        connect(r, &QNetworkReply::requestSent, this, [this] {
+            sent = true;
+            connectTimer.stop();
+        });
+        connect(r, &QNetworkReply::metaDataChanged, this, [this] {
+            if (!headers && reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid()) {
+                headers = true;
+                ttfbMs = watch.elapsed();
+                emit step();
+            }
+        });
+        connect(r, &QNetworkReply::finished, this, [this] {
+            finished = true;
+            emit step();
+        });
+        connect(r, &QObject::destroyed, this, [this] {
+            gone = true;
+            emit step();
+        });
+        deadlineTimer.setSingleShot(true);
+        deadlineTimer.setTimerType(Qt::PreciseTimer);
+        connect(&deadlineTimer, &QTimer::timeout, this, [this] {
+            deadlinePassed = true;
+            emit step();
+        });
+        connectTimer.setSingleShot(true);
+        connect(&connectTimer, &QTimer::timeout, this, [this] {
+            connectTimedOut = true;
+            emit step();
+        });
+    }
+
+    bool interrupted() const { return deadlinePassed || connectTimedOut || gone; }
+
+    QPointer<QNetworkReply> reply;
+    QElapsedTimer watch;
+    QTimer deadlineTimer, connectTimer;
+    qint64 ttfbMs = 0;
+    bool sent = false, headers = false, finished = false;
+    bool deadlinePassed = false, connectTimedOut = false, gone = false;
+
+signals:
+    void step();
+};
+
+// A reply still running when its exchange ends (a deadline, a fault) is aborted; one
+// destroyed with its network manager is left alone.
+class _ReplyGuard {
+public:
+    explicit _ReplyGuard(QNetworkReply *r) : reply_(r) {}
+    ~_ReplyGuard()
+    {
+        if (!reply_)
+            return;
+        if (reply_->isRunning())
+            reply_->abort();
+        reply_->deleteLater();
+    }
+    _ReplyGuard(const _ReplyGuard &) = delete;
+    _ReplyGuard &operator=(const _ReplyGuard &) = delete;
+
+private:
+    QPointer<QNetworkReply> reply_;
+};
+
+// Ignores what it is given: the transport keeps the session cookies itself, and Qt's
+// own jar would otherwise replace the "cookie" header the transport writes.
+class _NoJar : public QNetworkCookieJar {
+public:
+    using QNetworkCookieJar::QNetworkCookieJar;
+    QList<QNetworkCookie> cookiesForUrl(const QUrl &) const override { return {}; }
+    bool setCookiesFromUrl(const QList<QNetworkCookie> &, const QUrl &) override { return false; }
+};
+
+QString timeoutText(std::chrono::milliseconds timeout)
+{
+    return QStringLiteral("timeout after %1 s").arg(std::chrono::duration_cast<std::chrono::seconds>(timeout).count());
+}
+
+// Status errors of Qt are replies like any other for the caller; only these mean the
+// exchange itself broke.
+bool isTransportError(QNetworkReply::NetworkError e)
+{
+    const int code = int(e);
+    return (code >= 1 && code < 200) || (code >= 300 && code < 400);
+}
+
+QString faultText(QNetworkReply::NetworkError e, const QString &detail)
+{
+    QString kind;
+    switch (e) {
+    case QNetworkReply::SslHandshakeFailedError:
+        kind = QStringLiteral("TlsHandshakeFault");
+        break;
+    case QNetworkReply::ProtocolUnknownError:
+    case QNetworkReply::ProtocolInvalidOperationError:
+    case QNetworkReply::ProtocolFailure:
+        kind = QStringLiteral("HttpProtocolFault");
+        break;
+    case QNetworkReply::BackgroundRequestNotAllowedError:
+    case QNetworkReply::TooManyRedirectsError:
+    case QNetworkReply::InsecureRedirectError:
+        kind = QStringLiteral("SystemFault");
+        break;
+    default:
+        kind = QStringLiteral("SocketFault");
+        break;
+    }
+    return kind + ": " + detail;
+}
+
+struct SetCookie {
+    QString name, value;
+    std::optional<qint64> maxAge;
+    std::optional<QDateTime> expires;
+};
+
+// One Set-Cookie line; the date forms of Expires are left to Qt's parser.
+std::optional<SetCookie> parseSetCookie(const QByteArray &line)
+{
+    const QList<QByteArray> parts = line.split(';');
+    const QByteArray pair = parts.first();
+    const qsizetype eq = pair.indexOf('=');
+    if (eq <= 0)
+        return std::nullopt;
+    SetCookie c{QString::fromUtf8(pair.left(eq).trimmed()), QString::fromUtf8(pair.mid(eq + 1).trimmed()), {}, {}};
+    if (c.name.isEmpty())
+        return std::nullopt;
+    for (qsizetype i = 1; i < parts.size(); ++i) {
+        const QByteArray attr = parts[i].trimmed();
+        const qsizetype at = attr.indexOf('=');
+        const QByteArray key = (at < 0 ? attr : attr.left(at)).trimmed().toLower();
+        const QByteArray val = at < 0 ? QByteArray() : attr.mid(at + 1).trimmed();
+        if (key == "max-age") {
+            bool ok = false;
+            const qint64 secs = val.toLongLong(&ok);
+            if (ok)
+                c.maxAge = secs;
+        } else if (key == "expires") {
+            const QList<QNetworkCookie> parsed = QNetworkCookie::parseCookies("x=y; expires=" + val);
+            if (!parsed.isEmpty() && parsed.first().expirationDate().isValid())
+                c.expires = parsed.first().expirationDate();
+        }
+    }
+    return c;
+}
+
+// Max-Age wins over Expires; zero or below removes the cookie at once.
+bool removes(const SetCookie &c)
+{
+    if (c.maxAge)
+        return *c.maxAge <= 0 || c.value.isEmpty();
+    if (c.expires && *c.expires < Clock::utcNow())
+        return true;
+    return c.value.isEmpty();
+}
+
+}
+
+IoTransport::IoTransport() : _client(std::make_unique<QNetworkAccessManager>())
+{
+    _client->setCookieJar(new _NoJar(_client.get()));
+    _client->setAutoDeleteReplies(false);
+}
+
+IoTransport::~IoTransport() = default;
+
+void IoTransport::setCookie(const QString &name, const QString &value)
+{
+    for (auto &entry : _jar) {
+        if (entry.first == name) {
+            entry.second = value;
+            return;
+        }
+    }
+    _jar.append({name, value});
+}
+
+void IoTransport::resetCookies()
+{
+    _jar.clear();
+    ++_jarGeneration;
+}
+
+QString IoTransport::_cookieHeader() const
+{
+    QStringList parts;
+    for (const auto &[name, value] : _jar)
+        parts << name + "=" + value;
+    return parts.join(QStringLiteral("; "));
+}
+
+void IoTransport::_takeCookies(const QNetworkReply &reply)
+{
+    // Qt joins several Set-Cookie headers with line breaks.
+    for (const QByteArray &line : reply.rawHeader("Set-Cookie").split('\n')) {
+        const auto cookie = parseSetCookie(line);
+        if (!cookie)
+            continue;
+        if (removes(*cookie))
+            _jar.removeIf([&](const auto &entry) { return entry.first == cookie->name; });
+        else
+            setCookie(cookie->name, cookie->value);
+    }
+}
+
+QCoro::Task<RawResponse> IoTransport::send(QString method, QUrl uri, std::optional<QByteArray> body,
+                                           std::optional<QString> contentType, HeaderList headers,
+                                           std::chrono::milliseconds timeout)
+{
+    QElapsedTimer watch;
+    watch.start();
+    const QDeadlineTimer deadline(std::max<qint64>(timeout.count(), 0), Qt::PreciseTimer);
+    if (deadline.hasExpired())
+        throw NetFault(timeoutText(timeout), true, false);
+
+    QNetworkRequest request(uri);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
+    request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+    if (contentType)
+        request.setRawHeader("content-type", contentType->toUtf8());
+    for (const auto &[name, value] : headers)
+        request.setRawHeader(name.toUtf8(), value.toUtf8());
+    if (!_jar.isEmpty())
+        request.setRawHeader("cookie", _cookieHeader().toUtf8());
+    if (body)
+        request.setHeader(QNetworkRequest::ContentLengthHeader, body->size());
+
+    const quint64 generation = _jarGeneration;
+    QNetworkReply *raw = body ? _client->sendCustomRequest(request, method.toLatin1(), *body)
+                              : _client->sendCustomRequest(request, method.toLatin1());
+    const _ReplyGuard guard(raw);
+    auto ex = std::make_unique<_Exchange>(raw);
+    ex->watch = watch;
+    ex->deadlineTimer.start(std::chrono::milliseconds(deadline.remainingTime()));
+    ex->connectTimer.start(connectLimit);
+
+    const auto fault = [&]() -> NetFault {
+        if (ex->deadlinePassed)
+            return NetFault(timeoutText(timeout), true, ex->sent);
+        if (ex->connectTimedOut)
+            return NetFault(QStringLiteral("SocketFault: connection timed out after %1 s").arg(connectLimit.count()),
+                            false, false);
+        if (ex->gone)
+            return NetFault(QStringLiteral("SocketFault: the request was cancelled"), false, ex->sent);
+        return NetFault(faultText(raw->error(), raw->errorString()), false, ex->sent);
+    };
+
+    while (!ex->headers && !ex->finished && !ex->interrupted())
+        co_await qCoro(ex.get(), &_Exchange::step);
+    if (!ex->headers || ex->gone)
+        throw fault();
+
+    const qint64 ttfbMs = ex->ttfbMs;
+    if (generation == _jarGeneration)
+        _takeCookies(*raw);
+
+    while (!ex->finished && !ex->interrupted())
+        co_await qCoro(ex.get(), &_Exchange::step);
+    if (!ex->finished || ex->gone || isTransportError(raw->error()))
+        throw fault();
+
+    RawResponse response;
+    response.status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    response.body = raw->readAll();
+    response.ttfbMs = ttfbMs;
+    co_return response;
+}
+
+#include "IoTransport.moc"

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// One reply of the server as received: the status (a redirect stays 3xx), the body
+// after transparent decompression, and the milliseconds until the reply headers.
+struct RawResponse {
+    int status = 0;
+    QByteArray body;
+    qint64 ttfbMs = 0;
+
+    // Malformed UTF-8 reads as replacement characters instead of failing.
+    QString text() const { return QString::fromUtf8(body); }
+};

@@ -1,0 +1,10 @@
+#include "Routes.h"
+
+namespace fake {
+
+void installRoutes(Server &server)
+{
+    installSignInRoutes(server);
+}
+
+}
