@@ -1,8 +1,8 @@
 #include "core/AppPaths.h"
 #include "core/Crash.h"
-#include "core/CrashSinks.h"
 #include "core/Errors.h"
 #include "core/Pinger.h"
+#include "net/NetLog.h"
 #include "support/FakeClock.h"
 #include "support/RunTask.h"
 #include "support/TempDataDir.h"
@@ -37,18 +37,27 @@ QByteArray readAll(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+std::vector<NetEntry> netEntries()
+{
+    std::vector<NetEntry> entries;
+    for (const NetLogEntry &e : NetLog::snapshot()) {
+        EXPECT_TRUE(e.fail);
+        entries.push_back({e.path, e.err.value_or(QString())});
+    }
+    return entries;
+}
+
 class CrashTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         AppPaths::dataSync();
-        CrashSinks::netLog = [this](const QString &path, const QString &error) { net.push_back({path, error}); };
     }
+
     QString logText() const { return QString::fromUtf8(readAll(Crash::filePath())); }
 
     TempDataDir dir;
     FakeClock clock{QDateTime(QDate(2024, 3, 7), QTime(9, 5, 0))};
-    std::vector<NetEntry> net;
 };
 
 // Waits on the pinger `times` times, then fails: the work outlives the call
@@ -106,7 +115,6 @@ TEST(CrashDescribe, TypeNameTextTrimmedAndCut)
 TEST(CrashDescribe, ScrubsBeforeCutting)
 {
     TempDataDir dir;
-    CrashSinks::clean = [](const QString &text) { return QString(text).replace("http://10.0.0.7:81/x", "•••"); };
     EXPECT_EQ(Crash::describe(errorOf(StateError("fetch http://10.0.0.7:81/x failed"))),
               "StateError: fetch ••• failed");
 }
@@ -122,6 +130,7 @@ TEST_F(CrashTest, EntriesAreAppendedWithStampLabelTextAndStack)
     const auto permissions = QFileInfo(Crash::filePath()).permissions();
     EXPECT_FALSE(permissions & (QFileDevice::ReadGroup | QFileDevice::ReadOther));
 
+    const auto net = netEntries();
     ASSERT_EQ(net.size(), 2u);
     EXPECT_EQ(net[0].path, "crash/MauiImport");
     EXPECT_EQ(net[0].error, "StateError: import broke");
@@ -131,8 +140,6 @@ TEST_F(CrashTest, EntriesAreAppendedWithStampLabelTextAndStack)
 
 TEST_F(CrashTest, FileHasTheWholeScrubbedTextAndTheStackGetsTheLighterScrub)
 {
-    CrashSinks::clean = [](const QString &t) { return QString(t).replace("https://shop.example/api", "•••"); };
-    CrashSinks::server = [](const QString &t) { return QString(t).replace("uri=https://x", "uri = •••"); };
     const QString longText = "at https://shop.example/api " + QString(2000, 'y');
     Crash::log(errorOf(StateError(longText)), "scan", "#0 get uri=https://x");
 
@@ -141,33 +148,27 @@ TEST_F(CrashTest, FileHasTheWholeScrubbedTextAndTheStackGetsTheLighterScrub)
     EXPECT_FALSE(text.contains("shop.example"));
     EXPECT_FALSE(text.contains("StateError")) << "the file holds the error's own text, not its type";
     EXPECT_TRUE(text.contains(QString(2000, 'y') + "\n#0 get uri = •••\n\n")) << "the file text is not cut";
-    EXPECT_EQ(net.at(0).error.size(), 600);
+    EXPECT_EQ(netEntries().at(0).error.size(), 600);
 }
 
 TEST(CrashBeforeDataFolder, OnlyTheNetLogHearsOfIt)
 {
     TempDataDir dir;
-    std::vector<NetEntry> net;
-    CrashSinks::netLog = [&net](const QString &path, const QString &error) { net.push_back({path, error}); };
     Crash::log(errorOf(StateError("no folder")), "Start", "#0 main");
+    const auto net = netEntries();
     EXPECT_TRUE(Crash::filePath().isEmpty());
     EXPECT_FALSE(QFileInfo::exists(dir.dataFolder() + "/crash.log"));
-    ASSERT_EQ(net.size(), 1u);
-    EXPECT_EQ(net[0].path, "crash/Start");
-    EXPECT_EQ(net[0].error, "StateError: no folder");
+    ASSERT_EQ(netEntries().size(), 1u);
+    EXPECT_EQ(netEntries()[0].path, "crash/Start");
+    EXPECT_EQ(netEntries()[0].error, "StateError: no folder");
 }
 
 TEST_F(CrashTest, NeverRaisesWhenTheFileOrTheNetLogFails)
 {
     QFile::remove(Crash::filePath());
     ASSERT_TRUE(QDir().mkpath(Crash::filePath())); // a folder where the file should be
-    CrashSinks::netLog = [](const QString &, const QString &) { throw std::runtime_error("net log full"); };
-    EXPECT_NO_THROW(Crash::log(errorOf(StateError("a")), "Outbox"));
-
-    std::vector<NetEntry> seen;
-    CrashSinks::netLog = [&seen](const QString &path, const QString &error) { seen.push_back({path, error}); };
     EXPECT_NO_THROW(Crash::report(errorOf(StateError("b")), "Outbox", ""));
-    ASSERT_EQ(seen.size(), 1u) << "a lost file entry still reaches the net log";
+    ASSERT_EQ(netEntries().size(), 1u) << "a lost file entry still reaches the net log";
 }
 
 TEST_F(CrashTest, ReportLogsThenShowsTheNoticeAndSwallowsItsFailure)
@@ -183,7 +184,7 @@ TEST_F(CrashTest, ReportLogsThenShowsTheNoticeAndSwallowsItsFailure)
     };
     EXPECT_NO_THROW(Crash::report(errorOf(StateError("layout")), Crash::toolkitLabel, "#0 paint"));
     EXPECT_EQ(noticed, std::vector<QString>{"StateError: layout"});
-    EXPECT_EQ(net.size(), 2u);
+    EXPECT_EQ(netEntries().size(), 2u);
 }
 
 TEST_F(CrashTest, RunKeepsWorkAliveAndLogsAFailureAfterSeveralAwaits)
@@ -196,17 +197,17 @@ TEST_F(CrashTest, RunKeepsWorkAliveAndLogsAFailureAfterSeveralAwaits)
     deliver(pinger);
     EXPECT_FALSE(logText().contains("RefreshCache"));
     pinger.ping();
-    ASSERT_TRUE(waitUntil([this] { return !net.empty(); }, std::chrono::seconds(10)));
+    ASSERT_TRUE(waitUntil([] { return !netEntries().empty(); }, std::chrono::seconds(10)));
 
     const QString text = logText();
     EXPECT_TRUE(text.startsWith("[2024-03-07 09:05:00] RefreshCache(auto): gave up after 3 pings\n#0 "))
         << text.left(300).toStdString();
     EXPECT_TRUE(text.contains("\n#1 ")) << "the stack of the place that started the work";
-    ASSERT_EQ(net.size(), 1u);
-    EXPECT_EQ(net[0].path, "crash/RefreshCache(auto)");
+    ASSERT_EQ(netEntries().size(), 1u);
+    EXPECT_EQ(netEntries()[0].path, "crash/RefreshCache(auto)");
 
     deliver(pinger);
-    EXPECT_EQ(net.size(), 1u) << "the failed work is logged once";
+    EXPECT_EQ(netEntries().size(), 1u) << "the failed work is logged once";
 }
 
 TEST_F(CrashTest, RunLogsNothingForWorkThatEndsWellAndCatchesAnything)
@@ -220,8 +221,8 @@ TEST_F(CrashTest, RunLogsNothingForWorkThatEndsWellAndCatchesAnything)
 
     Crash::run(failAtOnce(), "AfterOfflineLogin");
     EXPECT_TRUE(logText().startsWith("[2024-03-07 09:05:00] AfterOfflineLogin: \n"));
-    ASSERT_EQ(net.size(), 1u);
-    EXPECT_EQ(net[0].error, "int:");
+    ASSERT_EQ(netEntries().size(), 1u);
+    EXPECT_EQ(netEntries()[0].error, "int:");
 }
 
 TEST_F(CrashTest, TailReadsTheLastLinesFromTheEnd)

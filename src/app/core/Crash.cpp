@@ -2,7 +2,8 @@
 
 #include "core/AppPaths.h"
 #include "core/Clock.h"
-#include "core/CrashSinks.h"
+#include "core/SafeText.h"
+#include "net/NetLog.h"
 
 #include <QFile>
 #include <cxxabi.h>
@@ -32,8 +33,6 @@ ErrorParts partsOf(std::exception_ptr error)
 
 QString textOf(std::exception_ptr error) { return error ? partsOf(error).text : QStringLiteral("?"); }
 
-// The same form as the net log's stamp, so the two logs line up.
-QString stamp() { return Clock::now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")); }
 
 }
 
@@ -42,7 +41,7 @@ QString Crash::describe(std::exception_ptr error)
     if (!error)
         return QStringLiteral("?");
     const ErrorParts parts = partsOf(error);
-    return CrashSinks::cleaned((parts.type + ": " + parts.text.trimmed()).trimmed()).left(describedLimit);
+    return SafeText::clean((parts.type + ": " + parts.text.trimmed()).trimmed()).left(describedLimit);
 }
 
 QString Crash::filePath()
@@ -56,8 +55,8 @@ void Crash::append(std::exception_ptr error, const QString &label, const QString
     const QString path = filePath();
     if (path.isEmpty())
         return;
-    const QString entry = "[" + stamp() + "] " + label + ": " + CrashSinks::cleaned(textOf(error)) + "\n"
-                          + CrashSinks::serverCleaned(stack) + "\n\n";
+    const QString entry = "[" + NetLog::stamp(Clock::now()) + "] " + label + ": " + SafeText::clean(textOf(error)) + "\n"
+                          + SafeText::server(stack) + "\n\n";
     QFile file(path);
     const bool fresh = !file.exists();
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
@@ -75,8 +74,7 @@ void Crash::log(std::exception_ptr error, const QString &label, const QString &s
     } catch (...) {
     }
     try {
-        if (CrashSinks::netLog)
-            CrashSinks::netLog("crash/" + label, describe(error));
+        NetLog::add(NetLogEntry("crash/" + label, 0, true, describe(error)));
     } catch (...) {
     }
 }
@@ -119,5 +117,4 @@ QStringList Crash::tail(int count)
 void Crash::resetForTest()
 {
     notice = nullptr;
-    CrashSinks::resetForTest();
 }
