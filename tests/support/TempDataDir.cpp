@@ -2,6 +2,7 @@
 
 #include "core/AppPaths.h"
 #include "core/L.h"
+#include "data/LocalStore.h"
 #include "data/PrefStore.h"
 #include "data/Settings.h"
 #include "ui/OrvaneMode.h"
@@ -28,6 +29,7 @@ QString TempDataDir::dataFolder() const { return dir_.path() + "/Orvane Soft/Did
 
 void TempDataDir::resetServices()
 {
+    LocalStore::resetForTest();
     AppPaths::resetForTest();
     PrefStore::resetForTest();
     Settings::resetForTest();
