@@ -59,6 +59,15 @@ SqlStmt &SqlStmt::bindAll(std::initializer_list<SqlValue> values)
     return *this;
 }
 
+SqlStmt &SqlStmt::bindUtf8(int index, QByteArrayView utf8)
+{
+    const int rc = sqlite3_bind_text64(stmt_, index, utf8.data(), sqlite3_uint64(utf8.size()), SQLITE_TRANSIENT,
+                                       SQLITE_UTF8);
+    if (rc != SQLITE_OK)
+        fail(rc);
+    return *this;
+}
+
 bool SqlStmt::step()
 {
     const int rc = sqlite3_step(stmt_);
@@ -160,4 +169,10 @@ QString SqlStmt::text(const QString &column) const
     if (const auto *b = std::get_if<QByteArray>(&v))
         return QString::fromUtf8(*b);
     return {};
+}
+
+QByteArray SqlStmt::utf8(int index) const
+{
+    const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(stmt_, index));
+    return p ? QByteArray(p, sqlite3_column_bytes(stmt_, index)) : QByteArray();
 }

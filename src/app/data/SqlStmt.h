@@ -25,6 +25,8 @@ public:
     SqlStmt &bind(int index, const SqlValue &value);
     // Binds the values to ?1, ?2, ... in order.
     SqlStmt &bindAll(std::initializer_list<SqlValue> values);
+    // Binds UTF-8 bytes as a text, sparing a round trip through QString.
+    SqlStmt &bindUtf8(int index, QByteArrayView utf8);
 
     // Advances to the next row; false once the statement is done.
     bool step();
@@ -39,6 +41,7 @@ public:
     std::optional<qint64> wholeOrNone(const QString &column) const;  // nothing stays nothing; a text fails
     std::optional<double> numberOrNone(const QString &column) const; // likewise, whole numbers widen
     QString text(const QString &column) const;                       // nothing gives ""
+    QByteArray utf8(int index) const;                                 // a text's bytes; nothing gives ""
 
 private:
     int indexOf(const QString &column) const;
