@@ -123,20 +123,19 @@ QString likeEscaped(const QString &text)
     return out;
 }
 
-std::optional<QList<JsonValue>> readChunks(SqlConn &conn, const QString &key, qint64 count, qint64 generation)
+JsonListPtr readChunks(SqlConn &conn, const QString &key, qint64 count, qint64 generation)
 {
-    QList<JsonValue> items;
+    auto items = JsonList::create();
     for (qint64 i = 0; i < count; ++i) {
         const QByteArray text = readRow(conn, chunkKey(key, generation, i));
         const std::optional<JsonValue> chunk = text.isEmpty() ? std::nullopt : decode(text);
         if (!chunk || !chunk->isList())
-            return std::nullopt;
-        items.append(QList<JsonValue>(chunk->list()->begin(), chunk->list()->end()));
+            return nullptr;
+        const JsonList &part = *chunk->list();
+        items->insert(items->end(), part.begin(), part.end());
     }
     return items;
 }
-
-JsonListPtr listOf(const QList<JsonValue> &items) { return std::make_shared<JsonList>(items.begin(), items.end()); }
 
 JsonListPtr readList(SqlConn &conn, const QString &key)
 {
@@ -152,8 +151,7 @@ JsonListPtr readList(SqlConn &conn, const QString &key)
     if (count < 0)
         return nullptr;
     try {
-        const auto items = readChunks(conn, key, count, wholeMember(*value, "g", 0));
-        return items ? listOf(*items) : nullptr;
+        return readChunks(conn, key, count, wholeMember(*value, "g", 0));
     } catch (const SqliteError &) {
         return nullptr;
     }

@@ -84,6 +84,12 @@ void SqlStmt::run()
     }
 }
 
+void SqlStmt::reset()
+{
+    sqlite3_reset(stmt_);
+    sqlite3_clear_bindings(stmt_);
+}
+
 QStringList SqlStmt::columnNames() const
 {
     QStringList names;

@@ -32,6 +32,8 @@ public:
     bool step();
     // Runs a statement that gives no rows.
     void run();
+    // Makes the statement ready to run again with new parameters.
+    void reset();
 
     QStringList columnNames() const;
     bool has(const QString &column) const;
