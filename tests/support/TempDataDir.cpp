@@ -12,6 +12,14 @@
 #include "net/NetLog.h"
 #include "net/NetState.h"
 #include "session/AppSession.h"
+#include "core/CrashHooks.h"
+#include "core/L.h"
+#include "data/LocalStore.h"
+#include "data/PrefStore.h"
+#include "data/Settings.h"
+#include "sync/SessionHooks.h"
+#include "sync/SyncService.h"
+#include "sync/SyncTrace.h"
 #include "ui/OrvaneMode.h"
 
 namespace test_support {
@@ -36,6 +44,11 @@ QString TempDataDir::dataFolder() const { return dir_.path() + "/Orvane Soft/Did
 
 void TempDataDir::resetServices()
 {
+    LocalStore::resetForTest();
+    SyncService::resetForTest();
+    SyncTrace::resetForTest();
+    SessionHooks::resetForTest();
+    CrashHooks::resetForTest();
     AppPaths::resetForTest();
     PrefStore::resetForTest();
     Settings::resetForTest();

@@ -1,0 +1,225 @@
+#include "data/DataRepair.h"
+
+#include "core/CrashHooks.h"
+#include "core/Errors.h"
+#include "data/LocalStore.h"
+#include "data/SetAside.h"
+#include "data/Settings.h"
+#include "data/SqlTxn.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QSet>
+
+const QString DataRepair::refillKey = QStringLiteral("rorod.refillCache");
+
+namespace {
+
+// Names the set-aside copy whose rows are not yet in a fresh file in place:
+// a retried fresh start carries from it rather than from an empty new file.
+QString carryMarker(const QString &path) { return path + ".repair-from"; }
+
+// Beside a copy whose rows were not all carried: it is never tidied away.
+QString incompleteMarker(const QString &copy) { return copy + ".incomplete"; }
+
+void writeText(const QString &path, const QString &text)
+{
+    QSaveFile out(path);
+    if (out.open(QIODevice::WriteOnly)) {
+        out.write(text.toUtf8());
+        out.commit();
+    }
+}
+
+QString pendingCarryFrom(const QString &path)
+{
+    QFile marker(carryMarker(path));
+    if (!marker.open(QIODevice::ReadOnly))
+        return {};
+    const QString copy = QFileInfo(path).absolutePath() + '/' + QString::fromUtf8(marker.readAll()).trimmed();
+    return QFileInfo::exists(copy) ? copy : QString();
+}
+
+QSet<QString> keptCopies(const QString &path)
+{
+    const QFileInfo db(path);
+    QSet<QString> keep;
+    for (const QString &name : QDir(db.absolutePath()).entryList({db.fileName() + ".damaged-*.incomplete"}, QDir::Files))
+        keep.insert(db.absolutePath() + '/' + name.chopped(QStringLiteral(".incomplete").size()));
+    const QString pending = pendingCarryFrom(path);
+    if (!pending.isEmpty())
+        keep.insert(pending);
+    return keep;
+}
+
+struct TableCount {
+    qint64 rows = 0;
+    bool anyRead = false;
+    bool anyLossy = false;
+    bool anyUnread = false;
+    qint64 result() const { return anyRead ? rows : -1; }
+    // A table read from one source but not from another also lost rows.
+    bool lossy() const { return anyLossy || (anyRead && anyUnread); }
+};
+
+// Rows keep their ids, so the queue keeps its order; a row of a later source
+// whose id is already taken gets a new one after them.
+void writeRows(SqlConn &conn, const QString &table, const QList<DbSalvage::Row> &rows, QSet<qint64> &usedIds)
+{
+    const QStringList columns = LocalDb::columnNames(table);
+    for (const DbSalvage::Row &row : rows) {
+        QStringList names;
+        QList<SqlValue> values;
+        for (const auto &[name, value] : row) {
+            if (!columns.contains(name))
+                continue;
+            if (name == "Id" && std::holds_alternative<qint64>(value) && usedIds.contains(std::get<qint64>(value)))
+                continue;
+            names << '"' + name + '"';
+            values << value;
+        }
+        if (names.isEmpty())
+            continue;
+        SqlStmt stmt = conn.prepare("INSERT INTO \"" + table + "\" (" + names.join(',') + ") VALUES (" +
+                                    QStringList(names.size(), "?").join(',') + ")");
+        for (int i = 0; i < values.size(); ++i)
+            stmt.bind(i + 1, values[i]);
+        stmt.run();
+        usedIds.insert(conn.lastInsertId());
+    }
+}
+
+void countTable(TableCount &count, const DbSalvage::Table &table)
+{
+    if (table.rows) {
+        count.anyRead = true;
+        count.rows += table.rows->size();
+    }
+    count.anyLossy = count.anyLossy || table.lossy;
+    count.anyUnread = count.anyUnread || !table.rows;
+}
+
+struct HoldStore {
+    HoldStore() { LocalStore::hold(); }
+    ~HoldStore() { LocalStore::release(); }
+    HoldStore(const HoldStore &) = delete;
+    HoldStore &operator=(const HoldStore &) = delete;
+};
+
+}
+
+QCoro::Task<std::pair<bool, QString>> DataRepair::check()
+{
+    try {
+        LocalStore::close();
+        auto db = co_await LocalStore::db();
+        SqlStmt stmt = db->conn().prepare(QStringLiteral("PRAGMA quick_check"));
+        QStringList lines;
+        while (stmt.step())
+            lines << stmt.text(stmt.columnNames().value(0));
+        const QString text = lines.join('\n').trimmed();
+        const bool sound = text == QLatin1String("ok");
+        if (!sound)
+            LocalStore::close();
+        co_return std::pair<bool, QString>(sound, text);
+    } catch (...) {
+        const std::exception_ptr failure = std::current_exception();
+        CrashHooks::log(failure, QStringLiteral("DataRepair.Check"));
+        LocalStore::close();
+        co_return std::pair<bool, QString>(false, CrashHooks::describe(failure));
+    }
+}
+
+QList<DataRepair::Source> DataRepair::readSources(const QString &path)
+{
+    QList<Source> sources;
+    const QString pending = pendingCarryFrom(path);
+    if (!pending.isEmpty())
+        sources << Source{pending, DbSalvage::read(pending)};
+    sources << Source{path, DbSalvage::read(path)};
+    return sources;
+}
+
+QCoro::Task<std::pair<std::optional<qint64>, std::optional<qint64>>> DataRepair::waiting()
+{
+    TableCount ops;
+    TableCount counts;
+    for (const Source &source : readSources(LocalStore::filePath())) {
+        countTable(ops, source.carried.ops);
+        countTable(counts, source.carried.counts);
+    }
+    const auto orNothing = [](const TableCount &c) { return c.anyRead ? std::optional<qint64>(c.rows) : std::nullopt; };
+    co_return std::pair(orNothing(ops), orNothing(counts));
+}
+
+FreshResult DataRepair::writeFresh(const QString &fresh, const QList<Source> &sources)
+{
+    SetAside::removeWithCompanions(fresh);
+    TableCount ops;
+    TableCount counts;
+    try {
+        auto db = LocalDb::openAt(fresh);
+        SqlTxn txn(db->conn());
+        QSet<qint64> opIds;
+        QSet<qint64> lineIds;
+        for (const Source &source : sources) {
+            writeRows(db->conn(), QStringLiteral("PendingOp"), source.carried.ops.rows.value_or(QList<DbSalvage::Row>()), opIds);
+            writeRows(db->conn(), QStringLiteral("CountLine"), source.carried.counts.rows.value_or(QList<DbSalvage::Row>()), lineIds);
+            countTable(ops, source.carried.ops);
+            countTable(counts, source.carried.counts);
+        }
+        txn.commit();
+        db->close();
+    } catch (...) {
+        SetAside::removeWithCompanions(fresh);
+        throw;
+    }
+    return {ops.result(), counts.result(), ops.lossy() || counts.lossy()};
+}
+
+// The damaged file moves aside only once the fresh one is complete, so a
+// failure before this point leaves the damaged file where a retry finds it.
+void DataRepair::putInPlace(const QString &path, const QString &fresh, const QList<Source> &sources)
+{
+    if (QFile::exists(path)) {
+        const QString copy = SetAside::moveAside(path);
+        if (!sources.last().carried.complete())
+            writeText(incompleteMarker(copy), QStringLiteral("rows of this copy were not all carried over\n"));
+        writeText(carryMarker(path), QFileInfo(copy).fileName());
+    }
+    if (!QFile::rename(fresh, path))
+        throw std::runtime_error(("cannot put the fresh file in place: " + path).toStdString());
+    QFile::remove(carryMarker(path));
+    SetAside::tidy(path, keptCopies(path));
+}
+
+QCoro::Task<FreshResult> DataRepair::startFresh()
+{
+    try {
+        if (waitForSyncIdle)
+            co_await waitForSyncIdle();
+        HoldStore hold;
+        const QString path = QFileInfo(LocalStore::filePath()).absoluteFilePath();
+        LocalStore::close();
+        const QList<Source> sources = readSources(path);
+        const QString fresh = path + ".fresh";
+        const FreshResult result = writeFresh(fresh, sources);
+        putInPlace(path, fresh, sources);
+        Settings::put(refillKey, QStringLiteral("repair"));
+        co_return result;
+    } catch (...) {
+        CrashHooks::log(std::current_exception(), QStringLiteral("DataRepair.Fresh"));
+        throw;
+    }
+}
+
+bool DataRepair::refillPending()
+{
+    try {
+        return !Settings::strN(refillKey).value_or(QString()).isEmpty();
+    } catch (const TypeError &) {
+        return false;
+    }
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "data/DbSalvage.h"
+#include "data/FreshResult.h"
+
+#include <QCoro/QCoroTask>
+#include <QString>
+#include <functional>
+#include <optional>
+#include <utility>
+
+// Checks the device's database and, when asked, starts a fresh file that
+// carries over the pending operations and count lines that can still be read.
+class DataRepair {
+public:
+    static QCoro::Task<std::pair<bool, QString>> check();
+    // What a fresh start would carry: nothing for a table that cannot be read.
+    static QCoro::Task<std::pair<std::optional<qint64>, std::optional<qint64>>> waiting();
+    static QCoro::Task<FreshResult> startFresh();
+    static bool refillPending();
+
+    // Waits until no synchronisation cycle or cache refresh runs; the sync
+    // service installs it. Store calls are held from then until the repair ends.
+    static inline std::function<QCoro::Task<>()> waitForSyncIdle;
+
+    static const QString refillKey;
+
+private:
+    struct Source {
+        QString path;
+        DbSalvage::Carried carried;
+    };
+    static QList<Source> readSources(const QString &path);
+    static FreshResult writeFresh(const QString &fresh, const QList<Source> &sources);
+    static void putInPlace(const QString &path, const QString &fresh, const QList<Source> &sources);
+};

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "data/CountLine.h"
+#include "data/LocalDb.h"
+#include "data/PendingOp.h"
+#include "data/ScopeCount.h"
+#include "net/JsonValue.h"
+
+#include <QCoro/QCoroTask>
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <memory>
+
+// The one process-wide store over the application's database file: cache
+// rows and chunked lists, the queue of pending operations, count lines.
+class LocalStore {
+public:
+    // Opened on first use and kept until close().
+    static QCoro::Task<std::shared_ptr<LocalDb>> db();
+    static void close();
+    static QString filePath();
+
+    // Store calls wait while a hold is taken (the data repair takes one).
+    static void hold();
+    static void release();
+
+    // A null value stands for "nothing" in both directions. With hot on, the
+    // value itself stays in memory and later readers get that very value.
+    static QCoro::Task<> set(QString key, JsonValue value, bool hot = true);
+    static QCoro::Task<JsonValue> get(QString key, bool hot = true);
+    static QCoro::Task<JsonObjectPtr> getMap(QString key);
+    static QCoro::Task<std::optional<QString>> getString(QString key, bool hot = true);
+
+    // Stores the list in chunks of at most 300 items under a head row, and the
+    // rows of `also`, all in one transaction.
+    using Rows = QList<QPair<QString, JsonValue>>;
+    static QCoro::Task<> setChunked(QString key, JsonListPtr list, Rows also = {}, bool hot = true);
+    static QCoro::Task<JsonListPtr> getList(QString key, bool hot = true);
+    // Keys beginning with the prefix, chunk rows left out.
+    static QCoro::Task<QStringList> keys(QString prefix);
+
+    static constexpr int chunkSize = 300;
+    static constexpr qsizetype writtenTextLimit = 16384;
+    static constexpr qint64 lastGeneration = 1000000;
+
+    static QCoro::Task<qint64> enqueue(PendingOp op);
+    static QCoro::Task<QList<PendingOp>> pending(QString scope);
+    static QCoro::Task<qint64> pendingCount(QString scope);
+    static QCoro::Task<QList<ScopeCount>> pendingScopes();
+    static QCoro::Task<> updateOp(PendingOp op);
+    static QCoro::Task<> deleteOp(qint64 id);
+    // Removes a sent operation and writes the cache row of `key` in one step.
+    static QCoro::Task<> deleteOpAnd(qint64 id, QString key, JsonObjectPtr object);
+
+    // Gives back the line as saved: its id and times set.
+    static QCoro::Task<CountLine> saveCountLine(CountLine line);
+    static QCoro::Task<QList<CountLine>> countLines(QString scope, qint64 wid);
+    static QCoro::Task<> clearCount(QString scope, qint64 wid);
+    static QCoro::Task<> deleteCountLine(qint64 id);
+
+    static void resetForTest();
+
+private:
+    static std::shared_ptr<LocalDb> &opened();
+    static QHash<QString, JsonValue> &hotMap();
+    static QHash<QString, QByteArray> &writtenMap();
+    static void remember(const QString &key, const JsonValue &value, bool hot);
+};

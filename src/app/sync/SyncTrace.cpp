@@ -1,0 +1,159 @@
+#include "sync/SyncTrace.h"
+
+#include "core/AppPaths.h"
+#include "core/Clock.h"
+#include "core/CrashHooks.h"
+#include "core/Fmt.h"
+#include "data/LocalStore.h"
+#include "net/Api.h"
+#include "sync/SessionHooks.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+namespace {
+
+QString hms(const QDateTime &at) { return at.toString(QStringLiteral("HH:mm:ss")); }
+
+QString stamp(const QDateTime &at) { return at.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")); }
+
+QStringList fileLines(const QByteArray &bytes)
+{
+    QStringList lines = QString::fromUtf8(bytes).split('\n');
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+bool rewrite(const QString &path, const QStringList &lines)
+{
+    QSaveFile out(path);
+    if (!out.open(QIODevice::WriteOnly))
+        return false;
+    for (const QString &l : lines)
+        out.write((l + '\n').toUtf8());
+    return out.commit();
+}
+
+void cutToNewerHalf(const QString &path)
+{
+    QFile in(path);
+    if (!in.exists() || in.size() <= SyncTrace::fileLimit || !in.open(QIODevice::ReadOnly))
+        return;
+    const QStringList lines = fileLines(in.readAll());
+    in.close();
+    rewrite(path, lines.mid(lines.size() / 2));
+}
+
+}
+
+QStringList &SyncTrace::memory()
+{
+    static QStringList lines;
+    return lines;
+}
+
+QStringList SyncTrace::lines() { return memory(); }
+
+QString SyncTrace::filePath()
+{
+    const QString folder = AppPaths::dataIfKnown();
+    return folder.isEmpty() ? QString() : folder + QStringLiteral("/sync.log");
+}
+
+void SyncTrace::appendToFile(const QString &path, const QString &stamped)
+{
+    cutToNewerHalf(path);
+    QFile out(path);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Append))
+        return;
+    out.write((stamped + '\n').toUtf8());
+    out.flush();
+}
+
+void SyncTrace::line(const QString &text)
+{
+    try {
+        const QString cleaned = clean(text);
+        const QDateTime now = Clock::now();
+        QStringList &lines = memory();
+        lines.append(hms(now) + "  " + cleaned);
+        if (lines.size() > memoryLines)
+            lines.remove(0, lines.size() - memoryLines);
+        const QString path = filePath();
+        if (!path.isEmpty())
+            appendToFile(path, stamp(now) + "  " + cleaned);
+    } catch (...) {
+        // Logging must never break the work it records.
+    }
+}
+
+void SyncTrace::begin(const QString &title) { line(QStringLiteral("════ ") + title + QStringLiteral(" ════")); }
+
+QString SyncTrace::describe(const PendingOp &op)
+{
+    return QStringLiteral("#%1 %2/tp%3/prop%4 «%5» %6 (%7)")
+        .arg(QString::number(op.id), op.kind, QString::number(op.tp), QString::number(op.prop), op.descr,
+             Fmt::upTo(op.total), op.createdAt.toString(QStringLiteral("yyyy-MM-dd HH:mm")));
+}
+
+QCoro::Task<QString> SyncTrace::exportText()
+{
+    const QString scope = SessionHooks::scope();
+    QStringList out;
+    out << QStringLiteral("Qel Didov — تقرير ترحيل الحركات ") + stamp(Clock::now());
+    out << QStringLiteral("الخادم: ") + (Api::isLocalMode() ? QStringLiteral("محلي") : QStringLiteral("سحابي")) +
+               QStringLiteral("   المكدّس: QtNetwork");
+    out << QStringLiteral("النطاق الحالي: ") + (scope.isEmpty() ? QStringLiteral("(بلا جلسة)") : scope) +
+               QStringLiteral("   الوضع: ") +
+               (SessionHooks::offline() ? QStringLiteral("دون اتصال") : QStringLiteral("متصل")) +
+               QStringLiteral("   جلسة: ") + (SessionHooks::present() ? QStringLiteral("نعم") : QStringLiteral("لا"));
+    out << QStringLiteral("التحديث التلقائي: ") + (autoEnabled() ? QStringLiteral("مفعّل") : QStringLiteral("موقوف")) +
+               QStringLiteral("   معلّق الآن: ") + QString::number(pendingCount());
+
+    out << QStringLiteral("صندوق الصادر على هذا الجهاز:");
+    try {
+        const QList<ScopeCount> scopes = co_await LocalStore::pendingScopes();
+        if (scopes.isEmpty())
+            out << QStringLiteral("   (فارغ)");
+        for (const ScopeCount &s : scopes) {
+            const bool current = s.scope == scope.toLower();
+            out << QStringLiteral("   ") + s.scope + QStringLiteral(" = ") + QString::number(s.cnt) +
+                       (current ? QStringLiteral("   ← النطاق الحالي")
+                                : QStringLiteral("   ← ⚠ نطاق آخر: لا يُرحَّل بهذا الدخول"));
+        }
+    } catch (...) {
+        out << QStringLiteral("   تعذّرت قراءة الصندوق: ") + CrashHooks::describe(std::current_exception());
+    }
+
+    out << QString() << QStringLiteral("== سجل الخطوات ==");
+    if (memory().isEmpty())
+        out << QStringLiteral("(لا خطوات في هذه الجلسة)");
+    out << memory();
+
+    QFile file(filePath());
+    if (!filePath().isEmpty() && file.exists() && file.open(QIODevice::ReadOnly)) {
+        const QStringList lines = fileLines(file.readAll());
+        const QStringList tail = lines.mid(std::max<qsizetype>(0, lines.size() - reportFileLines));
+        out << QString() << QStringLiteral("== الملف (آخر %1 سطراً) ==").arg(tail.size());
+        for (const QString &l : tail)
+            out << clean(l);
+    }
+    co_return out.join('\n') + '\n';
+}
+
+void SyncTrace::clear()
+{
+    memory().clear();
+    const QString path = filePath();
+    if (!path.isEmpty())
+        QFile::remove(path);
+}
+
+void SyncTrace::resetForTest()
+{
+    memory().clear();
+    clean = [](const QString &text) { return text; };
+    autoEnabled = [] { return false; };
+    pendingCount = [] { return qint64(0); };
+}
