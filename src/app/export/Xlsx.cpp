@@ -2,64 +2,88 @@
 
 #include "export/ZipWriter.h"
 
+#include <QStringEncoder>
+
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <string>
+#include <string_view>
 
 namespace xlsx {
 
 namespace {
 
-constexpr char declaration[] = R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)";
-constexpr char mainNs[] = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
-constexpr char relsNs[] = "http://schemas.openxmlformats.org/package/2006/relationships";
-constexpr char officeRelsNs[] = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
-constexpr qsizetype flushAt = 1 << 18;
+using namespace std::string_view_literals;
+
+constexpr auto declaration = R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"sv;
+constexpr auto mainNs = "http://schemas.openxmlformats.org/spreadsheetml/2006/main"sv;
+constexpr auto relsNs = "http://schemas.openxmlformats.org/package/2006/relationships"sv;
+constexpr auto officeRelsNs = "http://schemas.openxmlformats.org/officeDocument/2006/relationships"sv;
+constexpr size_t flushAt = 1 << 18;
 constexpr int sheetNameLimit = 31;
 constexpr double wholeNumberLimit = 1e15;
 
+bool needsEscape(char16_t u)
+{
+    if (u < 0x20)
+        return u != '\t' && u != '\n' && u != '\r';
+    return u == '&' || u == '<' || u == '>' || u == '"';
+}
+
 // Escapes UTF-8 text for element content and attribute values. The
 // characters escaped and dropped are all ASCII, so bytes can be handled one by one.
-void esc(QByteArray &out, QByteArrayView utf8)
+void esc(std::string &out, std::string_view utf8)
 {
     for (const char ch : utf8) {
         const auto u = static_cast<unsigned char>(ch);
+        if (!needsEscape(u)) {
+            out += ch;
+            continue;
+        }
         switch (u) {
-        case '&': out.append("&amp;"); break;
-        case '<': out.append("&lt;"); break;
-        case '>': out.append("&gt;"); break;
-        case '"': out.append("&quot;"); break;
-        case '\t': case '\n': case '\r': out.append(ch); break;
-        default:
-            if (u >= 0x20)
-                out.append(ch);
-            // other C0 controls are not allowed in XML 1.0: dropped
+        case '&': out += "&amp;"sv; break;
+        case '<': out += "&lt;"sv; break;
+        case '>': out += "&gt;"sv; break;
+        case '"': out += "&quot;"sv; break;
+        default: break; // other C0 controls are not allowed in XML 1.0: dropped
         }
     }
 }
 
-void esc(QByteArray &out, const QString &text)
+// Most cells need no escaping: their text is encoded straight into the sheet.
+void esc(std::string &out, QStringView text)
 {
-    esc(out, QByteArrayView(text.toUtf8()));
+    if (std::any_of(text.begin(), text.end(), [](QChar ch) { return needsEscape(ch.unicode()); })) {
+        const QByteArray utf8 = text.toUtf8();
+        esc(out, std::string_view(utf8.constData(), size_t(utf8.size())));
+        return;
+    }
+    QStringEncoder encoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    const size_t at = out.size();
+    out.resize(at + size_t(encoder.requiredSpace(text.size())));
+    const char *end = encoder.appendToBuffer(out.data() + at, text);
+    out.resize(size_t(end - out.data()));
 }
 
-void col(QByteArray &out, int index)
+void col(std::string &out, int index)
 {
     char letters[8];
     int at = sizeof letters;
     for (qint64 n = qint64(index) + 1; n >= 1; n = (n - 1) / 26)
         letters[--at] = char('A' + (n - 1) % 26);
-    out.append(letters + at, qsizetype(sizeof letters) - at);
+    out.append(letters + at, sizeof letters - size_t(at));
 }
 
 template <typename T>
-void appendDecimal(QByteArray &out, T value)
+void appendDecimal(std::string &out, T value)
 {
     char buf[32];
     const auto result = std::to_chars(buf, buf + sizeof buf, value);
-    out.append(buf, result.ptr - buf);
+    out.append(buf, size_t(result.ptr - buf));
 }
 
-void appendReal(QByteArray &out, double value)
+void appendReal(std::string &out, double value)
 {
     if (value == std::trunc(value) && std::fabs(value) < wholeNumberLimit)
         appendDecimal(out, static_cast<long long>(value));
@@ -71,9 +95,9 @@ enum class Kind { Absent, Signed, Unsigned, Real, Text };
 
 Kind kindOf(const QVariant &value)
 {
-    if (value.isNull())
-        return Kind::Absent;
     switch (value.typeId()) {
+    case QMetaType::QString:
+        return Kind::Text;
     case QMetaType::Int: case QMetaType::LongLong: case QMetaType::Long:
     case QMetaType::Short:
         return Kind::Signed;
@@ -83,12 +107,14 @@ Kind kindOf(const QVariant &value)
     case QMetaType::Double: case QMetaType::Float:
         return std::isfinite(value.toDouble()) ? Kind::Real : Kind::Text;
     default:
-        return Kind::Text;
+        return value.isNull() ? Kind::Absent : Kind::Text;
     }
 }
 
 QString textOf(const QVariant &value)
 {
+    if (value.typeId() == QMetaType::QString)
+        return *static_cast<const QString *>(value.constData());
     if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float) {
         const double d = value.toDouble();
         if (std::isnan(d))
@@ -98,163 +124,163 @@ QString textOf(const QVariant &value)
     return value.toString();
 }
 
-void cell(QByteArray &out, qint64 r, int c, const QVariant &value, bool bold = false)
+void cell(std::string &out, qint64 r, int c, const QVariant &value, bool bold = false)
 {
-    out.append("<c r=\"");
+    out += R"(<c r=")"sv;
     col(out, c);
     appendDecimal(out, r + 1);
-    out.append(bold ? "\" s=\"1\"" : "\"");
+    out += bold ? R"(" s="1")"sv : R"(")"sv;
     const Kind kind = kindOf(value);
     switch (kind) {
     case Kind::Absent:
-        out.append("/>");
+        out += "/>"sv;
         return;
     case Kind::Signed:
     case Kind::Unsigned:
     case Kind::Real:
-        out.append("><v>");
+        out += "><v>"sv;
         if (kind == Kind::Signed)
             appendDecimal(out, value.toLongLong());
         else if (kind == Kind::Unsigned)
             appendDecimal(out, value.toULongLong());
         else
             appendReal(out, value.toDouble());
-        out.append("</v></c>");
+        out += "</v></c>"sv;
         return;
     case Kind::Text:
-        out.append(R"( t="inlineStr"><is><t xml:space="preserve">)");
+        out += R"( t="inlineStr"><is><t xml:space="preserve">)"sv;
         esc(out, textOf(value));
-        out.append("</t></is></c>");
+        out += "</t></is></c>"sv;
         return;
     }
 }
 
-QByteArray cleanSheetName(const QString &name)
+std::string cleanSheetName(const QString &name)
 {
-    QByteArray out;
-    esc(out, name.left(sheetNameLimit));
+    std::string out;
+    esc(out, QStringView(name).left(sheetNameLimit));
     for (char &ch : out) {
-        if (QByteArrayView("\\/?*[]:").contains(ch))
+        if ("\\/?*[]:"sv.find(ch) != std::string_view::npos)
             ch = ' ';
     }
     return out;
 }
 
-QByteArray part(const char *body)
+std::string concat(std::initializer_list<std::string_view> pieces)
 {
-    return QByteArray(declaration) + body;
+    std::string out;
+    for (const std::string_view piece : pieces)
+        out += piece;
+    return out;
 }
 
-QByteArray contentTypes()
+std::string contentTypes()
 {
-    return part(
+    return concat({declaration,
         R"(<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">)"
         R"(<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>)"
         R"(<Default Extension="xml" ContentType="application/xml"/>)"
         R"(<Override PartName="/xl/workbook.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml"/>)"
         R"(<Override PartName="/xl/worksheets/sheet1.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml"/>)"
         R"(<Override PartName="/xl/styles.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.styles+xml"/>)"
-        R"(</Types>)");
+        R"(</Types>)"});
 }
 
-QByteArray packageRels()
+std::string packageRels()
 {
-    return part("")
-        + "<Relationships xmlns=\"" + relsNs + "\">"
-        + "<Relationship Id=\"rId1\" Type=\"" + officeRelsNs
-        + "/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>";
+    return concat({declaration, R"(<Relationships xmlns=")", relsNs, R"(">)",
+                   R"(<Relationship Id="rId1" Type=")", officeRelsNs,
+                   R"(/officeDocument" Target="xl/workbook.xml"/></Relationships>)"});
 }
 
-QByteArray workbook(const QString &sheetName)
+std::string workbook(const QString &sheetName)
 {
-    return part("")
-        + "<workbook xmlns=\"" + mainNs + "\" xmlns:r=\"" + officeRelsNs + "\">"
-        + "<sheets><sheet name=\"" + cleanSheetName(sheetName)
-        + "\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>";
+    return concat({declaration, R"(<workbook xmlns=")", mainNs, R"(" xmlns:r=")", officeRelsNs,
+                   R"("><sheets><sheet name=")", cleanSheetName(sheetName),
+                   R"(" sheetId="1" r:id="rId1"/></sheets></workbook>)"});
 }
 
-QByteArray workbookRels()
+std::string workbookRels()
 {
-    return part("")
-        + "<Relationships xmlns=\"" + relsNs + "\">"
-        + "<Relationship Id=\"rId1\" Type=\"" + officeRelsNs
-        + "/worksheet\" Target=\"worksheets/sheet1.xml\"/>"
-        + "<Relationship Id=\"rId2\" Type=\"" + officeRelsNs
-        + "/styles\" Target=\"styles.xml\"/></Relationships>";
+    return concat({declaration, R"(<Relationships xmlns=")", relsNs, R"(">)",
+                   R"(<Relationship Id="rId1" Type=")", officeRelsNs,
+                   R"(/worksheet" Target="worksheets/sheet1.xml"/>)",
+                   R"(<Relationship Id="rId2" Type=")", officeRelsNs,
+                   R"(/styles" Target="styles.xml"/></Relationships>)"});
 }
 
-QByteArray styles()
+std::string styles()
 {
-    return part("")
-        + "<styleSheet xmlns=\"" + mainNs + "\">"
-        + R"(<fonts count="2"><font><sz val="11"/><name val="Calibri"/></font>)"
-          R"(<font><b/><sz val="11"/><name val="Calibri"/></font></fonts>)"
-          R"(<fills count="2"><fill><patternFill patternType="none"/></fill>)"
-          R"(<fill><patternFill patternType="gray125"/></fill></fills>)"
-          R"(<borders count="1"><border><left/><right/><top/><bottom/><diagonal/></border></borders>)"
-          R"(<cellStyleXfs count="1"><xf numFmtId="0" fontId="0" fillId="0" borderId="0"/></cellStyleXfs>)"
-          R"(<cellXfs count="2"><xf numFmtId="0" fontId="0" fillId="0" borderId="0" xfId="0"/>)"
-          R"(<xf numFmtId="0" fontId="1" fillId="0" borderId="0" xfId="0" applyFont="1"/></cellXfs>)"
-          R"(</styleSheet>)";
+    return concat({declaration, R"(<styleSheet xmlns=")", mainNs, R"(">)",
+        R"(<fonts count="2"><font><sz val="11"/><name val="Calibri"/></font>)"
+        R"(<font><b/><sz val="11"/><name val="Calibri"/></font></fonts>)"
+        R"(<fills count="2"><fill><patternFill patternType="none"/></fill>)"
+        R"(<fill><patternFill patternType="gray125"/></fill></fills>)"
+        R"(<borders count="1"><border><left/><right/><top/><bottom/><diagonal/></border></borders>)"
+        R"(<cellStyleXfs count="1"><xf numFmtId="0" fontId="0" fillId="0" borderId="0"/></cellStyleXfs>)"
+        R"(<cellXfs count="2"><xf numFmtId="0" fontId="0" fillId="0" borderId="0" xfId="0"/>)"
+        R"(<xf numFmtId="0" fontId="1" fillId="0" borderId="0" xfId="0" applyFont="1"/></cellXfs>)"
+        R"(</styleSheet>)"});
 }
 
-void writeSheetStart(QByteArray &out, const QStringList &headers, bool rightToLeft)
+void writeSheetStart(std::string &out, const QStringList &headers, bool rightToLeft)
 {
-    out.append(declaration);
-    out.append("<worksheet xmlns=\"").append(mainNs).append("\">");
-    out.append(R"(<sheetViews><sheetView workbookViewId="0")");
+    out += declaration;
+    out += concat({R"(<worksheet xmlns=")", mainNs, R"(">)"});
+    out += R"(<sheetViews><sheetView workbookViewId="0")"sv;
     if (rightToLeft)
-        out.append(R"( rightToLeft="1")");
-    out.append(R"(><pane ySplit="1" topLeftCell="A2" activePane="bottomLeft" state="frozen"/>)"
-               R"(</sheetView></sheetViews><cols>)");
+        out += R"( rightToLeft="1")"sv;
+    out += R"(><pane ySplit="1" topLeftCell="A2" activePane="bottomLeft" state="frozen"/>)"
+           R"(</sheetView></sheetViews><cols>)"sv;
     for (int i = 0; i < headers.size(); ++i) {
         const bool wide = i == 0 || headers[i].size() >= 13;
-        out.append("<col min=\"");
+        out += R"(<col min=")"sv;
         appendDecimal(out, i + 1);
-        out.append("\" max=\"");
+        out += R"(" max=")"sv;
         appendDecimal(out, i + 1);
-        out.append(wide ? R"(" width="24" customWidth="1"/>)" : R"(" width="14" customWidth="1"/>)");
+        out += wide ? R"(" width="24" customWidth="1"/>)"sv : R"(" width="14" customWidth="1"/>)"sv;
     }
-    out.append(R"(</cols><sheetData><row r="1">)");
+    out += R"(</cols><sheetData><row r="1">)"sv;
     for (int c = 0; c < headers.size(); ++c)
         cell(out, 0, c, headers[c], true);
-    out.append("</row>");
+    out += "</row>"sv;
 }
 
-void flushIfFull(ZipWriter &zip, QByteArray &pending)
+void write(ZipWriter &zip, const std::string &bytes)
 {
-    if (pending.size() >= flushAt) {
-        zip.write(pending);
-        pending.clear();
-    }
+    zip.write(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
 }
 
 void writeSheet(ZipWriter &zip, const QStringList &headers, const QList<QVariantList> &rows,
                 bool rightToLeft)
 {
-    QByteArray pending;
+    // The sheet goes to the compressor in pieces, so it never exists whole.
+    std::string pending;
     pending.reserve(flushAt + (1 << 12));
     writeSheetStart(pending, headers, rightToLeft);
     for (qsizetype i = 0; i < rows.size(); ++i) {
         const qint64 r = qint64(i) + 1;
-        pending.append("<row r=\"");
+        pending += R"(<row r=")"sv;
         appendDecimal(pending, r + 1);
-        pending.append("\">");
+        pending += R"(">)"sv;
         const QVariantList &row = rows[i];
         for (qsizetype c = 0; c < row.size(); ++c) {
             cell(pending, r, int(c), row[c]);
-            flushIfFull(zip, pending);
+            if (pending.size() >= flushAt) {
+                write(zip, pending);
+                pending.clear(); // keeps its capacity
+            }
         }
-        pending.append("</row>");
+        pending += "</row>"sv;
     }
-    pending.append("</sheetData></worksheet>");
-    zip.write(pending);
+    pending += "</sheetData></worksheet>"sv;
+    write(zip, pending);
 }
 
-void addPart(ZipWriter &zip, const char *name, const QByteArray &xml)
+void addPart(ZipWriter &zip, const char *name, const std::string &xml)
 {
     zip.beginEntry(name);
-    zip.write(xml);
+    write(zip, xml);
     zip.endEntry();
 }
 

@@ -21,6 +21,9 @@ constexpr quint16 dosTime = 0;
 constexpr quint16 dosDate = (1 << 5) | 1;
 constexpr qsizetype crcOffsetInLocalHeader = 14;
 constexpr quint64 zipLimit = std::numeric_limits<quint32>::max();
+// Sheets are very repetitive XML: the fast end of deflate gives nearly the
+// size of the default level in half the time.
+constexpr int compressionLevel = 3;
 
 void put16(QByteArray &out, quint16 v)
 {
@@ -82,7 +85,7 @@ void ZipWriter::beginEntry(const QByteArray &name)
 
     *stream_ = z_stream_s{};
     // Negative window bits: a raw deflate stream, as ZIP stores it.
-    if (deflateInit2(stream_.get(), Z_DEFAULT_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8,
+    if (deflateInit2(stream_.get(), compressionLevel, Z_DEFLATED, -MAX_WBITS, 8,
                      Z_DEFAULT_STRATEGY) != Z_OK)
         throw ZipError(QStringLiteral("the compressor could not start"));
     inEntry_ = true;
