@@ -1,5 +1,6 @@
 #include "export/Xlsx.h"
 
+#include "ExternalTools.h"
 #include "support/Artifacts.h"
 
 #include <QDir>
@@ -17,11 +18,9 @@
 
 namespace {
 
-constexpr char declaration[] = R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)";
+using namespace external_tools;
 
-// Debian's own interpreter, where python3-openpyxl lives; another python3
-// earlier on the PATH may not have it.
-constexpr char debianPython[] = "/usr/bin/python3";
+constexpr char declaration[] = R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)";
 
 // Reads a workbook back with openpyxl and the standard zipfile module and
 // prints what the tests look at as JSON.
@@ -42,27 +41,6 @@ print(json.dumps({"entries": entries, "sheets": len(wb.worksheets), "title": ws.
                   "freeze": ws.freeze_panes, "rtl": bool(ws.sheet_view.rightToLeft),
                   "cells": cells, "widths": widths}, ensure_ascii=False))
 )PY";
-
-struct ToolRun {
-    int exitCode = -1;
-    QByteArray out;
-    QByteArray err;
-};
-
-ToolRun run(const QString &program, const QStringList &args)
-{
-    QProcess process;
-    process.start(program, args);
-    ToolRun result;
-    if (!process.waitForStarted(30000) || !process.waitForFinished(120000)) {
-        result.err = ("could not run " + program + ": " + process.errorString()).toUtf8();
-        return result;
-    }
-    result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    result.out = process.readAllStandardOutput();
-    result.err = process.readAllStandardError();
-    return result;
-}
 
 class Workbook {
 public:

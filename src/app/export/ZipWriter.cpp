@@ -1,5 +1,6 @@
 #include "export/ZipWriter.h"
 
+#include "core/Errors.h"
 #include "export/ZipError.h"
 
 #include <zlib.h>
@@ -93,6 +94,8 @@ void ZipWriter::beginEntry(const QByteArray &name)
 
 void ZipWriter::write(QByteArrayView data)
 {
+    if (!inEntry_)
+        throw StateError(QStringLiteral("ZipWriter::write outside an entry"));
     Entry &entry = entries_.last();
     const auto *bytes = reinterpret_cast<const Bytef *>(data.data());
     qsizetype left = data.size();
@@ -126,6 +129,8 @@ void ZipWriter::deflateInto(int flush)
 
 void ZipWriter::endEntry()
 {
+    if (!inEntry_)
+        throw StateError(QStringLiteral("ZipWriter::endEntry outside an entry"));
     deflateInto(Z_FINISH);
     deflateEnd(stream_.get());
     inEntry_ = false;
