@@ -1,9 +1,12 @@
 #include "support/TempDataDir.h"
 
 #include "core/AppPaths.h"
+#include "core/Crash.h"
 #include "core/L.h"
 #include "data/PrefStore.h"
 #include "data/Settings.h"
+#include "native/Geo.h"
+#include "native/NativeChannel.h"
 #include "ui/OrvaneMode.h"
 
 namespace test_support {
@@ -33,6 +36,9 @@ void TempDataDir::resetServices()
     Settings::resetForTest();
     L::resetForTest();
     OrvaneMode::set(false);
+    Crash::resetForTest();
+    Geo::resetForTest();
+    NativeChannel::resetForTest();
 }
 
 }

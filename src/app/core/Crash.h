@@ -1,0 +1,57 @@
+#pragma once
+
+#include "core/StackTrace.h"
+
+#include <QCoro/QCoroTask>
+#include <QString>
+#include <QStringList>
+#include <exception>
+#include <functional>
+
+// Records every unexpected error: an entry appended to "crash.log" in the data
+// folder, a failed net-log entry, and for the errors the user should hear of,
+// the notice hook the shell installs. Never raises.
+class Crash {
+public:
+    // Set once at start to the shell's error notice.
+    static inline std::function<void(std::exception_ptr)> notice;
+    // Origin label of errors the UI toolkit reports through its own handler.
+    static inline const QString toolkitLabel = QStringLiteral("Qt");
+
+    // "Type: text" of the error, scrubbed and cut to 600 characters; "?" for none.
+    static QString describe(std::exception_ptr error);
+    static void log(std::exception_ptr error, const QString &label, const QString &stack = QString()) noexcept;
+    // Logs, then shows the notice.
+    static void report(std::exception_ptr error, const QString &label, const QString &stack) noexcept;
+
+    // Lets work run on without anyone awaiting it: the work is kept until it
+    // ends and whatever it raises is logged under the label.
+    template <typename T>
+    static void run(QCoro::Task<T> work, QString label)
+    {
+        keep<T>(std::move(work), std::move(label), StackTrace::capture());
+    }
+
+    // The last `count` lines of the log, oldest first, read from the end of
+    // the file (it is never cut); empty when the folder or file is not there.
+    static QStringList tail(int count);
+    // The log's path, or empty while the data folder is not known.
+    static QString filePath();
+
+    static void resetForTest();
+
+private:
+    // A failed coroutine's own frames are gone by the time its error arrives,
+    // so the stack written is the one that started the work.
+    template <typename T>
+    static QCoro::Task<> keep(QCoro::Task<T> work, QString label, StackTrace startedAt)
+    {
+        try {
+            co_await std::move(work);
+        } catch (...) {
+            log(std::current_exception(), label, startedAt.text());
+        }
+    }
+
+    static void append(std::exception_ptr error, const QString &label, const QString &stack);
+};
