@@ -1,0 +1,87 @@
+#pragma once
+
+#include "native/MethodChannel.h"
+#include "print/JobTail.h"
+#include "print/PreviewShot.h"
+#include "print/PrintError.h"
+#include "print/Sheet.h"
+
+#include <QCoro/QCoroSignal>
+#include <QCoro/QCoroTask>
+#include <QJsonObject>
+#include <QTimer>
+#include <QVariant>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+
+// Turns one self-contained HTML page into a preview, a measured sheet, a
+// silent print or the print dialog, by driving the print host's hidden
+// browser over the channel "rorod/winprint". Jobs run strictly one after
+// another; a failed job never blocks the ones behind it.
+class PrintEngine {
+public:
+    static constexpr auto channelName = "rorod/winprint";
+    static constexpr std::chrono::milliseconds defaultCallDeadline{30000};
+
+    PrintEngine();
+    PrintEngine(const PrintEngine &) = delete;
+    PrintEngine &operator=(const PrintEngine &) = delete;
+
+    QCoro::Task<> load(QString html);
+    QCoro::Task<PreviewShot> preview(double width, double scale);
+    QCoro::Task<Sheet> measure();
+    // Nothing when printed; otherwise the failure as the host or the channel gave it.
+    QCoro::Task<std::optional<QString>> printSilent(QString printer);
+    QCoro::Task<> showDialog();
+
+    static QString prepare(const QString &html);
+    static Sheet sheetFromPdf(const QByteArray &bytes);
+
+    // A stuck host would otherwise hold every later job; each call gets this long.
+    void setCallDeadline(std::chrono::milliseconds deadline) { callDeadline_ = deadline; }
+
+    // Building blocks of jobs (never queued themselves).
+    template <typename T>
+    QCoro::Task<T> _serial(std::function<QCoro::Task<T>()> job);
+    QCoro::Task<QVariant> _eval(QString script);
+    QCoro::Task<QJsonObject> _cdp(QString method, QJsonObject params = {});
+    QCoro::Task<QByteArray> _pdf();
+    QCoro::Task<Sheet> _measure();
+
+private:
+    QCoro::Task<MethodResult> _send(QString method, QVariantMap arguments);
+    // Like _send, but an error (or not-implemented) answer fails with PrintError.
+    QCoro::Task<QVariant> _call(QString method, QVariantMap arguments);
+
+    QCoro::Task<> loadJob(QString html);
+    QCoro::Task<PreviewShot> previewJob(double width, double scale);
+    QCoro::Task<PreviewShot> captureFitted(double scale);
+    QCoro::Task<std::optional<QString>> printJob(QString printer);
+    QCoro::Task<> dialogJob();
+
+    MethodChannel channel_;
+    std::shared_ptr<JobTail> tail_;
+    std::chrono::milliseconds callDeadline_ = defaultCallDeadline;
+};
+
+template <typename T>
+QCoro::Task<T> PrintEngine::_serial(std::function<QCoro::Task<T>()> job)
+{
+    auto previous = tail_;
+    auto mine = std::make_shared<JobTail>();
+    tail_ = mine;
+    if (!previous->isDone())
+        co_await qCoro(previous.get(), &JobTail::finished);
+    // The next job starts from the event loop, not inside this one's unwinding.
+    struct Release {
+        std::shared_ptr<JobTail> tail;
+        ~Release() { QTimer::singleShot(0, tail.get(), [t = tail] { t->finish(); }); }
+    } release{mine};
+    if constexpr (std::is_void_v<T>)
+        co_await job();
+    else
+        co_return co_await job();
+}

@@ -1,0 +1,366 @@
+#include "runner/WinPrintHost.h"
+
+#include "runner/DevToolsBridge.h"
+#include "runner/DialogPlacement.h"
+#include "runner/DocSchemeHandler.h"
+#include "runner/PrintHostAddress.h"
+#include "runner/PrintHostPage.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPageLayout>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QWebEngineLoadingInfo>
+#include <QWebEngineProfile>
+#include <QWebEngineUrlRequestJob>
+#include <QWebEngineView>
+
+namespace {
+
+constexpr int longestFontPath = 160;
+
+QString secondsText(std::chrono::milliseconds span)
+{
+    return QString::number(std::chrono::duration<double>(span).count());
+}
+
+}
+
+WinPrintHost::WinPrintHost(QWidget *owner, QObject *parent)
+    : QObject(parent), owner_(owner), channel_(QString::fromLatin1(channelName)), guard_(new RequestGuard(this)),
+      fontsFolder_(DefaultFontsFolder())
+{
+    loadDeadline_.setSingleShot(true);
+    loadDeadline_.setInterval(defaultLoadDeadline);
+    connect(&loadDeadline_, &QTimer::timeout, this, &WinPrintHost::OnLoadDeadline);
+    channel_.setMethodCallHandler([this](const QString &method, const QVariant &arguments, Reply reply) {
+        OnMethodCall(method, arguments, std::move(reply));
+    });
+}
+
+WinPrintHost::~WinPrintHost()
+{
+    channel_.setMethodCallHandler(nullptr);
+    loadDeadline_.stop();
+    // Whatever is still waiting is dropped unanswered.
+    pendingLoad_.reset();
+    waiting_.clear();
+    prints_.clear();
+    printing_.reset();
+    DestroyWebView();
+}
+
+void WinPrintHost::PrepareProcess()
+{
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    PrintHostAddress::RegisterScheme();
+}
+
+void WinPrintHost::SetServerSource(RequestGuard::ServerSource source) { guard_->SetServerSource(std::move(source)); }
+
+QString WinPrintHost::DefaultFontsFolder()
+{
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/data/app_assets/assets/fonts");
+}
+
+QString WinPrintHost::FontPath(const QString &rest, const QString &fontsFolder)
+{
+    static const QRegularExpression allowed(QStringLiteral("^[A-Za-z0-9._/-]+$"));
+    const QString path = rest.left(rest.indexOf(QRegularExpression(QStringLiteral("[?#]"))));
+    if (path.size() < 5 || path.size() > longestFontPath || path.contains(QLatin1String("..")) ||
+        !allowed.match(path).hasMatch() || path.count(QLatin1Char('/')) != 1 ||
+        !path.endsWith(QLatin1String(".ttf"), Qt::CaseInsensitive))
+        return {};
+    const QString folder = path.section(QLatin1Char('/'), 0, 0);
+    const QString file = path.section(QLatin1Char('/'), 1);
+    if (folder.isEmpty() || file.size() <= 4)
+        return {};
+    // A link inside the fonts folder must not lead out of it.
+    const QString root = QFileInfo(fontsFolder).canonicalFilePath();
+    const QString found = QFileInfo(QDir(fontsFolder).filePath(path)).canonicalFilePath();
+    if (root.isEmpty() || found.isEmpty() || !found.startsWith(root + QLatin1Char('/')))
+        return {};
+    return found;
+}
+
+void WinPrintHost::OnMethodCall(const QString &method, const QVariant &arguments, Reply reply)
+{
+    const QVariantMap map = arguments.typeId() == QMetaType::QVariantMap ? arguments.toMap() : QVariantMap();
+    EnsureWebView([this, method, map, reply](const QString &failure) {
+        if (!failure.isEmpty())
+            reply->error(QStringLiteral("no_webview"), failure);
+        else
+            Dispatch(method, map, reply);
+    });
+}
+
+void WinPrintHost::EnsureWebView(CallTask task)
+{
+    if (ready_) {
+        task(QString());
+        return;
+    }
+    waiting_.push_back(std::move(task));
+    if (creating_)
+        return;
+    creating_ = true;
+    CreateWebView();
+}
+
+void WinPrintHost::CreateWebView()
+{
+    DestroyWebView();
+    profile_ = new QWebEngineProfile(this);  // off the record: nothing of a document is kept on disk
+    profile_->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
+    profile_->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
+    profile_->setUrlRequestInterceptor(guard_);
+    profile_->installUrlSchemeHandler(
+        PrintHostAddress::scheme, new DocSchemeHandler([this](QWebEngineUrlRequestJob *job) { ServeResource(job); },
+                                                       profile_));
+
+    view_ = new QWebEngineView();
+    page_ = new PrintHostPage(profile_, view_);
+    view_->setPage(page_);
+    view_->setContextMenuPolicy(Qt::NoContextMenu);
+    devTools_ = new DevToolsBridge(view_, page_, QSize(viewWidth, viewHeight), view_);
+    connect(page_, &QWebEnginePage::loadingChanged, this, &WinPrintHost::OnLoadingChanged);
+    connect(view_, &QWebEngineView::printFinished, this, &WinPrintHost::OnPrintFinished);
+
+    // Shown but never on screen: a view never shown paints nothing and runs no animation frames.
+    view_->setAttribute(Qt::WA_DontShowOnScreen);
+    view_->resize(viewWidth, viewHeight);
+    view_->show();
+    page_->load(PrintHostAddress::PageUrl());
+}
+
+void WinPrintHost::DestroyWebView()
+{
+    delete view_;  // takes the page and the bridge with it; the profile must outlive them
+    view_ = nullptr;
+    page_ = nullptr;
+    devTools_ = nullptr;
+    delete profile_;
+    profile_ = nullptr;
+}
+
+void WinPrintHost::OnCreationLoaded(bool ok, int status)
+{
+    creating_ = false;
+    if (!ok) {
+        FailPending(QStringLiteral("Qt WebEngine navigation status %1").arg(status));
+        return;
+    }
+    ready_ = true;
+    const auto waiting = std::exchange(waiting_, {});
+    for (const CallTask &task : waiting)
+        task(QString());
+}
+
+void WinPrintHost::FailPending(const QString &text)
+{
+    creating_ = false;
+    const auto waiting = std::exchange(waiting_, {});
+    for (const CallTask &task : waiting)
+        task(text);
+}
+
+void WinPrintHost::Dispatch(const QString &method, const QVariantMap &arguments, Reply reply)
+{
+    if (method == QLatin1String("load")) {
+        Load(ArgString(arguments, QStringLiteral("html")), reply);
+    } else if (method == QLatin1String("cdp")) {
+        const QString params = ArgString(arguments, QStringLiteral("params"));
+        RunDevToolsCall(ArgString(arguments, QStringLiteral("method")), params, reply);
+    } else if (method == QLatin1String("print")) {
+        const bool landscape = ArgBool(arguments, QStringLiteral("landscape"));
+        const double heightIn = ArgDouble(arguments, QStringLiteral("heightIn"));
+        const double widthIn = ArgDouble(arguments, QStringLiteral("widthIn"));
+        PrintSilent(ArgString(arguments, QStringLiteral("printer")), widthIn, heightIn, landscape, reply);
+    } else if (method == QLatin1String("dialog")) {
+        ShowPrintDialog(reply);
+    } else {
+        reply->notImplemented();
+    }
+}
+
+bool WinPrintHost::ArgBool(const QVariantMap &arguments, const QString &key)
+{
+    const QVariant value = arguments.value(key);
+    return value.typeId() == QMetaType::Bool && value.toBool();
+}
+
+double WinPrintHost::ArgDouble(const QVariantMap &arguments, const QString &key)
+{
+    const QVariant value = arguments.value(key);
+    return value.typeId() == QMetaType::Double ? value.toDouble() : 0.0;
+}
+
+QString WinPrintHost::ArgString(const QVariantMap &arguments, const QString &key)
+{
+    const QVariant value = arguments.value(key);
+    return value.typeId() == QMetaType::QString ? value.toString() : QString();
+}
+
+void WinPrintHost::Load(const QString &html, Reply reply)
+{
+    if (pendingLoad_) {
+        reply->error(QStringLiteral("busy"), QStringLiteral("a document is already loading"));
+        return;
+    }
+    pageHtml_ = html.toUtf8();
+    pendingLoad_ = std::move(reply);
+    loadDeadline_.start();
+    page_->load(PrintHostAddress::PageUrl());
+}
+
+void WinPrintHost::OnLoadingChanged(const QWebEngineLoadingInfo &info)
+{
+    if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus) {
+        if (devTools_)
+            devTools_->DocumentReplaced();
+        return;
+    }
+    const bool ok = info.status() == QWebEngineLoadingInfo::LoadSucceededStatus;
+    if (creating_)
+        OnCreationLoaded(ok, info.errorCode());
+    else
+        OnNavigationCompleted(ok, info.errorCode());
+}
+
+void WinPrintHost::OnNavigationCompleted(bool ok, int status)
+{
+    if (!pendingLoad_)
+        return;
+    loadDeadline_.stop();
+    const Reply reply = std::exchange(pendingLoad_, nullptr);
+    if (ok)
+        reply->success(QVariant());
+    else
+        reply->error(QStringLiteral("load_failed"), QStringLiteral("navigation status %1").arg(status));
+}
+
+void WinPrintHost::OnLoadDeadline()
+{
+    if (!pendingLoad_)
+        return;
+    const Reply reply = std::exchange(pendingLoad_, nullptr);
+    page_->triggerAction(QWebEnginePage::Stop);
+    reply->error(QStringLiteral("load_failed"),
+                 QStringLiteral("navigation did not finish within %1 s").arg(secondsText(loadDeadline_.intervalAsDuration())));
+}
+
+void WinPrintHost::RunDevToolsCall(const QString &method, const QString &params, Reply reply)
+{
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson(params.isEmpty() ? QByteArray("{}") : params.toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError || !doc.isObject()) {
+        reply->error(QStringLiteral("cdp_failed"), QStringLiteral("0x80070057"));  // E_INVALIDARG: refused
+        return;
+    }
+    devTools_->Call(method, doc.object(), [reply](bool ok, const QString &json) {
+        if (ok)
+            reply->success(json);
+        else
+            reply->error(QStringLiteral("cdp_failed"), QStringLiteral("0x80004005 ") + json);
+    });
+}
+
+void WinPrintHost::PrintSilent(const QString &printer, double widthIn, double heightIn, bool landscape, Reply reply)
+{
+    const QPrinterInfo info = printer.isEmpty() ? QPrinterInfo::defaultPrinter() : QPrinterInfo::printerInfo(printer);
+    if (info.isNull()) {
+        reply->success(QStringLiteral("unavailable"));
+        return;
+    }
+    auto device = std::make_shared<QPrinter>(info, QPrinter::HighResolution);
+    device->setFullPage(true);
+    const QPageSize size(QSizeF(widthIn, heightIn), QPageSize::Inch, QString(), QPageSize::ExactMatch);
+    const QPageLayout layout(size, landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(),
+                             QPageLayout::Inch);
+    if (!size.isValid() || !device->setPageLayout(layout)) {
+        reply->success(QStringLiteral("other"));
+        return;
+    }
+    QueuePrint({device, [reply](bool ok) { reply->success(ok ? QStringLiteral("ok") : QStringLiteral("other")); }});
+}
+
+void WinPrintHost::ShowPrintDialog(Reply reply)
+{
+    auto device = std::make_shared<QPrinter>(QPrinter::HighResolution);
+    auto *dialog = new QPrintDialog(device.get(), owner_);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowModality(Qt::NonModal);
+    connect(dialog, &QDialog::finished, this, [this, device](int result) {
+        if (result == QDialog::Accepted)
+            QueuePrint({device, [](bool) {}});
+    });
+    dialog->show();
+    PlaceDialog(dialog);
+    reply->success(QVariant());
+}
+
+void WinPrintHost::PlaceDialog(QWidget *dialog) const
+{
+    if (!owner_)
+        return;
+    std::optional<QRect> workArea;
+    if (const QScreen *screen = owner_->screen())
+        workArea = screen->availableGeometry();
+    dialog->move(DialogPlacement::Position(owner_->frameGeometry(), dialog->frameGeometry().size(), workArea));
+}
+
+void WinPrintHost::ServeResource(QWebEngineUrlRequestJob *job)
+{
+    const QString address = job->requestUrl().toString(QUrl::FullyEncoded);
+    if (address == PrintHostAddress::PageAddress()) {
+        auto *body = new QBuffer(job);
+        body->setData(pageHtml_);
+        body->open(QIODevice::ReadOnly);
+        job->reply(QByteArrayLiteral("text/html; charset=utf-8"), body);
+        return;
+    }
+    if (address.startsWith(PrintHostAddress::FontPrefix())) {
+        const QString path = FontPath(address.mid(PrintHostAddress::FontPrefix().size()), fontsFolder_);
+        auto *file = new QFile(path, job);
+        if (!path.isEmpty() && file->open(QIODevice::ReadOnly)) {
+            job->reply(QByteArrayLiteral("font/ttf"), file);
+            return;
+        }
+    }
+    job->fail(QWebEngineUrlRequestJob::UrlNotFound);
+}
+
+void WinPrintHost::QueuePrint(PrintJob job)
+{
+    prints_.push_back(std::move(job));
+    StartNextPrint();
+}
+
+// The view prints one document at a time, and its finish signal names no job.
+void WinPrintHost::StartNextPrint()
+{
+    if (printing_ || prints_.empty() || !view_)
+        return;
+    printing_ = std::move(prints_.front());
+    prints_.pop_front();
+    view_->print(printing_->printer.get());
+}
+
+void WinPrintHost::OnPrintFinished(bool ok)
+{
+    if (!printing_)
+        return;
+    const PrintJob done = std::move(*printing_);
+    printing_.reset();
+    done.done(ok);
+    StartNextPrint();
+}

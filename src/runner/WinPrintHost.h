@@ -1,0 +1,107 @@
+#pragma once
+
+#include "native/MethodChannel.h"
+#include "runner/RequestGuard.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+#include <QVariantMap>
+
+#include <chrono>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class DevToolsBridge;
+class PrintHostPage;
+class QPrinter;
+class QWebEngineLoadingInfo;
+class QWebEngineProfile;
+class QWebEngineUrlRequestJob;
+class QWebEngineView;
+class QWidget;
+
+// Answers the channel "rorod/winprint" with a hidden browser: "load" shows a
+// document, "cdp" runs DevTools protocol methods on it, "print" prints it
+// without a dialog and "dialog" opens the print dialog over the main window.
+// The browser is made on the first call; calls wait for it in arrival order.
+class WinPrintHost : public QObject {
+    Q_OBJECT
+public:
+    static constexpr auto channelName = "rorod/winprint";
+    static constexpr std::chrono::milliseconds defaultLoadDeadline{30000};
+    static constexpr int viewWidth = 1280;
+    static constexpr int viewHeight = 1800;
+
+    explicit WinPrintHost(QWidget *owner, QObject *parent = nullptr);
+    ~WinPrintHost() override;
+
+    // Must run before the application object exists.
+    static void PrepareProcess();
+
+    // The file a "/fonts/" request names, or empty when the rest of the
+    // address is refused or the file does not lie in the fonts folder.
+    static QString FontPath(const QString &rest, const QString &fontsFolder);
+    static QString DefaultFontsFolder();
+
+    void SetFontsFolder(const QString &folder) { fontsFolder_ = folder; }
+    // The company's server, the only outside host the documents may load from.
+    void SetServerSource(RequestGuard::ServerSource source);
+    // A load whose document never finishes (a picture that never arrives)
+    // would refuse every later load as busy; it fails at this deadline.
+    void SetLoadDeadline(std::chrono::milliseconds deadline) { loadDeadline_.setInterval(deadline); }
+
+private:
+    using Reply = std::shared_ptr<MethodReply>;
+    using CallTask = std::function<void(const QString &failure)>;
+    struct PrintJob {
+        std::shared_ptr<QPrinter> printer;
+        std::function<void(bool)> done;
+    };
+
+    void OnMethodCall(const QString &method, const QVariant &arguments, Reply reply);
+    void EnsureWebView(CallTask task);
+    void CreateWebView();
+    void DestroyWebView();
+    void OnCreationLoaded(bool ok, int status);
+    void FailPending(const QString &text);
+    void Dispatch(const QString &method, const QVariantMap &arguments, Reply reply);
+
+    static bool ArgBool(const QVariantMap &arguments, const QString &key);
+    static double ArgDouble(const QVariantMap &arguments, const QString &key);
+    static QString ArgString(const QVariantMap &arguments, const QString &key);
+
+    void Load(const QString &html, Reply reply);
+    void OnLoadingChanged(const QWebEngineLoadingInfo &info);
+    void OnNavigationCompleted(bool ok, int status);
+    void OnLoadDeadline();
+    void RunDevToolsCall(const QString &method, const QString &params, Reply reply);
+    void PrintSilent(const QString &printer, double widthIn, double heightIn, bool landscape, Reply reply);
+    void ShowPrintDialog(Reply reply);
+    void PlaceDialog(QWidget *dialog) const;
+    void ServeResource(QWebEngineUrlRequestJob *job);
+
+    void QueuePrint(PrintJob job);
+    void StartNextPrint();
+    void OnPrintFinished(bool ok);
+
+    QPointer<QWidget> owner_;
+    MethodChannel channel_;
+    RequestGuard *guard_;
+    QWebEngineProfile *profile_ = nullptr;
+    QWebEngineView *view_ = nullptr;
+    PrintHostPage *page_ = nullptr;
+    DevToolsBridge *devTools_ = nullptr;
+    bool ready_ = false;
+    bool creating_ = false;
+    std::vector<CallTask> waiting_;
+    QByteArray pageHtml_;
+    Reply pendingLoad_;
+    QTimer loadDeadline_;
+    QString fontsFolder_;
+    std::deque<PrintJob> prints_;
+    std::optional<PrintJob> printing_;
+};

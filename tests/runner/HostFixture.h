@@ -1,0 +1,69 @@
+#pragma once
+
+#include "native/MethodChannel.h"
+#include "runner/WinPrintHost.h"
+#include "support/RunTask.h"
+
+#include <QJsonDocument>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+#include <memory>
+
+inline void PrintTo(const QString &text, std::ostream *out) { *out << text.toStdString(); }
+inline void PrintTo(const QJsonValue &value, std::ostream *out)
+{
+    *out << QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact).toStdString();
+}
+inline void PrintTo(const QJsonArray &value, std::ostream *out) { PrintTo(QJsonValue(value), out); }
+
+// A real print host over a main window, and the calling end of its channel.
+class HostFixture : public ::testing::Test {
+protected:
+    HostFixture() : client("rorod/winprint")
+    {
+        owner.setAttribute(Qt::WA_DontShowOnScreen);
+        owner.setGeometry(40, 30, 700, 500);
+        owner.show();
+        host = std::make_unique<WinPrintHost>(&owner);
+    }
+
+    MethodResult call(const QString &method, const QVariant &arguments = QVariantMap(),
+                      std::chrono::milliseconds bound = std::chrono::seconds(30))
+    {
+        return test_support::runTask(client.invokeMethod(method, arguments, bound), bound + std::chrono::seconds(5));
+    }
+
+    MethodResult load(const QString &html) { return call("load", QVariantMap{{"html", html}}); }
+
+    MethodResult cdp(const QString &method, const QJsonObject &params = {})
+    {
+        return call("cdp", QVariantMap{{"method", method},
+                                       {"params", QString::fromUtf8(QJsonDocument(params).toJson(QJsonDocument::Compact))}});
+    }
+
+    static QJsonObject object(const MethodResult &result)
+    {
+        EXPECT_TRUE(result.isSuccess()) << result.code.toStdString() << " " << result.message.toStdString();
+        return QJsonDocument::fromJson(result.value.toString().toUtf8()).object();
+    }
+
+    // Runtime.evaluate awaiting promises; gives the full result object.
+    QJsonObject evaluate(const QString &expression)
+    {
+        return object(cdp("Runtime.evaluate", {{"expression", expression}, {"awaitPromise", true}, {"returnByValue", true}}));
+    }
+
+    QJsonValue value(const QString &expression)
+    {
+        const QJsonObject result = evaluate(expression);
+        EXPECT_FALSE(result.contains("exceptionDetails")) << QJsonDocument(result).toJson().toStdString();
+        return result.value("result").toObject().value("value");
+    }
+
+    QWidget owner;
+    std::unique_ptr<WinPrintHost> host;
+    MethodChannel client;
+};

@@ -1,0 +1,71 @@
+#include "HostFixture.h"
+
+#include "print/PrintEngine.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gmock/gmock.h>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// The jobs the private cupsd captured for a queue, by name.
+QStringList capturedJobs(const QString &queue)
+{
+    return QDir(qEnvironmentVariable("QEL_CUPS_CAPTURE")).entryList({queue + "-*.job"}, QDir::Files, QDir::Name);
+}
+
+QByteArray readCaptured(const QString &name)
+{
+    QFile file(QDir(qEnvironmentVariable("QEL_CUPS_CAPTURE")).filePath(name));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+const char *receipt = "<html><head><style>@page{size:80mm 150mm;margin:0} body{margin:0}</style></head>"
+                      "<body><div class=\"page\" style=\"width:80mm;height:150mm\"><p>receipt</p></div></body></html>";
+
+}
+
+TEST_F(HostFixture, AnUnknownPrinterIsUnavailable)
+{
+    ASSERT_TRUE(load("<p>x</p>").isSuccess());
+    const MethodResult result = call("print", QVariantMap{{"printer", "no-such-printer"}, {"widthIn", 3.0},
+                                                           {"heightIn", 5.0}, {"landscape", false}});
+    ASSERT_TRUE(result.isSuccess());
+    EXPECT_EQ(result.value, "unavailable");
+}
+
+TEST_F(HostFixture, PrintingToAQueueSendsAJobOfTheRequestedPageSize)
+{
+    if (qEnvironmentVariableIsEmpty("CUPS_SERVER"))
+        GTEST_SKIP() << "CUPS_SERVER is not set: scripts/test starts a private cupsd (scripts/test.d/cups-start)";
+    ASSERT_TRUE(load(receipt).isSuccess());
+
+    struct Case {
+        QString printer;
+        QString queue;
+    } cases[] = {{"qel-test", "qel-test"}, {"", "qel-test"}};  // empty: the default printer
+    for (const Case &c : cases) {
+        const int before = capturedJobs(c.queue).size();
+        const MethodResult result = call("print", QVariantMap{{"printer", c.printer}, {"widthIn", 80 / 25.4},
+                                                               {"heightIn", 150 / 25.4}, {"landscape", false}});
+        ASSERT_TRUE(result.isSuccess()) << result.code.toStdString() << result.message.toStdString();
+        EXPECT_EQ(result.value, "ok");
+        ASSERT_TRUE(test_support::waitUntil([&] { return capturedJobs(c.queue).size() > before; }, 30s))
+            << "no job reached " << c.queue.toStdString();
+        const QByteArray job = readCaptured(capturedJobs(c.queue).last());
+        ASSERT_TRUE(job.startsWith("%PDF")) << job.left(40).toStdString();
+        const Sheet sheet = PrintEngine::sheetFromPdf(job);
+        EXPECT_NEAR(sheet.width, 80, 0.5);
+        EXPECT_NEAR(sheet.height, 150, 0.5);
+    }
+}
+
+TEST_F(HostFixture, TheEngineReportsAMissingPrinterAsItsFailureText)
+{
+    PrintEngine engine;
+    test_support::runTask(engine.load(receipt), 30s);
+    EXPECT_EQ(test_support::runTask(engine.printSilent("no-such-printer"), 30s), QString("unavailable"));
+}

@@ -1,0 +1,249 @@
+#include "HostFixture.h"
+
+#include "print/PrintEngine.h"
+#include "runner/PrintHostAddress.h"
+
+#include <QImage>
+#include <QScreen>
+#include <QPrintDialog>
+#include <QApplication>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+#include <gmock/gmock.h>
+
+using namespace std::chrono_literals;
+using test_support::waitUntil;
+
+namespace {
+
+struct Recorded {
+    std::vector<int> order;
+    std::map<int, MethodResult> results;
+};
+
+QCoro::Task<> record(QCoro::Task<MethodResult> call, int index, std::shared_ptr<Recorded> into)
+{
+    MethodResult result = co_await std::move(call);
+    into->order.push_back(index);
+    into->results[index] = result;
+}
+
+}
+
+TEST_F(HostFixture, CallsMadeWhileTheBrowserIsCreatedAreHandledInArrivalOrder)
+{
+    auto recorded = std::make_shared<Recorded>();
+    std::vector<QCoro::Task<>> running;
+    const QVariant calls[][2] = {
+        {"load", QVariantMap{{"html", "<p id=a>first</p>"}}},
+        {"load", QVariantMap{{"html", "<p>second</p>"}}},
+        {"Load", QVariantMap()},
+        {"print", QVariantMap{{"printer", "no such printer here"}}},
+        {"loads", QVariantList{1, 2}},
+    };
+    for (int i = 0; i < 5; ++i)
+        running.push_back(record(client.invokeMethod(calls[i][0].toString(), calls[i][1], 30s), i, recorded));
+
+    ASSERT_TRUE(waitUntil([&] { return recorded->order.size() == 5; }, 60s));
+    EXPECT_THAT(recorded->order, testing::ElementsAre(1, 2, 3, 4, 0));
+    EXPECT_EQ(recorded->results[1].code, "busy");
+    EXPECT_EQ(recorded->results[1].message, "a document is already loading");
+    EXPECT_EQ(recorded->results[2].kind, MethodResult::Kind::NotImplemented);
+    EXPECT_EQ(recorded->results[3].value, "unavailable");
+    EXPECT_EQ(recorded->results[4].kind, MethodResult::Kind::NotImplemented);
+    EXPECT_TRUE(recorded->results[0].isSuccess());
+    EXPECT_TRUE(recorded->results[0].value.isNull());
+    EXPECT_EQ(value("document.getElementById('a').textContent"), "first");
+}
+
+TEST_F(HostFixture, LoadsALargeDocumentAndAcceptsTheNextLoadOnceAnswered)
+{
+    const QString filler = QString("<p>%1 مرحبا بكم</p>").arg(QString(300, 'x'));
+    QString html = "<html><head><title>big</title></head><body><p id=t>فاتورة ضريبية</p>";
+    const int fillers = 3 * 1024 * 1024 / filler.toUtf8().size() + 1;
+    for (int i = 0; i < fillers; ++i)
+        html += filler;
+    html += "</body></html>";
+
+    const MethodResult loaded = load(html);
+    ASSERT_TRUE(loaded.isSuccess()) << loaded.code.toStdString() << loaded.message.toStdString();
+    EXPECT_EQ(value("document.getElementById('t').textContent"), "فاتورة ضريبية");
+    ASSERT_GT(html.toUtf8().size(), 3 * 1024 * 1024);
+    EXPECT_EQ(value("document.querySelectorAll('p').length").toInt(), fillers + 1);
+
+    EXPECT_TRUE(load("<p id=t>next</p>").isSuccess());
+    EXPECT_EQ(value("document.getElementById('t').textContent"), "next");
+}
+
+TEST_F(HostFixture, ArgumentsThatAreNotAMapCountAsMissing)
+{
+    ASSERT_TRUE(load("<p id=t>x</p>").isSuccess());
+    EXPECT_TRUE(call("load", QVariantList{"<p>list</p>"}).isSuccess());
+    EXPECT_EQ(value("document.body ? document.body.innerHTML : ''"), "");
+}
+
+TEST_F(HostFixture, EvaluateAwaitsPromisesAndReportsThrownErrors)
+{
+    ASSERT_TRUE(load("<p>x</p>").isSuccess());
+    struct Case {
+        const char *expression;
+        QJsonValue value;
+    } values[] = {
+        {"new Promise(function(r){ setTimeout(function(){ r(42); }, 30); })", 42},
+        {"({a: [1, 'b'], c: null})", QJsonObject{{"a", QJsonArray{1, "b"}}, {"c", QJsonValue()}}},
+        {"document.fonts.ready.then(function(){ return 'ready'; })", "ready"},
+        {"1 + 1", 2},
+    };
+    for (const Case &c : values)
+        EXPECT_EQ(value(c.expression), c.value) << c.expression;
+
+    const QJsonObject undefinedResult = evaluate("undefined").value("result").toObject();
+    EXPECT_EQ(undefinedResult.value("type"), "undefined");
+    EXPECT_FALSE(undefinedResult.contains("value"));
+
+    for (const char *failing : {"Promise.reject(new Error('refused'))", "(function(){ throw new TypeError('bad'); })()",
+                                "(", "noSuchName.field"}) {
+        const QJsonObject result = evaluate(failing);
+        EXPECT_TRUE(result.value("exceptionDetails").isObject()) << failing;
+    }
+    EXPECT_THAT(QJsonDocument(evaluate("Promise.reject(new Error('refused'))")).toJson().toStdString(),
+                testing::HasSubstr("refused"));
+}
+
+TEST_F(HostFixture, DevToolsCallsOutsideTheMappedSetAndBadParametersFail)
+{
+    ASSERT_TRUE(load("<p>x</p>").isSuccess());
+    const MethodResult unknown = cdp("Network.enable");
+    EXPECT_EQ(unknown.code, "cdp_failed");
+    EXPECT_THAT(unknown.message.toStdString(), testing::StartsWith("0x80004005 {"));
+    EXPECT_THAT(unknown.message.toStdString(), testing::HasSubstr("-32601"));
+
+    const MethodResult badJson = call("cdp", QVariantMap{{"method", "Page.getLayoutMetrics"}, {"params", "[1"}});
+    EXPECT_EQ(badJson.code, "cdp_failed");
+    EXPECT_EQ(badJson.message, "0x80070057");
+
+    const MethodResult emptyParams = call("cdp", QVariantMap{{"method", "Page.getLayoutMetrics"}, {"params", ""}});
+    EXPECT_GT(object(emptyParams).value("cssContentSize").toObject().value("width").toDouble(), 0);
+}
+
+TEST_F(HostFixture, PrintMediaEmulationSwitchesMediaRulesAndPutsThemBack)
+{
+    ASSERT_TRUE(load("<html><head><style>p{color:rgb(0,0,255)} @media print{p{color:rgb(255,0,0)}}"
+                     " @media only screen and (min-width:10px){em{color:rgb(1,2,3)}}</style>"
+                     "<style media=\"print\">b{color:rgb(0,128,0)}</style></head>"
+                     "<body><p>a</p><em>b</em><b>c</b></body></html>")
+                    .isSuccess());
+    const QString colours = "['p','em','b'].map(function(t){ return getComputedStyle(document.querySelector(t)).color; })";
+    const QJsonArray screen{"rgb(0, 0, 255)", "rgb(1, 2, 3)", "rgb(0, 0, 0)"};
+    EXPECT_EQ(value(colours), screen);
+
+    EXPECT_EQ(object(cdp("Emulation.setEmulatedMedia", {{"media", "print"}})), QJsonObject());
+    EXPECT_EQ(value(colours), (QJsonArray{"rgb(255, 0, 0)", "rgb(0, 0, 0)", "rgb(0, 128, 0)"}));
+    cdp("Emulation.setEmulatedMedia", {{"media", "print"}});  // twice changes nothing more
+    EXPECT_EQ(value(colours), (QJsonArray{"rgb(255, 0, 0)", "rgb(0, 0, 0)", "rgb(0, 128, 0)"}));
+
+    EXPECT_TRUE(cdp("Emulation.setEmulatedMedia", {{"media", ""}}).isSuccess());
+    EXPECT_EQ(value(colours), screen);
+}
+
+TEST_F(HostFixture, CaptureWithClipAndScaleReachesBeyondTheViewport)
+{
+    ASSERT_TRUE(load("<html><body style=\"margin:0;background:#fff\">"
+                     "<div style=\"width:200px;height:100px;background:rgb(255,0,0)\"></div>"
+                     "<div style=\"position:absolute;top:1500px;left:0;width:300px;height:60px;background:rgb(0,160,0)\"></div>"
+                     "<div style=\"height:1700px\"></div></body></html>")
+                    .isSuccess());
+    ASSERT_TRUE(cdp("Emulation.setDeviceMetricsOverride",
+                    {{"width", 400}, {"height", 600}, {"deviceScaleFactor", 1}, {"mobile", false}})
+                    .isSuccess());
+    EXPECT_EQ(value("window.innerWidth + 'x' + window.innerHeight"), "400x600");
+
+    const QJsonObject shot = object(cdp(
+        "Page.captureScreenshot",
+        {{"format", "png"}, {"captureBeyondViewport", true}, {"fromSurface", true},
+         {"clip", QJsonObject{{"x", 0}, {"y", 0}, {"width", 320}, {"height", 1600}, {"scale", 2}}}}));
+    const QImage image = QImage::fromData(QByteArray::fromBase64(shot.value("data").toString().toLatin1()), "PNG");
+    ASSERT_EQ(image.size(), QSize(640, 3200));
+    EXPECT_EQ(image.pixelColor(20, 20), QColor(255, 0, 0));
+    EXPECT_EQ(image.pixelColor(500, 20), QColor(255, 255, 255));
+    EXPECT_EQ(image.pixelColor(100, 3080), QColor(0, 160, 0));
+    EXPECT_EQ(image.pixelColor(100, 2900), QColor(255, 255, 255));
+
+    EXPECT_EQ(value("window.innerWidth + 'x' + window.innerHeight"), "400x600") << "the capture left the view grown";
+    ASSERT_TRUE(cdp("Emulation.clearDeviceMetricsOverride").isSuccess());
+    EXPECT_EQ(value("window.innerWidth + 'x' + window.innerHeight"), "1280x1800");
+}
+
+TEST_F(HostFixture, PrintToPdfFollowsThePagesOwnPageSize)
+{
+    struct Case {
+        const char *rule;
+        double width, height;
+    } cases[] = {
+        {"@page{size:80mm 120mm;margin:0}", 80, 120},
+        {"@page{size:A4 landscape;margin:0}", 297, 210},
+    };
+    for (const Case &c : cases) {
+        ASSERT_TRUE(load(QString("<html><head><style>%1</style></head><body><p>sheet</p></body></html>").arg(c.rule))
+                        .isSuccess());
+        const QJsonObject pdf = object(cdp("Page.printToPDF", {{"printBackground", true}, {"preferCSSPageSize", true},
+                                                               {"marginTop", 0}, {"marginBottom", 0},
+                                                               {"marginLeft", 0}, {"marginRight", 0}}));
+        const QByteArray bytes = QByteArray::fromBase64(pdf.value("data").toString().toLatin1());
+        ASSERT_TRUE(bytes.startsWith("%PDF")) << c.rule;
+        const Sheet sheet = PrintEngine::sheetFromPdf(bytes);
+        EXPECT_NEAR(sheet.width, c.width, 0.5) << c.rule;
+        EXPECT_NEAR(sheet.height, c.height, 0.5) << c.rule;
+    }
+}
+
+TEST_F(HostFixture, ScriptDialogsAndNewWindowsAreRefusedSilently)
+{
+    ASSERT_TRUE(load("<p>x</p>").isSuccess());
+    EXPECT_EQ(value("alert('x'); [confirm('sure?'), prompt('name?', 'a'), window.open('about:blank')]"),
+              (QJsonArray{false, QJsonValue(), QJsonValue()}));
+}
+
+TEST_F(HostFixture, ALoadThatNeverFinishesFailsAtTheDeadlineAndTheNextLoadRuns)
+{
+    QTcpServer stalling;  // accepts and never answers
+    ASSERT_TRUE(stalling.listen(QHostAddress::LocalHost));
+    const QUrl server(QString("http://127.0.0.1:%1/").arg(stalling.serverPort()));
+    host->SetServerSource([server] { return QList<QUrl>{server}; });
+    host->SetLoadDeadline(1500ms);
+
+    const MethodResult stuck = load(QString("<img src=\"%1never.png\"><p>x</p>").arg(server.toString()));
+    EXPECT_EQ(stuck.code, "load_failed");
+    EXPECT_EQ(stuck.message, "navigation did not finish within 1.5 s");
+
+    EXPECT_TRUE(load("<p id=t>after</p>").isSuccess());
+    EXPECT_EQ(value("document.getElementById('t').textContent"), "after");
+}
+
+TEST_F(HostFixture, CallsStillWaitingWhenTheHostGoesAreNeverAnswered)
+{
+    auto pending = client.invokeMethod("load", QVariantMap{{"html", "<p>x</p>"}}, 3s);
+    QCoreApplication::processEvents();  // the call reaches the host, which starts its browser
+    host.reset();
+    const MethodResult result = test_support::runTask(std::move(pending), 10s);
+    EXPECT_EQ(result.code, "timeout");
+}
+
+TEST_F(HostFixture, TheDialogIsAnsweredAtOnceAndPlacedOverTheMainWindow)
+{
+    ASSERT_TRUE(load("<p>x</p>").isSuccess());
+    const MethodResult opened = call("dialog");
+    EXPECT_TRUE(opened.isSuccess());
+    EXPECT_TRUE(opened.value.isNull());
+    QPrintDialog *dialog = nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *d = qobject_cast<QPrintDialog *>(w); d && d->isVisible())
+            dialog = d;
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->parentWidget(), &owner);
+    EXPECT_FALSE(dialog->isModal());
+    const QRect area = owner.screen()->availableGeometry();
+    EXPECT_TRUE(area.contains(dialog->frameGeometry().topLeft()));
+    dialog->reject();
+}
