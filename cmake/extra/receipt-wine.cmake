@@ -31,4 +31,5 @@ add_custom_target(spool_wine_program ALL DEPENDS ${spool_exe})
 add_test(NAME ${spool_test_name}
   COMMAND ${PROJECT_SOURCE_DIR}/tests/print/win32/spool-under-wine.sh
           ${QEL_WINE64} ${QEL_WINESERVER} ${CMAKE_BINARY_DIR}/wine/spool ${spool_exe})
-set_tests_properties(${spool_test_name} PROPERTIES TIMEOUT 300)
+# Exit code 77: no test cupsd to print to.
+set_tests_properties(${spool_test_name} PROPERTIES TIMEOUT 300 SKIP_RETURN_CODE 77)

@@ -9,7 +9,7 @@ queue=${QEL_CUPS_QUEUE:-qel-test}
 
 if [ -z "${CUPS_SERVER:-}" ] || [ ! -d "${QEL_CUPS_CAPTURE:-}" ]; then
   echo "no test cupsd: CUPS_SERVER and QEL_CUPS_CAPTURE are set by scripts/test" >&2
-  exit 1
+  exit 77
 fi
 
 rm -rf "$prefix"
@@ -30,6 +30,7 @@ ls "$QEL_CUPS_CAPTURE" > "$before"
 # within a bound. Other tests may print meanwhile, so match by content.
 for _ in $(seq 150); do
   for job in "$QEL_CUPS_CAPTURE"/*; do
+    case $job in *.part | *.options) continue ;; esac
     [ -f "$job" ] || continue
     grep -qxF "$(basename "$job")" "$before" && continue
     if cmp -s "$job" "$prefix/sent.bin"; then
