@@ -1,5 +1,10 @@
 #include "print/PrintEngine.h"
 
+#include "print/EscPosJob.h"
+#include "print/Printers.h"
+#include "print/WinSpool.h"
+
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRegularExpression>
@@ -290,4 +295,102 @@ QCoro::Task<> PrintEngine::dialogJob()
         co_await _eval(pageRuleScript.arg(jsonString(rule)));
     }
     co_await _call(u"dialog"_s, QVariantMap());
+}
+
+namespace {
+
+// Adds the footer block under the last page (never without a page) and
+// answers the receipt's box in page coordinates once the fonts are ready.
+const QString receiptBoxScript = QStringLiteral(
+    "(function(footer,faces,family){var pages=document.querySelectorAll('.page');"
+    "var first=pages.length?pages[0]:document.body;var last=pages.length?pages[pages.length-1]:document.body;"
+    "var old=document.getElementById('__odft');if(old)old.remove();"
+    "var r0=first.getBoundingClientRect();var end=last;"
+    "if(footer&&pages.length){var st=document.getElementById('__odftfont');"
+    "if(!st){st=document.createElement('style');st.id='__odftfont';document.head.appendChild(st);}"
+    "st.textContent=faces;var fs=r0.width/19;var d=document.createElement('div');d.id='__odft';"
+    "d.innerHTML=footer;d.setAttribute('style','box-sizing:border-box;width:'+r0.width+'px;margin:0;padding:'"
+    "+(fs*0.6)+'px 8px '+(fs*0.6)+'px;text-align:center;white-space:pre-wrap;color:#000;background:#fff;font:'"
+    "+fs+'px/1.5 '+family);last.parentNode.insertBefore(d,last.nextSibling);end=d;"
+    "void document.body.offsetHeight;}"
+    "return document.fonts.ready.then(function(){return {x:r0.left+window.scrollX,y:r0.top+window.scrollY,"
+    "w:r0.width,h:end.getBoundingClientRect().bottom-r0.top};});})(%1,%2,%3)");
+
+const QString footerCleanupScript = QStringLiteral(
+    "(function(){var o=document.getElementById('__odft');if(o)o.remove();"
+    "o=document.getElementById('__odftfont');if(o)o.remove();return 1;})()");
+
+const QString receiptFontFamily = QStringLiteral("\"Segoe UI\",Tahoma,Arial,sans-serif");
+
+QJsonObject clipParams(double x, double y, double width, double height, double scale)
+{
+    const QJsonObject clip{{u"x"_s, x}, {u"y"_s, y}, {u"width"_s, width}, {u"height"_s, height}, {u"scale"_s, scale}};
+    return {{u"format"_s, u"png"_s}, {u"captureBeyondViewport"_s, true}, {u"fromSurface"_s, true}, {u"clip"_s, clip}};
+}
+
+}
+
+QCoro::Task<ThermalShot> PrintEngine::captureThermal(int widthDots, QString footer)
+{
+    return _serial<ThermalShot>([this, widthDots, footer] { return thermalJob(widthDots, footer); });
+}
+
+QCoro::Task<ThermalShot> PrintEngine::thermalJob(int widthDots, QString footer)
+{
+    const QString media = u"Emulation.setEmulatedMedia"_s;
+    co_await _cdp(media, mediaParams(u"print"_s));
+    std::exception_ptr failure;
+    ThermalShot shot;
+    try {
+        shot = co_await captureReceipt(widthDots, footer);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    // The footer and the print media must not outlive the job; a failing
+    // clean-up must not hide the capture's own outcome.
+    try {
+        co_await _eval(footerCleanupScript);
+    } catch (...) {
+    }
+    try {
+        co_await _cdp(media, mediaParams(QString()));
+    } catch (...) {
+    }
+    if (failure)
+        std::rethrow_exception(failure);
+    co_return shot;
+}
+
+QCoro::Task<ThermalShot> PrintEngine::captureReceipt(int widthDots, QString footer)
+{
+    const QString footerHtml = footer.trimmed().isEmpty() ? QString() : Printers::footerHtml(footer);
+    const QVariantMap box =
+        (co_await _eval(receiptBoxScript.arg(jsonString(footerHtml), jsonString(QString()), jsonString(receiptFontFamily))))
+            .toMap();
+    const double w = box.value(u"w"_s).toDouble(), h = box.value(u"h"_s).toDouble();
+    if (!(w >= 10) || !(h >= 10))
+        throw PrintError(u"capture"_s, u"empty page"_s);
+    const QJsonObject capture = co_await _cdp(
+        u"Page.captureScreenshot"_s,
+        clipParams(box.value(u"x"_s).toDouble(), box.value(u"y"_s).toDouble(), w, h, widthDots / w));
+    QImage image = QImage::fromData(QByteArray::fromBase64(capture.value(u"data"_s).toString().toLatin1()), "PNG");
+    if (image.isNull())
+        throw PrintError(u"capture"_s, u"the screenshot is not a PNG image"_s);
+    if (image.width() != widthDots)
+        image = image.scaled(widthDots, int(std::lround(double(widthDots) * image.height() / image.width())),
+                             Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    image = image.convertToFormat(QImage::Format_RGBA8888);
+    QByteArray rgba;
+    rgba.reserve(qsizetype(image.width()) * image.height() * 4);
+    for (int y = 0; y < image.height(); ++y)
+        rgba.append(reinterpret_cast<const char *>(image.constScanLine(y)), qsizetype(image.width()) * 4);
+    co_return ThermalShot{rgba, image.width(), image.height()};
+}
+
+QCoro::Task<> PrintEngine::printThermal(QString printer, int widthDots, int copies, bool cut, int feedLines,
+                                        QString footer, int rasterMode)
+{
+    const ThermalShot shot = co_await captureThermal(widthDots, footer);
+    const QByteArray bytes = EscPosJob::build(shot.rgba, shot.width, shot.height, copies, cut, feedLines, rasterMode);
+    co_await WinSpool::sendRaw(printer, WinSpool::receiptDocument, bytes);
 }

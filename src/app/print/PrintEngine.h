@@ -5,6 +5,7 @@
 #include "print/PreviewShot.h"
 #include "print/PrintError.h"
 #include "print/Sheet.h"
+#include "print/ThermalShot.h"
 
 #include <QCoro/QCoroSignal>
 #include <QCoro/QCoroTask>
@@ -36,6 +37,12 @@ public:
     // Nothing when printed; otherwise the failure as the host or the channel gave it.
     QCoro::Task<std::optional<QString>> printSilent(QString printer);
     QCoro::Task<> showDialog();
+    // The loaded page in print media with the receipt footer under its last
+    // page, captured at the printer's width in dots.
+    QCoro::Task<ThermalShot> captureThermal(int widthDots, QString footer);
+    // Not a job itself: the capture is queued, the build and raw send follow it.
+    QCoro::Task<> printThermal(QString printer, int widthDots, int copies, bool cut, int feedLines, QString footer,
+                               int rasterMode);
 
     static QString prepare(const QString &html);
     static Sheet sheetFromPdf(const QByteArray &bytes);
@@ -61,6 +68,8 @@ private:
     QCoro::Task<PreviewShot> captureFitted(double scale);
     QCoro::Task<std::optional<QString>> printJob(QString printer);
     QCoro::Task<> dialogJob();
+    QCoro::Task<ThermalShot> thermalJob(int widthDots, QString footer);
+    QCoro::Task<ThermalShot> captureReceipt(int widthDots, QString footer);
 
     MethodChannel channel_;
     std::shared_ptr<JobTail> tail_;

@@ -1,0 +1,76 @@
+#include "print/DocPrinter.h"
+
+#include "core/L.h"
+#include "print/PrintError.h"
+#include "print/PrinterSettings.h"
+#include "print/SpoolError.h"
+
+PrintEngine &DocPrinter::engine()
+{
+    static PrintEngine single;
+    return single;
+}
+
+QCoro::Task<PrintOutcome> DocPrinter::print()
+{
+    const Sheet sheet = co_await engine().measure();
+    if (PrinterSettings::hasDefault() && sheet.width <= widestRollMm)
+        co_return co_await printThermal();
+    const QString sheetPrinter = PrinterSettings::sheetPrinter();
+    if (!sheetPrinter.isEmpty())
+        co_return co_await printSilent(sheetPrinter);
+    co_await engine().showDialog();
+    co_return PrintOutcome{};
+}
+
+QCoro::Task<> DocPrinter::dialog() { co_await engine().showDialog(); }
+
+QCoro::Task<PrintOutcome> DocPrinter::printThermal()
+{
+    const QString id = PrinterSettings::defaultMac();
+    const QString shown = PrinterSettings::displayName(id);
+    std::exception_ptr failure;
+    try {
+        co_await engine().printThermal(PrinterSettings::winName(id), PrinterSettings::widthDots(),
+                                       PrinterSettings::copies(), PrinterSettings::cutPaper(),
+                                       PrinterSettings::feedLines(), PrinterSettings::footerText(),
+                                       PrinterSettings::rasterMode());
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!failure)
+        co_return PrintOutcome{shown, {}};
+    co_return PrintOutcome{{}, L::f("prn.escFail", {shown, doc_printer::spoolMessage(failure)})};
+}
+
+QCoro::Task<PrintOutcome> DocPrinter::printSilent(QString printer)
+{
+    const std::optional<QString> refused = co_await engine().printSilent(printer);
+    if (!refused)
+        co_return PrintOutcome{printer, {}};
+    const QString reason = *refused == QLatin1String("unavailable") ? L::f("win.prnMissing", {printer}) : *refused;
+    co_return PrintOutcome{{}, L::f("win.silentFail", {printer, reason})};
+}
+
+QString doc_printer::spoolMessage(std::exception_ptr error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const SpoolError &e) {
+        static const QHash<QString, QString> keys{{"missing", "win.prnMissing"},
+                                                  {"paper", "win.prnPaper"},
+                                                  {"offline", "win.prnOffline"},
+                                                  {"error", "win.prnError"}};
+        const QString kind = QString::fromStdString(e.kind());
+        const QString printer = QString::fromStdString(e.printer());
+        if (keys.contains(kind))
+            return L::f(keys.value(kind), {printer});
+        return L::f("win.rawFail", {printer, QString::fromStdString(e.detail())});
+    } catch (const PrintError &e) {
+        return e.message().isEmpty() ? e.code() : e.message();
+    } catch (const std::exception &e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("?");
+    }
+}
