@@ -4,23 +4,18 @@
 #define RAPIDJSON_SSE2
 #endif
 #include <rapidjson/error/en.h>
-#include <rapidjson/encodedstream.h>
-#include <rapidjson/memorystream.h>
 #include <rapidjson/reader.h>
 
-#include <QHash>
-
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <cstring>
-#include <mutex>
 #include <deque>
+#include <limits>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <unordered_map>
-
-#include <charconv>
-#include <cmath>
-#include <limits>
 #include <vector>
 
 namespace {
@@ -28,7 +23,9 @@ namespace {
 // Deeper nesting than any server reply has; the limit keeps a hostile reply
 // from exhausting the stack when the value is later walked or freed.
 constexpr size_t kMaxDepth = 512;
+// Objects are reserved at most this many members ahead.
 constexpr size_t kMaxReserve = 32;
+// Wider objects look for repeated keys by hashing, once, at their end.
 constexpr size_t kPairwiseLimit = 64;
 
 // The keys of the server's protocol are a small vocabulary. Their texts are
