@@ -104,16 +104,53 @@ TEST(JsonEncode, KeepsKeyOrderThroughDecodeAndEncode)
 
 TEST(JsonEncode, RepeatedKeysKeepTheFirstPlaceAndTheLastValue)
 {
-    EXPECT_EQ(roundTrip(R"({"a":1,"b":2,"a":3})"), R"({"a":3,"b":2})");
-    // Wide objects take the hashed road; the rule is the same.
-    QByteArray wide = "{";
-    for (int k = 0; k < 30; ++k)
-        wide += "\"k" + QByteArray::number(k) + "\":" + QByteArray::number(k) + ",";
-    wide += "\"k3\":\"again\"}";
-    const JsonValue v = Json::parse(wide);
-    EXPECT_EQ(v.object()->size(), 30);
-    EXPECT_EQ(v.object()->at(3).first, "k3");
-    EXPECT_EQ(v.object()->at(3).second.text(), "again");
+    const struct {
+        const char *text;
+        const char *expected;
+    } cases[] = {
+        {R"({"a":1,"b":2,"a":3})", R"({"a":3,"b":2})"},
+        // Later items are read against the keys of the one before them.
+        {R"([{"a":1,"b":2},{"a":1,"a":3},{"a":1,"b":2}])", R"([{"a":1,"b":2},{"a":3},{"a":1,"b":2}])"},
+        {R"([{"a":1,"a":2},{"a":3,"a":4}])", R"([{"a":2},{"a":4}])"},
+        {R"([{"b":1,"a":2},{"a":3,"b":4,"a":5}])", R"([{"b":1,"a":2},{"a":5,"b":4}])"},
+        {R"([{"a":1,"b":2,"c":3},{"a":4,"a":5,"c":6}])", R"([{"a":1,"b":2,"c":3},{"a":5,"c":6}])"},
+        {R"({"a":{"a":{"a":1},"b":2},"b":3,"a":4})", R"({"a":4,"b":3})"},
+        {R"({"":1,"":2})", R"({"":2})"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(roundTrip(c.text), QByteArray(c.expected)) << c.text;
+}
+
+TEST(JsonEncode, RepeatedKeysInWideObjects)
+{
+    for (int width : {30, 100}) {
+        QByteArray wide = "[{\"x\":0},{";
+        for (int k = 0; k < width; ++k)
+            wide += "\"k" + QByteArray::number(k) + "\":" + QByteArray::number(k) + ",";
+        wide += "\"k3\":\"again\"}]";
+        const JsonObjectPtr object = Json::parse(wide).list()->at(1).object();
+        EXPECT_EQ(object->size(), width) << width;
+        EXPECT_EQ(object->at(3).first, "k3");
+        EXPECT_EQ(object->at(3).second.text(), "again");
+        EXPECT_EQ(object->at(width - 1).second.integer(), width - 1);
+    }
+}
+
+TEST(JsonParse, KeysOfAnyLengthAndManyDistinctKeys)
+{
+    const QByteArray longKey(200, 'K');
+    const JsonValue v = Json::parse("[{\"" + longKey + "\":1},{\"" + longKey + "\":2,\"" + longKey + "\":3}]");
+    EXPECT_EQ(v.list()->at(1).object()->size(), 1);
+    EXPECT_EQ(v.list()->at(1).object()->value(QString::fromLatin1(longKey)).integer(), 3);
+    // Keys built from data (ids, dates) keep coming; each reads back as written.
+    QByteArray many = "{";
+    for (int k = 0; k < 10000; ++k)
+        many += (k ? ",\"" : "\"") + QByteArray::number(k * 7919) + "\":" + QByteArray::number(k);
+    many += "}";
+    const JsonObjectPtr object = Json::parse(many).object();
+    ASSERT_EQ(object->size(), 10000);
+    EXPECT_EQ(object->value(QString::number(9999 * 7919)).integer(), 9999);
+    EXPECT_EQ(Json::encode(JsonValue(object)), many);
 }
 
 TEST(JsonEncode, EscapesWhatJsonMustAndWritesTheRestAsUtf8)

@@ -225,9 +225,8 @@ QString Js::s(QAnyStringView key, const QString &fallback) const
 
 std::optional<QString> Js::sn(QAnyStringView key) const
 {
-    if (!_lookup(key))
-        return std::nullopt;
-    return s(key);
+    const JsonValue *value = _lookup(key);
+    return value ? std::optional<QString>(textOf(*value)) : std::nullopt;
 }
 
 bool Js::b(QAnyStringView key) const

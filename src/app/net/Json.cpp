@@ -6,11 +6,16 @@
 #include <rapidjson/error/en.h>
 #include <rapidjson/reader.h>
 
-#include <QHash>
-
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
+#include <deque>
 #include <limits>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -18,9 +23,61 @@ namespace {
 // Deeper nesting than any server reply has; the limit keeps a hostile reply
 // from exhausting the stack when the value is later walked or freed.
 constexpr size_t kMaxDepth = 512;
+// Objects are reserved at most this many members ahead.
+constexpr size_t kMaxReserve = 32;
+// Wider objects look for repeated keys by hashing, once, at their end.
+constexpr size_t kPairwiseLimit = 64;
+
+// The keys of the server's protocol are a small vocabulary. Their texts are
+// kept for the life of the process and shared without reference counting,
+// which spares every parse and every freed object that work; keys past the
+// caps (long ones, or a reply with ever new keys) are made as usual.
+QString vocabularyKey(std::string_view bytes)
+{
+    constexpr size_t maxKeys = 8192;
+    constexpr size_t maxKeyBytes = 64;
+    const QString decoded = QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));
+    if (bytes.size() > maxKeyBytes)
+        return decoded;
+    static std::mutex lock;
+    static auto *known = new std::unordered_map<std::string, QString>();
+    static auto *texts = new std::deque<std::u16string>();
+    const std::lock_guard<std::mutex> guard(lock);
+    const std::string key(bytes);
+    if (const auto found = known->find(key); found != known->end())
+        return found->second;
+    if (known->size() >= maxKeys)
+        return decoded;
+    const std::u16string &kept = texts->emplace_back(reinterpret_cast<const char16_t *>(decoded.constData()),
+                                                     size_t(decoded.size()));
+    const QString shared = QString::fromRawData(reinterpret_cast<const QChar *>(kept.data()), qsizetype(kept.size()));
+    known->emplace(key, shared);
+    return shared;
+}
+
+bool sameBytes(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    // Keys are short: compare eight bytes at a time without calling memcmp.
+    size_t at = 0;
+    for (; at + 8 <= a.size(); at += 8) {
+        uint64_t x, y;
+        std::memcpy(&x, a.data() + at, 8);
+        std::memcpy(&y, b.data() + at, 8);
+        if (x != y)
+            return false;
+    }
+    for (; at < a.size(); ++at) {
+        if (a[at] != b[at])
+            return false;
+    }
+    return true;
+}
 
 // Builds our nodes straight from the reader's events. Keys repeat across the
-// items of a list, so each distinct key text is made once and then shared.
+// items of a list, so each distinct key text is made once and then shared;
+// the keys of the last object at each depth are tried first, by position.
 class NodeBuilder {
 public:
     JsonValue root;
@@ -45,11 +102,28 @@ public:
     }
     bool Key(const char *text, rapidjson::SizeType length, bool)
     {
-        const QByteArrayView bytes(text, qsizetype(length));
-        auto known = keys_.constFind(bytes);
-        if (known == keys_.constEnd())
-            known = keys_.insert(bytes, QString::fromUtf8(bytes));
-        frames_.back().key = *known;
+        Frame &top = frames_.back();
+        Shape &shape = shapes_[frames_.size() - 1];
+        const std::string_view bytes(text, length);
+        const size_t at = top.members++;
+        if (at < shape.keys.size() && sameBytes(shape.keys[at]->bytes, bytes)) {
+            top.key = shape.keys[at];
+        } else {
+            top.key = intern(bytes);
+            if (at < shape.keys.size())
+                shape.keys[at] = top.key;
+            else
+                shape.keys.push_back(top.key);
+            shape.distinct = std::min(shape.distinct, at);
+        }
+        if (at >= kPairwiseLimit) {
+            top.repeated = true; // too wide to check pairwise: the object hashes its keys at the end
+        } else if (at >= shape.distinct) {
+            if (occursBefore(shape, at))
+                top.repeated = true;
+            else
+                shape.distinct = at + 1;
+        }
         return true;
     }
     bool StartObject()
@@ -58,13 +132,22 @@ public:
         JsonObject *raw = object.get();
         if (!open(JsonValue(std::move(object))))
             return false;
-        frames_.push_back({raw, nullptr, {}});
+        if (shapes_.size() <= frames_.size())
+            shapes_.resize(frames_.size() + 1);
+        // The items of a list mostly have the same keys: the size of the
+        // last object at this depth is a good guess for this one (capped, so
+        // that small objects after a wide one cost little).
+        raw->reserve(std::min<size_t>(shapes_[frames_.size()].lastSize, kMaxReserve));
+        frames_.push_back({raw, nullptr, nullptr, 0, false});
         return true;
     }
-    bool EndObject(rapidjson::SizeType)
+    bool EndObject(rapidjson::SizeType members)
     {
-        frames_.back().object->mergeRepeatedKeys();
+        const Frame done = frames_.back();
         frames_.pop_back();
+        shapes_[frames_.size()].lastSize = members;
+        if (done.repeated)
+            done.object->mergeRepeatedKeys();
         return true;
     }
     bool StartArray()
@@ -73,7 +156,7 @@ public:
         JsonList *raw = list.get();
         if (!open(JsonValue(std::move(list))))
             return false;
-        frames_.push_back({nullptr, raw, {}});
+        frames_.push_back({nullptr, raw, nullptr, 0, false});
         return true;
     }
     bool EndArray(rapidjson::SizeType)
@@ -83,11 +166,44 @@ public:
     }
 
 private:
+    struct KnownKey {
+        std::string bytes;
+        QString text;
+    };
     struct Frame {
         JsonObject *object;
         JsonList *list;
-        QString key;
+        const KnownKey *key;
+        size_t members;
+        bool repeated; // may hold a key twice
     };
+    // The keys of the object being read at one depth, which become those of
+    // the last one read there; the first `distinct` of them differ from
+    // each other.
+    struct Shape {
+        std::vector<const KnownKey *> keys;
+        size_t distinct = 0;
+        size_t lastSize = 0;
+    };
+
+    const KnownKey *intern(std::string_view bytes)
+    {
+        if (const auto known = keys_.find(bytes); known != keys_.end())
+            return known->second;
+        KnownKey &key = store_.emplace_back(KnownKey{std::string(bytes), vocabularyKey(bytes)});
+        keys_.emplace(key.bytes, &key);
+        return &key;
+    }
+
+    // Each key text is made once, so equal keys are the same KnownKey.
+    static bool occursBefore(const Shape &shape, size_t at)
+    {
+        for (size_t i = 0; i < at; ++i) {
+            if (shape.keys[i] == shape.keys[at])
+                return true;
+        }
+        return false;
+    }
 
     bool open(JsonValue container)
     {
@@ -106,15 +222,17 @@ private:
         }
         Frame &top = frames_.back();
         if (top.object)
-            top.object->appendParsed(std::move(top.key), std::move(value));
+            top.object->appendParsed(top.key->text, std::move(value));
         else
             top.list->push_back(std::move(value));
         return true;
     }
 
     std::vector<Frame> frames_;
-    // Views into the in-situ buffer, which outlives the parse.
-    QHash<QByteArrayView, QString> keys_;
+    std::vector<Shape> shapes_;
+    // A deque keeps its elements in place, so the views and pointers into it hold.
+    std::deque<KnownKey> store_;
+    std::unordered_map<std::string_view, const KnownKey *> keys_;
 };
 
 void appendHex4(QByteArray &out, char16_t unit)
@@ -276,8 +394,10 @@ void replaceLoneSurrogates(QByteArray &text)
     }
 }
 
-JsonValue parseBuffer(QByteArray buffer, rapidjson::ParseResult &result)
+// The reader decodes strings in place, so it works on a private copy.
+JsonValue parseText(QByteArrayView utf8, rapidjson::ParseResult &result)
 {
+    QByteArray buffer = utf8.toByteArray();
     rapidjson::InsituStringStream stream(buffer.data());
     NodeBuilder builder;
     rapidjson::Reader reader;
@@ -293,17 +413,16 @@ JsonValue parseBuffer(QByteArray buffer, rapidjson::ParseResult &result)
 
 JsonValue Json::parse(QByteArrayView utf8)
 {
-    // The in-situ reader stops at a NUL byte and would take what comes
-    // before it for the whole text; JSON never holds one.
+    // The reader takes a NUL byte for the end of the text and would accept
+    // what comes before it; JSON never holds one.
     if (const qsizetype nul = utf8.indexOf('\0'); nul >= 0)
         throw JsonFormatError(QStringLiteral("Invalid JSON at offset %1: NUL byte").arg(nul), nul);
-    // The reader decodes strings in place, so it works on a private copy.
     rapidjson::ParseResult result;
-    JsonValue value = parseBuffer(utf8.toByteArray(), result);
+    JsonValue value = parseText(utf8, result);
     if (result.Code() == rapidjson::kParseErrorStringUnicodeSurrogateInvalid) {
         QByteArray repaired = utf8.toByteArray();
         replaceLoneSurrogates(repaired);
-        value = parseBuffer(std::move(repaired), result);
+        value = parseText(repaired, result);
     }
     if (result.IsError()) {
         const QString why = result.Code() == rapidjson::kParseErrorTermination

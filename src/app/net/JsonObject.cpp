@@ -1,14 +1,36 @@
 #include "net/JsonObject.h"
 
+#include <cstring>
+
 // Below this many keys a straight scan beats hashing.
-static constexpr qsizetype kScanLimit = 12;
+static constexpr qsizetype kScanLimit = 24;
+
+namespace {
+
+bool sameKey(const QString &stored, QStringView key)
+{
+    const qsizetype size = key.size();
+    return stored.size() == size
+        && (size == 0
+            || (stored.front() == key.front()
+                && std::memcmp(stored.constData(), key.data(), size_t(size) * sizeof(QChar)) == 0));
+}
+
+}
 
 qsizetype JsonObject::indexOf(QStringView key) const
 {
-    if (size() <= kScanLimit) {
-        for (size_t i = 0; i < entries_.size(); ++i) {
-            if (entries_[i].first == key)
+    const size_t count = entries_.size();
+    if (count <= size_t(kScanLimit)) {
+        // Readers mostly ask for the keys in the order the server wrote
+        // them, so the scan starts after the last key found.
+        const size_t start = hint_ < count ? hint_ : 0;
+        for (size_t step = 0; step < count; ++step) {
+            const size_t i = start + step < count ? start + step : start + step - count;
+            if (sameKey(entries_[i].first, key)) {
+                hint_ = i + 1;
                 return qsizetype(i);
+            }
         }
         return -1;
     }

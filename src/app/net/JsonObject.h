@@ -35,8 +35,9 @@ public:
 
     // The parser appends members as they come and settles repeats once at the
     // end of the object: the last value wins at the first key's place.
-    void appendParsed(QString key, JsonValue value) { entries_.emplace_back(std::move(key), std::move(value)); }
+    void appendParsed(const QString &key, JsonValue value) { entries_.emplace_back(key, std::move(value)); }
     void mergeRepeatedKeys();
+    void reserve(size_t count) { entries_.reserve(count); }
 
 private:
     qsizetype indexOf(QStringView key) const;
@@ -47,4 +48,5 @@ private:
     // when the entry moves, so the views survive the vector growing.
     mutable QHash<QStringView, qsizetype> index_;
     mutable bool indexed_ = false;
+    mutable size_t hint_ = 0;
 };
