@@ -7,6 +7,7 @@
 #include "data/Settings.h"
 #include "native/Geo.h"
 #include "native/NativeChannel.h"
+#include "session/AppSession.h"
 #include "ui/OrvaneMode.h"
 
 namespace test_support {
@@ -39,6 +40,7 @@ void TempDataDir::resetServices()
     Crash::resetForTest();
     Geo::resetForTest();
     NativeChannel::resetForTest();
+    AppSession::resetForTest();
 }
 
 }

@@ -1,0 +1,362 @@
+#include "net/Json.h"
+
+#if defined(__SSE2__)
+#define RAPIDJSON_SSE2
+#endif
+#include <rapidjson/error/en.h>
+#include <rapidjson/reader.h>
+
+#include <QHash>
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <vector>
+
+namespace {
+
+// Deeper nesting than any server reply has; the limit keeps a hostile reply
+// from exhausting the stack when the value is later walked or freed.
+constexpr size_t kMaxDepth = 512;
+
+// Builds our nodes straight from the reader's events. Keys repeat across the
+// items of a list, so each distinct key text is made once and then shared.
+class NodeBuilder {
+public:
+    JsonValue root;
+    bool tooDeep = false;
+
+    bool Null() { return put(JsonValue()); }
+    bool Bool(bool value) { return put(JsonValue(value)); }
+    bool Int(int value) { return put(JsonValue(value)); }
+    bool Uint(unsigned value) { return put(JsonValue(value)); }
+    bool Int64(int64_t value) { return put(JsonValue(qint64(value))); }
+    bool Uint64(uint64_t value)
+    {
+        if (value > uint64_t(std::numeric_limits<qint64>::max()))
+            return put(JsonValue(double(value)));
+        return put(JsonValue(qint64(value)));
+    }
+    bool Double(double value) { return put(JsonValue(value)); }
+    bool RawNumber(const char *, rapidjson::SizeType, bool) { return false; }
+    bool String(const char *text, rapidjson::SizeType length, bool)
+    {
+        return put(JsonValue(QString::fromUtf8(text, qsizetype(length))));
+    }
+    bool Key(const char *text, rapidjson::SizeType length, bool)
+    {
+        const QByteArrayView bytes(text, qsizetype(length));
+        auto known = keys_.constFind(bytes);
+        if (known == keys_.constEnd())
+            known = keys_.insert(bytes, QString::fromUtf8(bytes));
+        frames_.back().key = *known;
+        return true;
+    }
+    bool StartObject()
+    {
+        auto object = JsonObject::create();
+        JsonObject *raw = object.get();
+        if (!open(JsonValue(std::move(object))))
+            return false;
+        frames_.push_back({raw, nullptr, {}});
+        return true;
+    }
+    bool EndObject(rapidjson::SizeType)
+    {
+        frames_.back().object->mergeRepeatedKeys();
+        frames_.pop_back();
+        return true;
+    }
+    bool StartArray()
+    {
+        auto list = JsonList::create();
+        JsonList *raw = list.get();
+        if (!open(JsonValue(std::move(list))))
+            return false;
+        frames_.push_back({nullptr, raw, {}});
+        return true;
+    }
+    bool EndArray(rapidjson::SizeType)
+    {
+        frames_.pop_back();
+        return true;
+    }
+
+private:
+    struct Frame {
+        JsonObject *object;
+        JsonList *list;
+        QString key;
+    };
+
+    bool open(JsonValue container)
+    {
+        if (frames_.size() >= kMaxDepth) {
+            tooDeep = true;
+            return false;
+        }
+        return put(std::move(container));
+    }
+
+    bool put(JsonValue value)
+    {
+        if (frames_.empty()) {
+            root = std::move(value);
+            return true;
+        }
+        Frame &top = frames_.back();
+        if (top.object)
+            top.object->appendParsed(std::move(top.key), std::move(value));
+        else
+            top.list->push_back(std::move(value));
+        return true;
+    }
+
+    std::vector<Frame> frames_;
+    // Views into the in-situ buffer, which outlives the parse.
+    QHash<QByteArrayView, QString> keys_;
+};
+
+void appendHex4(QByteArray &out, char16_t unit)
+{
+    static constexpr char digits[] = "0123456789abcdef";
+    out.append("\\u");
+    for (int shift = 12; shift >= 0; shift -= 4)
+        out.append(digits[(unit >> shift) & 0xF]);
+}
+
+void appendUtf8(QByteArray &out, char32_t code)
+{
+    if (code < 0x800) {
+        out.append(char(0xC0 | (code >> 6)));
+    } else if (code < 0x10000) {
+        out.append(char(0xE0 | (code >> 12)));
+        out.append(char(0x80 | ((code >> 6) & 0x3F)));
+    } else {
+        out.append(char(0xF0 | (code >> 18)));
+        out.append(char(0x80 | ((code >> 12) & 0x3F)));
+        out.append(char(0x80 | ((code >> 6) & 0x3F)));
+    }
+    out.append(char(0x80 | (code & 0x3F)));
+}
+
+// Control characters and unpaired surrogates are escaped; everything else
+// goes out as UTF-8.
+void appendText(QByteArray &out, const QString &text)
+{
+    out.append('"');
+    const char16_t *units = reinterpret_cast<const char16_t *>(text.constData());
+    const qsizetype count = text.size();
+    for (qsizetype i = 0; i < count; ++i) {
+        const char16_t unit = units[i];
+        switch (unit) {
+        case u'"': out.append("\\\""); continue;
+        case u'\\': out.append("\\\\"); continue;
+        case u'\b': out.append("\\b"); continue;
+        case u'\f': out.append("\\f"); continue;
+        case u'\n': out.append("\\n"); continue;
+        case u'\r': out.append("\\r"); continue;
+        case u'\t': out.append("\\t"); continue;
+        default: break;
+        }
+        if (unit < 0x20) {
+            appendHex4(out, unit);
+        } else if (unit < 0x80) {
+            out.append(char(unit));
+        } else if (QChar::isHighSurrogate(unit) && i + 1 < count && QChar::isLowSurrogate(units[i + 1])) {
+            appendUtf8(out, QChar::surrogateToUcs4(unit, units[i + 1]));
+            ++i;
+        } else if (QChar::isSurrogate(unit)) {
+            appendHex4(out, unit);
+        } else {
+            appendUtf8(out, unit);
+        }
+    }
+    out.append('"');
+}
+
+void appendValue(QByteArray &out, const JsonValue &value)
+{
+    switch (value.kind()) {
+    case JsonValue::Kind::Null:
+        out.append("null");
+        return;
+    case JsonValue::Kind::Bool:
+        out.append(value.boolean() ? "true" : "false");
+        return;
+    case JsonValue::Kind::Int:
+        out.append(QByteArray::number(value.integer()));
+        return;
+    case JsonValue::Kind::Real:
+        if (!std::isfinite(value.real()))
+            throw JsonFormatError(QStringLiteral("JSON cannot carry the number %1").arg(Json::realText(value.real())), out.size());
+        out.append(Json::realText(value.real()).toLatin1());
+        return;
+    case JsonValue::Kind::Text:
+        appendText(out, value.text());
+        return;
+    case JsonValue::Kind::Object: {
+        out.append('{');
+        bool first = true;
+        for (const auto &[key, member] : *value.object()) {
+            if (!first)
+                out.append(',');
+            first = false;
+            appendText(out, key);
+            out.append(':');
+            appendValue(out, member);
+        }
+        out.append('}');
+        return;
+    }
+    case JsonValue::Kind::List: {
+        out.append('[');
+        bool first = true;
+        for (const JsonValue &item : *value.list()) {
+            if (!first)
+                out.append(',');
+            first = false;
+            appendValue(out, item);
+        }
+        out.append(']');
+        return;
+    }
+    }
+}
+
+int hexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// The code unit of a "\uXXXX" escape starting at text[at], or -1.
+int escapedUnit(const QByteArray &text, qsizetype at)
+{
+    if (at + 6 > text.size() || text[at] != '\\' || text[at + 1] != 'u')
+        return -1;
+    int unit = 0;
+    for (qsizetype i = at + 2; i < at + 6; ++i) {
+        const int digit = hexValue(text[i]);
+        if (digit < 0)
+            return -1;
+        unit = unit * 16 + digit;
+    }
+    return unit;
+}
+
+// Other writers (ours included) escape an unpaired surrogate rather than
+// drop it, but the reader refuses the whole text for one. Such escapes become
+// U+FFFD, as undecodable bytes do; the text keeps its length.
+void replaceLoneSurrogates(QByteArray &text)
+{
+    for (qsizetype at = 0; at + 1 < text.size(); ++at) {
+        if (text[at] != '\\')
+            continue;
+        const int unit = escapedUnit(text, at);
+        if (unit < 0) {
+            ++at; // skip the escaped character, which may be a backslash
+            continue;
+        }
+        const bool high = unit >= 0xD800 && unit <= 0xDBFF;
+        const int next = high ? escapedUnit(text, at + 6) : -1;
+        if (high && next >= 0xDC00 && next <= 0xDFFF) {
+            at += 11;
+        } else if (unit >= 0xD800 && unit <= 0xDFFF) {
+            text.replace(at, 6, "\\ufffd");
+            at += 5;
+        } else {
+            at += 5;
+        }
+    }
+}
+
+JsonValue parseBuffer(QByteArray buffer, rapidjson::ParseResult &result)
+{
+    rapidjson::InsituStringStream stream(buffer.data());
+    NodeBuilder builder;
+    rapidjson::Reader reader;
+    constexpr unsigned flags = rapidjson::kParseInsituFlag | rapidjson::kParseIterativeFlag
+        | rapidjson::kParseFullPrecisionFlag;
+    result = reader.Parse<flags>(stream, builder);
+    if (builder.tooDeep)
+        result.Set(rapidjson::kParseErrorTermination, result.Offset());
+    return builder.root;
+}
+
+} // namespace
+
+JsonValue Json::parse(QByteArrayView utf8)
+{
+    // The in-situ reader stops at a NUL byte and would take what comes
+    // before it for the whole text; JSON never holds one.
+    if (const qsizetype nul = utf8.indexOf('\0'); nul >= 0)
+        throw JsonFormatError(QStringLiteral("Invalid JSON at offset %1: NUL byte").arg(nul), nul);
+    // The reader decodes strings in place, so it works on a private copy.
+    rapidjson::ParseResult result;
+    JsonValue value = parseBuffer(utf8.toByteArray(), result);
+    if (result.Code() == rapidjson::kParseErrorStringUnicodeSurrogateInvalid) {
+        QByteArray repaired = utf8.toByteArray();
+        replaceLoneSurrogates(repaired);
+        value = parseBuffer(std::move(repaired), result);
+    }
+    if (result.IsError()) {
+        const QString why = result.Code() == rapidjson::kParseErrorTermination
+            ? QStringLiteral("nesting too deep")
+            : QString::fromUtf8(rapidjson::GetParseError_En(result.Code()));
+        throw JsonFormatError(QStringLiteral("Invalid JSON at offset %1: %2").arg(result.Offset()).arg(why),
+                              qsizetype(result.Offset()));
+    }
+    return value;
+}
+
+QByteArray Json::encode(const JsonValue &value)
+{
+    QByteArray out;
+    out.reserve(256);
+    appendValue(out, value);
+    return out;
+}
+
+QString Json::realText(double value)
+{
+    if (std::isnan(value))
+        return QStringLiteral("NaN");
+    if (std::isinf(value))
+        return value > 0 ? QStringLiteral("Infinity") : QStringLiteral("-Infinity");
+    QString out;
+    if (std::signbit(value))
+        out.append(u'-');
+    value = std::fabs(value);
+    if (value == 0.0)
+        return out + QStringLiteral("0.0");
+
+    // Shortest round-trip digits d1 d2 ... dk with the value 0.d1...dk x 10^n.
+    char sci[32];
+    const auto done = std::to_chars(sci, sci + sizeof sci, value, std::chars_format::scientific);
+    const std::string_view text(sci, size_t(done.ptr - sci));
+    const size_t e = text.find('e');
+    QString digits;
+    for (char c : text.substr(0, e)) {
+        if (c != '.')
+            digits.append(QLatin1Char(c));
+    }
+    const int k = int(digits.size());
+    int exponent = 0;
+    std::from_chars(text.data() + e + 1 + (text[e + 1] == '+'), text.data() + text.size(), exponent);
+    const int n = exponent + 1;
+
+    if (k <= n && n <= 21)
+        return out + digits + QString(n - k, u'0') + QStringLiteral(".0");
+    if (0 < n && n <= 21)
+        return out + digits.left(n) + u'.' + digits.mid(n);
+    if (-6 < n && n <= 0)
+        return out + QStringLiteral("0.") + QString(-n, u'0') + digits;
+    const QString mantissa = k == 1 ? digits : digits.left(1) + u'.' + digits.mid(1);
+    return out + mantissa + u'e' + (n - 1 >= 0 ? u'+' : u'-') + QString::number(std::abs(n - 1));
+}
