@@ -1,5 +1,6 @@
 #include "support/TempDataDir.h"
 
+#include "core/AppAssets.h"
 #include "core/AppPaths.h"
 #include "core/Crash.h"
 #include "core/L.h"
@@ -7,6 +8,7 @@
 #include "data/Settings.h"
 #include "native/Geo.h"
 #include "native/NativeChannel.h"
+#include "print/BarcodeFonts.h"
 #include "session/AppSession.h"
 #include "ui/OrvaneMode.h"
 
@@ -41,6 +43,8 @@ void TempDataDir::resetServices()
     Geo::resetForTest();
     NativeChannel::resetForTest();
     AppSession::resetForTest();
+    AppAssets::resetForTest();
+    BarcodeFonts::resetForTest();
 }
 
 }
