@@ -472,10 +472,10 @@ TEST(ReportRenderer, InvoiceAndReceiptArtifacts)
         fields.set(key, value);
 
     const QString elements = R"([
-        {"band":"reportHeader","type":"field","binding":"seller.Name","x":0,"y":0,"w":120,"h":10,"font":{"size":16,"bold":true}},
-        {"band":"reportHeader","type":"field","binding":"doc.Title","x":0,"y":11,"w":80,"h":7,"font":{"size":12}},
-        {"band":"reportHeader","type":"field","binding":"doc.INum","prefix":"No. ","x":0,"y":19,"w":60,"h":6},
-        {"band":"reportHeader","type":"field","binding":"doc.IDate","format":"dd/MM/yyyy","x":60,"y":19,"w":40,"h":6},
+        {"band":"reportHeader","type":"field","binding":"seller.Name","x":0,"y":0,"w":%HW%,"h":10,"font":{"size":16,"bold":true}},
+        {"band":"reportHeader","type":"field","binding":"doc.Title","x":0,"y":11,"w":%HW%,"h":7,"font":{"size":12}},
+        {"band":"reportHeader","type":"field","binding":"doc.INum","prefix":"No. ","x":0,"y":19,"w":%HALF%,"h":6},
+        {"band":"reportHeader","type":"field","binding":"doc.IDate","format":"dd/MM/yyyy","x":%HALF%,"y":19,"w":%HALF%,"h":6},
         {"band":"reportHeader","type":"image","binding":"doc.Qr","x":%QRX%,"y":0,"w":28,"h":28},
         {"band":"columnHeader","type":"label","text":"#","x":0,"y":0,"w":10,"h":6,"border":true,"back":"#eef"},
         {"band":"columnHeader","type":"label","text":"الصنف","x":10,"y":0,"w":%NAMEW%,"h":6,"border":true,"back":"#eef"},
@@ -483,10 +483,10 @@ TEST(ReportRenderer, InvoiceAndReceiptArtifacts)
         {"band":"detail","type":"field","binding":"line.Row","x":0,"y":0,"w":10,"h":6,"border":true},
         {"band":"detail","type":"field","binding":"line.MatName","x":10,"y":0,"w":%NAMEW%,"h":6,"border":true},
         {"band":"detail","type":"formula","expr":"{line.Qty} * {line.Price}","format":"N2","x":%TOTX%,"y":0,"w":22,"h":6,"border":true},
-        {"band":"reportFooter","type":"field","binding":"totals.Net","prefix":"الصافي: ","x":0,"y":2,"w":70,"h":7,"font":{"bold":true}},
-        {"band":"reportFooter","type":"field","binding":"totals.NetText","x":0,"y":10,"w":%NAMEW%,"h":10},
+        {"band":"reportFooter","type":"field","binding":"totals.Net","prefix":"الصافي: ","x":0,"y":2,"w":%FULLW%,"h":7,"font":{"bold":true}},
+        {"band":"reportFooter","type":"field","binding":"totals.NetText","x":0,"y":10,"w":%FULLW%,"h":10},
         {"band":"reportFooter","type":"barcode","binding":"doc.INum","x":0,"y":21,"w":50,"h":12},
-        {"band":"reportFooter","type":"field","binding":"doc.INum","x":52,"y":21,"w":50,"h":12,"font":{"family":"Libre Barcode 39 Text","size":24}},
+        {"band":"reportFooter","type":"field","binding":"doc.INum","x":0,"y":34,"w":%FULLW%,"h":14,"font":{"family":"Libre Barcode 39 Text","size":28}},
         {"band":"pageFooter","type":"field","binding":"page.Text","align":"center","x":0,"y":1,"w":%FULLW%,"h":5}])";
     const auto designOf = [&](const QString &paper, double width, double margin) {
         PrintDesign d;
@@ -497,9 +497,11 @@ TEST(ReportRenderer, InvoiceAndReceiptArtifacts)
         els.replace("%QRX%", net_format::netNum(content - 28))
             .replace("%NAMEW%", net_format::netNum(content - 32))
             .replace("%TOTX%", net_format::netNum(content - 22))
-            .replace("%FULLW%", net_format::netNum(content));
+            .replace("%FULLW%", net_format::netNum(content))
+            .replace("%HW%", net_format::netNum(content - 30))
+            .replace("%HALF%", net_format::netNum((content - 30) / 2));
         d.layoutJson = QString(R"({"bands":{"reportHeader":{"height":30},"columnHeader":{"height":6},
-            "detail":{"height":6},"reportFooter":{"height":36},"pageFooter":{"height":7}},"elements":%1})")
+            "detail":{"height":6},"reportFooter":{"height":48},"pageFooter":{"height":7}},"elements":%1})")
                            .arg(els);
         return d;
     };
