@@ -1,5 +1,6 @@
 #include "support/TempDataDir.h"
 
+#include "core/AppAssets.h"
 #include "core/AppPaths.h"
 #include "core/Crash.h"
 #include "core/L.h"
@@ -20,6 +21,8 @@
 #include "sync/SessionHooks.h"
 #include "sync/SyncService.h"
 #include "sync/SyncTrace.h"
+#include "print/BarcodeFonts.h"
+#include "session/AppSession.h"
 #include "ui/OrvaneMode.h"
 
 namespace test_support {
@@ -62,6 +65,9 @@ void TempDataDir::resetServices()
     NetState::resetForTest();
     SafeText::resetForTest();
     AppSession::resetForTest();
+    AppSession::resetForTest();
+    AppAssets::resetForTest();
+    BarcodeFonts::resetForTest();
 }
 
 }
