@@ -15,6 +15,7 @@
 #include "core/CrashHooks.h"
 #include "core/L.h"
 #include "data/LocalStore.h"
+#include "data/OrvaneStore.h"
 #include "data/PrefStore.h"
 #include "data/Settings.h"
 #include "sync/SessionHooks.h"
@@ -45,6 +46,7 @@ QString TempDataDir::dataFolder() const { return dir_.path() + "/Orvane Soft/Did
 void TempDataDir::resetServices()
 {
     LocalStore::resetForTest();
+    OrvaneStore::resetForTest();
     SyncService::resetForTest();
     SyncTrace::resetForTest();
     SessionHooks::resetForTest();
