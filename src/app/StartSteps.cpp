@@ -1,6 +1,11 @@
 #include "StartSteps.h"
 
 #include "core/AppVersion.h"
+#include "core/Crash.h"
+#include "core/Errors.h"
+#include "data/Settings.h"
+#include "migrate/MauiImport.h"
+#include "sync/SyncTrace.h"
 #include "net/Api.h"
 #include "net/NetLog.h"
 
@@ -16,4 +21,25 @@ void StartSteps::applyBuildNumber()
 void StartSteps::installNetLogBase()
 {
     NetLog::base = [] { return Api::isLocalMode() ? QStringLiteral("local") : QStringLiteral("cloud"); };
+}
+
+QString StartSteps::importLine(const ImportReport &report)
+{
+    QString text = QStringLiteral("استيراد بيانات تطبيق MAUI: ") + report.source + " · prefs "
+                   + QString::number(report.prefs.size()) + " · cred " + report.cred + " · "
+                   + ImportReport::countsText(report.counts);
+    if (report.error)
+        text += QStringLiteral(" · خطأ: ") + *report.error;
+    return text;
+}
+
+QCoro::Task<> StartSteps::importEarlierApp()
+{
+    const ImportReport report = co_await MauiImport::run();
+    if (!report.alreadyDone) {
+        SyncTrace::line(importLine(report));
+        if (report.error)
+            Crash::log(std::make_exception_ptr(StateError(*report.error)), QStringLiteral("MauiImport"));
+    }
+    co_await Settings::init();
 }

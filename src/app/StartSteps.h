@@ -1,5 +1,10 @@
 #pragma once
 
+#include <QCoro/QCoroTask>
+
+struct ImportReport;
+class QString;
+
 // Steps of the start sequence that wire services to each other.
 class StartSteps {
 public:
@@ -7,4 +12,8 @@ public:
     static void applyBuildNumber();
     // Lets the net log name the server in use at the moment it reports.
     static void installNetLogBase();
+    // Takes over the earlier app's data once, reports a run that did anything
+    // in the sync log (and its error in the crash log), then reloads the settings.
+    static QCoro::Task<> importEarlierApp();
+    static QString importLine(const ImportReport &report);
 };

@@ -14,6 +14,13 @@
 #include "net/NetLog.h"
 #include "net/NetState.h"
 #include "session/AppSession.h"
+#include "core/CrashHooks.h"
+#include "core/L.h"
+#include "data/LocalStore.h"
+#include "data/OrvaneStore.h"
+#include "data/PrefStore.h"
+#include "data/Settings.h"
+#include "sync/SessionHooks.h"
 #include "sync/SyncService.h"
 #include "sync/SyncTrace.h"
 #include "print/BarcodeFonts.h"
@@ -43,6 +50,7 @@ QString TempDataDir::dataFolder() const { return dir_.path() + "/Orvane Soft/Did
 void TempDataDir::resetServices()
 {
     LocalStore::resetForTest();
+    OrvaneStore::resetForTest();
     SyncService::resetForTest();
     SyncTrace::resetForTest();
     AppPaths::resetForTest();

@@ -56,6 +56,20 @@ SqlStmt SqlConn::prepare(const QString &sql) { return SqlStmt(handle(), sql); }
 
 qint64 SqlConn::lastInsertId() const { return sqlite3_last_insert_rowid(handle()); }
 
+void SqlConn::backupTo(SqlConn &target)
+{
+    sqlite3 *to = target.handle();
+    sqlite3_backup *backup = sqlite3_backup_init(to, "main", handle(), "main");
+    if (!backup)
+        throw SqliteError(sqlite3_extended_errcode(to), QString::fromUtf8(sqlite3_errmsg(to)));
+    const int stepped = sqlite3_backup_step(backup, -1);
+    const int finished = sqlite3_backup_finish(backup);
+    if (stepped != SQLITE_DONE)
+        throw SqliteError(stepped, QString::fromUtf8(sqlite3_errstr(stepped)));
+    if (finished != SQLITE_OK)
+        throw SqliteError(finished, QString::fromUtf8(sqlite3_errmsg(to)));
+}
+
 // close_v2 defers the real close until statements still alive are finalised.
 void SqlConn::close()
 {

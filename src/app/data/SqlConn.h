@@ -22,6 +22,9 @@ public:
     void exec(const QString &sql);
     SqlStmt prepare(const QString &sql);
     qint64 lastInsertId() const;
+    // Copies the whole database into the target's through SQLite's backup, so
+    // what sits in a write-ahead log beside the file comes along.
+    void backupTo(SqlConn &target);
     bool isOpen() const { return db_ != nullptr; }
     void close();
 
