@@ -6,6 +6,7 @@
 #include "core/L.h"
 #include "core/SafeText.h"
 #include "data/LocalStore.h"
+#include "data/OrvaneStore.h"
 #include "data/PrefStore.h"
 #include "data/Settings.h"
 #include "native/Geo.h"
@@ -13,18 +14,10 @@
 #include "net/Api.h"
 #include "net/NetLog.h"
 #include "net/NetState.h"
-#include "session/AppSession.h"
-#include "core/CrashHooks.h"
-#include "core/L.h"
-#include "data/LocalStore.h"
-#include "data/OrvaneStore.h"
-#include "data/PrefStore.h"
-#include "data/Settings.h"
-#include "sync/SessionHooks.h"
-#include "sync/SyncService.h"
-#include "sync/SyncTrace.h"
 #include "print/BarcodeFonts.h"
 #include "session/AppSession.h"
+#include "sync/SyncService.h"
+#include "sync/SyncTrace.h"
 #include "ui/OrvaneMode.h"
 
 namespace test_support {
@@ -65,7 +58,6 @@ void TempDataDir::resetServices()
     NetLog::resetForTest();
     NetState::resetForTest();
     SafeText::resetForTest();
-    AppSession::resetForTest();
     AppSession::resetForTest();
     AppAssets::resetForTest();
     BarcodeFonts::resetForTest();

@@ -1,14 +1,6 @@
 #!/usr/bin/env bash
-# Runs a Windows test program under wine64 in a prefix of its own, made fresh
-# for the run, and stops that prefix's wineserver afterwards.
+# Runs a Windows test program under wine64 in a fresh prefix of its own.
 set -euo pipefail
 wine=$1 wineserver=$2 prefix=$3 program=$4
-
-rm -rf "$prefix"
-mkdir -p "$prefix"
-export WINEPREFIX=$prefix WINEARCH=win64 WINEDEBUG=-all
-# No Mono or Gecko installer prompts, no window.
-export WINEDLLOVERRIDES="mscoree,mshtml="
-unset DISPLAY WAYLAND_DISPLAY
-trap '"$wineserver" -k >/dev/null 2>&1 || true' EXIT
+. "$(dirname "$0")/../../support/wine-prefix.sh"
 "$wine" "$program"

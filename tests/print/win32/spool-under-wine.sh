@@ -12,13 +12,7 @@ if [ -z "${CUPS_SERVER:-}" ] || [ ! -d "${QEL_CUPS_CAPTURE:-}" ]; then
   exit 77
 fi
 
-rm -rf "$prefix"
-mkdir -p "$prefix"
-export WINEPREFIX=$prefix WINEARCH=win64 WINEDEBUG=-all
-# No Mono or Gecko installer prompts, no window.
-export WINEDLLOVERRIDES="mscoree,mshtml="
-unset DISPLAY WAYLAND_DISPLAY
-trap '"$wineserver" -k >/dev/null 2>&1 || true' EXIT
+. "$(dirname "$0")/../../support/wine-prefix.sh"
 
 "$wine" "$program"
 
