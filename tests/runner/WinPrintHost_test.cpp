@@ -43,9 +43,9 @@ TEST_F(HostFixture, CallsMadeWhileTheBrowserIsCreatedAreHandledInArrivalOrder)
         {"loads", QVariantList{1, 2}},
     };
     for (int i = 0; i < 5; ++i)
-        running.push_back(record(client.invokeMethod(calls[i][0].toString(), calls[i][1], 30s), i, recorded));
+        running.push_back(record(client.invokeMethod(calls[i][0].toString(), calls[i][1], callBound), i, recorded));
 
-    ASSERT_TRUE(waitUntil([&] { return recorded->order.size() == 5; }, 60s));
+    ASSERT_TRUE(waitUntil([&] { return recorded->order.size() == 5; }, 2 * callBound));
     EXPECT_THAT(recorded->order, testing::ElementsAre(1, 2, 3, 4, 0));
     EXPECT_EQ(recorded->results[1].code, "busy");
     EXPECT_EQ(recorded->results[1].message, "a document is already loading");
@@ -65,6 +65,7 @@ TEST_F(HostFixture, LoadsALargeDocumentAndAcceptsTheNextLoadOnceAnswered)
     for (int i = 0; i < fillers; ++i)
         html += filler;
     html += "</body></html>";
+    host->SetLoadDeadline(callBound - 20s);  // big and slow on a busy machine: the point is that it loads
 
     const MethodResult loaded = load(html);
     ASSERT_TRUE(loaded.isSuccess()) << loaded.code.toStdString() << loaded.message.toStdString();
