@@ -219,7 +219,8 @@ void WinPrintHost::Load(const QString &html, Reply reply)
     pageHtml_ = html.toUtf8();
     pendingLoad_ = std::move(reply);
     loadDeadline_.start();
-    page_->load(PrintHostAddress::PageUrl());
+    if (!stopping_)
+        page_->load(PrintHostAddress::PageUrl());
 }
 
 void WinPrintHost::OnLoadingChanged(const QWebEngineLoadingInfo &info)
@@ -232,8 +233,19 @@ void WinPrintHost::OnLoadingChanged(const QWebEngineLoadingInfo &info)
     const bool ok = info.status() == QWebEngineLoadingInfo::LoadSucceededStatus;
     if (creating_)
         OnCreationLoaded(ok, info.errorCode());
+    else if (stopping_)
+        OnStopped();
     else
         OnNavigationCompleted(ok, info.errorCode());
+}
+
+// The end of the document stopped at its deadline answers nobody; the load
+// that waited for it navigates now.
+void WinPrintHost::OnStopped()
+{
+    stopping_ = false;
+    if (pendingLoad_)
+        page_->load(PrintHostAddress::PageUrl());
 }
 
 void WinPrintHost::OnNavigationCompleted(bool ok, int status)
@@ -253,6 +265,10 @@ void WinPrintHost::OnLoadDeadline()
     if (!pendingLoad_)
         return;
     const Reply reply = std::exchange(pendingLoad_, nullptr);
+    // A document still loading stops some time after it is asked to: a
+    // navigation started before then may be cancelled by the stop, and the
+    // stop's end would answer it. One not yet started is dropped silently.
+    stopping_ = page_->isLoading();
     page_->triggerAction(QWebEnginePage::Stop);
     reply->error(QStringLiteral("load_failed"),
                  QStringLiteral("navigation did not finish within %1 s").arg(secondsText(loadDeadline_.intervalAsDuration())));

@@ -77,6 +77,7 @@ private:
     void Load(const QString &html, Reply reply);
     void OnLoadingChanged(const QWebEngineLoadingInfo &info);
     void OnNavigationCompleted(bool ok, int status);
+    void OnStopped();
     void OnLoadDeadline();
     void RunDevToolsCall(const QString &method, const QString &params, Reply reply);
     void PrintSilent(const QString &printer, double widthIn, double heightIn, bool landscape, Reply reply);
@@ -100,6 +101,8 @@ private:
     std::vector<CallTask> waiting_;
     QByteArray pageHtml_;
     Reply pendingLoad_;
+    // A document stopped at its deadline is still loading; the next load waits for its end.
+    bool stopping_ = false;
     QTimer loadDeadline_;
     QString fontsFolder_;
     std::deque<PrintJob> prints_;

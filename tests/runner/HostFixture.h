@@ -30,8 +30,12 @@ protected:
         host = std::make_unique<WinPrintHost>(&owner);
     }
 
+    // Generous: with the whole suite running on two cores a browser works many
+    // times slower than alone, and a bound only matters when something hangs.
+    static constexpr std::chrono::seconds callBound{90};
+
     MethodResult call(const QString &method, const QVariant &arguments = QVariantMap(),
-                      std::chrono::milliseconds bound = std::chrono::seconds(30))
+                      std::chrono::milliseconds bound = callBound)
     {
         return test_support::runTask(client.invokeMethod(method, arguments, bound), bound + std::chrono::seconds(5));
     }

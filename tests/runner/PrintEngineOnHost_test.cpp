@@ -34,13 +34,13 @@ const char *a4 = "<!doctype html><html><head><style>@page{size:A4;margin:0} body
 TEST_F(HostFixture, TheEngineMeasuresAndPreviewsAnEightyMillimetreReceipt)
 {
     PrintEngine engine;
-    runTask(engine.load(receipt()), 30s);
+    runTask(engine.load(receipt()), callBound);
 
-    const Sheet sheet = runTask(engine.measure(), 30s);
+    const Sheet sheet = runTask(engine.measure(), callBound);
     EXPECT_NEAR(sheet.width, 80, 0.1) << sheet.text().toStdString();
     EXPECT_GT(sheet.height, 40);
 
-    const PreviewShot shot = runTask(engine.preview(1000, 2), 30s);
+    const PreviewShot shot = runTask(engine.preview(1000, 2), callBound);
     test_support::saveArtifact("preview-receipt.png", shot.png);
     const QImage image = QImage::fromData(shot.png, "PNG");
     ASSERT_FALSE(image.isNull());
@@ -57,16 +57,16 @@ TEST_F(HostFixture, TheEngineMeasuresAndPreviewsAnEightyMillimetreReceipt)
 TEST_F(HostFixture, TheEngineRendersAnA4DocumentToPdfAndRollsGetTheirPageRuleForTheDialog)
 {
     PrintEngine engine;
-    runTask(engine.load(a4), 30s);
-    const QByteArray pdf = runTask(engine._serial<QByteArray>([&] { return engine._pdf(); }), 30s);
+    runTask(engine.load(a4), callBound);
+    const QByteArray pdf = runTask(engine._serial<QByteArray>([&] { return engine._pdf(); }), callBound);
     test_support::saveArtifact("document-a4.pdf", pdf);
     const Sheet fromPdf = PrintEngine::sheetFromPdf(pdf);
     EXPECT_NEAR(fromPdf.width, 210, 0.5);
     EXPECT_NEAR(fromPdf.height, 297, 0.5);
-    EXPECT_EQ(runTask(engine.measure(), 30s).text(), "210.0x297.0mm");
+    EXPECT_EQ(runTask(engine.measure(), callBound).text(), "210.0x297.0mm");
 
-    runTask(engine.load(receipt()), 30s);
-    runTask(engine.showDialog(), 30s);
+    runTask(engine.load(receipt()), callBound);
+    runTask(engine.showDialog(), callBound);
     EXPECT_THAT(value("document.getElementById('__odpage').textContent").toString().toStdString(),
                 testing::StartsWith("@page{size:80.00mm "));
     for (QWidget *w : QApplication::topLevelWidgets())
@@ -77,16 +77,19 @@ TEST_F(HostFixture, TheEngineRendersAnA4DocumentToPdfAndRollsGetTheirPageRuleFor
 TEST_F(HostFixture, AStuckJobFailsAtItsDeadlineAndTheNextJobRuns)
 {
     PrintEngine engine;
-    runTask(engine.load(receipt()), 30s);
+    runTask(engine.load(receipt()), callBound);
     engine.setCallDeadline(1500ms);
 
     auto stuck = engine._serial<QVariant>([&] { return engine._eval("new Promise(function(){})"); });
+    // Only the stuck call has the short deadline: on a busy machine the next
+    // job's calls could overrun it.
+    engine.setCallDeadline(PrintEngine::defaultCallDeadline);
     auto next = engine.measure();
     try {
-        runTask(std::move(stuck), 30s);
+        runTask(std::move(stuck), callBound);
         FAIL() << "the promise settled";
     } catch (const PrintError &e) {
         EXPECT_EQ(e.code(), "timeout");
     }
-    EXPECT_NEAR(runTask(std::move(next), 30s).width, 80, 0.1);
+    EXPECT_NEAR(runTask(std::move(next), callBound).width, 80, 0.1);
 }

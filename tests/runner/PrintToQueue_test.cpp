@@ -48,14 +48,21 @@ TEST_F(HostFixture, PrintingToAQueueSendsAJobOfTheRequestedPageSize)
         QString queue;
     } cases[] = {{"qel-test", "qel-test"}, {"", "qel-test"}};  // empty: the default printer
     for (const Case &c : cases) {
-        const int before = capturedJobs(c.queue).size();
+        const QStringList before = capturedJobs(c.queue);
         const MethodResult result = call("print", QVariantMap{{"printer", c.printer}, {"widthIn", 80 / 25.4},
                                                                {"heightIn", 150 / 25.4}, {"landscape", false}});
         ASSERT_TRUE(result.isSuccess()) << result.code.toStdString() << result.message.toStdString();
         EXPECT_EQ(result.value, "ok");
-        ASSERT_TRUE(test_support::waitUntil([&] { return capturedJobs(c.queue).size() > before; }, 30s))
-            << "no job reached " << c.queue.toStdString();
-        const QByteArray job = readCaptured(capturedJobs(c.queue).last());
+        // Named by job number, so sorting by name does not find the newest ("-10" sorts before "-9").
+        QString fresh;
+        const auto arrived = [&] {
+            for (const QString &name : capturedJobs(c.queue))
+                if (!before.contains(name))
+                    fresh = name;
+            return !fresh.isEmpty();
+        };
+        ASSERT_TRUE(test_support::waitUntil(arrived, callBound)) << "no job reached " << c.queue.toStdString();
+        const QByteArray job = readCaptured(fresh);
         ASSERT_TRUE(job.startsWith("%PDF")) << job.left(40).toStdString();
         const Sheet sheet = PrintEngine::sheetFromPdf(job);
         EXPECT_NEAR(sheet.width, 80, 0.5);
@@ -66,6 +73,6 @@ TEST_F(HostFixture, PrintingToAQueueSendsAJobOfTheRequestedPageSize)
 TEST_F(HostFixture, TheEngineReportsAMissingPrinterAsItsFailureText)
 {
     PrintEngine engine;
-    test_support::runTask(engine.load(receipt), 30s);
-    EXPECT_EQ(test_support::runTask(engine.printSilent("no-such-printer"), 30s), QString("unavailable"));
+    test_support::runTask(engine.load(receipt), callBound);
+    EXPECT_EQ(test_support::runTask(engine.printSilent("no-such-printer"), callBound), QString("unavailable"));
 }

@@ -43,9 +43,9 @@ TEST_F(HostFixture, CallsMadeWhileTheBrowserIsCreatedAreHandledInArrivalOrder)
         {"loads", QVariantList{1, 2}},
     };
     for (int i = 0; i < 5; ++i)
-        running.push_back(record(client.invokeMethod(calls[i][0].toString(), calls[i][1], 30s), i, recorded));
+        running.push_back(record(client.invokeMethod(calls[i][0].toString(), calls[i][1], callBound), i, recorded));
 
-    ASSERT_TRUE(waitUntil([&] { return recorded->order.size() == 5; }, 60s));
+    ASSERT_TRUE(waitUntil([&] { return recorded->order.size() == 5; }, 2 * callBound));
     EXPECT_THAT(recorded->order, testing::ElementsAre(1, 2, 3, 4, 0));
     EXPECT_EQ(recorded->results[1].code, "busy");
     EXPECT_EQ(recorded->results[1].message, "a document is already loading");
@@ -65,6 +65,7 @@ TEST_F(HostFixture, LoadsALargeDocumentAndAcceptsTheNextLoadOnceAnswered)
     for (int i = 0; i < fillers; ++i)
         html += filler;
     html += "</body></html>";
+    host->SetLoadDeadline(callBound - 20s);  // big and slow on a busy machine: the point is that it loads
 
     const MethodResult loaded = load(html);
     ASSERT_TRUE(loaded.isSuccess()) << loaded.code.toStdString() << loaded.message.toStdString();
@@ -219,6 +220,39 @@ TEST_F(HostFixture, ALoadThatNeverFinishesFailsAtTheDeadlineAndTheNextLoadRuns)
 
     EXPECT_TRUE(load("<p id=t>after</p>").isSuccess());
     EXPECT_EQ(value("document.getElementById('t').textContent"), "after");
+}
+
+// The browser stops a document some time after it is asked to, later still
+// when the document's script keeps the page busy; the next load must neither
+// be cancelled by that stop nor be answered by its end.
+TEST_F(HostFixture, TheNextLoadWaitsUntilTheStuckDocumentHasStopped)
+{
+    QTcpServer stalling;  // accepts and never answers
+    ASSERT_TRUE(stalling.listen(QHostAddress::LocalHost));
+    const QUrl server(QString("http://127.0.0.1:%1/").arg(stalling.serverPort()));
+    host->SetServerSource([server] { return QList<QUrl>{server}; });
+    host->SetLoadDeadline(1s);
+
+    const QString picture = QString("<img src=\"%1never-%2.png\">").arg(server.toString());
+    const QString busy = "<script>setInterval(function(){ var t = Date.now(); while (Date.now() - t < 300); }, 0);</script>";
+    struct Case {
+        const char *name;
+        QString stuck;
+    } cases[] = {
+        {"a picture that never arrives", picture + "<p>stuck</p>"},
+        {"the same behind a busy script", picture + busy + "<p>stuck</p>"},
+    };
+    int round = 0;
+    for (const Case &c : cases) {
+        for (int repeat = 0; repeat < 3; ++repeat, ++round) {
+            const MethodResult stuck = load(c.stuck.arg(round));
+            EXPECT_EQ(stuck.code, "load_failed") << c.name;
+            const QString after = QString("after %1").arg(round);
+            const MethodResult next = load("<p id=t>" + after + "</p>");
+            EXPECT_TRUE(next.isSuccess()) << c.name << ": " << next.code.toStdString() << " " << next.message.toStdString();
+            EXPECT_EQ(value("document.getElementById('t') ? document.getElementById('t').textContent : ''"), after) << c.name;
+        }
+    }
 }
 
 TEST_F(HostFixture, CallsStillWaitingWhenTheHostGoesAreNeverAnswered)
