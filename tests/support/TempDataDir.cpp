@@ -14,6 +14,7 @@
 #include "session/AppSession.h"
 #include "core/CrashHooks.h"
 #include "core/L.h"
+#include "data/Data.h"
 #include "data/LocalStore.h"
 #include "data/PrefStore.h"
 #include "data/Settings.h"
@@ -44,6 +45,7 @@ QString TempDataDir::dataFolder() const { return dir_.path() + "/Orvane Soft/Did
 
 void TempDataDir::resetServices()
 {
+    Data::resetForTest();
     LocalStore::resetForTest();
     SyncService::resetForTest();
     SyncTrace::resetForTest();
