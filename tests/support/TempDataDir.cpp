@@ -4,6 +4,7 @@
 #include "core/Crash.h"
 #include "core/L.h"
 #include "core/SafeText.h"
+#include "data/LocalStore.h"
 #include "data/PrefStore.h"
 #include "data/Settings.h"
 #include "native/Geo.h"
@@ -49,8 +50,6 @@ void TempDataDir::resetServices()
     LocalStore::resetForTest();
     SyncService::resetForTest();
     SyncTrace::resetForTest();
-    SessionHooks::resetForTest();
-    CrashHooks::resetForTest();
     AppPaths::resetForTest();
     PrefStore::resetForTest();
     Settings::resetForTest();
