@@ -18,7 +18,7 @@ protected:
     void SetUp() override
     {
         signInLocally(true);
-        SyncService::fireChanged = [this] { ++changes; };
+        QObject::connect(&SyncService::changed(), &Pinger::pinged, &context, [this] { ++changes; });
     }
     void cacheVisit()
     {
@@ -37,6 +37,7 @@ protected:
     TempDataDir dir;
     FakeClock clock;
     int changes = 0;
+    QObject context;
 };
 
 }
