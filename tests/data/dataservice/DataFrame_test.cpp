@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+using namespace std::chrono_literals;
 using namespace test_support;
 using fake::Answer;
 
@@ -303,4 +304,40 @@ TEST_F(DataFrameTest, EveryReadUnderEveryCondition)
             }
         }
     }
+}
+
+TEST_F(DataFrameTest, AnEmptyAnswerKeepsAnObjectButStoresAnEmptyList)
+{
+    signInLocally(false, 0, "ali");
+    primeObject();
+    primeStores();
+    server.script("Mobile/Essentials", Answer::empty());
+    server.script("Mobile/Stores", Answer::empty());
+    EXPECT_EQ(outcome(reads[0]), "none");
+    EXPECT_EQ(outcome(reads[1]), "");
+    AppSession::setOffline(true);
+    EXPECT_EQ(outcome(reads[0]), "dev") << "the older row stays";
+    EXPECT_EQ(outcome(reads[1]), "") << "an empty list is an answer, not missing data";
+}
+
+TEST_F(DataFrameTest, ScopesKeepTheirOwnRows)
+{
+    signInLocally(false, 0, "ali");
+    EXPECT_EQ(Data::k("cats"), "demo:ali:cats");
+    server.script("Mobile/Essentials", Answer::json(R"({"ok":true,"Stocks":[{"Id":"1","Name":"ali's"}]})"));
+    EXPECT_EQ(outcome(reads[0]), "ali's");
+    signInLocally(true, 0, "Sara");
+    EXPECT_EQ(Data::k("cats"), "demo:sara:cats");
+    EXPECT_EQ(outcome(reads[0]), "missing:svc.items");
+}
+
+TEST_F(DataFrameTest, MemoryCopiesAreFreshStrictlyBelowTheirAge)
+{
+    const QDateTime loaded = Clock::utcNow();
+    EXPECT_TRUE(Data::_fresh(loaded, 180000000));
+    clock.advance(179999ms);
+    EXPECT_TRUE(Data::_fresh(loaded, 180000000));
+    clock.advance(1ms);
+    EXPECT_FALSE(Data::_fresh(loaded, 180000000));
+    EXPECT_FALSE(Data::_fresh(QDateTime::fromMSecsSinceEpoch(0, Qt::UTC), 600000000)) << "the epoch start is expired";
 }
