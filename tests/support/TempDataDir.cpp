@@ -5,6 +5,8 @@
 #include "core/Crash.h"
 #include "core/L.h"
 #include "core/SafeText.h"
+#include "data/Data.h"
+#include "data/LocalStore.h"
 #include "data/PrefStore.h"
 #include "data/Settings.h"
 #include "native/Geo.h"
@@ -13,12 +15,6 @@
 #include "net/NetLog.h"
 #include "net/NetState.h"
 #include "session/AppSession.h"
-#include "core/CrashHooks.h"
-#include "core/L.h"
-#include "data/LocalStore.h"
-#include "data/PrefStore.h"
-#include "data/Settings.h"
-#include "sync/SessionHooks.h"
 #include "sync/SyncService.h"
 #include "sync/SyncTrace.h"
 #include "print/BarcodeFonts.h"
@@ -47,11 +43,10 @@ QString TempDataDir::dataFolder() const { return dir_.path() + "/Orvane Soft/Did
 
 void TempDataDir::resetServices()
 {
+    Data::resetForTest();
     LocalStore::resetForTest();
     SyncService::resetForTest();
     SyncTrace::resetForTest();
-    SessionHooks::resetForTest();
-    CrashHooks::resetForTest();
     AppPaths::resetForTest();
     PrefStore::resetForTest();
     Settings::resetForTest();
