@@ -44,6 +44,7 @@
 #include "sync/SyncService.h"
 
 #include <QCoro/QCoroTask>
+#include <chrono>
 #include <QDateTime>
 #include <QHash>
 #include <QList>
@@ -235,6 +236,8 @@ public:
     static inline std::optional<RatePricing::Bases> _rateHot;
     static inline std::optional<QString> _rateHotKey;
     static inline QDateTime _rateHotUtc = QDateTime::fromMSecsSinceEpoch(0, Qt::UTC);
+    // Each catalogue page may take this long; tests shorten it.
+    static inline std::chrono::milliseconds _catalogPageLimit{25000};
     static constexpr qint64 catalogFreshMicros = 180'000'000;
     static constexpr qint64 mapsFreshMicros = 600'000'000;
 

@@ -6,7 +6,6 @@
 
 namespace {
 
-constexpr std::chrono::seconds pageTimeLimit{25};
 constexpr qint64 serverSearchTake = 500;
 
 QString num(qint64 value) { return QString::number(value); }
@@ -25,8 +24,7 @@ QString hotKeyOf(qint64 store, qint64 branch, qint64 noBal)
 
 QCoro::Task<QList<PosItem>> catalogPage(qint64 store, qint64 branch, bool noBalance, qint64 skip, qint64 take)
 {
-    return Api::posCatalog(QString(), 0, store, branch, noBalance, skip, take,
-                           std::chrono::duration_cast<std::chrono::milliseconds>(pageTimeLimit));
+    return Api::posCatalog(QString(), 0, store, branch, noBalance, skip, take, Data::_catalogPageLimit);
 }
 
 CatalogDownload::Fetch pagesOf(qint64 store, qint64 branch, bool noBalance)
