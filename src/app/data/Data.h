@@ -54,6 +54,7 @@
 #include <QStringList>
 #include <functional>
 #include <optional>
+#include <utility>
 
 // The facade through which every screen reads and writes the company's data:
 // the server when it can be reached, else the cache and the queue on the device.
@@ -217,7 +218,8 @@ public:
 
     static void resetForTest();
 
-    // Memory state: lives for the process, every key carries the scope.
+    // Memory state: lives for the process, every key carries the scope. A coroutine
+    // answers a member through std::as_const: QCoro moves out of a plain lvalue.
     static inline QHash<QString, JsonListPtr> _lastLists;
     // Cleared after every online document save, so the next read fetches the catalogue again.
     static inline std::optional<QString> _catalogHotKey;

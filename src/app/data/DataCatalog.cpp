@@ -115,7 +115,7 @@ QCoro::Task<std::optional<Data::Items>> Data::_cachedCatalog(qint64 storeId, qin
 {
     const QString prefix = AppSession::scope() + u'|' + num(storeId) + u'|' + num(branch) + u'|';
     if (_catalogHot && _catalogHotKey && _catalogHotKey->startsWith(prefix))
-        co_return _catalogHot;
+        co_return std::as_const(_catalogHot);
     const JsonListPtr cached = co_await LocalStore::getList(k(catalogRow(storeId, branch, 0)));
     if (!cached)
         co_return std::nullopt;
@@ -154,7 +154,7 @@ QCoro::Task<Data::Items> Data::_catalogHotGet(qint64 storeId, qint64 branch, boo
     const qint64 flag = noBal(withBal);
     const QString key = hotKeyOf(storeId, branch, flag);
     if (_catalogHot && _catalogHotKey == key && (anyAge || _fresh(_catalogHotUtc, catalogFreshMicros)))
-        co_return *_catalogHot;
+        co_return std::as_const(*_catalogHot);
     std::optional<QString> stamp;
     if (flag == 1 && !_catalogStale) {
         stamp = co_await Api::catalogStamp();
@@ -162,7 +162,7 @@ QCoro::Task<Data::Items> Data::_catalogHotGet(qint64 storeId, qint64 branch, boo
         if (stamp && !stamp->isEmpty() && stamp == cachedStamp) {
             if (_catalogHot && !_catalogHot->isEmpty() && _catalogHotKey == key && _catalogHotStamp == *stamp) {
                 _catalogHotUtc = Clock::utcNow();
-                co_return *_catalogHot;
+                co_return std::as_const(*_catalogHot);
             }
             const JsonListPtr cached = co_await LocalStore::getList(k(catalogRow(storeId, branch, 0)));
             if (cached && !cached->empty()) {
@@ -170,7 +170,7 @@ QCoro::Task<Data::Items> Data::_catalogHotGet(qint64 storeId, qint64 branch, boo
                 _catalogHotKey = key;
                 _catalogHotStamp = *stamp;
                 _catalogHotUtc = Clock::utcNow();
-                co_return *_catalogHot;
+                co_return std::as_const(*_catalogHot);
             }
         }
     }
@@ -248,7 +248,7 @@ QCoro::Task<Data::Items> Data::posCatalog(QString term, qint64 category, qint64 
 QCoro::Task<std::optional<Data::ItemCats>> Data::itemCatsMap()
 {
     if (_itemCats && _itemCatsScope == AppSession::scope() && _fresh(_catsHotUtc, mapsFreshMicros))
-        co_return _itemCats;
+        co_return std::as_const(_itemCats);
     const auto mapOf = [](const QList<ItemCatRow> &rows) {
         ItemCats map;
         map.reserve(rows.size());
@@ -265,7 +265,7 @@ QCoro::Task<std::optional<Data::ItemCats>> Data::itemCatsMap()
             _itemCats = mapOf(*rows);
             _itemCatsScope = AppSession::scope();
             _catsHotUtc = Clock::utcNow();
-            co_return _itemCats;
+            co_return std::as_const(_itemCats);
         } catch (const NetFault &) {
         }
         SyncService::wentOffline();
