@@ -1,6 +1,7 @@
 #include "data/Data.h"
 
 #include "core/Clock.h"
+#include "data/CatalogIndex.h"
 #include "data/ItemKeys.h"
 #include "net/Api.h"
 
@@ -63,16 +64,38 @@ QList<PosItem> itemsOf(const JsonListPtr &list)
     return items;
 }
 
+// The same stored list read again gives the same items, so its search index is reused.
+QList<PosItem> storedItemsOf(const JsonListPtr &list)
+{
+    static std::weak_ptr<JsonList> lastList;
+    static QList<PosItem> lastItems;
+    if (!list)
+        return {};
+    if (lastList.lock() != list) {
+        lastItems = itemsOf(list);
+        lastList = list;
+    }
+    return lastItems;
+}
+
 QList<PosItem> filtered(const QList<PosItem> &items, const ItemMatcher &matcher, qint64 category,
                         const std::optional<Data::ItemCats> &cats)
 {
+    const auto inCategory = [&](const PosItem &item) {
+        return category == 0 || !cats || cats->value(item.getMID()) == category;
+    };
     QList<PosItem> out;
-    for (const PosItem &item : items) {
-        if (category != 0 && cats && cats->value(item.getMID()) != category)
-            continue;
-        if (matcher(item))
-            out.append(item);
+    if (matcher.acceptsAll()) {
+        for (const PosItem &item : items)
+            if (inCategory(item))
+                out.append(item);
+        return out;
     }
+    const QList<qsizetype> hits = CatalogIndex::of(items)->find(matcher);
+    out.reserve(hits.size());
+    for (qsizetype hit : hits)
+        if (inCategory(items[hit]))
+            out.append(items[hit]);
     return out;
 }
 
@@ -213,7 +236,7 @@ QCoro::Task<Data::Items> Data::posCatalog(QString term, qint64 category, qint64 
 
     std::optional<Items> rows;
     if (const JsonListPtr cached = co_await LocalStore::getList(k(catalogRow(storeId, branch, 0))))
-        rows = itemsOf(cached);
+        rows = storedItemsOf(cached);
     if (rows && category != 0) {
         const std::optional<ItemCats> cats = co_await itemCatsMap();
         if (cats)
