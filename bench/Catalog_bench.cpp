@@ -102,7 +102,7 @@ void BM_LoadThroughTheStore(benchmark::State &state)
 }
 
 // The head row names the chunk rows; each is read as bytes.
-QList<QByteArray> readPlain(sqlite3 *db, const QString &key, bool parse, qsizetype *itemsSeen)
+QList<QByteArray> readPlain(sqlite3 *db, const QString &key, bool parse, QList<JsonValue> *parsed)
 {
     QList<QByteArray> texts;
     sqlite3_stmt *stmt = nullptr;
@@ -121,7 +121,7 @@ QList<QByteArray> readPlain(sqlite3 *db, const QString &key, bool parse, qsizety
     for (qint64 i = 0; i < chunks; ++i) {
         texts << read(key + '#' + QString::number(generation) + '#' + QString::number(i));
         if (parse)
-            *itemsSeen += qsizetype(Json::parse(texts.last()).list()->size());
+            parsed->append(Json::parse(texts.last()));
     }
     sqlite3_finalize(stmt);
     return texts;
@@ -134,12 +134,13 @@ void plainRead(benchmark::State &state, bool parse)
     sqlite3_open_v2(LocalStore::filePath().toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
     qint64 bytes = 0;
     for (auto _ : state) {
-        qsizetype seen = 0;
-        const QList<QByteArray> texts = readPlain(db, stored.key, parse, &seen);
+        // Parsed chunks live to the end of the round, as a loaded catalogue does.
+        QList<JsonValue> parsed;
+        const QList<QByteArray> texts = readPlain(db, stored.key, parse, &parsed);
         bytes = 0;
         for (const QByteArray &t : texts)
             bytes += t.size();
-        benchmark::DoNotOptimize(seen);
+        benchmark::DoNotOptimize(parsed.size());
     }
     state.counters["bytes"] = double(bytes);
     sqlite3_close(db);
