@@ -77,6 +77,12 @@ Api::Pause &retryPause()
     return pause;
 }
 
+std::optional<std::chrono::milliseconds> &defaultLimit()
+{
+    static std::optional<std::chrono::milliseconds> limit;
+    return limit;
+}
+
 bool &migrated()
 {
     static bool done = false;
@@ -290,7 +296,7 @@ QCoro::Task<RawResponse> Api::_send(QString method, QString path, std::optional<
     path = withoutLeadingSlashes(path);
     const QString key = _pathKey(path);
     const int allowance = retryLower().contains(key) ? 2 : 0;
-    const std::chrono::milliseconds limit = timeout.value_or(defaultTimeout);
+    const std::chrono::milliseconds limit = timeout.value_or(defaultLimit().value_or(defaultTimeout));
     int failed = 0;
     bool relogged = false;
     for (;;) {
@@ -367,6 +373,8 @@ QCoro::Task<std::optional<Js>> Api::postJson(QString path, JsonObjectPtr map,
 
 void Api::setRetryPauseForTest(Pause pause) { retryPause() = pause ? pause : &timerPause; }
 
+void Api::setDefaultTimeoutForTest(std::optional<std::chrono::milliseconds> limit) { defaultLimit() = limit; }
+
 void Api::resetForTest()
 {
     transportSlot().reset();
@@ -376,6 +384,7 @@ void Api::resetForTest()
     reloginHook = nullptr;
     buildNumber.clear();
     retryPause() = &timerPause;
+    defaultLimit().reset();
 }
 
 #include "Api.moc"
