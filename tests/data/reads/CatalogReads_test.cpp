@@ -2,6 +2,8 @@
 
 #include "support/FakeClock.h"
 
+#include "net/Json.h"
+
 #include <QJsonDocument>
 
 using namespace std::chrono_literals;
@@ -160,10 +162,13 @@ TEST_F(CatalogReads, TheStampShortcutSavesADownload)
     EXPECT_EQ(catalogRequests(), 6);
     EXPECT_EQ(runTask(LocalStore::getString(Data::k("catstamp:1:1"))), "stamp-2");
 
-    // After an online save the catalogue is downloaded even with the stamp unchanged.
-    Data::_catalogStale = true;
-    Data::_catalogHotKey.reset();
-    Data::_catalogHotStamp.clear();
+    // After an online sale the catalogue is downloaded even with the stamp unchanged.
+    const JsonObjectPtr sale = Json::parse(QByteArray(R"({"GetTp":22,"GetPropID":11,"GetCSAID":12001,)"
+                                                      R"("GetTotalNet":10,"GetHowBill":2,"GetNote":"n",)"
+                                                      R"("MatsLS":[{"GetMID":1001,"GetQuant":1}]})"))
+                                   .object();
+    const auto saved = runTask(Data::saveInvoice(sale, 22, 11, "Sale", 10));
+    ASSERT_TRUE(saved && saved->ok() && !saved->queued());
     EXPECT_FALSE(Data::peekCatalog(store, branch));
     read();
     EXPECT_EQ(catalogRequests(), 9);
