@@ -56,8 +56,9 @@ TEST_P(CatalogStop, EndsTheDownload)
     EXPECT_EQ(result.items.size(), GetParam().items) << GetParam().what;
     EXPECT_EQ(source->requests, GetParam().requests) << GetParam().what;
     EXPECT_EQ(result.complete, GetParam().complete) << GetParam().what;
-    if (!result.items.isEmpty())
+    if (!result.items.isEmpty()) {
         EXPECT_EQ(result.items.last().getMID(), GetParam().items) << "in order, without repeats";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -105,8 +106,9 @@ TEST(CatalogDownload, FirstPageSignalOnlyForAFullPageAndCallbacksCannotStopIt)
             }));
         EXPECT_EQ(result.items.size(), c.count);
         EXPECT_EQ(firstCalls, c.firstPageCalls) << c.count;
-        if (firstCalls)
+        if (firstCalls) {
             EXPECT_EQ(firstSize, 1000);
+        }
         EXPECT_EQ(progress.last(), c.count);
     }
 }

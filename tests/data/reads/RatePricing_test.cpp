@@ -44,8 +44,9 @@ TEST_P(RatePrice, Computes)
     ASSERT_TRUE(rule);
     const auto got = rule->price(7, c.factor, c.ownPrice);
     ASSERT_EQ(got.has_value(), c.expected.has_value()) << c.what;
-    if (c.expected)
+    if (c.expected) {
         EXPECT_DOUBLE_EQ(*got, *c.expected) << c.what;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
