@@ -1,9 +1,9 @@
 #include "core/AppPaths.h"
-#include "core/CrashHooks.h"
 #include "data/DataRepair.h"
 #include "data/LocalStore.h"
 #include "data/Settings.h"
 #include "net/Json.h"
+#include "support/CrashEntries.h"
 #include "support/FakeClock.h"
 #include "support/QtPrinters.h"
 #include "support/RunTask.h"
@@ -95,15 +95,10 @@ QStringList copiesIn(const QString &folder)
 
 class DataRepairTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        runTask(Settings::init());
-        CrashHooks::log = [this](std::exception_ptr, const QString &origin) { logged << origin; };
-    }
+    void SetUp() override { runTask(Settings::init()); }
     QString dbPath() const { return dir.dataFolder() + "/od-offline.db3"; }
     TempDataDir dir;
     FakeClock clock{QDateTime(QDate(2026, 3, 14), QTime(9, 5, 7))};
-    QStringList logged;
 };
 
 }
@@ -130,7 +125,7 @@ TEST_F(DataRepairTest, CheckOfAFileThatIsNoDatabaseFailsSoftly)
     const auto [sound, text] = runTask(DataRepair::check());
     EXPECT_FALSE(sound);
     EXPECT_TRUE(text.contains("SqliteError")) << text.toStdString();
-    EXPECT_EQ(logged, QStringList({"DataRepair.Check"}));
+    EXPECT_EQ(test_support::crashLabels(), QStringList({"DataRepair.Check"}));
 }
 
 TEST_F(DataRepairTest, FreshStartCarriesSoundRowsWithTheirIds)
@@ -285,7 +280,7 @@ TEST_F(DataRepairTest, FailedFreshStartLeavesTheFileForTheRetry)
     fillStore(4, 1);
     ASSERT_TRUE(QDir().mkpath(dbPath() + ".fresh/blocked"));
     EXPECT_ANY_THROW(runTask(DataRepair::startFresh()));
-    EXPECT_EQ(logged, QStringList({"DataRepair.Fresh"}));
+    EXPECT_EQ(test_support::crashLabels(), QStringList({"DataRepair.Fresh"}));
     EXPECT_TRUE(copiesIn(dir.dataFolder()).isEmpty());
     EXPECT_FALSE(DataRepair::refillPending());
 

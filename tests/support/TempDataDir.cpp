@@ -5,6 +5,7 @@
 #include "core/Crash.h"
 #include "core/L.h"
 #include "core/SafeText.h"
+#include "data/LocalStore.h"
 #include "data/PrefStore.h"
 #include "data/Settings.h"
 #include "native/Geo.h"
@@ -13,12 +14,6 @@
 #include "net/NetLog.h"
 #include "net/NetState.h"
 #include "session/AppSession.h"
-#include "core/CrashHooks.h"
-#include "core/L.h"
-#include "data/LocalStore.h"
-#include "data/PrefStore.h"
-#include "data/Settings.h"
-#include "sync/SessionHooks.h"
 #include "sync/SyncService.h"
 #include "sync/SyncTrace.h"
 #include "print/BarcodeFonts.h"
@@ -50,8 +45,6 @@ void TempDataDir::resetServices()
     LocalStore::resetForTest();
     SyncService::resetForTest();
     SyncTrace::resetForTest();
-    SessionHooks::resetForTest();
-    CrashHooks::resetForTest();
     AppPaths::resetForTest();
     PrefStore::resetForTest();
     Settings::resetForTest();

@@ -1,9 +1,11 @@
-#include "core/CrashHooks.h"
+#include "core/Crash.h"
+#include "core/L.h"
 #include "data/LocalStore.h"
 #include "data/Settings.h"
 #include "data/SqliteError.h"
-#include "sync/SessionHooks.h"
+#include "session/AppSession.h"
 #include "sync/SyncService.h"
+#include "support/CrashEntries.h"
 #include "support/FakeClock.h"
 #include "support/RunTask.h"
 #include "support/TempDataDir.h"
@@ -11,6 +13,7 @@
 #include <gtest/gtest.h>
 
 using namespace std::chrono_literals;
+using test_support::crashLabels;
 using test_support::FakeClock;
 using test_support::runTask;
 using test_support::TempDataDir;
@@ -22,15 +25,15 @@ protected:
     void SetUp() override
     {
         runTask(Settings::init());
-        SessionHooks::scope = [] { return QString("demo:ali"); };
-        SessionHooks::present = [] { return true; };
-        SessionHooks::offline = [this] { return offline; };
-        SessionHooks::setOffline = [this](bool on) { offline = on; };
-        SessionHooks::onlineOnly = [this] { return onlineOnly; };
-        SyncService::fireChanged = [this] { ++notified; };
+        signIn(R"({})");
+        QObject::connect(&SyncService::changed(), &Pinger::pinged, [this] { ++notified; });
         SyncService::messageHook = [this](const QString &title, const QString &body) { messages << title + "|" + body; };
-        CrashHooks::report = [this](std::exception_ptr, const QString &origin) { reports << origin; };
-        CrashHooks::log = [this](std::exception_ptr, const QString &origin) { logs << origin; };
+        Crash::notice = [this](std::exception_ptr) { ++notices; };
+    }
+    static void signIn(const char *user)
+    {
+        const QByteArray answer = QByteArray(R"({"ok":true,"User":)") + user + "}";
+        AppSession::signIn(LoginResponse(Js::parse(answer)), "Demo", "Ali", false);
     }
     qint64 enqueue(const QString &scope, qint64 attempts = 0, std::optional<QString> lastError = std::nullopt)
     {
@@ -43,12 +46,9 @@ protected:
     }
     TempDataDir dir;
     FakeClock clock;
-    bool offline = false;
-    bool onlineOnly = false;
     int notified = 0;
     QStringList messages;
-    QStringList reports;
-    QStringList logs;
+    int notices = 0;
 };
 
 }
@@ -56,7 +56,7 @@ protected:
 TEST_F(SyncServiceTest, OfflineIsMarkedOnceAndAnnounced)
 {
     SyncService::wentOffline();
-    EXPECT_TRUE(offline);
+    EXPECT_TRUE(AppSession::offline());
     EXPECT_EQ(notified, 1);
     SyncService::wentOffline();
     EXPECT_EQ(notified, 1) << "an offline session is not announced again";
@@ -65,18 +65,18 @@ TEST_F(SyncServiceTest, OfflineIsMarkedOnceAndAnnounced)
 
 TEST_F(SyncServiceTest, OnlineOnlySessionIsWarnedAtMostOnceIn20Seconds)
 {
-    onlineOnly = true;
+    signIn(R"({"WorkMode":1})");
     SyncService::wentOffline();
     SyncService::wentOffline();
     ASSERT_EQ(messages.size(), 1);
-    EXPECT_EQ(messages[0], "warn|svc.onlineOnly") << "the texts' keys stand in until the texts are loaded";
+    EXPECT_EQ(messages[0], L::t("warn") + "|" + L::t("svc.onlineOnly"));
     clock.advance(19s);
     SyncService::wentOffline();
     EXPECT_EQ(messages.size(), 1);
     clock.advance(1s);
     SyncService::wentOffline();
     EXPECT_EQ(messages.size(), 2);
-    EXPECT_FALSE(offline);
+    EXPECT_FALSE(AppSession::offline());
     EXPECT_EQ(notified, 0);
 
     SyncService::messageHook = [](const QString &, const QString &) { throw std::runtime_error("no navigator"); };
@@ -101,30 +101,36 @@ TEST_F(SyncServiceTest, BrokenQueueIsReportedOnceIn300SecondsAndKeepsTheCount)
     runTask(LocalStore::db())->conn().exec(R"(DROP TABLE "PendingOp")");
 
     runTask(SyncService::refreshPending());
-    EXPECT_EQ(reports, QStringList({"Outbox"}));
+    EXPECT_EQ(crashLabels(), QStringList({"Outbox"}));
+    EXPECT_EQ(notices, 1);
     EXPECT_EQ(SyncService::pendingCount(), 1);
     clock.advance(299s);
     runTask(SyncService::refreshPending());
-    EXPECT_EQ(reports.size(), 1);
+    EXPECT_EQ(notices, 1);
+    EXPECT_EQ(crashLabels().size(), 1);
     EXPECT_EQ(notified, 3) << "listeners hear of every attempt";
     clock.advance(1s);
     runTask(SyncService::refreshPending());
-    EXPECT_EQ(reports.size(), 2);
+    EXPECT_EQ(notices, 2);
+    EXPECT_EQ(crashLabels(), QStringList({"Outbox", "Outbox"}));
 }
 
 TEST_F(SyncServiceTest, OnlyDatabaseErrorsCountAsFaults)
 {
-    SyncService::_dataFault(std::make_exception_ptr(std::runtime_error("not the database")));
-    EXPECT_TRUE(reports.isEmpty());
-    SyncService::_dataFault(std::make_exception_ptr(SqliteError(11, "malformed")));
-    EXPECT_EQ(reports.size(), 1);
+    SyncService::_dataFault(std::make_exception_ptr(std::runtime_error("not the database")), StackTrace::capture());
+    EXPECT_EQ(notices, 0);
+    EXPECT_TRUE(crashLabels().isEmpty());
+    SyncService::_dataFault(std::make_exception_ptr(SqliteError(11, "malformed")), StackTrace::capture());
+    EXPECT_EQ(notices, 1);
+    EXPECT_EQ(crashLabels(), QStringList({"Outbox"}));
 }
 
 TEST_F(SyncServiceTest, ListenerFailureGoesToTheCrashLog)
 {
-    SyncService::fireChanged = [] { throw std::runtime_error("listener"); };
+    QObject::connect(&SyncService::changed(), &Pinger::pinged, [] { throw std::runtime_error("listener"); });
     EXPECT_NO_THROW(SyncService::_notify());
-    EXPECT_EQ(logs, QStringList({"SyncService.Notify"}));
+    EXPECT_EQ(crashLabels(), QStringList({"SyncService.Notify"}));
+    EXPECT_EQ(notices, 0) << "a listener's failure is logged, not shown";
 }
 
 TEST_F(SyncServiceTest, HasRejected)

@@ -1,7 +1,8 @@
 #include "core/AppPaths.h"
+#include "core/SafeText.h"
 #include "data/LocalStore.h"
 #include "data/Settings.h"
-#include "sync/SessionHooks.h"
+#include "session/AppSession.h"
 #include "sync/SyncTrace.h"
 #include "support/FakeClock.h"
 #include "support/QtPrinters.h"
@@ -98,10 +99,19 @@ TEST_F(SyncTraceTest, FilePastTheLimitIsCutToItsNewerHalf)
 TEST_F(SyncTraceTest, LinesAreCleanedBeforeTheyAreStored)
 {
     AppPaths::dataSync();
-    SyncTrace::clean = [](const QString &t) { return QString(t).replace("https://erp.example.com", "***"); };
-    SyncTrace::line("failed at https://erp.example.com/Mobile/Login");
-    EXPECT_EQ(SyncTrace::lines().last(), "09:05:07  failed at ***/Mobile/Login");
-    EXPECT_EQ(fileLines().last(), "2026-03-14 09:05:07  failed at ***/Mobile/Login");
+    const struct {
+        const char *text;
+        const char *stored;
+    } cases[] = {
+        {"failed at https://erp.example.com/Mobile/Login now", "failed at ••• now"},
+        {"connect to 192.168.1.20:56190 timed out", "connect to ••• timed out"},
+        {"no answer from cloud.orvanesoft.com", "no answer from •••"},
+    };
+    for (const auto &c : cases) {
+        SyncTrace::line(QString::fromUtf8(c.text));
+        EXPECT_EQ(SyncTrace::lines().last(), "09:05:07  " + QString::fromUtf8(c.stored)) << c.text;
+        EXPECT_EQ(fileLines().last(), "2026-03-14 09:05:07  " + QString::fromUtf8(c.stored)) << c.text;
+    }
 }
 
 TEST_F(SyncTraceTest, DescribeAnOperation)
@@ -134,9 +144,7 @@ TEST_F(SyncTraceTest, ReportWithNothingLoggedAndNoFile)
 TEST_F(SyncTraceTest, ReportWithSessionQueueMemoryAndFile)
 {
     Settings::put("ConnMode", QString("local"));
-    SessionHooks::scope = [] { return QString("Demo:Ali"); };
-    SessionHooks::present = [] { return true; };
-    SessionHooks::offline = [] { return true; };
+    AppSession::signIn(LoginResponse(Js::parse(R"({"ok":true})")), "Demo", "Ali", true);
     SyncTrace::autoEnabled = [] { return true; };
     SyncTrace::pendingCount = [] { return qint64(2); };
     PendingOp op;
@@ -146,24 +154,24 @@ TEST_F(SyncTraceTest, ReportWithSessionQueueMemoryAndFile)
         runTask(LocalStore::enqueue(op));
     }
     AppPaths::dataSync();
-    QByteArray old;
-    for (int i = 1; i <= 150; ++i)
+    QByteArray old = "f1 via 10.0.0.7\n";
+    for (int i = 2; i <= 150; ++i)
         old += "f" + QByteArray::number(i) + '\n';
     writeFile(old);
-    SyncTrace::clean = [](const QString &t) { return QString(t).replace("secret.host", "***"); };
+    SafeText::addHost("secret.host");
     SyncTrace::line("step secret.host");
 
     const QStringList report = runTask(SyncTrace::exportText()).split('\n');
     EXPECT_EQ(report[1], "الخادم: محلي   المكدّس: QtNetwork");
-    EXPECT_EQ(report[2], "النطاق الحالي: Demo:Ali   الوضع: دون اتصال   جلسة: نعم");
+    EXPECT_EQ(report[2], "النطاق الحالي: demo:ali   الوضع: دون اتصال   جلسة: نعم");
     EXPECT_EQ(report[3], "التحديث التلقائي: مفعّل   معلّق الآن: 2");
     EXPECT_EQ(report[5], "   demo:ali = 2   ← النطاق الحالي");
     EXPECT_EQ(report[6], "   demo:sara = 1   ← ⚠ نطاق آخر: لا يُرحَّل بهذا الدخول");
-    EXPECT_EQ(report[9], "09:05:07  step ***");
+    EXPECT_EQ(report[9], "09:05:07  step •••");
     EXPECT_EQ(report[10], "");
     EXPECT_EQ(report[11], "== الملف (آخر 151 سطراً) ==");
-    EXPECT_EQ(report[12], "f1");
-    EXPECT_EQ(report[162], "2026-03-14 09:05:07  step ***");
+    EXPECT_EQ(report[12], "f1 via •••") << "the file's lines are cleaned again";
+    EXPECT_EQ(report[162], "2026-03-14 09:05:07  step •••");
 
     for (int i = 0; i < 100; ++i)
         SyncTrace::line("more secret.host");
@@ -190,4 +198,23 @@ TEST_F(SyncTraceTest, ClearEmptiesMemoryAndRemovesTheFile)
     SyncTrace::clear();
     EXPECT_TRUE(SyncTrace::lines().isEmpty());
     EXPECT_FALSE(QFile::exists(logPath()));
+}
+
+TEST_F(SyncTraceTest, ReportCountsOnlyAnAcceptedSignInAsASession)
+{
+    const struct {
+        const char *answer;
+        const char *line;
+    } cases[] = {
+        {nullptr, "النطاق الحالي: (بلا جلسة)   الوضع: متصل   جلسة: لا"},
+        {R"({"ok":false})", "النطاق الحالي: demo:ali   الوضع: متصل   جلسة: لا"},
+        {R"({"ok":true})", "النطاق الحالي: demo:ali   الوضع: متصل   جلسة: نعم"},
+    };
+    for (const auto &c : cases) {
+        AppSession::resetForTest();
+        if (c.answer)
+            AppSession::signIn(LoginResponse(Js::parse(c.answer)), "Demo", "Ali", false);
+        const QStringList report = runTask(SyncTrace::exportText()).split('\n');
+        EXPECT_EQ(report[2], QString::fromUtf8(c.line)) << (c.answer ? c.answer : "no answer");
+    }
 }

@@ -1,6 +1,6 @@
 #include "data/DataRepair.h"
 
-#include "core/CrashHooks.h"
+#include "core/Crash.h"
 #include "core/Errors.h"
 #include "data/LocalStore.h"
 #include "data/SetAside.h"
@@ -126,9 +126,9 @@ QCoro::Task<std::pair<bool, QString>> DataRepair::check()
         co_return std::pair<bool, QString>(sound, text);
     } catch (...) {
         const std::exception_ptr failure = std::current_exception();
-        CrashHooks::log(failure, QStringLiteral("DataRepair.Check"));
+        Crash::log(failure, QStringLiteral("DataRepair.Check"));
         LocalStore::close();
-        co_return std::pair<bool, QString>(false, CrashHooks::describe(failure));
+        co_return std::pair<bool, QString>(false, Crash::describe(failure));
     }
 }
 
@@ -210,7 +210,7 @@ QCoro::Task<FreshResult> DataRepair::startFresh()
         Settings::put(refillKey, QStringLiteral("repair"));
         co_return result;
     } catch (...) {
-        CrashHooks::log(std::current_exception(), QStringLiteral("DataRepair.Fresh"));
+        Crash::log(std::current_exception(), QStringLiteral("DataRepair.Fresh"));
         throw;
     }
 }

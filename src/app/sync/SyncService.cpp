@@ -1,12 +1,12 @@
 #include "sync/SyncService.h"
 
 #include "core/Clock.h"
-#include "core/CrashHooks.h"
+#include "core/Crash.h"
 #include "core/L.h"
 #include "data/LocalStore.h"
 #include "data/Settings.h"
 #include "data/SqliteError.h"
-#include "sync/SessionHooks.h"
+#include "session/AppSession.h"
 
 namespace {
 
@@ -32,7 +32,7 @@ QDateTime &SyncService::faultSaid()
 
 void SyncService::wentOffline()
 {
-    if (SessionHooks::onlineOnly()) {
+    if (AppSession::onlineOnly()) {
         const QDateTime now = Clock::now();
         if (onlineOnlyAlertAt().secsTo(now) <= 19)
             return;
@@ -46,18 +46,18 @@ void SyncService::wentOffline()
         }
         return;
     }
-    if (SessionHooks::offline())
+    if (AppSession::offline())
         return;
-    SessionHooks::setOffline(true);
+    AppSession::setOffline(true);
     _notify();
 }
 
 QCoro::Task<> SyncService::refreshPending()
 {
     try {
-        pendingCount_ = co_await LocalStore::pendingCount(SessionHooks::scope());
+        pendingCount_ = co_await LocalStore::pendingCount(AppSession::scope());
     } catch (...) {
-        _dataFault(std::current_exception());
+        _dataFault(std::current_exception(), StackTrace::capture());
     }
     _notify();
 }
@@ -65,7 +65,7 @@ QCoro::Task<> SyncService::refreshPending()
 QCoro::Task<bool> SyncService::hasRejected()
 {
     try {
-        const QList<PendingOp> ops = co_await LocalStore::pending(SessionHooks::scope());
+        const QList<PendingOp> ops = co_await LocalStore::pending(AppSession::scope());
         co_return std::any_of(ops.begin(), ops.end(), [](const PendingOp &op) { return op.rejected(); });
     } catch (...) {
         co_return false;
@@ -76,18 +76,22 @@ bool SyncService::autoEnabled() { return Settings::flag(autoSyncKey, false); }
 
 void SyncService::setAutoEnabled(bool on) { Settings::put(autoSyncKey, on); }
 
+Pinger &SyncService::changed()
+{
+    static Pinger notifier;
+    return notifier;
+}
+
 void SyncService::_notify()
 {
-    if (!fireChanged)
-        return;
     try {
-        fireChanged();
+        changed().ping();
     } catch (...) {
-        CrashHooks::log(std::current_exception(), QStringLiteral("SyncService.Notify"));
+        Crash::log(std::current_exception(), QStringLiteral("SyncService.Notify"));
     }
 }
 
-void SyncService::_dataFault(std::exception_ptr error)
+void SyncService::_dataFault(std::exception_ptr error, const StackTrace &stack)
 {
     try {
         std::rethrow_exception(error);
@@ -99,14 +103,14 @@ void SyncService::_dataFault(std::exception_ptr error)
     if (faultSaid().msecsTo(now) < 300000)
         return;
     faultSaid() = now;
-    CrashHooks::report(error, QStringLiteral("Outbox"));
+    Crash::report(error, QStringLiteral("Outbox"), stack.text());
 }
 
 void SyncService::resetForTest()
 {
     pendingCount_ = 0;
     messageHook = nullptr;
-    fireChanged = nullptr;
+    changed().disconnect();
     onlineOnlyAlertAt() = unixEpoch();
     faultSaid() = startOf2000();
 }

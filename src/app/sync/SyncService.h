@@ -1,5 +1,8 @@
 #pragma once
 
+#include "core/Pinger.h"
+#include "core/StackTrace.h"
+
 #include <QCoro/QCoroTask>
 #include <QDateTime>
 #include <QString>
@@ -15,9 +18,9 @@ public:
 
     // Shows a message to the user (title, body); installed by the start sequence.
     static inline std::function<void(const QString &, const QString &)> messageHook;
-    // Fires the change notifier that pages listen to; the start sequence wires
-    // it to the notifier, tests to a counter.
-    static inline std::function<void()> fireChanged;
+    // Pages that show the offline state or the pending count listen here and
+    // re-read those members when it fires.
+    static Pinger &changed();
 
     // The server was unreachable.
     static void wentOffline();
@@ -31,7 +34,7 @@ public:
 
     static void _notify();
     // Reports a fault of the queue database, at most once in 300 s.
-    static void _dataFault(std::exception_ptr error);
+    static void _dataFault(std::exception_ptr error, const StackTrace &stack);
 
     static void resetForTest();
 

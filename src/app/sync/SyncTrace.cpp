@@ -2,20 +2,18 @@
 
 #include "core/AppPaths.h"
 #include "core/Clock.h"
-#include "core/CrashHooks.h"
+#include "core/Crash.h"
 #include "core/Fmt.h"
+#include "core/SafeText.h"
 #include "data/LocalStore.h"
 #include "net/Api.h"
-#include "sync/SessionHooks.h"
+#include "net/NetLog.h"
+#include "session/AppSession.h"
 
 #include <QFile>
 #include <QSaveFile>
 
 namespace {
-
-QString hms(const QDateTime &at) { return at.toString(QStringLiteral("HH:mm:ss")); }
-
-QString stamp(const QDateTime &at) { return at.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")); }
 
 QStringList fileLines(const QByteArray &bytes)
 {
@@ -74,15 +72,15 @@ void SyncTrace::appendToFile(const QString &path, const QString &stamped)
 void SyncTrace::line(const QString &text)
 {
     try {
-        const QString cleaned = clean(text);
+        const QString cleaned = SafeText::clean(text);
         const QDateTime now = Clock::now();
         QStringList &lines = memory();
-        lines.append(hms(now) + "  " + cleaned);
+        lines.append(NetLog::hms(now) + "  " + cleaned);
         if (lines.size() > memoryLines)
             lines.remove(0, lines.size() - memoryLines);
         const QString path = filePath();
         if (!path.isEmpty())
-            appendToFile(path, stamp(now) + "  " + cleaned);
+            appendToFile(path, NetLog::stamp(now) + "  " + cleaned);
     } catch (...) {
         // Logging must never break the work it records.
     }
@@ -99,15 +97,15 @@ QString SyncTrace::describe(const PendingOp &op)
 
 QCoro::Task<QString> SyncTrace::exportText()
 {
-    const QString scope = SessionHooks::scope();
+    const QString scope = AppSession::scope();
     QStringList out;
-    out << QStringLiteral("Qel Didov — تقرير ترحيل الحركات ") + stamp(Clock::now());
+    out << QStringLiteral("Qel Didov — تقرير ترحيل الحركات ") + NetLog::stamp(Clock::now());
     out << QStringLiteral("الخادم: ") + (Api::isLocalMode() ? QStringLiteral("محلي") : QStringLiteral("سحابي")) +
                QStringLiteral("   المكدّس: QtNetwork");
     out << QStringLiteral("النطاق الحالي: ") + (scope.isEmpty() ? QStringLiteral("(بلا جلسة)") : scope) +
                QStringLiteral("   الوضع: ") +
-               (SessionHooks::offline() ? QStringLiteral("دون اتصال") : QStringLiteral("متصل")) +
-               QStringLiteral("   جلسة: ") + (SessionHooks::present() ? QStringLiteral("نعم") : QStringLiteral("لا"));
+               (AppSession::offline() ? QStringLiteral("دون اتصال") : QStringLiteral("متصل")) +
+               QStringLiteral("   جلسة: ") + (AppSession::hasSession() ? QStringLiteral("نعم") : QStringLiteral("لا"));
     out << QStringLiteral("التحديث التلقائي: ") + (autoEnabled() ? QStringLiteral("مفعّل") : QStringLiteral("موقوف")) +
                QStringLiteral("   معلّق الآن: ") + QString::number(pendingCount());
 
@@ -123,7 +121,7 @@ QCoro::Task<QString> SyncTrace::exportText()
                                 : QStringLiteral("   ← ⚠ نطاق آخر: لا يُرحَّل بهذا الدخول"));
         }
     } catch (...) {
-        out << QStringLiteral("   تعذّرت قراءة الصندوق: ") + CrashHooks::describe(std::current_exception());
+        out << QStringLiteral("   تعذّرت قراءة الصندوق: ") + Crash::describe(std::current_exception());
     }
 
     out << QString() << QStringLiteral("== سجل الخطوات ==");
@@ -137,7 +135,7 @@ QCoro::Task<QString> SyncTrace::exportText()
         const QStringList tail = lines.mid(std::max<qsizetype>(0, lines.size() - reportFileLines));
         out << QString() << QStringLiteral("== الملف (آخر %1 سطراً) ==").arg(tail.size());
         for (const QString &l : tail)
-            out << clean(l);
+            out << SafeText::clean(l);
     }
     co_return out.join('\n') + '\n';
 }
@@ -153,7 +151,6 @@ void SyncTrace::clear()
 void SyncTrace::resetForTest()
 {
     memory().clear();
-    clean = [](const QString &text) { return text; };
     autoEnabled = [] { return false; };
     pendingCount = [] { return qint64(0); };
 }

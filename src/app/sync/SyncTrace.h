@@ -15,9 +15,6 @@ public:
     static constexpr qint64 fileLimit = 307200;
     static constexpr int reportFileLines = 200;
 
-    // Removes addresses and host names from a line; the start sequence points it
-    // at the safe-text scrubber.
-    static inline std::function<QString(const QString &)> clean = [](const QString &text) { return text; };
     static inline std::function<bool()> autoEnabled = [] { return false; };
     static inline std::function<qint64()> pendingCount = [] { return qint64(0); };
 
