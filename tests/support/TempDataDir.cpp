@@ -5,6 +5,7 @@
 #include "core/Crash.h"
 #include "core/L.h"
 #include "core/SafeText.h"
+#include "data/Data.h"
 #include "data/LocalStore.h"
 #include "data/PrefStore.h"
 #include "data/Settings.h"
@@ -42,6 +43,7 @@ QString TempDataDir::dataFolder() const { return dir_.path() + "/Orvane Soft/Did
 
 void TempDataDir::resetServices()
 {
+    Data::resetForTest();
     LocalStore::resetForTest();
     SyncService::resetForTest();
     SyncTrace::resetForTest();

@@ -1,5 +1,6 @@
 #include "data/PendingOp.h"
 
+#include "core/L.h"
 #include "data/SqlStmt.h"
 #include "data/Ticks.h"
 
@@ -20,4 +21,11 @@ PendingOp PendingOp::fromRow(const SqlStmt &row)
     if (!row.isNull("LastError"))
         op.lastError = row.text("LastError");
     return op;
+}
+
+QString PendingOp::errorText() const
+{
+    if (outcomeUnknown())
+        return L::t(QStringLiteral("svc.outcomeUnknown"));
+    return lastError.value_or(QString());
 }

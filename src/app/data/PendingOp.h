@@ -22,6 +22,14 @@ struct PendingOp {
     qint64 attempts = 0;
     std::optional<QString> lastError;
 
+    // The last error of an operation whose request reached the server but whose
+    // answer never came: the server may have saved it, so it is never resent
+    // without the user's word.
+    static inline const QString outcomeUnknownMark = QStringLiteral("[outcome-unknown]");
+
     bool rejected() const { return attempts >= 1 || (lastError && !lastError->isEmpty()); }
+    bool outcomeUnknown() const { return lastError == outcomeUnknownMark; }
+    // The last error as the user reads it.
+    QString errorText() const;
     static PendingOp fromRow(const SqlStmt &row);
 };

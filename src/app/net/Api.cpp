@@ -2,6 +2,7 @@
 
 #include "core/L.h"
 #include "core/SafeText.h"
+#include "net/ApiReply.h"
 #include "data/Settings.h"
 #include "net/HttpStatusError.h"
 #include "net/NetFault.h"
@@ -353,7 +354,7 @@ QCoro::Task<std::optional<Js>> Api::_sendJson(QString path, QString contentType,
 QCoro::Task<std::optional<Js>> Api::postForm(QString path, FormFields fields,
                                              std::optional<std::chrono::milliseconds> timeout)
 {
-    return _sendJson(std::move(path), QStringLiteral("application/x-www-form-urlencoded; charset=utf-8"),
+    return _sendJson(std::move(path), ApiReply::formType(),
                      _form(fields).toUtf8(), timeout);
 }
 
@@ -362,44 +363,6 @@ QCoro::Task<std::optional<Js>> Api::postJson(QString path, JsonObjectPtr map,
 {
     return _sendJson(std::move(path), QStringLiteral("application/json; charset=utf-8"),
                      Json::encode(JsonValue(map ? std::move(map) : JsonObject::create())), timeout);
-}
-
-QCoro::Task<std::optional<LoginResponse>> Api::login(QString slug, QString userName, QString password,
-                                                     QString secretKey, std::optional<std::chrono::milliseconds> timeout)
-{
-    auto body = JsonObject::create();
-    body->insert(QStringLiteral("Server"), slug);
-    body->insert(QStringLiteral("UserName"), userName);
-    body->insert(QStringLiteral("Password"), password);
-    body->insert(QStringLiteral("SecretKey"), secretKey);
-    // The server's own limit for reaching the company database, whatever ours is.
-    body->insert(QStringLiteral("Timeout"), 60);
-    co_return JsView::wrapN<LoginResponse>(co_await postJson(QStringLiteral("Mobile/Login"), body, timeout));
-}
-
-QCoro::Task<std::optional<OkResponse>> Api::logout()
-{
-    co_return JsView::wrapN<OkResponse>(co_await postForm(QStringLiteral("Mobile/Logout")));
-}
-
-QCoro::Task<QList<StoreItem>> Api::getStores(std::optional<std::chrono::milliseconds> timeout)
-{
-    const auto reply = co_await postForm(QStringLiteral("Mobile/Stores"), {}, timeout);
-    QList<StoreItem> stores;
-    if (reply)
-        for (const Js &row : reply->list(u"Stores"))
-            stores.append(StoreItem::of(row));
-    co_return stores;
-}
-
-QCoro::Task<std::optional<PingResponse>> Api::ping()
-{
-    co_return JsView::wrapN<PingResponse>(co_await postForm(QStringLiteral("Mobile/Ping")));
-}
-
-QCoro::Task<std::optional<EssentialsInfo>> Api::essentials()
-{
-    co_return JsView::wrapN<EssentialsInfo>(co_await postForm(QStringLiteral("Mobile/Essentials")));
 }
 
 void Api::setRetryPauseForTest(Pause pause) { retryPause() = pause ? pause : &timerPause; }

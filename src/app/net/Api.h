@@ -1,13 +1,49 @@
 #pragma once
 
+#include "net/AccInfo.h"
+#include "net/AddCustomerResponse.h"
+#include "net/BookDefaults.h"
+#include "net/CatItem.h"
+#include "net/CustRow.h"
+#include "net/DailyIncomeMetrics.h"
+#include "net/DailyMoveRow.h"
+#include "net/DashboardMetrics.h"
+#include "net/EntryAccountRow.h"
 #include "net/EssentialsInfo.h"
 #include "net/IoTransport.h"
+#include "net/ItemCatRow.h"
+#include "net/ItemPriceRow.h"
 #include "net/Js.h"
+#include "net/LedgerResponse.h"
 #include "net/LoginResponse.h"
+#include "net/MatUnitRow.h"
 #include "net/OkResponse.h"
+#include "net/OpenInvoicesResult.h"
+#include "net/PartyRow.h"
 #include "net/PingResponse.h"
+#include "net/PosItem.h"
+#include "net/PrintReportsInfo.h"
+#include "net/RatePriceRow.h"
 #include "net/RawResponse.h"
+#include "net/ResetAccounts.h"
+#include "net/ReturnLineRow.h"
+#include "net/SaveResponse.h"
+#include "net/SerialDashRow.h"
+#include "net/SerialReportRow.h"
+#include "net/SourceInvoiceRow.h"
+#include "net/SrvProfileResp.h"
+#include "net/SrvVisitDataResp.h"
+#include "net/SrvVisitsResp.h"
+#include "net/StockBalRow.h"
 #include "net/StoreItem.h"
+#include "net/TransferBookInfo.h"
+#include "net/TransferDoc.h"
+#include "net/TransferRow.h"
+#include "net/TransferUsersInfo.h"
+#include "net/UnitCodeItem.h"
+#include "net/UnitScanItem.h"
+#include "net/VisitRow.h"
+#include "net/WaSendResponse.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>
@@ -20,6 +56,7 @@
 
 // Form fields in the order they are written.
 using FormFields = QList<std::pair<QString, QString>>;
+using OptTimeout = std::optional<std::chrono::milliseconds>;
 
 // The client of the company server's protocol.
 class Api {
@@ -51,6 +88,99 @@ public:
     static QCoro::Task<QList<StoreItem>> getStores(std::optional<std::chrono::milliseconds> timeout);
     static QCoro::Task<std::optional<PingResponse>> ping();
     static QCoro::Task<std::optional<EssentialsInfo>> essentials();
+
+    // Catalogue, units, prices and balances. Reads answering "nothing on failure" still raise SessionLost.
+    static QCoro::Task<QList<PosItem>> posCatalog(QString term, qint64 categoryId, qint64 warehouseId,
+                                                  qint64 branchId, bool noBalance, qint64 skip, qint64 take,
+                                                  OptTimeout timeout = std::nullopt);
+    static QCoro::Task<std::optional<QString>> catalogStamp();
+    static QCoro::Task<std::optional<QList<ItemCatRow>>> itemCats();
+    static QCoro::Task<QList<CatItem>> categories();
+    static QCoro::Task<std::optional<QList<UnitCodeItem>>> unitCodes();
+    static QCoro::Task<std::optional<UnitScanItem>> unitCodeScan(QString code, qint64 tp, qint64 branchId);
+    static QCoro::Task<QList<MatUnitRow>> matUnits(qint64 itemId, qint64 priceList);
+    // "" on every failure, a lost session included: a missing picture never stops a screen.
+    static QCoro::Task<QString> itemImage(qint64 itemId);
+    static QCoro::Task<std::optional<QList<ItemPriceRow>>> itemPrices(qint64 priceList, qint64 branchId);
+    static QCoro::Task<std::optional<QList<RatePriceRow>>> ratePrices(qint64 priceList, qint64 branchId);
+    static QCoro::Task<std::optional<QList<StockBalRow>>> stockBalances(qint64 warehouseId, qint64 branchId);
+    // (rate, account id); (0.0, 0) without a request for an id of 0 or less.
+    static QCoro::Task<std::pair<double, qint64>> taxData(qint64 taxId);
+    // Puts the item names of a reply in the order the language shows them: "GetANa" holds the
+    // name in that language. The server sends the Arabic name first; a view already arranged
+    // for another language is arranged back, so cached objects can follow a language change.
+    static Js rawNames(Js view, const QString &langCode);
+
+    // Accounts, customers, ledgers and figures.
+    static QCoro::Task<QList<EntryAccountRow>> entryAccountList(QString term, qint64 option);
+    static QCoro::Task<QList<CustRow>> accountList(qint64 tp, QString term);
+    static QCoro::Task<QList<PartyRow>> customers();
+    static QCoro::Task<std::optional<AddCustomerResponse>> addCustomer(QString name, QString phone, QString mobile,
+                                                                       QString taxNumber, QString address,
+                                                                       QString city, QString note);
+    static QCoro::Task<std::optional<AccInfo>> stockAccount(qint64 warehouseId);
+    static QCoro::Task<std::optional<ResetAccounts>> resetAccounts(qint64 tp, qint64 prop);
+    static QCoro::Task<OpenInvoicesResult> takePayInvoices(qint64 accountId, qint64 tp, qint64 prop);
+    static QCoro::Task<std::optional<LedgerResponse>> ledgerRows(QList<qint64> accountIds, QString from, QString to,
+                                                                 bool previousBalance);
+    static QString ledgerPayload(const QList<qint64> &accountIds, const QString &from, const QString &to,
+                                 bool previousBalance);
+    static JsonObjectPtr _ledgerRequest(const QList<qint64> &accountIds, const QString &from, const QString &to,
+                                        bool previousBalance);
+    static QCoro::Task<QList<qint64>> ledgerExpand(qint64 accountId);
+    static QCoro::Task<std::optional<DashboardMetrics>> dashboard(QString from, QString to, qint64 branchId);
+    static QCoro::Task<std::optional<DailyIncomeMetrics>> dailyIncome(QString from, QString to, qint64 branchId);
+    // ServerRefusal unless the reply's "ok" is true.
+    static QCoro::Task<QList<DailyMoveRow>> dailyMoves(QString from, QString to, qint64 branchId);
+
+    // Documents, books, numbers and saves.
+    static QCoro::Task<std::optional<BookDefaults>> bookDefaults(qint64 tp, qint64 prop);
+    static QCoro::Task<QString> maxNumInvoice(qint64 tp, qint64 prop);
+    static QCoro::Task<QString> maxNumTakePay(qint64 prop, qint64 tp);
+    // The payload's notes are cut to the server's limit first, in the caller's own object.
+    static QCoro::Task<std::optional<SaveResponse>> saveInvoice(JsonObjectPtr payload);
+    static QCoro::Task<std::optional<SaveResponse>> saveTakePay(JsonObjectPtr payload);
+    static QCoro::Task<std::optional<OkResponse>> postTakePay(qint64 voucherId, qint64 tp, QString date);
+    static QCoro::Task<std::optional<SaveResponse>> saveStockCount(JsonObjectPtr payload);
+    static QCoro::Task<QList<SourceInvoiceRow>> sourceInvoices(qint64 branchId, qint64 accountId);
+    static QCoro::Task<QList<ReturnLineRow>> returnRows(qint64 invoiceId, qint64 tp);
+    static std::optional<SaveResponse> _save(const std::optional<Js> &view);
+    static std::optional<OkResponse> _ok(const std::optional<Js> &view);
+
+    // Transfers, service visits and the visit log.
+    static QCoro::Task<std::optional<TransferDoc>> transferRead(qint64 transferId);
+    static QCoro::Task<QList<TransferRow>> transferInbox(qint64 box);
+    static QCoro::Task<std::optional<TransferUsersInfo>> transferUsers();
+    static QCoro::Task<std::optional<TransferBookInfo>> transferBook(qint64 prop);
+    static QCoro::Task<std::optional<SrvVisitDataResp>> srvVisitData(qint64 visitId);
+    static QCoro::Task<std::optional<SrvVisitsResp>> srvMyVisits();
+    static QCoro::Task<std::optional<SrvProfileResp>> srvProfile();
+    static QCoro::Task<std::optional<OkResponse>> srvPost(QString path, JsonObjectPtr payload);
+    // Every entry as a form field written by dotNetText; the caller's payload is left as it was.
+    static QCoro::Task<std::optional<SaveResponse>> visitSave(JsonObjectPtr payload);
+    static QCoro::Task<QList<VisitRow>> visitsList(QString from, QString to);
+    // A value as the server's form reader expects it: "True"/"False", whole reals without a fraction.
+    static QString dotNetText(const JsonValue &value);
+
+    // Reports, print pages and messaging.
+    static QCoro::Task<std::optional<PrintReportsInfo>> printReports(qint64 tp, qint64 prop);
+    static QCoro::Task<PrintReportsInfo> queryReports();
+    static QCoro::Task<QString> printHtml(qint64 reportId, qint64 documentId, qint64 tp);
+    static QCoro::Task<QString> printQueryHtml(qint64 reportId, QString payload);
+    static QCoro::Task<std::optional<WaSendResponse>> waSendText(QString to, QString text);
+    static QCoro::Task<std::optional<WaSendResponse>> waSendInvoice(qint64 documentId, qint64 tp, qint64 prop);
+    static QCoro::Task<std::optional<WaSendResponse>> tgSendInvoice(qint64 documentId, qint64 tp, qint64 prop);
+
+    // Serial-numbered items; the two reads raise ServerRefusal unless the reply's "ok" is true.
+    static QCoro::Task<QList<SerialReportRow>> serialReportRun(QString from, QString to, QString serial,
+                                                               QList<qint64> typeCodes);
+    static QCoro::Task<QList<SerialDashRow>> serialDash(qint64 warehouseId);
+    static QCoro::Task<std::optional<OkResponse>> serialSave(qint64 id, QString serial, qint64 orderId, bool blocked,
+                                                             bool changeBlocked, bool changeHide, double cost,
+                                                             double price, bool changePrice, bool hide,
+                                                             qint64 location);
+    // A real as the server reads it: whole values without a fraction, others in their shortest form.
+    static QString invariant(double value);
 
     // The request forms; each gives the parsed reply, or nothing for an empty body.
     static QCoro::Task<std::optional<Js>> postForm(QString path, FormFields fields = {},

@@ -1,0 +1,258 @@
+#pragma once
+
+#include "data/BalanceGuard.h"
+#include "data/BalanceToken.h"
+#include "data/LocalStore.h"
+#include "data/OfflineDataMissing.h"
+#include "data/OnlineOnly.h"
+#include "data/PendingOp.h"
+#include "core/L.h"
+#include "net/HttpStatusError.h"
+#include "net/CustRow.h"
+#include "net/DailyIncomeMetrics.h"
+#include "net/DailyMoveRow.h"
+#include "net/DashboardMetrics.h"
+#include "net/EntryAccountRow.h"
+#include "net/Js.h"
+#include "net/NetFault.h"
+#include "net/SaveResponse.h"
+#include "net/ServerRefusal.h"
+#include "session/AppSession.h"
+#include "sync/SyncService.h"
+
+#include <QCoro/QCoroTask>
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+
+// The facade through which every screen reads and writes the company's data:
+// the server when it can be reached, else the cache and the queue on the device.
+// Rows are kept per session scope, so two users of one machine never share them.
+class Data {
+public:
+    template <typename T>
+    using Fetch = std::function<QCoro::Task<std::optional<T>>()>;
+    template <typename T>
+    using FetchList = std::function<QCoro::Task<QList<T>>()>;
+    template <typename T>
+    using Make = std::function<T(Js)>;
+    // Account id to the signed change of its balance; no zero ids, no zero amounts.
+    using Effects = QMap<qint64, double>;
+
+    // The key under the session's scope: "acme:ali" and "cats" give "acme:ali:cats".
+    static QString k(const QString &key);
+
+    // Cache-through reads. Keys are unscoped; `title` is the text key naming the data
+    // when nothing is cached. Online failures other than a network fault reach the caller.
+    template <typename T>
+    static QCoro::Task<std::optional<T>> _through(QString key, Fetch<T> fetch, QString title, Make<T> make = _made<T>);
+    template <typename T>
+    static QCoro::Task<QList<T>> _throughArr(QString key, FetchList<T> fetch, QString title, Make<T> make = _made<T>);
+    // Stored chunked; a balance list together with its balance mark, under the balance lock.
+    template <typename T>
+    static QCoro::Task<QList<T>> _throughList(QString key, FetchList<T> fetch, QString title, Make<T> make = _made<T>);
+    // The cached rows, or none when nothing is cached; never asks the server.
+    template <typename T>
+    static QCoro::Task<std::optional<QList<T>>> _cachedList(QString scopedKey, Make<T> make = _made<T>, bool hot = true);
+    // Reads that are never cached; `title` is already localised.
+    template <typename R>
+    static QCoro::Task<R> _onlineOnly(std::function<QCoro::Task<R>()> fetch, QString title);
+    static bool _isBalanceList(const QString &key);
+
+    // Memory copies are fresh while younger than the limit, strictly.
+    static bool _fresh(const QDateTime &loadedUtc, qint64 limitMicros);
+
+    // Writes: the queue.
+    static QCoro::Task<SaveResponse> _enqueue(QString kind, JsonObjectPtr payload, qint64 tp, qint64 prop,
+                                              QString descr, double total, bool outcomeUnknown = false);
+    static qint64 payloadInt(const JsonValue &value);
+    static double _dbl(const JsonValue &value);
+    // A queued service action changes the cached visit and list as the server would.
+    static QCoro::Task<> _srvMutateCache(qint64 visitId, qint64 action, JsonObjectPtr payload);
+    // A customer made offline joins the cached customer list at once.
+    static QCoro::Task<> _appendLocalCustomer(JsonObjectPtr row);
+
+    // Balance effects of unsent documents.
+    static QCoro::Task<Effects> pendingBalanceEffects(QString listKey);
+    static QCoro::Task<> confirmPushed(PendingOp op, JsonObjectPtr payload);
+    static Effects _effects(const QString &kind, qint64 tp, const JsonObjectPtr &payload);
+    struct PushedEntry {
+        qint64 seq = 0;
+        qint64 account = 0;
+        double amount = 0;
+    };
+    struct Ledger {
+        qint64 last = 0;
+        QList<PushedEntry> entries;
+    };
+    static QCoro::Task<Ledger> _ledger();
+    static QCoro::Task<> _putBalanceList(QString listKey, JsonListPtr rows);
+    static QCoro::Task<qint64> _balanceMark(QString listKey);
+    static QString _markKey(const QString &listKey);
+    static constexpr int pushedKept = 2000;
+
+    // The balance lock: held by an online balance-list fetch until the list and its
+    // mark are stored, and by the push while it sends and confirms one operation.
+    // Not re-entrant.
+    static QCoro::Task<BalanceGuard> balanceAcquire();
+    static void balanceRelease(BalanceTokenPtr token);
+    static bool balanceHeld() { return _balanceLock != nullptr; }
+
+    // Offline figures from the queue.
+    static QCoro::Task<QList<PendingOp>> _localOps(QString from, QString to);
+    static DashboardMetrics dashboardFromOps(const QList<PendingOp> &ops);
+    static DailyIncomeMetrics _incomeFromOps(const QList<PendingOp> &ops);
+    static DailyMoveRow _toDailyRow(const PendingOp &op);
+    static bool inRange(const QDateTime &time, const QString &from, const QString &to);
+    static QString tpName(qint64 tp);
+
+    // Account lists.
+    static QString _pickTp(qint64 tp);
+    static QString custPickList(qint64 tp);
+    static bool tokenHas(const QString &query, const QStringList &fields);
+    // The last list fetched online with an empty search in this run; no network, no database.
+    static std::optional<QList<CustRow>> peekAccountList(qint64 tp);
+    static std::optional<QList<EntryAccountRow>> peekEntryList(qint64 opt);
+    static QCoro::Task<std::optional<double>> creditLimitOf(qint64 accountId);
+
+    static void resetForTest();
+
+    // Memory state: lives for the process, every key carries the scope.
+    static inline QHash<QString, JsonListPtr> _lastLists;
+    // Cleared after every online document save, so the next read fetches the catalogue again.
+    static inline std::optional<QString> _catalogHotKey;
+    static inline QString _catalogHotStamp;
+    static inline bool _catalogStale = false;
+
+private:
+    template <typename T>
+    static T _made(Js view)
+    {
+        return T(std::move(view));
+    }
+    template <typename T>
+    static JsonListPtr _objectsOf(const QList<T> &models);
+    template <typename T>
+    static QList<T> _rowsOf(const JsonListPtr &list, const Make<T> &make);
+    // Step 2 of every cache-through form: the user may not read the cache.
+    static void _refuseOnlineOnly();
+
+    static inline BalanceTokenPtr _balanceLock;
+};
+
+template <typename T>
+JsonListPtr Data::_objectsOf(const QList<T> &models)
+{
+    auto list = JsonList::create();
+    list->reserve(size_t(models.size()));
+    for (const T &model : models)
+        list->push_back(JsonValue(model.toJson()));
+    return list;
+}
+
+template <typename T>
+QList<T> Data::_rowsOf(const JsonListPtr &list, const Make<T> &make)
+{
+    QList<T> rows;
+    if (!list)
+        return rows;
+    for (const Js &row : Js::rows(*list))
+        rows.append(make(row));
+    return rows;
+}
+
+template <typename T>
+QCoro::Task<std::optional<T>> Data::_through(QString key, Fetch<T> fetch, QString title, Make<T> make)
+{
+    if (!AppSession::offline()) {
+        try {
+            std::optional<T> got = co_await fetch();
+            if (got)
+                co_await LocalStore::set(k(key), JsonValue(got->toJson()));
+            co_return got;
+        } catch (const NetFault &) {
+        }
+        SyncService::wentOffline();
+    }
+    _refuseOnlineOnly();
+    const JsonObjectPtr cached = co_await LocalStore::getMap(k(key));
+    if (!cached)
+        throw OfflineDataMissing(L::t(title));
+    co_return make(Js(cached));
+}
+
+template <typename T>
+QCoro::Task<QList<T>> Data::_throughArr(QString key, FetchList<T> fetch, QString title, Make<T> make)
+{
+    if (!AppSession::offline()) {
+        try {
+            QList<T> got = co_await fetch();
+            co_await LocalStore::set(k(key), JsonValue(_objectsOf(got)));
+            co_return got;
+        } catch (const NetFault &) {
+        }
+        SyncService::wentOffline();
+    }
+    _refuseOnlineOnly();
+    const JsonListPtr cached = co_await LocalStore::getList(k(key));
+    if (!cached)
+        throw OfflineDataMissing(L::t(title));
+    co_return _rowsOf(cached, make);
+}
+
+template <typename T>
+QCoro::Task<QList<T>> Data::_throughList(QString key, FetchList<T> fetch, QString title, Make<T> make)
+{
+    if (!AppSession::offline()) {
+        try {
+            if (!_isBalanceList(key)) {
+                QList<T> got = co_await fetch();
+                co_await LocalStore::setChunked(k(key), _objectsOf(got));
+                co_return got;
+            }
+            BalanceGuard lock = co_await balanceAcquire();
+            QList<T> got = co_await fetch();
+            co_await _putBalanceList(key, _objectsOf(got));
+            co_return got;
+        } catch (const NetFault &) {
+        }
+        SyncService::wentOffline();
+    }
+    _refuseOnlineOnly();
+    const JsonListPtr cached = co_await LocalStore::getList(k(key));
+    if (!cached)
+        throw OfflineDataMissing(L::t(title));
+    co_return _rowsOf(cached, make);
+}
+
+template <typename T>
+QCoro::Task<std::optional<QList<T>>> Data::_cachedList(QString scopedKey, Make<T> make, bool hot)
+{
+    const JsonListPtr cached = co_await LocalStore::getList(scopedKey, hot);
+    if (!cached)
+        co_return std::nullopt;
+    co_return _rowsOf(cached, make);
+}
+
+template <typename R>
+QCoro::Task<R> Data::_onlineOnly(std::function<QCoro::Task<R>()> fetch, QString title)
+{
+    if (AppSession::offline())
+        throw ServerRefusal(L::f(QStringLiteral("svc.liveOnly"), {title}));
+    bool serverOld = false;
+    try {
+        co_return co_await fetch();
+    } catch (const HttpStatusError &) {
+        serverOld = true;
+    } catch (const NetFault &) {
+    }
+    if (serverOld)
+        throw ServerRefusal(L::f(QStringLiteral("svc.serverOld"), {title}));
+    SyncService::wentOffline();
+    throw ServerRefusal(L::f(QStringLiteral("svc.onlineDropped"), {title}));
+}

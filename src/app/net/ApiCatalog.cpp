@@ -1,0 +1,188 @@
+#include "net/Api.h"
+
+#include "core/L.h"
+#include "net/ApiReply.h"
+#include "net/HttpStatusError.h"
+
+// Requests are built outside the coroutines: braced lists of literals in a coroutine frame
+// trip the compiler.
+namespace {
+
+const QString namesSwappedKey = QStringLiteral("NamesSwapped");
+
+using Reply = QCoro::Task<std::optional<Js>>;
+
+QString num(qint64 value) { return QString::number(value); }
+
+Reply form(const char *path, FormFields fields = {}) { return Api::postForm(QString::fromLatin1(path), fields); }
+
+QCoro::Task<std::optional<QString>> stampOf(Reply request)
+{
+    const auto reply = co_await std::move(request);
+    co_return reply ? reply->sn(u"Stamp") : std::nullopt;
+}
+
+template <typename Model>
+QCoro::Task<std::optional<QList<Model>>> rowsIfListOf(Reply request)
+{
+    const auto reply = co_await std::move(request);
+    co_return reply ? JsView::wrapAllN<Model>(reply->listN(u"Rows")) : std::nullopt;
+}
+
+QCoro::Task<std::optional<UnitScanItem>> scannedOf(Reply request, QString lang)
+{
+    const auto reply = co_await std::move(request);
+    if (!reply || !reply->ok())
+        co_return std::nullopt;
+    const auto item = reply->oN(u"Item");
+    if (!item)
+        co_return std::nullopt;
+    co_return UnitScanItem(Api::rawNames(*item, lang));
+}
+
+QCoro::Task<std::optional<QList<ItemPriceRow>>> pricesOf(Reply request)
+{
+    const auto reply = co_await std::move(request);
+    if (!reply)
+        co_return std::nullopt;
+    co_return JsView::wrapAll<ItemPriceRow>(reply->list(u"Rows"));
+}
+
+QCoro::Task<std::optional<QList<StockBalRow>>> balancesOf(Reply request)
+{
+    const auto reply = co_await std::move(request);
+    if (!reply || !reply->ok())
+        co_return std::nullopt;
+    co_return JsView::wrapAll<StockBalRow>(reply->listN(u"Rows").value_or(QList<Js>()));
+}
+
+QCoro::Task<QString> imageOf(Reply request)
+{
+    QString image;
+    try {
+        const auto reply = co_await std::move(request);
+        if (reply)
+            image = reply->s(u"Image");
+    } catch (const std::exception &) {
+        image.clear();
+    }
+    co_return image;
+}
+
+QCoro::Task<std::optional<QList<RatePriceRow>>> ratesOf(Reply request)
+{
+    std::optional<Js> reply;
+    try {
+        reply = co_await std::move(request);
+    } catch (const HttpStatusError &) {
+        reply.reset();
+    }
+    if (!reply || !reply->b(u"Ok"))
+        co_return std::nullopt;
+    co_return JsView::wrapAll<RatePriceRow>(reply->list(u"Rows"));
+}
+
+QCoro::Task<std::pair<double, qint64>> taxOf(Reply request)
+{
+    const auto reply = co_await std::move(request);
+    if (!reply || !reply->ok())
+        co_return std::pair<double, qint64>(0.0, 0);
+    co_return std::pair<double, qint64>(reply->d(u"Rate"), reply->i(u"AccId"));
+}
+
+QCoro::Task<std::pair<double, qint64>> noTax() { co_return std::pair<double, qint64>(0.0, 0); }
+
+}
+
+QCoro::Task<QList<PosItem>> Api::posCatalog(QString term, qint64 categoryId, qint64 warehouseId, qint64 branchId,
+                                            bool noBalance, qint64 skip, qint64 take, OptTimeout timeout)
+{
+    FormFields fields{{"term", term},
+                      {"cat", num(categoryId)},
+                      {"wid", num(warehouseId)},
+                      {"branch", num(branchId)},
+                      {"noBal", noBalance ? "1" : "0"},
+                      {"skip", num(skip)},
+                      {"take", num(take)},
+                      {"noImg", "1"}};
+    // The names follow the language the request was made in, even if it changes meanwhile.
+    return ApiReply::namedListOf<PosItem>(postForm(QStringLiteral("Documents/PosCatalog"), fields, timeout),
+                                          QStringLiteral("Items"), L::lang());
+}
+
+QCoro::Task<std::optional<QString>> Api::catalogStamp()
+{
+    return ApiReply::quietly(stampOf(form("Mobile/CatalogStamp")));
+}
+
+QCoro::Task<std::optional<QList<ItemCatRow>>> Api::itemCats()
+{
+    return ApiReply::quietly(rowsIfListOf<ItemCatRow>(form("Mobile/ItemCats")));
+}
+
+QCoro::Task<QList<CatItem>> Api::categories()
+{
+    return ApiReply::listOf<CatItem>(form("Mobile/Categories"), QStringLiteral("Cats"));
+}
+
+QCoro::Task<std::optional<QList<UnitCodeItem>>> Api::unitCodes()
+{
+    return ApiReply::quietly(rowsIfListOf<UnitCodeItem>(form("Mobile/UnitCodes")));
+}
+
+QCoro::Task<std::optional<UnitScanItem>> Api::unitCodeScan(QString code, qint64 tp, qint64 branchId)
+{
+    return ApiReply::quietly(scannedOf(
+        form("Documents/UnitCodeScan", {{"code", code}, {"tp", num(tp)}, {"branch", num(branchId)}}), L::lang()));
+}
+
+QCoro::Task<QList<MatUnitRow>> Api::matUnits(qint64 itemId, qint64 priceList)
+{
+    return ApiReply::listOf<MatUnitRow>(form("Documents/MatUnits", {{"mid", num(itemId)}, {"prz", num(priceList)}}),
+                                        QStringLiteral("Units"));
+}
+
+QCoro::Task<QString> Api::itemImage(qint64 itemId) { return imageOf(form("Mobile/ItemImage", {{"mid", num(itemId)}})); }
+
+QCoro::Task<std::optional<QList<ItemPriceRow>>> Api::itemPrices(qint64 priceList, qint64 branchId)
+{
+    return ApiReply::quietly(
+        pricesOf(form("Mobile/ItemPrices", {{"prz", num(priceList)}, {"branch", num(branchId)}})));
+}
+
+QCoro::Task<std::optional<QList<RatePriceRow>>> Api::ratePrices(qint64 priceList, qint64 branchId)
+{
+    return ratesOf(form("Mobile/RatePrices", {{"prz", num(priceList)}, {"branch", num(branchId)}}));
+}
+
+QCoro::Task<std::optional<QList<StockBalRow>>> Api::stockBalances(qint64 warehouseId, qint64 branchId)
+{
+    const Js request = Js::build({{"wid", warehouseId}, {"branch", branchId}, {"mids", nullptr}});
+    return ApiReply::quietly(balancesOf(postJson(QStringLiteral("Mobile/StockBalances"), request.map())));
+}
+
+QCoro::Task<std::pair<double, qint64>> Api::taxData(qint64 taxId)
+{
+    if (taxId <= 0)
+        return noTax();
+    return taxOf(form("Documents/GetInvTaxData", {{"id", num(taxId)}}));
+}
+
+Js Api::rawNames(Js view, const QString &langCode)
+{
+    const bool wantSwapped = langCode != QLatin1String("ar");
+    const JsonValue *marker = view.map()->find(namesSwappedKey);
+    const bool swapped = marker && marker->boolean();
+    if (swapped == wantSwapped)
+        return view;
+    const JsonValue arabicFirst = view[u"GetANa"];
+    const JsonValue otherFirst = view[u"GetENa"];
+    view.set(u"GetANa", otherFirst);
+    view.set(u"GetENa", arabicFirst);
+    // The mark travels with the object into the cache, so a later read knows the order.
+    if (wantSwapped)
+        view.map()->insert(namesSwappedKey, true);
+    else
+        view.map()->remove(namesSwappedKey);
+    return view;
+}

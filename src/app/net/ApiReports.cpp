@@ -1,0 +1,75 @@
+#include "net/Api.h"
+
+#include "net/ApiReply.h"
+#include "net/HttpStatusError.h"
+
+// Requests are built outside the coroutines: braced lists of literals in a coroutine frame
+// trip the compiler.
+namespace {
+
+QString num(qint64 value) { return QString::number(value); }
+
+JsonObjectPtr invoiceHandOff(qint64 documentId, qint64 tp, qint64 prop)
+{
+    return Js::build({{"iid", documentId}, {"tp", tp}, {"prop", prop}, {"to", ""}}).map();
+}
+
+QCoro::Task<PrintReportsInfo> ledgerDesignsOf(QCoro::Task<RawResponse> request)
+{
+    const RawResponse reply = co_await std::move(request);
+    co_return PrintReportsInfo::ofReportList(Api::_parse(reply, QStringLiteral("Reports/List")));
+}
+
+QCoro::Task<QString> htmlOf(QCoro::Task<RawResponse> request)
+{
+    const RawResponse reply = co_await std::move(request);
+    if (reply.status < 200 || reply.status > 299)
+        throw HttpStatusError(reply.status, Api::_trim(reply.text()));
+    co_return reply.text();
+}
+
+}
+
+QCoro::Task<std::optional<PrintReportsInfo>> Api::printReports(qint64 tp, qint64 prop)
+{
+    const FormFields fields{{"tp", num(tp)}, {"prop", num(prop)}};
+    return ApiReply::viewOf<PrintReportsInfo>(postForm(QStringLiteral("Mobile/PrintReports"), fields));
+}
+
+QCoro::Task<PrintReportsInfo> Api::queryReports()
+{
+    const QString code = QString::fromLatin1(QUrl::toPercentEncoding(QStringLiteral("LEDGER")));
+    // A JSON reply is expected, so a login page in its place is a lost session.
+    return ledgerDesignsOf(_send(QStringLiteral("GET"), "Reports/List?rtcode=" + code + "&tp=0&prop=0", std::nullopt,
+                                 std::nullopt, std::nullopt, true));
+}
+
+QCoro::Task<QString> Api::printHtml(qint64 reportId, qint64 documentId, qint64 tp)
+{
+    return _getText("Reports/Print?rid=" + num(reportId) + "&iid=" + num(documentId) + "&tp=" + num(tp)
+                    + "&direct=1");
+}
+
+QCoro::Task<QString> Api::printQueryHtml(qint64 reportId, QString payload)
+{
+    const QByteArray body = _form({{"rid", num(reportId)}, {"payload", payload}}).toUtf8();
+    return htmlOf(_send(QStringLiteral("POST"), QStringLiteral("Reports/PrintQuery"), ApiReply::formType(), body));
+}
+
+QCoro::Task<std::optional<WaSendResponse>> Api::waSendText(QString to, QString text)
+{
+    return ApiReply::viewOf<WaSendResponse>(
+        postJson(QStringLiteral("Accounts/WaSendText"), Js::build({{"to", to}, {"text", text}}).map()));
+}
+
+QCoro::Task<std::optional<WaSendResponse>> Api::waSendInvoice(qint64 documentId, qint64 tp, qint64 prop)
+{
+    return ApiReply::viewOf<WaSendResponse>(
+        postJson(QStringLiteral("Documents/WaSendInvoice"), invoiceHandOff(documentId, tp, prop)));
+}
+
+QCoro::Task<std::optional<WaSendResponse>> Api::tgSendInvoice(qint64 documentId, qint64 tp, qint64 prop)
+{
+    return ApiReply::viewOf<WaSendResponse>(
+        postJson(QStringLiteral("Documents/TgSendInvoice"), invoiceHandOff(documentId, tp, prop)));
+}
