@@ -1,0 +1,67 @@
+#include "data/ItemKeys.h"
+
+namespace {
+
+qsizetype &liveAfterSweep()
+{
+    static qsizetype count = 0;
+    return count;
+}
+
+void appendField(QString &out, const JsonValue &value)
+{
+    if (!value.isNull())
+        out += Js::textOf(value);
+}
+
+}
+
+QHash<const JsonObject *, ItemKeys::Entry> &ItemKeys::entries()
+{
+    static QHash<const JsonObject *, Entry> map;
+    return map;
+}
+
+QString ItemKeys::make(const PosItem &item)
+{
+    const Js &js = item.js;
+    QString text;
+    appendField(text, js[u"GetANa"]);
+    text += separator;
+    appendField(text, js[u"GetENa"]);
+    text += separator;
+    appendField(text, js[u"GetCode"]);
+    text += separator;
+    appendField(text, js[u"GetNum"]);
+    return text.toLower();
+}
+
+const QString &ItemKeys::of(const PosItem &item)
+{
+    const JsonObjectPtr &object = item.js.map();
+    auto &map = entries();
+    auto found = map.find(object.get());
+    // An address is only reused after its object died, which expires the entry.
+    if (found != map.end() && !found->owner.expired())
+        return found->text;
+    if (map.size() >= 2 * liveAfterSweep() + 1024)
+        _dropDead();
+    found = map.insert(object.get(), Entry{object, make(item)});
+    return found->text;
+}
+
+void ItemKeys::_dropDead()
+{
+    auto &map = entries();
+    for (auto it = map.begin(); it != map.end();)
+        it = it->owner.expired() ? map.erase(it) : std::next(it);
+    liveAfterSweep() = map.size();
+}
+
+qsizetype ItemKeys::sizeForTest() { return entries().size(); }
+
+void ItemKeys::resetForTest()
+{
+    entries().clear();
+    liveAfterSweep() = 0;
+}

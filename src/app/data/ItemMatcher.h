@@ -1,0 +1,22 @@
+#pragma once
+
+#include "net/PosItem.h"
+
+#include <QList>
+#include <QString>
+#include <QStringView>
+
+// The test of a typed search: every word of the term must occur in an item's
+// search text, in any order. An empty term accepts every item.
+class ItemMatcher {
+public:
+    explicit ItemMatcher(QStringView term);
+
+    bool operator()(const PosItem &item) const;
+    bool acceptsText(QStringView searchText) const;
+    bool acceptsAll() const { return words_.isEmpty(); }
+    const QStringList &words() const { return words_; }
+
+private:
+    QStringList words_;
+};

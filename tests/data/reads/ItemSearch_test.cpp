@@ -1,0 +1,65 @@
+#include "data/ItemKeys.h"
+#include "data/ItemMatcher.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+PosItem item(const char *ar, const char *en, const char *code = "", const char *num = "")
+{
+    return PosItem(Js::build({{"GetMID", 1}, {"GetANa", ar}, {"GetENa", en}, {"GetCode", code}, {"GetNum", num}}));
+}
+
+struct MatchCase {
+    const char *term;
+    bool accepted;
+};
+
+class WordMatch : public ::testing::TestWithParam<MatchCase> {};
+
+TEST_P(WordMatch, AgainstOneItem)
+{
+    const PosItem rice = item("أرز بسمتي الواحة", "Al Waha BASMATI Rice", "IT-1001", "6281000");
+    EXPECT_EQ(ItemMatcher(QString::fromUtf8(GetParam().term))(rice), GetParam().accepted) << GetParam().term;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Terms, WordMatch,
+    ::testing::Values(MatchCase{"", true}, MatchCase{" \t ", true}, MatchCase{"basmati", true},
+                      MatchCase{"  BASMATI \t\t الواحة  ", true}, // words from both names, in any order
+                      MatchCase{"rice al", true}, MatchCase{"it-10", true}, MatchCase{"628100", true},
+                      MatchCase{"بسمتي", true}, MatchCase{"sugar", false}, MatchCase{"basmati sugar", false},
+                      // only across the border of two fields
+                      MatchCase{"riceit", false}, MatchCase{"الواحةal", false}, MatchCase{"1001628", false}));
+
+TEST(ItemKeys, AbsentAndNumericFieldsAndCase)
+{
+    const PosItem odd(Js::build({{"GetANa", nullptr}, {"geteNA", "Pen"}, {"GetNum", 12345}}));
+    EXPECT_EQ(ItemKeys::make(odd), QString("\x01pen\x01\x01") + "12345");
+    EXPECT_TRUE(ItemMatcher(u"PEN 234")(odd));
+}
+
+TEST(ItemKeys, MadeOncePerObjectAndForgottenWithIt)
+{
+    ItemKeys::resetForTest();
+    const PosItem first = item("سكر", "Sugar");
+    const QString &key = ItemKeys::of(first);
+    // A second view over the same object shares the text.
+    EXPECT_EQ(&ItemKeys::of(PosItem(first.js)), &key);
+    // The text is of the object as first seen: it is made once, not on every search.
+    first.js.set(u"GetENa", "Salt");
+    EXPECT_TRUE(ItemMatcher(u"sugar")(first));
+    {
+        QList<PosItem> passing;
+        for (int i = 0; i < 5000; ++i)
+            passing << item("صنف", "Passing item");
+        for (const PosItem &p : passing)
+            ItemKeys::of(p);
+    }
+    for (int i = 0; i < 5000; ++i)
+        ItemKeys::of(item("صنف", "Later item"));
+    EXPECT_LT(ItemKeys::sizeForTest(), 5000) << "texts of dead items are dropped";
+    EXPECT_EQ(&ItemKeys::of(first), &key);
+}
+
+}
