@@ -34,6 +34,8 @@ login=$(curl -sS -f -c "$jar" -H 'content-type: application/json; charset=utf-8'
 python3 -c 'import json,sys; r=json.loads(sys.argv[1]); assert r["ok"] is True, r' "$login"
 essentials=$(curl -sS -f -b "$jar" -X POST -d '' "$url/Mobile/Essentials")
 python3 -c 'import json,sys; r=json.loads(sys.argv[1]); assert r["ok"] and len(r["Stocks"]) == 3, r' "$essentials"
+catalog=$(curl -sS -f -b "$jar" -d 'term=&cat=0&wid=1&branch=1&noBal=0&skip=0&take=5&noImg=1' "$url/Documents/PosCatalog")
+python3 -c 'import json,sys; r=json.loads(sys.argv[1]); assert len(r["Items"]) == 5 and r["Items"][0]["GetMID"] == 1001, r' "$catalog"
 
 kill -TERM "$server_pid"
 wait "$server_pid"
