@@ -77,6 +77,12 @@ Api::Pause &retryPause()
     return pause;
 }
 
+std::chrono::milliseconds &defaultLimit()
+{
+    static std::chrono::milliseconds limit = Api::defaultTimeout;
+    return limit;
+}
+
 bool &migrated()
 {
     static bool done = false;
@@ -248,7 +254,10 @@ QCoro::Task<RawResponse> Api::_once(QString method, QString path, std::optional<
     std::optional<NetFault> fault;
     RawResponse reply;
     try {
-        reply = co_await transport().send(method, url, body, contentType, headers, timeout);
+        // Only the safe reads may travel twice; a post of anything else could change data on the server.
+        const auto delivery = !body || retryLower().contains(_pathKey(path)) ? IoTransport::Delivery::Resendable
+                                                                              : IoTransport::Delivery::AtMostOnce;
+        reply = co_await transport().send(method, url, body, contentType, headers, timeout, delivery);
     } catch (const NetFault &f) {
         fault = f;
     }
@@ -290,7 +299,7 @@ QCoro::Task<RawResponse> Api::_send(QString method, QString path, std::optional<
     path = withoutLeadingSlashes(path);
     const QString key = _pathKey(path);
     const int allowance = retryLower().contains(key) ? 2 : 0;
-    const std::chrono::milliseconds limit = timeout.value_or(defaultTimeout);
+    const std::chrono::milliseconds limit = timeout.value_or(defaultLimit());
     int failed = 0;
     bool relogged = false;
     for (;;) {
@@ -367,8 +376,11 @@ QCoro::Task<std::optional<Js>> Api::postJson(QString path, JsonObjectPtr map,
 
 void Api::setRetryPauseForTest(Pause pause) { retryPause() = pause ? pause : &timerPause; }
 
+void Api::setDefaultTimeoutForTest(std::chrono::milliseconds limit) { defaultLimit() = limit; }
+
 void Api::resetForTest()
 {
+    defaultLimit() = defaultTimeout;
     transportSlot().reset();
     migrated() = false;
     lastBase().reset();
