@@ -11,6 +11,7 @@
 #include "net/NetState.h"
 #include "net/SessionLost.h"
 #include "session/AppSession.h"
+#include "sync/PushRun.h"
 #include "sync/QtConnectivity.h"
 #include "sync/SyncTrace.h"
 
@@ -347,21 +348,16 @@ QCoro::Task<> SyncService::_afterOfflineLoginJob()
     co_await trySync();
 }
 
-QCoro::Task<PushCounts> SyncService::_pushPending()
+QCoro::Task<PushCounts> SyncService::_pushPending() { return PushRun::run(); }
+
+QCoro::Task<> SyncService::releaseHeld(qint64 id)
 {
-    const QString scope = AppSession::scope();
-    QList<PendingOp> ops;
-    try {
-        ops = co_await LocalStore::pending(scope);
-    } catch (...) {
-        const std::exception_ptr error = std::current_exception();
-        say(QStringLiteral("تعذّرت قراءة صندوق الصادر: ") + Crash::describe(error));
-        _dataFault(error, StackTrace::capture());
-        // An unreadable queue is not an empty one: the cycle answers the fault.
-        throw;
-    }
-    say(QStringLiteral("الصندوق يحوي ") + num(ops.size()) + QStringLiteral(" حركة للنطاق ") + scope);
-    co_return PushCounts{};
+    const std::optional<PendingOp> op = co_await LocalStore::pendingOp(id);
+    if (!op || !op->outcomeUnknown())
+        co_return;
+    co_await LocalStore::noteAttempt(id, op->attempts, std::nullopt);
+    say(QStringLiteral("الحركة #") + num(id) + QStringLiteral(" أُطلقت بقرار المستخدم لإرسال واحد آخر"));
+    co_await refreshPending();
 }
 
 namespace {

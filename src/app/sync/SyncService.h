@@ -54,6 +54,9 @@ public:
 
     // Sends the scope's queue in order; only trySync calls it.
     static QCoro::Task<PushCounts> _pushPending();
+    // The user's word on an operation held because its earlier send may have reached the
+    // server: the next push sends it once more.
+    static QCoro::Task<> releaseHeld(qint64 id);
     // Temporary customer ids (below -899,999) to the ids the server gave: every key at the
     // top of the payload, only id-like keys inside nested objects.
     using IdMap = QHash<qint64, qint64>;
