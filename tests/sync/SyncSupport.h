@@ -4,6 +4,7 @@
 #include "core/Errors.h"
 #include "core/L.h"
 #include "data/Creds.h"
+#include "data/LocalStore.h"
 #include "net/Api.h"
 #include "net/SessionLost.h"
 #include "session/AppSession.h"
@@ -73,6 +74,8 @@ public:
         server.dropSessions();
         SyncTrace::resetForTest();
         SetUp();
+        // The data folder outlives the case; its queue must not.
+        test_support::runTask(LocalStore::db())->conn().exec(R"(DELETE FROM "PendingOp")");
     }
 
     void makeOnlineOnly(const QString &user)

@@ -69,6 +69,35 @@ LocalStore::PayloadRewrite rewriterOf(SyncService::IdMap ids)
 
 }
 
+// Built outside the coroutines: GCC 12 mishandles a braced temporary in co_return.
+PushRun::Reply PushRun::replyOf(bool ok, qint64 id, const std::optional<QString> &message)
+{
+    Reply reply;
+    reply.exists = true;
+    reply.ok = ok;
+    reply.id = id;
+    reply.message = message.value_or(QString());
+    return reply;
+}
+
+QCoro::Task<PushRun::Caught> PushRun::caught(QCoro::Task<> work)
+{
+    Caught outcome;
+    try {
+        co_await std::move(work);
+    } catch (...) {
+        outcome.error = std::current_exception();
+    }
+    co_return outcome;
+}
+
+QCoro::Task<> PushRun::postOf(qint64 voucherId, qint64 tp, JsonObjectPtr payload)
+{
+    const JsonValue date = payload->value(u"GetPDate");
+    const QString text = date.isNull() ? QString() : Api::dotNetText(date);
+    co_await Api::postTakePay(voucherId, tp, text);
+}
+
 struct PushRun::State {
     QString scope;
     PushCounts counts;
@@ -77,6 +106,8 @@ struct PushRun::State {
     // The current operation's own save is under way: a fault now may come after the server acted.
     bool inFlight = false;
     PendingOp current;
+    // The server's answer to the current operation.
+    Reply reply;
 
     bool ours() const { return AppSession::hasSession() && AppSession::scope() == scope; }
     void check() const
@@ -131,7 +162,9 @@ QCoro::Task<PushRun::Next> PushRun::one(std::shared_ptr<State> state, PendingOp 
     }
     if (!error)
         co_return next;
-    co_return co_await failure(state, state->current, error, state->inFlight);
+    const PendingOp current = state->current;
+    const Next after = co_await failure(state, current, error, state->inFlight);
+    co_return after;
 }
 
 QCoro::Task<PushRun::Next> PushRun::attempt(std::shared_ptr<State> state, PendingOp listed)
@@ -164,37 +197,41 @@ QCoro::Task<PushRun::Next> PushRun::attempt(std::shared_ptr<State> state, Pendin
         const SyncService::Remapped remap = SyncService::remapTempIds(*payload, state->ids);
         if (remap.changed) {
             op.payloadJson = QString::fromUtf8(Json::encode(JsonValue(payload)));
-            try {
-                co_await LocalStore::setPayload(op.id, op.payloadJson);
-            } catch (...) {
-                // The ids are replaced in memory; the store gets them at the next push.
-            }
+            // On failure the ids are still replaced in memory; the store gets them at the next push.
+            co_await caught(LocalStore::setPayload(op.id, op.payloadJson));
             state->check();
             say(QStringLiteral("   استُبدل معرّف عميل مؤقت بالمعرّف الحقيقي"));
         }
         if (!remap.allResolved) {
             say(QStringLiteral("   محجوزة: بطاقة العميل الجديد لم تُرحّل بعد"));
-            co_return co_await hold(state, op, L::t(QStringLiteral("svc.custPending")));
+            const QString why = L::t(QStringLiteral("svc.custPending"));
+            const Next after = co_await hold(state, op, why);
+            co_return after;
         }
     }
     if (const qint64 same = AccGuard::offender(*payload); same > 0) {
         say(QStringLiteral("   محجوزة: حساب المدين هو نفسه حساب الدائن (#") + num(same) + QStringLiteral(")"));
-        co_return co_await hold(state, op, AccGuard::message(QStringLiteral("acc.sameSave"), same));
+        const QString why = AccGuard::message(QStringLiteral("acc.sameSave"), same);
+        const Next after = co_await hold(state, op, why);
+        co_return after;
     }
 
     // Held while it is sent and confirmed; given back on every way out of here.
     const BalanceGuard lock = co_await Data::balanceAcquire();
     state->check();
-    const Reply reply = co_await send(state, op, payload);
-    if (reply.exists && reply.ok && reply.id > 0)
-        co_return co_await accepted(state, op, payload, reply);
-    co_return co_await refused(state, op, reply);
+    state->reply = co_await send(state, op, payload);
+    Next after = Next::Go;
+    if (state->reply.exists && state->reply.ok && state->reply.id > 0)
+        after = co_await accepted(state, op, payload);
+    else
+        after = co_await refused(state, op);
+    co_return after;
 }
 
 QCoro::Task<PushRun::Reply> PushRun::send(std::shared_ptr<State> state, PendingOp op, JsonObjectPtr payload)
 {
     const auto saveReply = [](const std::optional<SaveResponse> &r) {
-        return r ? Reply{true, r->ok(), r->id(), r->message().value_or(QString())} : Reply{};
+        return r ? replyOf(r->ok(), r->id(), r->message()) : Reply();
     };
     const auto numbered = [&](const QString &key, const QString &number) {
         payload->insert(key, number);
@@ -209,14 +246,14 @@ QCoro::Task<PushRun::Reply> PushRun::send(std::shared_ptr<State> state, PendingO
             text("name"), text("phone"), text("mobile"), text("taxNum"), text("address"), text("city"), text("note"));
         state->inFlight = false;
         if (!r)
-            co_return Reply{};
+            co_return Reply();
         const qint64 mid = r->ok() ? r->mid() : 0;
         if (r->ok() && mid > 0) {
             if (r->aid() > 0)
                 state->ids.insert(-op.id - 1000000, r->aid());
             state->ids.insert(-op.id - 2000000, mid);
         }
-        co_return Reply{true, r->ok(), mid, r->message().value_or(QString())};
+        co_return replyOf(r->ok(), mid, r->message());
     }
     if (op.kind == u"visit") {
         state->inFlight = true;
@@ -226,7 +263,7 @@ QCoro::Task<PushRun::Reply> PushRun::send(std::shared_ptr<State> state, PendingO
         const QString path = srvPath(op.tp);
         state->inFlight = true;
         const std::optional<OkResponse> r = co_await Api::srvPost(path, payload);
-        co_return r ? Reply{true, r->ok(), r->ok() ? op.prop : 0, r->message().value_or(QString())} : Reply{};
+        co_return r ? replyOf(r->ok(), r->ok() ? op.prop : 0, r->message()) : Reply();
     }
     if (op.kind == u"stockcount") {
         state->inFlight = true;
@@ -239,14 +276,9 @@ QCoro::Task<PushRun::Reply> PushRun::send(std::shared_ptr<State> state, PendingO
         state->inFlight = true;
         const std::optional<SaveResponse> r = co_await Api::saveTakePay(payload);
         state->inFlight = false;
-        if (r && r->ok() && r->id() > 0 && state->ours()) {
-            const JsonValue date = payload->value(u"GetPDate");
-            try {
-                co_await Api::postTakePay(r->id(), op.tp, date.isNull() ? QString() : Api::dotNetText(date));
-            } catch (...) {
-                // Posting is the server's follow-up; the voucher itself is saved.
-            }
-        }
+        // Posting is the server's follow-up; the voucher itself is saved whatever it answers.
+        if (r && r->ok() && r->id() > 0 && state->ours())
+            co_await caught(postOf(r->id(), op.tp, payload));
         co_return saveReply(r);
     }
     if (payload_rules::payloadInt(payload->value(u"GetIID")) > 0) {
@@ -260,24 +292,19 @@ QCoro::Task<PushRun::Reply> PushRun::send(std::shared_ptr<State> state, PendingO
     co_return saveReply(co_await Api::saveInvoice(payload));
 }
 
-QCoro::Task<PushRun::Next> PushRun::accepted(std::shared_ptr<State> state, PendingOp op, JsonObjectPtr payload,
-                                             Reply reply)
+QCoro::Task<PushRun::Next> PushRun::accepted(std::shared_ptr<State> state, PendingOp op, JsonObjectPtr payload)
 {
+    const Reply reply = state->reply;
     state->inFlight = false;
     say(QStringLiteral("   ✔ قَبِلها الخادم — المعرّف ") + num(reply.id)
         + (reply.message.isEmpty() ? QString() : QStringLiteral(" · ") + reply.message));
     ++state->counts.sent;
-    std::exception_ptr fault;
-    try {
-        // A sale queued for a new customer must carry the real ids from now on, even when
-        // this push stops before it: the store learns them with the customer's removal.
-        if (op.kind == u"customer")
-            co_await LocalStore::deleteOpRewriting(op.id, state->scope, rewriterOf(state->ids));
-        else
-            co_await Data::confirmPushed(op, payload);
-    } catch (...) {
-        fault = std::current_exception();
-    }
+    // A sale queued for a new customer must carry the real ids from now on, even when
+    // this push stops before it: the store learns them with the customer's removal.
+    QCoro::Task<> removal = op.kind == u"customer"
+        ? LocalStore::deleteOpRewriting(op.id, state->scope, rewriterOf(state->ids))
+        : Data::confirmPushed(op, payload);
+    const std::exception_ptr fault = (co_await caught(std::move(removal))).error;
     if (!fault) {
         say(QStringLiteral("   حُذفت النسخة المحلية"));
         co_return Next::Go;
@@ -290,8 +317,9 @@ QCoro::Task<PushRun::Next> PushRun::accepted(std::shared_ptr<State> state, Pendi
     co_return Next::Stop;
 }
 
-QCoro::Task<PushRun::Next> PushRun::refused(std::shared_ptr<State> state, PendingOp op, Reply reply)
+QCoro::Task<PushRun::Next> PushRun::refused(std::shared_ptr<State> state, PendingOp op)
 {
+    const Reply reply = state->reply;
     state->inFlight = false;
     const QString detail = !reply.exists
         ? QStringLiteral("ردّ فارغ (تعذّر فكّ JSON أو 302)")
@@ -305,27 +333,26 @@ QCoro::Task<PushRun::Next> PushRun::refused(std::shared_ptr<State> state, Pendin
         ++state->counts.failed;
         co_return Next::Go;
     }
-    co_return co_await hold(
-        state, op, SafeText::clean(reply.message.isEmpty() ? L::t(QStringLiteral("svc.unexpected")) : reply.message));
+    const QString why =
+        SafeText::clean(reply.message.isEmpty() ? L::t(QStringLiteral("svc.unexpected")) : reply.message);
+    const Next after = co_await hold(state, op, why);
+    co_return after;
 }
 
 QCoro::Task<> PushRun::markUnknown(PendingOp op)
 {
-    try {
-        co_await LocalStore::noteAttempt(op.id, op.attempts, PendingOp::outcomeUnknownMark);
+    const std::exception_ptr fault =
+        (co_await caught(LocalStore::noteAttempt(op.id, op.attempts, PendingOp::outcomeUnknownMark))).error;
+    if (fault)
+        SyncService::_dataFault(fault, StackTrace::capture());
+    else
         say(QStringLiteral("   محجوزة حتى يقرر المستخدم: إعادة الإرسال أو الحذف"));
-    } catch (...) {
-        SyncService::_dataFault(std::current_exception(), StackTrace::capture());
-    }
 }
 
 QCoro::Task<PushRun::Next> PushRun::hold(std::shared_ptr<State> state, PendingOp op, QString lastError)
 {
-    try {
-        co_await LocalStore::noteAttempt(op.id, op.attempts + 1, lastError);
-    } catch (...) {
-        // The count still tells of it; the next push tries again.
-    }
+    // A failed write-back is ignored: the count still tells of it and the next push tries again.
+    co_await caught(LocalStore::noteAttempt(op.id, op.attempts + 1, lastError));
     ++state->counts.failed;
     co_return Next::Go;
 }
@@ -362,7 +389,8 @@ QCoro::Task<PushRun::Next> PushRun::failure(std::shared_ptr<State> state, Pendin
     case Kind::Lost:
         if (!state->reloginUsed) {
             say(QStringLiteral("   ⟳ سقطت الجلسة أثناء الإرسال — إعادة دخول صامتة ثم إعادة الحركة نفسها"));
-            if (co_await SyncService::silentRelogin() && state->ours()) {
+            const bool back = co_await SyncService::silentRelogin();
+            if (back && state->ours()) {
                 state->reloginUsed = true;
                 co_return Next::Again;
             }
@@ -377,5 +405,6 @@ QCoro::Task<PushRun::Next> PushRun::failure(std::shared_ptr<State> state, Pendin
     NetLogEntry entry(QStringLiteral("push/") + op.kind + QStringLiteral("/") + num(op.tp), 0, true, text);
     entry.at = Clock::now();
     NetLog::add(std::move(entry));
-    co_return co_await hold(state, op, text);
+    const Next after = co_await hold(state, op, text);
+    co_return after;
 }

@@ -25,12 +25,19 @@ private:
         qint64 id = 0;
         QString message;
     };
+    struct Caught {
+        std::exception_ptr error;
+    };
+    // Awaits the work and hands back what it raised, if anything.
+    static QCoro::Task<Caught> caught(QCoro::Task<> work);
+    static QCoro::Task<> postOf(qint64 voucherId, qint64 tp, JsonObjectPtr payload);
+    static Reply replyOf(bool ok, qint64 id, const std::optional<QString> &message);
 
     static QCoro::Task<Next> one(std::shared_ptr<State> state, PendingOp listed);
     static QCoro::Task<Next> attempt(std::shared_ptr<State> state, PendingOp op);
     static QCoro::Task<Reply> send(std::shared_ptr<State> state, PendingOp op, JsonObjectPtr payload);
-    static QCoro::Task<Next> accepted(std::shared_ptr<State> state, PendingOp op, JsonObjectPtr payload, Reply reply);
-    static QCoro::Task<Next> refused(std::shared_ptr<State> state, PendingOp op, Reply reply);
+    static QCoro::Task<Next> accepted(std::shared_ptr<State> state, PendingOp op, JsonObjectPtr payload);
+    static QCoro::Task<Next> refused(std::shared_ptr<State> state, PendingOp op);
     // Held until the user decides: the server may have this operation already.
     static QCoro::Task<> markUnknown(PendingOp op);
     static QCoro::Task<Next> hold(std::shared_ptr<State> state, PendingOp op, QString lastError);

@@ -303,7 +303,8 @@ QCoro::Task<bool> SyncService::_ensureOnlineSession()
     }
     if (lost)
         say(QStringLiteral("النبضة: الجلسة سقطت على الخادم — إعادة دخول صامتة"));
-    co_return co_await silentRelogin();
+    const bool back = co_await silentRelogin();
+    co_return back;
 }
 
 void SyncService::afterOnlineLogin() { Crash::run(_afterOnlineLoginJob(), QStringLiteral("AfterOnlineLogin")); }
