@@ -1,21 +1,27 @@
 #pragma once
 
+#include "core/L.h"
 #include "data/BalanceGuard.h"
 #include "data/BalanceToken.h"
 #include "data/LocalStore.h"
 #include "data/OfflineDataMissing.h"
 #include "data/OnlineOnly.h"
 #include "data/PendingOp.h"
-#include "core/L.h"
-#include "net/HttpStatusError.h"
+#include "net/AddCustomerResponse.h"
 #include "net/CustRow.h"
 #include "net/DailyIncomeMetrics.h"
 #include "net/DailyMoveRow.h"
 #include "net/DashboardMetrics.h"
 #include "net/EntryAccountRow.h"
+#include "net/HttpStatusError.h"
 #include "net/Js.h"
+#include "net/LedgerResponse.h"
 #include "net/NetFault.h"
+#include "net/OkResponse.h"
+#include "net/PartyRow.h"
 #include "net/SaveResponse.h"
+#include "net/SerialDashRow.h"
+#include "net/SerialReportRow.h"
 #include "net/ServerRefusal.h"
 #include "session/AppSession.h"
 #include "sync/SyncService.h"
@@ -67,7 +73,34 @@ public:
     // Memory copies are fresh while younger than the limit, strictly.
     static bool _fresh(const QDateTime &loadedUtc, qint64 limitMicros);
 
-    // Writes: the queue.
+    // The five reads that are never cached.
+    static QCoro::Task<std::optional<LedgerResponse>> ledgerRows(QList<qint64> accountIds, QString from, QString to,
+                                                                 bool previousBalance);
+    static QCoro::Task<QList<qint64>> ledgerExpand(qint64 accountId);
+    static QCoro::Task<QList<SerialDashRow>> serialDash(qint64 storeId);
+    static QCoro::Task<QList<SerialReportRow>> serialReport(QString from, QString to, QString serial,
+                                                            QList<qint64> types);
+    static QCoro::Task<std::optional<OkResponse>> serialSave(qint64 id, QString serial, qint64 orderId, bool blocked,
+                                                             bool changeBlocked, bool changeHide, double cost,
+                                                             double price, bool changePrice, bool hide,
+                                                             qint64 location);
+
+    // Writes: to the server when it can be reached, else queued and answered as queued.
+    // A save whose request left but whose answer never came is queued marked
+    // outcome unknown, since the server may have saved it.
+    static QCoro::Task<std::optional<SaveResponse>> saveInvoice(JsonObjectPtr payload, qint64 tp, qint64 prop,
+                                                                QString descr, double total);
+    static QCoro::Task<std::optional<SaveResponse>> saveTransfer(JsonObjectPtr payload, qint64 prop, QString descr,
+                                                                 double total);
+    static QCoro::Task<std::optional<SaveResponse>> saveTakePay(JsonObjectPtr payload, qint64 tp, qint64 prop,
+                                                                QString descr, double total);
+    static QCoro::Task<std::optional<SaveResponse>> saveStockCount(JsonObjectPtr payload, QString descr, double total);
+    static QCoro::Task<std::optional<SaveResponse>> saveVisit(JsonObjectPtr payload, QString descr);
+    static QCoro::Task<AddCustomerResponse> addCustomer(QString name, QString mobile, QString taxNum, QString address,
+                                                        QString city);
+    static QCoro::Task<std::optional<OkResponse>> srvAction(qint64 visitId, qint64 action, JsonObjectPtr payload,
+                                                            QString descr);
+    static QString _srvPath(qint64 action);
     static QCoro::Task<SaveResponse> _enqueue(QString kind, JsonObjectPtr payload, qint64 tp, qint64 prop,
                                               QString descr, double total, bool outcomeUnknown = false);
     static qint64 payloadInt(const JsonValue &value);
@@ -103,7 +136,10 @@ public:
     static void balanceRelease(BalanceTokenPtr token);
     static bool balanceHeld() { return _balanceLock != nullptr; }
 
-    // Offline figures from the queue.
+    // Figures: from the server, else from the queue.
+    static QCoro::Task<std::optional<DashboardMetrics>> dashboard(QString from, QString to, qint64 branch);
+    static QCoro::Task<std::optional<DailyIncomeMetrics>> dailyIncome(QString from, QString to, qint64 branch);
+    static QCoro::Task<QList<DailyMoveRow>> dailyMoves(QString from, QString to, qint64 branch);
     static QCoro::Task<QList<PendingOp>> _localOps(QString from, QString to);
     static DashboardMetrics dashboardFromOps(const QList<PendingOp> &ops);
     static DailyIncomeMetrics _incomeFromOps(const QList<PendingOp> &ops);
@@ -111,7 +147,10 @@ public:
     static bool inRange(const QDateTime &time, const QString &from, const QString &to);
     static QString tpName(qint64 tp);
 
-    // Account lists.
+    // Account lists, balance lists all three.
+    static QCoro::Task<QList<PartyRow>> customers();
+    static QCoro::Task<QList<CustRow>> accountList(qint64 tp, QString term);
+    static QCoro::Task<QList<EntryAccountRow>> entryAccountList(QString term, qint64 opt);
     static QString _pickTp(qint64 tp);
     static QString custPickList(qint64 tp);
     static bool tokenHas(const QString &query, const QStringList &fields);
@@ -141,6 +180,15 @@ private:
     static QList<T> _rowsOf(const JsonListPtr &list, const Make<T> &make);
     // Step 2 of every cache-through form: the user may not read the cache.
     static void _refuseOnlineOnly();
+    static QCoro::Task<std::optional<SaveResponse>> _save(QString kind, JsonObjectPtr payload, qint64 tp, qint64 prop,
+                                                          QString descr, double total, Fetch<SaveResponse> send,
+                                                          bool changesStock);
+    static void _markCatalogStale();
+    // An online fetch of a whole balance list with an empty search, kept for
+    // first paints and stored with its mark, all under the balance lock.
+    template <typename T>
+    static QCoro::Task<QList<T>> _fetchBalanceList(QString key, FetchList<T> fetch);
+    static QCoro::Task<QList<EntryAccountRow>> _entryAccounts(QString term, qint64 opt);
 
     static inline BalanceTokenPtr _balanceLock;
 };
@@ -164,6 +212,17 @@ QList<T> Data::_rowsOf(const JsonListPtr &list, const Make<T> &make)
     for (const Js &row : Js::rows(*list))
         rows.append(make(row));
     return rows;
+}
+
+template <typename T>
+QCoro::Task<QList<T>> Data::_fetchBalanceList(QString key, FetchList<T> fetch)
+{
+    const BalanceGuard lock = co_await balanceAcquire();
+    QList<T> rows = co_await fetch();
+    const JsonListPtr objects = _objectsOf(rows);
+    _lastLists.insert(k(key), objects);
+    co_await _putBalanceList(key, objects);
+    co_return rows;
 }
 
 template <typename T>

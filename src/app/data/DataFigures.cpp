@@ -1,6 +1,7 @@
 #include "data/Data.h"
 
 #include "core/Fmt.h"
+#include "net/Api.h"
 #include "print/NetFormat.h"
 
 namespace {
@@ -113,4 +114,48 @@ QString Data::tpName(qint64 tp)
     };
     const auto it = keys.constFind(tp);
     return it == keys.constEnd() ? QString::number(tp) : L::t(*it);
+}
+
+QCoro::Task<std::optional<DashboardMetrics>> Data::dashboard(QString from, QString to, qint64 branch)
+{
+    if (!AppSession::offline()) {
+        try {
+            co_return co_await Api::dashboard(from, to, branch);
+        } catch (const NetFault &) {
+        }
+        SyncService::wentOffline();
+    }
+    co_return dashboardFromOps(co_await _localOps(from, to));
+}
+
+QCoro::Task<std::optional<DailyIncomeMetrics>> Data::dailyIncome(QString from, QString to, qint64 branch)
+{
+    if (!AppSession::offline()) {
+        try {
+            co_return co_await Api::dailyIncome(from, to, branch);
+        } catch (const NetFault &) {
+        }
+        SyncService::wentOffline();
+    }
+    co_return _incomeFromOps(co_await _localOps(from, to));
+}
+
+QCoro::Task<QList<DailyMoveRow>> Data::dailyMoves(QString from, QString to, qint64 branch)
+{
+    if (!AppSession::offline()) {
+        bool serverOld = false;
+        try {
+            co_return co_await Api::dailyMoves(from, to, branch);
+        } catch (const HttpStatusError &) {
+            serverOld = true;
+        } catch (const NetFault &) {
+        }
+        if (serverOld)
+            throw ServerRefusal(L::f(QStringLiteral("svc.serverOld"), {L::t(QStringLiteral("dm.title"))}));
+        SyncService::wentOffline();
+    }
+    QList<DailyMoveRow> rows;
+    for (const PendingOp &op : co_await _localOps(from, to))
+        rows.append(_toDailyRow(op));
+    co_return rows;
 }

@@ -1,6 +1,7 @@
 #include "data/Data.h"
 
 #include "core/Clock.h"
+#include "net/Api.h"
 
 #include <QCoro/QCoroSignal>
 
@@ -52,4 +53,39 @@ void Data::resetForTest()
     _catalogStale = false;
     if (const BalanceTokenPtr held = std::exchange(_balanceLock, nullptr))
         held->complete();
+}
+
+QCoro::Task<std::optional<LedgerResponse>> Data::ledgerRows(QList<qint64> accountIds, QString from, QString to,
+                                                            bool previousBalance)
+{
+    return _onlineOnly<std::optional<LedgerResponse>>(
+        [=] { return Api::ledgerRows(accountIds, from, to, previousBalance); }, L::t(QStringLiteral("svc.ledger")));
+}
+
+QCoro::Task<QList<qint64>> Data::ledgerExpand(qint64 accountId)
+{
+    return _onlineOnly<QList<qint64>>([=] { return Api::ledgerExpand(accountId); }, L::t(QStringLiteral("svc.ledger")));
+}
+
+QCoro::Task<QList<SerialDashRow>> Data::serialDash(qint64 storeId)
+{
+    return _onlineOnly<QList<SerialDashRow>>([=] { return Api::serialDash(storeId); }, L::t(QStringLiteral("sn.title")));
+}
+
+QCoro::Task<QList<SerialReportRow>> Data::serialReport(QString from, QString to, QString serial, QList<qint64> types)
+{
+    return _onlineOnly<QList<SerialReportRow>>([=] { return Api::serialReportRun(from, to, serial, types); },
+                                               L::t(QStringLiteral("sr.title")));
+}
+
+QCoro::Task<std::optional<OkResponse>> Data::serialSave(qint64 id, QString serial, qint64 orderId, bool blocked,
+                                                        bool changeBlocked, bool changeHide, double cost, double price,
+                                                        bool changePrice, bool hide, qint64 location)
+{
+    return _onlineOnly<std::optional<OkResponse>>(
+        [=] {
+            return Api::serialSave(id, serial, orderId, blocked, changeBlocked, changeHide, cost, price, changePrice,
+                                   hide, location);
+        },
+        L::t(QStringLiteral("sn.card")));
 }

@@ -1,5 +1,7 @@
 #include "data/Data.h"
 
+#include "net/Api.h"
+
 #include <QRegularExpression>
 
 QString Data::_pickTp(qint64 tp) { return QString::number(tp == 23 ? 22 : tp); }
@@ -58,4 +60,75 @@ QCoro::Task<std::optional<double>> Data::creditLimitOf(qint64 accountId)
         // A limit that cannot be read is no limit; the sale goes on.
     }
     co_return std::nullopt;
+}
+
+QCoro::Task<QList<PartyRow>> Data::customers()
+{
+    return _throughList<PartyRow>(QStringLiteral("customers:1"), [] { return Api::customers(); },
+                                  QStringLiteral("svc.custList"));
+}
+
+namespace {
+
+template <typename T>
+QList<T> _matching(const QList<T> &rows, const QString &term, std::initializer_list<const char16_t *> fields)
+{
+    if (term.isEmpty())
+        return rows;
+    QList<T> found;
+    for (const T &row : rows) {
+        QStringList texts;
+        for (const char16_t *field : fields)
+            texts << row.js.s(field);
+        if (Data::tokenHas(term, texts))
+            found.append(row);
+    }
+    return found;
+}
+
+}
+
+QCoro::Task<QList<CustRow>> Data::accountList(qint64 tp, QString term)
+{
+    term = term.trimmed();
+    const QString key = custPickList(tp);
+    if (!AppSession::offline()) {
+        try {
+            if (!term.isEmpty())
+                co_return co_await Api::accountList(tp, term);
+            co_return co_await _fetchBalanceList<CustRow>(key, [tp] { return Api::accountList(tp, QString()); });
+        } catch (const NetFault &) {
+        }
+        SyncService::wentOffline();
+    }
+    const auto rows = co_await _cachedList<CustRow>(k(key));
+    if (!rows)
+        throw OfflineDataMissing(L::t(QStringLiteral("svc.custDir")));
+    co_return _matching(*rows, term, {u"Name", u"No", u"Code", u"Phone"});
+}
+
+QCoro::Task<QList<EntryAccountRow>> Data::_entryAccounts(QString term, qint64 opt)
+{
+    QList<EntryAccountRow> rows = co_await Api::entryAccountList(term, opt);
+    rows.removeIf([](const EntryAccountRow &row) { return row.aType() == 2 || row.aType() == 32; });
+    co_return rows;
+}
+
+QCoro::Task<QList<EntryAccountRow>> Data::entryAccountList(QString term, qint64 opt)
+{
+    term = term.trimmed();
+    const QString key = QStringLiteral("entryacc:") + QString::number(opt);
+    if (!AppSession::offline()) {
+        try {
+            if (!term.isEmpty())
+                co_return co_await _entryAccounts(term, opt);
+            co_return co_await _fetchBalanceList<EntryAccountRow>(key, [opt] { return _entryAccounts(QString(), opt); });
+        } catch (const NetFault &) {
+        }
+        SyncService::wentOffline();
+    }
+    const auto rows = co_await _cachedList<EntryAccountRow>(k(key));
+    if (!rows)
+        throw OfflineDataMissing(L::t(QStringLiteral("svc.accList")));
+    co_return _matching(*rows, term, {u"Name", u"No"});
 }

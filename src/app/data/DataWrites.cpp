@@ -1,6 +1,8 @@
 #include "data/Data.h"
 
+#include "core/Errors.h"
 #include "core/Fmt.h"
+#include "net/Api.h"
 #include "net/Json.h"
 #include "net/SrvVisitInfo.h"
 
@@ -173,4 +175,166 @@ QCoro::Task<> Data::_appendLocalCustomer(JsonObjectPtr row)
     auto list = cached ? std::make_shared<JsonList>(*cached) : JsonList::create();
     list->push_back(JsonValue(std::move(row)));
     co_await LocalStore::setChunked(key, list);
+}
+
+namespace {
+
+// Built outside the coroutines, whose braced lists of pairs this compiler mishandles.
+JsonObjectPtr _localCustomerRow(qint64 mid, qint64 aid, const QString &name, const QString &mobile,
+                                const QString &taxNum, const QString &address, const QString &city)
+{
+    return Js::build({
+                         {"Mid", mid},
+                         {"Aid", aid},
+                         {"No", "*"},
+                         {"ArName", name},
+                         {"EnName", name},
+                         {"Phone", ""},
+                         {"Mobile", mobile},
+                         {"TaxNum", taxNum},
+                         {"Address", address},
+                         {"City", city},
+                     })
+        .map();
+}
+
+AddCustomerResponse _queuedCustomer(qint64 mid, qint64 aid, const QString &name, const QString &message)
+{
+    return AddCustomerResponse(Js::build({
+        {"Ok", true},
+        {"Mid", mid},
+        {"Aid", aid},
+        {"No", "*"},
+        {"Name", name},
+        {"Queued", true},
+        {"Message", message},
+    }));
+}
+
+OkResponse _queuedAction(const QString &message) { return OkResponse(Js::build({{"Ok", true}, {"Message", message}})); }
+
+}
+
+void Data::_markCatalogStale()
+{
+    _catalogHotKey.reset();
+    _catalogHotStamp.clear();
+    _catalogStale = true;
+}
+
+QCoro::Task<std::optional<SaveResponse>> Data::_save(QString kind, JsonObjectPtr payload, qint64 tp, qint64 prop,
+                                                     QString descr, double total, Fetch<SaveResponse> send,
+                                                     bool changesStock)
+{
+    bool requestSent = false;
+    if (!AppSession::offline()) {
+        try {
+            std::optional<SaveResponse> answer = co_await send();
+            if (changesStock)
+                _markCatalogStale();
+            co_return answer;
+        } catch (const NetFault &fault) {
+            requestSent = fault.requestSent;
+        }
+        SyncService::wentOffline();
+    }
+    co_return co_await _enqueue(kind, payload, tp, prop, descr, total, requestSent);
+}
+
+QCoro::Task<std::optional<SaveResponse>> Data::saveInvoice(JsonObjectPtr payload, qint64 tp, qint64 prop,
+                                                           QString descr, double total)
+{
+    return _save(QStringLiteral("invoice"), payload, tp, prop, descr, total,
+                 [payload] { return Api::saveInvoice(payload); }, true);
+}
+
+QCoro::Task<std::optional<SaveResponse>> Data::saveTransfer(JsonObjectPtr payload, qint64 prop, QString descr,
+                                                            double total)
+{
+    return _save(QStringLiteral("invoice"), payload, 31, prop, descr, total,
+                 [payload] { return Api::saveInvoice(payload); }, true);
+}
+
+QCoro::Task<std::optional<SaveResponse>> Data::saveTakePay(JsonObjectPtr payload, qint64 tp, qint64 prop,
+                                                           QString descr, double total)
+{
+    return _save(QStringLiteral("takepay"), payload, tp, prop, descr, total,
+                 [payload] { return Api::saveTakePay(payload); }, false);
+}
+
+QCoro::Task<std::optional<SaveResponse>> Data::saveStockCount(JsonObjectPtr payload, QString descr, double total)
+{
+    return _save(QStringLiteral("stockcount"), payload, 0, 0, descr, total,
+                 [payload] { return Api::saveStockCount(payload); }, false);
+}
+
+QCoro::Task<std::optional<SaveResponse>> Data::saveVisit(JsonObjectPtr payload, QString descr)
+{
+    return _save(QStringLiteral("visit"), payload, 0, 0, descr, 0, [payload] { return Api::visitSave(payload); },
+                 false);
+}
+
+QCoro::Task<AddCustomerResponse> Data::addCustomer(QString name, QString mobile, QString taxNum, QString address,
+                                                   QString city)
+{
+    // Once the request has left, the server may have made the customer even
+    // though nothing usable came back: a plain second one would be a duplicate.
+    bool outcomeUnknown = false;
+    if (!AppSession::offline()) {
+        bool unreachable = false;
+        try {
+            if (auto answer = co_await Api::addCustomer(name, QString(), mobile, taxNum, address, city, QString()))
+                co_return *answer;
+            outcomeUnknown = true;
+        } catch (const NetFault &fault) {
+            unreachable = true;
+            outcomeUnknown = fault.requestSent;
+        }
+        if (unreachable)
+            SyncService::wentOffline();
+    }
+    auto payload = JsonObject::create();
+    payload->insert(QStringLiteral("name"), name);
+    payload->insert(QStringLiteral("phone"), QString());
+    payload->insert(QStringLiteral("mobile"), mobile);
+    payload->insert(QStringLiteral("taxNum"), taxNum);
+    payload->insert(QStringLiteral("address"), address);
+    payload->insert(QStringLiteral("city"), city);
+    payload->insert(QStringLiteral("note"), QString());
+    const QString descr = L::t(QStringLiteral("cust.newTitle")) + QStringLiteral(": ") + name;
+    const SaveResponse queued = co_await _enqueue(QStringLiteral("customer"), payload, 0, 0, descr, 0, outcomeUnknown);
+    const qint64 aid = -queued.id() - 1000000;
+    const qint64 mid = -queued.id() - 2000000;
+
+    co_await _appendLocalCustomer(_localCustomerRow(mid, aid, name, mobile, taxNum, address, city));
+    const QString message = outcomeUnknown ? queued.message().value_or(QString()) : L::t(QStringLiteral("cust.newQueued"));
+    co_return _queuedCustomer(mid, aid, name, message);
+}
+
+QString Data::_srvPath(qint64 action)
+{
+    static const char *const paths[] = {"Service/VisitStart",    "Service/VisitSteps", "Service/VisitAddPart",
+                                        "Service/VisitAddPhoto", "Service/VisitSign",  "Service/VisitFinish",
+                                        "Service/VisitDeletePart"};
+    if (action < 1 || action > 7)
+        throw ArgumentError(QStringLiteral("no service action %1").arg(action));
+    return QString::fromLatin1(paths[action - 1]);
+}
+
+QCoro::Task<std::optional<OkResponse>> Data::srvAction(qint64 visitId, qint64 action, JsonObjectPtr payload,
+                                                       QString descr)
+{
+    const QString path = _srvPath(action);
+    bool requestSent = false;
+    if (!AppSession::offline()) {
+        try {
+            co_return co_await Api::srvPost(path, payload);
+        } catch (const NetFault &fault) {
+            requestSent = fault.requestSent;
+        }
+        SyncService::wentOffline();
+    }
+    const SaveResponse queued = co_await _enqueue(QStringLiteral("srv"), payload, action, visitId, descr, 0, requestSent);
+    co_await _srvMutateCache(visitId, action, payload);
+    co_return _queuedAction(queued.message().value_or(QString()));
 }

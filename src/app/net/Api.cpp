@@ -77,9 +77,9 @@ Api::Pause &retryPause()
     return pause;
 }
 
-std::chrono::milliseconds &defaultLimit()
+std::optional<std::chrono::milliseconds> &defaultLimit()
 {
-    static std::chrono::milliseconds limit = Api::defaultTimeout;
+    static std::optional<std::chrono::milliseconds> limit;
     return limit;
 }
 
@@ -299,7 +299,7 @@ QCoro::Task<RawResponse> Api::_send(QString method, QString path, std::optional<
     path = withoutLeadingSlashes(path);
     const QString key = _pathKey(path);
     const int allowance = retryLower().contains(key) ? 2 : 0;
-    const std::chrono::milliseconds limit = timeout.value_or(defaultLimit());
+    const std::chrono::milliseconds limit = timeout.value_or(defaultLimit().value_or(defaultTimeout));
     int failed = 0;
     bool relogged = false;
     for (;;) {
@@ -376,11 +376,10 @@ QCoro::Task<std::optional<Js>> Api::postJson(QString path, JsonObjectPtr map,
 
 void Api::setRetryPauseForTest(Pause pause) { retryPause() = pause ? pause : &timerPause; }
 
-void Api::setDefaultTimeoutForTest(std::chrono::milliseconds limit) { defaultLimit() = limit; }
+void Api::setDefaultTimeoutForTest(std::optional<std::chrono::milliseconds> limit) { defaultLimit() = limit; }
 
 void Api::resetForTest()
 {
-    defaultLimit() = defaultTimeout;
     transportSlot().reset();
     migrated() = false;
     lastBase().reset();
@@ -388,6 +387,7 @@ void Api::resetForTest()
     reloginHook = nullptr;
     buildNumber.clear();
     retryPause() = &timerPause;
+    defaultLimit().reset();
 }
 
 #include "Api.moc"

@@ -212,8 +212,8 @@ public:
     // Retries normally wait 300 ms and 900 ms on a timer; tests pass a pause that returns at once.
     using Pause = QCoro::Task<> (*)(std::chrono::milliseconds);
     static void setRetryPauseForTest(Pause pause);
-    // Calls that name no time limit get defaultTimeout; tests of time-outs shorten it.
-    static void setDefaultTimeoutForTest(std::chrono::milliseconds limit);
+    // Replaces the 60 s limit of calls that name none, so tests can meet a time-out quickly.
+    static void setDefaultTimeoutForTest(std::optional<std::chrono::milliseconds> limit);
     static void resetForTest();
 
 private:

@@ -1,0 +1,272 @@
+#include "data/Data.h"
+#include "data/dataservice/DataSession.h"
+#include "net/Api.h"
+#include "net/Json.h"
+#include "net/SessionLost.h"
+#include "support/FakeClock.h"
+#include "support/FakeServerTest.h"
+#include "support/RunTask.h"
+
+#include <QTcpServer>
+#include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
+using namespace test_support;
+using fake::Answer;
+
+namespace {
+
+const char *const sale = R"({"GetTp":22,"GetPropID":1,"GetCSAID":12001,"GetTotalNet":10,"GetHowBill":2,)"
+                         R"("GetNote":"n","MatsLS":[{"GetMID":1,"GetQuant":1}]})";
+
+class DataWritesTest : public FakeServerTest {
+protected:
+    void SetUp() override
+    {
+        FakeServerTest::SetUp();
+        runTask(L::setLang("en"));
+        signIn();
+        signInLocally(false, 0, "admin");
+    }
+    QList<PendingOp> queued() { return runTask(LocalStore::pending(AppSession::scope())); }
+    std::optional<SaveResponse> saveSale() { return runTask(Data::saveInvoice(objectOf(sale), 22, 1, "Sale", 10)); }
+    // An address where nothing listens: the request can never leave.
+    void pointAtClosedPort()
+    {
+        QTcpServer probe;
+        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
+        const quint16 port = probe.serverPort();
+        probe.close();
+        Api::setLocalUrl(QStringLiteral("http://127.0.0.1:%1").arg(port));
+    }
+
+    FakeClock clock;
+};
+
+}
+
+TEST_F(DataWritesTest, AnOfflineSaleGivesTheQueuedAnswer)
+{
+    AppSession::setOffline(true);
+    const auto answer = saveSale();
+    ASSERT_TRUE(answer);
+    EXPECT_TRUE(answer->ok());
+    EXPECT_TRUE(answer->queued());
+    EXPECT_EQ(answer->message(), "No server connection — saved on the device and will sync automatically when online");
+    const QList<PendingOp> ops = queued();
+    ASSERT_EQ(ops.size(), 1);
+    EXPECT_EQ(answer->id(), ops[0].id);
+    EXPECT_EQ(ops[0].kind, "invoice");
+    EXPECT_EQ(ops[0].payloadJson, QString::fromUtf8(sale));
+    EXPECT_FALSE(ops[0].lastError);
+    EXPECT_EQ(SyncService::pendingCount(), 1);
+    EXPECT_EQ(server.countOf("Documents/SaveDataInvoice"), 0);
+    EXPECT_FALSE(Data::_catalogStale) << "nothing reached the server";
+}
+
+TEST_F(DataWritesTest, AnOnlineSaveIsTheServersAnswerAndStalesTheCatalogue)
+{
+    struct Case {
+        const char *what;
+        std::optional<Answer> scripted;
+        bool answered, ok;
+    };
+    const Case cases[] = {
+        {"accepted", std::nullopt, true, true},
+        {"refused", Answer::refusal("مرفوض"), true, false},
+        {"empty reply", Answer::empty(), false, false},
+    };
+    for (const Case &c : cases) {
+        Data::resetForTest();
+        Data::_catalogHotKey = "demo:admin|1|1|0";
+        Data::_catalogHotStamp = "s1";
+        server.clearScripts();
+        if (c.scripted)
+            server.script("Documents/SaveDataInvoice", *c.scripted);
+        const auto answer = saveSale();
+        EXPECT_EQ(answer.has_value(), c.answered) << c.what;
+        EXPECT_EQ(answer && answer->ok(), c.ok) << c.what;
+        EXPECT_FALSE(answer && answer->queued()) << c.what;
+        EXPECT_TRUE(Data::_catalogStale) << c.what;
+        EXPECT_FALSE(Data::_catalogHotKey) << c.what;
+        EXPECT_EQ(Data::_catalogHotStamp, "") << c.what;
+    }
+    EXPECT_TRUE(queued().isEmpty());
+    EXPECT_FALSE(AppSession::offline());
+}
+
+TEST_F(DataWritesTest, AVoucherSaveLeavesTheCatalogueAlone)
+{
+    Data::_catalogHotKey = "k";
+    runTask(Data::saveTakePay(objectOf(R"({"GetTp":7,"GetPropID":1,"Lines":[{"GetAccount":12001,"GetTotal":5}]})"), 7, 1,
+                              "V", 5));
+    EXPECT_FALSE(Data::_catalogStale);
+    EXPECT_EQ(Data::_catalogHotKey, "k");
+}
+
+TEST_F(DataWritesTest, ASaveThatMayHaveReachedTheServerIsQueuedMarkedOthersAreNot)
+{
+    Api::setDefaultTimeoutForTest(1500ms);
+    enum class Fault { TimeoutAfterSending, ResetAfterSending, RefusedBeforeSending, HttpError, SessionLoss };
+    struct Case {
+        const char *what;
+        Fault fault;
+        const char *outcome; // "queued", "queued, outcome unknown" or the failure
+    };
+    const Case cases[] = {
+        {"time-out after sending", Fault::TimeoutAfterSending, "queued, outcome unknown"},
+        {"reset after sending", Fault::ResetAfterSending, "queued, outcome unknown"},
+        {"connection refused", Fault::RefusedBeforeSending, "queued"},
+        {"HTTP error", Fault::HttpError, "http error"},
+        {"session loss", Fault::SessionLoss, "session lost"},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        signInLocally(false, 0, QStringLiteral("u%1").arg(++n));
+        server.clearScripts();
+        Api::setLocalUrl(server.baseUrl());
+        switch (c.fault) {
+        case Fault::TimeoutAfterSending:
+            server.script("Documents/SaveDataInvoice", Answer::delayed(20000));
+            break;
+        case Fault::ResetAfterSending:
+            // Qt sends a request again by itself after such a reset.
+            server.script("Documents/SaveDataInvoice", Answer::resetBeforeHeaders(), 10);
+            break;
+        case Fault::RefusedBeforeSending:
+            pointAtClosedPort();
+            break;
+        case Fault::HttpError:
+            server.script("Documents/SaveDataInvoice", Answer::withStatus(500));
+            break;
+        case Fault::SessionLoss:
+            server.script("Documents/SaveDataInvoice", Answer::redirectToLogin(), 3);
+            break;
+        }
+        QString outcome;
+        try {
+            const auto answer = saveSale();
+            const QList<PendingOp> ops = queued();
+            outcome = answer && answer->queued() && ops.size() == 1 && answer->id() == ops[0].id
+                ? (ops[0].outcomeUnknown() ? "queued, outcome unknown" : "queued")
+                : "not queued";
+            if (ops.size() == 1 && ops[0].outcomeUnknown()) {
+                EXPECT_EQ(ops[0].errorText(), L::t("svc.outcomeUnknown")) << c.what;
+                EXPECT_EQ(answer->message(), L::t("svc.outcomeUnknown")) << c.what;
+            }
+            EXPECT_TRUE(AppSession::offline()) << c.what;
+        } catch (const HttpStatusError &) {
+            outcome = "http error";
+        } catch (const SessionLost &) {
+            outcome = "session lost";
+        }
+        EXPECT_EQ(outcome.toStdString(), c.outcome) << c.what;
+        if (c.fault == Fault::HttpError || c.fault == Fault::SessionLoss) {
+            EXPECT_TRUE(queued().isEmpty()) << c.what;
+            EXPECT_FALSE(AppSession::offline()) << c.what;
+        }
+    }
+}
+
+TEST_F(DataWritesTest, AnOfflineCustomerGetsTemporaryIdsAndJoinsTheList)
+{
+    runTask(Data::customers());
+    const qsizetype before = runTask(Data::customers()).size();
+    ASSERT_GT(before, 0);
+    AppSession::setOffline(true);
+
+    const AddCustomerResponse answer = runTask(Data::addCustomer("Salem Shop", "0550", "300", "Main St", "Riyadh"));
+    EXPECT_TRUE(answer.ok());
+    EXPECT_TRUE(answer.queued());
+    EXPECT_EQ(answer.aid(), -1000001);
+    EXPECT_EQ(answer.mid(), -2000001);
+    EXPECT_EQ(answer.no(), "*");
+    EXPECT_EQ(answer.name(), "Salem Shop");
+    EXPECT_EQ(answer.message(), "Customer saved locally and will be uploaded when back online");
+
+    const QList<PendingOp> ops = queued();
+    ASSERT_EQ(ops.size(), 1);
+    EXPECT_EQ(ops[0].id, 1);
+    EXPECT_EQ(ops[0].kind, "customer");
+    EXPECT_EQ(ops[0].descr, "New customer: Salem Shop");
+    EXPECT_EQ(ops[0].payloadJson,
+              R"({"name":"Salem Shop","phone":"","mobile":"0550","taxNum":"300","address":"Main St","city":"Riyadh","note":""})");
+
+    const QList<PartyRow> list = runTask(Data::customers());
+    ASSERT_EQ(list.size(), before + 1);
+    EXPECT_EQ(list.last().js.encode(), R"({"Mid":-2000001,"Aid":-1000001,"No":"*","ArName":"Salem Shop",)"
+                                       R"("EnName":"Salem Shop","Phone":"","Mobile":"0550","TaxNum":"300",)"
+                                       R"("Address":"Main St","City":"Riyadh"})");
+    EXPECT_EQ(server.countOf("Mobile/AddCustomer"), 0);
+    EXPECT_EQ(runTask(Data::creditLimitOf(-1000001)), std::nullopt) << "not in the directory";
+}
+
+TEST_F(DataWritesTest, ACustomerWhoseAnswerWasLostIsQueuedMarkedNotSilentlyTwice)
+{
+    struct Case {
+        const char *what;
+        std::optional<Answer> answer; // none: nothing listens
+        bool unknown;
+    };
+    const Case cases[] = {
+        {"empty reply", Answer::empty(), true},
+        {"reply that is not JSON", Answer::json("{\"Mid\": 5, cut short"), true},
+        {"reset after sending", Answer::resetBeforeHeaders(), true},
+        {"connection refused", std::nullopt, false},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        signInLocally(false, 0, QStringLiteral("c%1").arg(++n));
+        server.clearScripts();
+        if (c.answer)
+            server.script("Mobile/AddCustomer", *c.answer, 10);
+        else
+            pointAtClosedPort();
+        const AddCustomerResponse answer = runTask(Data::addCustomer("Omar", "", "", "", ""));
+        EXPECT_TRUE(answer.queued()) << c.what;
+        EXPECT_EQ(answer.message(), L::t(c.unknown ? "svc.outcomeUnknown" : "cust.newQueued")) << c.what;
+        const QList<PendingOp> ops = queued();
+        ASSERT_EQ(ops.size(), 1) << c.what;
+        EXPECT_EQ(ops[0].outcomeUnknown(), c.unknown) << c.what;
+        EXPECT_EQ(answer.aid(), -ops[0].id - 1000000) << c.what;
+    }
+}
+
+TEST_F(DataWritesTest, AnOnlineCustomerIsTheServersAnswer)
+{
+    const AddCustomerResponse answer = runTask(Data::addCustomer("Omar", "055", "", "", "Jeddah"));
+    EXPECT_TRUE(answer.ok());
+    EXPECT_FALSE(answer.queued());
+    EXPECT_GT(answer.aid(), 0);
+    EXPECT_TRUE(queued().isEmpty());
+    const auto sent = server.requestsTo("Mobile/AddCustomer");
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].body, "name=Omar&phone=&mobile=055&taxNum=&address=&city=Jeddah&note=");
+}
+
+TEST_F(DataWritesTest, AServiceActionIsQueuedWhenTheServerCannotBeReached)
+{
+    runTask(LocalStore::set(Data::k("srvvisit:8"), Json::parse(R"({"Visit":{"VisStatus":1}})")));
+    pointAtClosedPort();
+    const auto answer = runTask(Data::srvAction(8, 1, objectOf(R"({"id":8})"), "Start visit 8"));
+    ASSERT_TRUE(answer);
+    EXPECT_TRUE(answer->ok());
+    EXPECT_EQ(answer->message(), L::t("svc.queuedSave"));
+    const QList<PendingOp> ops = queued();
+    ASSERT_EQ(ops.size(), 1);
+    EXPECT_EQ(ops[0].kind, "srv");
+    EXPECT_EQ(ops[0].tp, 1);
+    EXPECT_EQ(ops[0].prop, 8);
+    EXPECT_FALSE(ops[0].outcomeUnknown());
+    EXPECT_EQ(Js(runTask(LocalStore::getMap(Data::k("srvvisit:8")))).o(u"Visit").i(u"VisStatus"), 2);
+}
+
+TEST_F(DataWritesTest, AnOnlineOnlyUserMeetingAFaultKeepsNothing)
+{
+    signInLocally(false, 1, "admin");
+    pointAtClosedPort();
+    EXPECT_THROW(saveSale(), OnlineOnly);
+    EXPECT_THROW(runTask(Data::addCustomer("Omar", "", "", "", "")), OnlineOnly);
+    EXPECT_TRUE(queued().isEmpty());
+    EXPECT_TRUE(runTask(LocalStore::getList(Data::k("customers:1"))) == nullptr);
+}
