@@ -2,18 +2,41 @@
 
 #include "core/L.h"
 #include "data/BalanceGuard.h"
+#include "data/CatalogDownload.h"
+#include "data/ItemMatcher.h"
+#include "data/RatePricing.h"
+#include "data/UnitCodeTable.h"
 #include "data/BalanceToken.h"
 #include "data/LocalStore.h"
 #include "data/OfflineDataMissing.h"
 #include "data/OnlineOnly.h"
 #include "data/PendingOp.h"
 #include "net/AddCustomerResponse.h"
+#include "net/HttpStatusError.h"
+#include "net/AccInfo.h"
+#include "net/BookDefaults.h"
+#include "net/CatItem.h"
 #include "net/CustRow.h"
 #include "net/DailyIncomeMetrics.h"
 #include "net/DailyMoveRow.h"
 #include "net/DashboardMetrics.h"
 #include "net/EntryAccountRow.h"
-#include "net/HttpStatusError.h"
+#include "net/EssentialsInfo.h"
+#include "net/MatUnitRow.h"
+#include "net/OpenInvoicesResult.h"
+#include "net/PosItem.h"
+#include "net/PrintReportsInfo.h"
+#include "net/RatePriceRow.h"
+#include "net/ResetAccounts.h"
+#include "net/SrvProfileResp.h"
+#include "net/SrvVisitDataResp.h"
+#include "net/SrvVisitRow.h"
+#include "net/TransferBookInfo.h"
+#include "net/TransferDoc.h"
+#include "net/TransferRow.h"
+#include "net/TransferUsersInfo.h"
+#include "net/UnitScanItem.h"
+#include "net/VisitRow.h"
 #include "net/Js.h"
 #include "net/LedgerResponse.h"
 #include "net/NetFault.h"
@@ -27,11 +50,13 @@
 #include "sync/SyncService.h"
 
 #include <QCoro/QCoroTask>
+#include <chrono>
 #include <QDateTime>
 #include <QHash>
 #include <QList>
 #include <QMap>
 #include <QString>
+#include <QSet>
 #include <QStringList>
 #include <functional>
 #include <optional>
@@ -159,6 +184,76 @@ public:
     static std::optional<QList<EntryAccountRow>> peekEntryList(qint64 opt);
     static QCoro::Task<std::optional<double>> creditLimitOf(qint64 accountId);
 
+    // Catalogue reads.
+    using Items = QList<PosItem>;
+    // Item id to category id.
+    using ItemCats = QHash<qint64, qint64>;
+    static qint64 noBal(bool withBal);
+    static QCoro::Task<Items> posCatalog(QString term, qint64 category, qint64 storeId, qint64 branch,
+                                         bool serverSearch, CatalogDownload::FirstPage firstPage = {},
+                                         bool withBal = false);
+    static QCoro::Task<Items> fetchFullCatalog(qint64 storeId, qint64 branch, std::optional<QString> stamp,
+                                               CatalogDownload::FirstPage firstPage = {},
+                                               CatalogDownload::OnPage onPage = {}, bool withBal = false);
+    static QCoro::Task<Items> _catalogHotGet(qint64 storeId, qint64 branch, bool withBal, bool anyAge,
+                                             CatalogDownload::FirstPage firstPage);
+    // The fresh hot catalogue without balances; no network, no database.
+    static std::optional<Items> peekCatalog(qint64 storeId, qint64 branch);
+    static QCoro::Task<std::optional<Items>> _cachedCatalog(qint64 storeId, qint64 branch);
+    static ItemMatcher itemMatcher(const QString &term);
+    static const QString &_itemKey(const PosItem &item);
+    static QCoro::Task<std::optional<ItemCats>> itemCatsMap();
+
+    // Unit codes.
+    static QCoro::Task<UnitCodes> unitCodesMap(bool refresh = false);
+    static std::optional<UnitCodeTable::Match> matchUnitCode(const UnitCodes &table, const QString &code,
+                                                             const QSet<qint64> &itemIds);
+
+    // Price lists, rate prices and stock balances: item id to its number(s), or none.
+    using Amounts = QHash<qint64, double>;
+    static QCoro::Task<std::optional<Amounts>> itemPricesMap(qint64 priceList, qint64 branch);
+    static QCoro::Task<std::optional<RatePricing::Bases>> ratePricesMap(qint64 rateBasis, qint64 branch,
+                                                                       bool fresh = false);
+    static QCoro::Task<std::optional<Amounts>> stockBalances(qint64 storeId, qint64 branch);
+    static RatePricing::Bases _rateMap(const QList<RatePriceRow> &rows);
+
+    // Book, transfer, service and other reads.
+    static QCoro::Task<std::optional<BookDefaults>> bookDefaults(qint64 tp, qint64 prop);
+    static std::optional<BookDefaults> peekBook(qint64 tp, qint64 prop);
+    static QCoro::Task<std::optional<PrintReportsInfo>> printReports(qint64 tp, qint64 prop);
+    static QCoro::Task<std::optional<ResetAccounts>> resetAccounts(qint64 tp, qint64 prop);
+    static QCoro::Task<std::optional<TransferDoc>> transferDoc(qint64 documentId);
+    static QCoro::Task<QList<TransferRow>> transferInbox(qint64 box);
+    static QCoro::Task<std::optional<TransferBookInfo>> transferBook(qint64 prop);
+    static QCoro::Task<std::optional<TransferUsersInfo>> transferUsers();
+    static QCoro::Task<std::optional<SrvVisitDataResp>> srvVisit(qint64 visitId);
+    static QCoro::Task<QList<SrvVisitRow>> srvVisits();
+    static QCoro::Task<std::optional<SrvProfileResp>> srvProfile();
+    static QCoro::Task<OpenInvoicesResult> takePayInvoices(qint64 accountId, qint64 tp, qint64 prop);
+    static QCoro::Task<QList<VisitRow>> visits(QString from, QString to);
+    static QCoro::Task<QList<VisitRow>> pendingVisits();
+    static QCoro::Task<QList<CatItem>> categories();
+    static QCoro::Task<std::optional<EssentialsInfo>> essentials();
+    // (rate, account id).
+    static QCoro::Task<std::pair<double, qint64>> taxData(qint64 taxId);
+    static QCoro::Task<std::optional<AccInfo>> stockAccount(qint64 storeId);
+    // The encoded picture; "" when the server said the item has none; nothing
+    // when that is not known now (the fetch failed, or offline with nothing cached).
+    static QCoro::Task<std::optional<QString>> itemImage(qint64 itemId);
+    // "—" while offline.
+    static QCoro::Task<QString> maxNumInvoice(qint64 tp, qint64 prop);
+    static QCoro::Task<QString> maxNumTakePay(qint64 prop, qint64 tp);
+    static const QString offlineNumber;
+
+    // Item units and scans.
+    static QCoro::Task<std::optional<UnitScanItem>> unitCodeScan(QString code, qint64 tp, qint64 branch,
+                                                                 qint64 storeId, qint64 catBranch = -1);
+    static QCoro::Task<std::optional<UnitScanItem>> unitCodeScanLocal(QString code, qint64 tp, qint64 storeId,
+                                                                      qint64 branch);
+    static UnitScanItem toScanItem(const PosItem &item, const UnitCodeRow &unit, qint64 tp);
+    static QCoro::Task<QList<MatUnitRow>> matUnits(qint64 itemId, qint64 priceList);
+    static QCoro::Task<std::optional<QList<MatUnitRow>>> _unitsFromCache(qint64 itemId, qint64 priceList);
+
     static void resetForTest();
 
     // Memory state: lives for the process, every key carries the scope.
@@ -167,6 +262,23 @@ public:
     static inline std::optional<QString> _catalogHotKey;
     static inline QString _catalogHotStamp;
     static inline bool _catalogStale = false;
+    static inline std::optional<Items> _catalogHot;
+    static inline QDateTime _catalogHotUtc = QDateTime::fromMSecsSinceEpoch(0, Qt::UTC);
+    static inline std::optional<ItemCats> _itemCats;
+    static inline QString _itemCatsScope;
+    static inline QDateTime _catsHotUtc = QDateTime::fromMSecsSinceEpoch(0, Qt::UTC);
+    static inline UnitCodes _unitCodes;
+    static inline QString _unitCodesScope;
+    static inline std::optional<Amounts> _przHot;
+    static inline std::optional<QString> _przHotKey;
+    static inline QDateTime _przHotUtc = QDateTime::fromMSecsSinceEpoch(0, Qt::UTC);
+    static inline std::optional<RatePricing::Bases> _rateHot;
+    static inline std::optional<QString> _rateHotKey;
+    static inline QDateTime _rateHotUtc = QDateTime::fromMSecsSinceEpoch(0, Qt::UTC);
+    // Each catalogue page may take this long; tests shorten it.
+    static inline std::chrono::milliseconds _catalogPageLimit{25000};
+    static constexpr qint64 catalogFreshMicros = 180'000'000;
+    static constexpr qint64 mapsFreshMicros = 600'000'000;
 
 private:
     template <typename T>

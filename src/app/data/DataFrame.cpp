@@ -51,6 +51,20 @@ void Data::resetForTest()
     _catalogHotKey.reset();
     _catalogHotStamp.clear();
     _catalogStale = false;
+    _catalogHot.reset();
+    _catalogHotUtc = QDateTime::fromMSecsSinceEpoch(0, Qt::UTC);
+    _catalogPageLimit = std::chrono::milliseconds(25000);
+    _itemCats.reset();
+    _itemCatsScope.clear();
+    _catsHotUtc = _catalogHotUtc;
+    _unitCodes.reset();
+    _unitCodesScope.clear();
+    _przHot.reset();
+    _przHotKey.reset();
+    _przHotUtc = _catalogHotUtc;
+    _rateHot.reset();
+    _rateHotKey.reset();
+    _rateHotUtc = _catalogHotUtc;
     if (const BalanceTokenPtr held = std::exchange(_balanceLock, nullptr))
         held->complete();
 }

@@ -16,9 +16,9 @@ void appendField(QString &out, const JsonValue &value)
 
 }
 
-QHash<const JsonObject *, ItemKeys::Entry> &ItemKeys::entries()
+std::unordered_map<const JsonObject *, ItemKeys::Entry> &ItemKeys::entries()
 {
-    static QHash<const JsonObject *, Entry> map;
+    static std::unordered_map<const JsonObject *, Entry> map;
     return map;
 }
 
@@ -42,23 +42,26 @@ const QString &ItemKeys::of(const PosItem &item)
     auto &map = entries();
     auto found = map.find(object.get());
     // An address is only reused after its object died, which expires the entry.
-    if (found != map.end() && !found->owner.expired())
-        return found->text;
-    if (map.size() >= 2 * liveAfterSweep() + 1024)
+    if (found != map.end()) {
+        if (!found->second.owner.expired())
+            return found->second.text;
+        found->second = Entry{object, make(item)};
+        return found->second.text;
+    }
+    if (qsizetype(map.size()) >= 2 * liveAfterSweep() + 1024)
         _dropDead();
-    found = map.insert(object.get(), Entry{object, make(item)});
-    return found->text;
+    return map.emplace(object.get(), Entry{object, make(item)}).first->second.text;
 }
 
 void ItemKeys::_dropDead()
 {
     auto &map = entries();
     for (auto it = map.begin(); it != map.end();)
-        it = it->owner.expired() ? map.erase(it) : std::next(it);
-    liveAfterSweep() = map.size();
+        it = it->second.owner.expired() ? map.erase(it) : std::next(it);
+    liveAfterSweep() = qsizetype(map.size());
 }
 
-qsizetype ItemKeys::sizeForTest() { return entries().size(); }
+qsizetype ItemKeys::sizeForTest() { return qsizetype(entries().size()); }
 
 void ItemKeys::resetForTest()
 {

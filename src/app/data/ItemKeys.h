@@ -2,9 +2,9 @@
 
 #include "net/PosItem.h"
 
-#include <QHash>
 #include <QString>
 #include <memory>
+#include <unordered_map>
 
 // The lower-cased search text of each catalogue item object, made once and
 // kept while the object lives. The fields are joined by U+0001 so that a word
@@ -13,6 +13,7 @@ class ItemKeys {
 public:
     static constexpr QChar separator = QChar(0x0001);
 
+    // The reference stays good while the item lives.
     static const QString &of(const PosItem &item);
     static QString make(const PosItem &item);
 
@@ -24,6 +25,6 @@ private:
         std::weak_ptr<JsonObject> owner;
         QString text;
     };
-    static QHash<const JsonObject *, Entry> &entries();
+    static std::unordered_map<const JsonObject *, Entry> &entries();
     static void _dropDead();
 };

@@ -323,6 +323,8 @@ QCoro::Task<> LocalStore::setChunked(QString key, JsonListPtr list, Rows also, b
     }
 }
 
+JsonValue LocalStore::peek(const QString &key) { return hotMap().value(key); }
+
 QCoro::Task<JsonListPtr> LocalStore::getList(QString key, bool hot)
 {
     auto d = co_await db();

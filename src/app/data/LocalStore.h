@@ -35,6 +35,8 @@ public:
     static QCoro::Task<JsonValue> get(QString key, bool hot = true);
     static QCoro::Task<JsonObjectPtr> getMap(QString key);
     static QCoro::Task<std::optional<QString>> getString(QString key, bool hot = true);
+    // The value kept in memory for the key, or null; never reads the database.
+    static JsonValue peek(const QString &key);
 
     // Stores the list in chunks of at most 300 items under a head row, and the
     // rows of `also`, all in one transaction.

@@ -1,0 +1,277 @@
+#include "data/Data.h"
+
+#include "core/Clock.h"
+#include "data/ItemKeys.h"
+#include "net/Api.h"
+
+namespace {
+
+constexpr qint64 serverSearchTake = 500;
+
+QString num(qint64 value) { return QString::number(value); }
+
+QString catalogRow(qint64 store, qint64 branch, qint64 category)
+{
+    return QStringLiteral("catalog:%1:%2:%3").arg(num(store), num(branch), num(category));
+}
+
+QString stampRow(qint64 store, qint64 branch) { return QStringLiteral("catstamp:%1:%2").arg(num(store), num(branch)); }
+
+QString hotKeyOf(qint64 store, qint64 branch, qint64 noBal)
+{
+    return AppSession::scope() + u'|' + num(store) + u'|' + num(branch) + u'|' + num(noBal);
+}
+
+QCoro::Task<QList<PosItem>> catalogPage(qint64 store, qint64 branch, bool noBalance, qint64 skip, qint64 take)
+{
+    return Api::posCatalog(QString(), 0, store, branch, noBalance, skip, take, Data::_catalogPageLimit);
+}
+
+CatalogDownload::Fetch pagesOf(qint64 store, qint64 branch, bool noBalance)
+{
+    return [store, branch, noBalance](qint64 skip, qint64 take) {
+        return catalogPage(store, branch, noBalance, skip, take);
+    };
+}
+
+// Pictures come one by one later; a full catalogue is kept without them.
+void dropPictures(const QList<PosItem> &items)
+{
+    for (const PosItem &item : items)
+        if (!item.js.s(u"GetFoto").isEmpty())
+            item.js.set(u"GetFoto", JsonValue());
+}
+
+JsonListPtr objectsOf(const QList<PosItem> &items)
+{
+    auto list = JsonList::create();
+    list->reserve(size_t(items.size()));
+    for (const PosItem &item : items)
+        list->push_back(JsonValue(item.toJson()));
+    return list;
+}
+
+QList<PosItem> itemsOf(const JsonListPtr &list)
+{
+    QList<PosItem> items;
+    if (!list)
+        return items;
+    items.reserve(qsizetype(list->size()));
+    for (const JsonValue &value : *list)
+        if (value.isObject())
+            items.append(PosItem(Js(value.object())));
+    return items;
+}
+
+QList<PosItem> filtered(const QList<PosItem> &items, const ItemMatcher &matcher, qint64 category,
+                        const std::optional<Data::ItemCats> &cats)
+{
+    QList<PosItem> out;
+    for (const PosItem &item : items) {
+        if (category != 0 && cats && cats->value(item.getMID()) != category)
+            continue;
+        if (matcher(item))
+            out.append(item);
+    }
+    return out;
+}
+
+QSet<qint64> idsOf(const QList<PosItem> &items)
+{
+    QSet<qint64> ids;
+    ids.reserve(items.size());
+    for (const PosItem &item : items)
+        ids.insert(item.getMID());
+    return ids;
+}
+
+QCoro::Task<QList<PosItem>> serverSearch(QString term, qint64 category, qint64 store, qint64 branch, bool noBalance)
+{
+    return Api::posCatalog(term, category, store, branch, noBalance, 0, serverSearchTake);
+}
+
+}
+
+qint64 Data::noBal(bool withBal)
+{
+    if (withBal || AppSession::hideNoBalance() || AppSession::blockOverBalance())
+        return 0;
+    return 1;
+}
+
+ItemMatcher Data::itemMatcher(const QString &term) { return ItemMatcher(term); }
+
+const QString &Data::_itemKey(const PosItem &item) { return ItemKeys::of(item); }
+
+std::optional<Data::Items> Data::peekCatalog(qint64 storeId, qint64 branch)
+{
+    if (_catalogHot && _catalogHotKey == hotKeyOf(storeId, branch, noBal(false))
+        && _fresh(_catalogHotUtc, catalogFreshMicros))
+        return _catalogHot;
+    return std::nullopt;
+}
+
+QCoro::Task<std::optional<Data::Items>> Data::_cachedCatalog(qint64 storeId, qint64 branch)
+{
+    const QString prefix = AppSession::scope() + u'|' + num(storeId) + u'|' + num(branch) + u'|';
+    if (_catalogHot && _catalogHotKey && _catalogHotKey->startsWith(prefix))
+        co_return _catalogHot;
+    const JsonListPtr cached = co_await LocalStore::getList(k(catalogRow(storeId, branch, 0)));
+    if (!cached)
+        co_return std::nullopt;
+    co_return itemsOf(cached);
+}
+
+QCoro::Task<Data::Items> Data::fetchFullCatalog(qint64 storeId, qint64 branch, std::optional<QString> stamp,
+                                                CatalogDownload::FirstPage firstPage, CatalogDownload::OnPage onPage,
+                                                bool withBal)
+{
+    const qint64 flag = noBal(withBal);
+    if (!stamp && flag == 1)
+        stamp = co_await Api::catalogStamp();
+    CatalogDownload::Result got = co_await CatalogDownload::run(pagesOf(storeId, branch, flag == 1),
+                                                                std::move(firstPage), std::move(onPage));
+    // An incomplete list is answered but never kept: the next read downloads again.
+    if (!got.complete)
+        co_return got.items;
+    dropPictures(got.items);
+    const bool withStamp = flag == 1 && stamp && !stamp->isEmpty();
+    LocalStore::Rows also;
+    if (withStamp)
+        also.append({k(stampRow(storeId, branch)), JsonValue(*stamp)});
+    co_await LocalStore::setChunked(k(catalogRow(storeId, branch, 0)), objectsOf(got.items), also, false);
+    _catalogHot = got.items;
+    _catalogHotKey = hotKeyOf(storeId, branch, flag);
+    _catalogHotUtc = Clock::utcNow();
+    _catalogHotStamp = withStamp ? *stamp : QString();
+    _catalogStale = false;
+    co_return got.items;
+}
+
+QCoro::Task<Data::Items> Data::_catalogHotGet(qint64 storeId, qint64 branch, bool withBal, bool anyAge,
+                                              CatalogDownload::FirstPage firstPage)
+{
+    const qint64 flag = noBal(withBal);
+    const QString key = hotKeyOf(storeId, branch, flag);
+    if (_catalogHot && _catalogHotKey == key && (anyAge || _fresh(_catalogHotUtc, catalogFreshMicros)))
+        co_return *_catalogHot;
+    std::optional<QString> stamp;
+    if (flag == 1 && !_catalogStale) {
+        stamp = co_await Api::catalogStamp();
+        const std::optional<QString> cachedStamp = co_await LocalStore::getString(k(stampRow(storeId, branch)));
+        if (stamp && !stamp->isEmpty() && stamp == cachedStamp) {
+            if (_catalogHot && !_catalogHot->isEmpty() && _catalogHotKey == key && _catalogHotStamp == *stamp) {
+                _catalogHotUtc = Clock::utcNow();
+                co_return *_catalogHot;
+            }
+            const JsonListPtr cached = co_await LocalStore::getList(k(catalogRow(storeId, branch, 0)));
+            if (cached && !cached->empty()) {
+                _catalogHot = itemsOf(cached);
+                _catalogHotKey = key;
+                _catalogHotStamp = *stamp;
+                _catalogHotUtc = Clock::utcNow();
+                co_return *_catalogHot;
+            }
+        }
+    }
+    co_return co_await fetchFullCatalog(storeId, branch, stamp, std::move(firstPage), {}, withBal);
+}
+
+QCoro::Task<Data::Items> Data::posCatalog(QString term, qint64 category, qint64 storeId, qint64 branch,
+                                          bool serverSearch, CatalogDownload::FirstPage firstPage, bool withBal)
+{
+    term = term.trimmed();
+    const qint64 flag = noBal(withBal);
+    if (!AppSession::offline()) {
+        try {
+            if (!term.isEmpty() || category != 0)
+                firstPage = {};
+            const bool anyAge = !serverSearch && !term.isEmpty();
+            const Items items = co_await _catalogHotGet(storeId, branch, withBal, anyAge, std::move(firstPage));
+            std::optional<ItemCats> cats;
+            if (category != 0)
+                cats = co_await itemCatsMap();
+            if (!term.isEmpty()) {
+                if (category == 0 || cats) {
+                    Items found = filtered(items, itemMatcher(term), category, cats);
+                    if (!found.isEmpty())
+                        co_return found;
+                }
+                if (!serverSearch)
+                    co_return Items();
+                co_return co_await ::serverSearch(term, category, storeId, branch, flag == 1);
+            }
+            if (category == 0)
+                co_return items;
+            if (!cats)
+                co_return co_await ::serverSearch(QString(), category, storeId, branch, flag == 1);
+            co_return filtered(items, itemMatcher(QString()), category, cats);
+        } catch (const NetFault &) {
+        }
+        SyncService::wentOffline();
+    }
+
+    std::optional<Items> rows;
+    if (const JsonListPtr cached = co_await LocalStore::getList(k(catalogRow(storeId, branch, 0))))
+        rows = itemsOf(cached);
+    if (rows && category != 0) {
+        const std::optional<ItemCats> cats = co_await itemCatsMap();
+        if (cats)
+            rows = filtered(*rows, itemMatcher(QString()), category, cats);
+        else if (const JsonListPtr perCategory = co_await LocalStore::getList(k(catalogRow(storeId, branch, category))))
+            rows = itemsOf(perCategory);
+        else
+            rows.reset();
+    }
+    if (!rows) {
+        if (const JsonListPtr perCategory = co_await LocalStore::getList(k(catalogRow(storeId, branch, category))))
+            rows = itemsOf(perCategory);
+    }
+    if (!rows)
+        throw OfflineDataMissing(L::t(QStringLiteral("svc.items")));
+    if (term.isEmpty())
+        co_return *rows;
+    Items found = filtered(*rows, itemMatcher(term), 0, std::nullopt);
+    if (!found.isEmpty())
+        co_return found;
+    const UnitCodes table = co_await unitCodesMap();
+    if (!table || table->isEmpty())
+        co_return Items();
+    const auto match = matchUnitCode(table, term, idsOf(*rows));
+    if (match)
+        for (const PosItem &item : *rows)
+            if (item.getMID() == match->entry.m())
+                co_return Items{item};
+    co_return Items();
+}
+
+QCoro::Task<std::optional<Data::ItemCats>> Data::itemCatsMap()
+{
+    if (_itemCats && _itemCatsScope == AppSession::scope() && _fresh(_catsHotUtc, mapsFreshMicros))
+        co_return _itemCats;
+    const auto mapOf = [](const QList<ItemCatRow> &rows) {
+        ItemCats map;
+        map.reserve(rows.size());
+        for (const ItemCatRow &row : rows)
+            map.insert(row.m(), row.c());
+        return map;
+    };
+    if (!AppSession::offline()) {
+        try {
+            const std::optional<QList<ItemCatRow>> rows = co_await Api::itemCats();
+            if (!rows)
+                co_return std::nullopt;
+            co_await LocalStore::set(k(QStringLiteral("itemcats")), JsonValue(_objectsOf(*rows)));
+            _itemCats = mapOf(*rows);
+            _itemCatsScope = AppSession::scope();
+            _catsHotUtc = Clock::utcNow();
+            co_return _itemCats;
+        } catch (const NetFault &) {
+        }
+        SyncService::wentOffline();
+    }
+    const std::optional<QList<ItemCatRow>> cached = co_await _cachedList<ItemCatRow>(k(QStringLiteral("itemcats")));
+    if (!cached)
+        co_return std::nullopt;
+    co_return mapOf(*cached);
+}

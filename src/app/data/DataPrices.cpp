@@ -1,0 +1,129 @@
+#include "data/Data.h"
+
+#include "core/Clock.h"
+#include "net/Api.h"
+#include "net/SessionLost.h"
+
+namespace {
+
+QString num(qint64 value) { return QString::number(value); }
+
+QString memoryKey(qint64 list, qint64 branch) { return AppSession::scope() + u'|' + num(list) + u'|' + num(branch); }
+
+QString balancesRow(qint64 store, qint64 branch)
+{
+    return store < 1 ? QStringLiteral("stockbal:0:%1").arg(branch) : QStringLiteral("stockbal:%1").arg(store);
+}
+
+Data::Amounts pricesOf(const QList<ItemPriceRow> &rows)
+{
+    Data::Amounts map;
+    map.reserve(rows.size());
+    for (const ItemPriceRow &row : rows)
+        map.insert(row.m(), row.p());
+    return map;
+}
+
+Data::Amounts balancesOf(const QList<StockBalRow> &rows)
+{
+    Data::Amounts map;
+    map.reserve(rows.size());
+    for (const StockBalRow &row : rows)
+        map.insert(row.m(), row.b());
+    return map;
+}
+
+}
+
+RatePricing::Bases Data::_rateMap(const QList<RatePriceRow> &rows)
+{
+    RatePricing::Bases map;
+    map.reserve(rows.size());
+    for (const RatePriceRow &row : rows)
+        map.insert(row.m(), RatePricing::Base{row.p(), row.r()});
+    return map;
+}
+
+QCoro::Task<std::optional<Data::Amounts>> Data::itemPricesMap(qint64 priceList, qint64 branch)
+{
+    const QString key = memoryKey(priceList, branch);
+    if (_przHot && _przHotKey == key && _fresh(_przHotUtc, mapsFreshMicros))
+        co_return _przHot;
+    const QString row = QStringLiteral("itemprices:%1:%2").arg(num(priceList), num(branch));
+    if (!AppSession::offline()) {
+        try {
+            const auto rows = co_await Api::itemPrices(priceList, branch);
+            // The server was reached and sent nothing: no prices, whatever the cache holds.
+            if (!rows)
+                co_return std::nullopt;
+            co_await LocalStore::set(k(row), JsonValue(_objectsOf(*rows)));
+            _przHot = pricesOf(*rows);
+            _przHotKey = key;
+            _przHotUtc = Clock::utcNow();
+            co_return _przHot;
+        } catch (const NetFault &) {
+        }
+        SyncService::wentOffline();
+    }
+    const auto cached = co_await _cachedList<ItemPriceRow>(k(row));
+    if (!cached)
+        co_return std::nullopt;
+    co_return pricesOf(*cached);
+}
+
+QCoro::Task<std::optional<RatePricing::Bases>> Data::ratePricesMap(qint64 rateBasis, qint64 branch, bool fresh)
+{
+    const QString key = memoryKey(rateBasis, branch);
+    if (!fresh && _rateHot && _rateHotKey == key && _fresh(_rateHotUtc, mapsFreshMicros))
+        co_return _rateHot;
+    const QString row = QStringLiteral("rateprices:%1:%2").arg(num(rateBasis), num(branch));
+    std::optional<QList<RatePriceRow>> rows;
+    if (!AppSession::offline()) {
+        bool fault = false;
+        try {
+            rows = co_await Api::ratePrices(rateBasis, branch);
+        } catch (const NetFault &) {
+            fault = true;
+        }
+        if (fault)
+            SyncService::wentOffline();
+        else if (rows)
+            co_await LocalStore::set(k(row), JsonValue(_objectsOf(*rows)), false);
+    }
+    if (!rows)
+        rows = co_await _cachedList<RatePriceRow>(k(row), _made<RatePriceRow>, false);
+    if (!rows)
+        co_return std::nullopt;
+    _rateHot = _rateMap(*rows);
+    _rateHotKey = key;
+    _rateHotUtc = Clock::utcNow();
+    co_return _rateHot;
+}
+
+QCoro::Task<std::optional<Data::Amounts>> Data::stockBalances(qint64 storeId, qint64 branch)
+{
+    const QString row = balancesRow(storeId, branch);
+    if (!AppSession::offline()) {
+        bool fault = false;
+        std::optional<QList<StockBalRow>> rows;
+        try {
+            rows = co_await Api::stockBalances(storeId, branch);
+        } catch (const NetFault &) {
+            fault = true;
+        } catch (const SessionLost &) {
+            throw;
+        } catch (const std::exception &) {
+            rows.reset();
+        }
+        if (fault)
+            SyncService::wentOffline();
+        if (rows) {
+            co_await LocalStore::setChunked(k(row), _objectsOf(*rows), {}, false);
+            co_return balancesOf(*rows);
+        }
+    }
+    const auto cached = co_await _cachedList<StockBalRow>(k(row));
+    if (!cached)
+        co_return std::nullopt;
+    co_return balancesOf(*cached);
+}
