@@ -103,6 +103,7 @@ struct PushRun::State {
     PushCounts counts;
     SyncService::IdMap ids;
     bool reloginUsed = false;
+    bool customerCreated = false;
     // The current operation's own save is under way: a fault now may come after the server acted.
     bool inFlight = false;
     PendingOp current;
@@ -143,8 +144,13 @@ QCoro::Task<PushCounts> PushRun::run()
         if (next == Next::Go)
             ++i;
     }
+    // The screens' customer list learns the new customers' real ids; a failure only waits for its next read.
+    if (state->customerCreated && !AppSession::offline() && state->ours())
+        co_await caught(refetchCustomers());
     co_return state->counts;
 }
+
+QCoro::Task<> PushRun::refetchCustomers() { co_await Data::customers(); }
 
 QCoro::Task<PushRun::Next> PushRun::one(std::shared_ptr<State> state, PendingOp listed)
 {
@@ -252,6 +258,7 @@ QCoro::Task<PushRun::Reply> PushRun::send(std::shared_ptr<State> state, PendingO
             if (r->aid() > 0)
                 state->ids.insert(-op.id - 1000000, r->aid());
             state->ids.insert(-op.id - 2000000, mid);
+            state->customerCreated = true;
         }
         co_return replyOf(r->ok(), mid, r->message());
     }

@@ -30,6 +30,7 @@ private:
     };
     // Awaits the work and hands back what it raised, if anything.
     static QCoro::Task<Caught> caught(QCoro::Task<> work);
+    static QCoro::Task<> refetchCustomers();
     static QCoro::Task<> postOf(qint64 voucherId, qint64 tp, JsonObjectPtr payload);
     static Reply replyOf(bool ok, qint64 id, const std::optional<QString> &message);
 

@@ -11,6 +11,7 @@
 #include "net/NetState.h"
 #include "net/SessionLost.h"
 #include "session/AppSession.h"
+#include "sync/CacheRefresh.h"
 #include "sync/PushRun.h"
 #include "sync/QtConnectivity.h"
 #include "sync/SyncTrace.h"
@@ -473,7 +474,7 @@ QCoro::Task<> SyncService::refreshCache(bool force)
     _notify();
     warmError_.clear();
     try {
-        co_await _refreshCore(force);
+        co_await CacheRefresh::run(force);
         lastCacheRefreshUtc_ = Clock::utcNow();
     } catch (...) {
         const std::exception_ptr error = std::current_exception();
@@ -484,8 +485,6 @@ QCoro::Task<> SyncService::refreshCache(bool force)
     warmStep_.clear();
     _notify();
 }
-
-QCoro::Task<> SyncService::_refreshCore(bool) { co_return; }
 
 void SyncService::maybeRefreshCache()
 {

@@ -116,7 +116,6 @@ private:
     static QCoro::Task<> _afterOfflineLoginJob();
 
     friend class CacheRefresh;
-    static QCoro::Task<> _refreshCore(bool force);
 
     static inline qint64 pendingCount_ = 0;
     static inline bool refreshing_ = false;
