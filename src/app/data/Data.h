@@ -2,18 +2,17 @@
 
 #include "core/L.h"
 #include "data/BalanceGuard.h"
+#include "data/BalanceToken.h"
 #include "data/CatalogDownload.h"
 #include "data/ItemMatcher.h"
-#include "data/RatePricing.h"
-#include "data/UnitCodeTable.h"
-#include "data/BalanceToken.h"
 #include "data/LocalStore.h"
 #include "data/OfflineDataMissing.h"
 #include "data/OnlineOnly.h"
 #include "data/PendingOp.h"
-#include "net/AddCustomerResponse.h"
-#include "net/HttpStatusError.h"
+#include "data/RatePricing.h"
+#include "data/UnitCodeTable.h"
 #include "net/AccInfo.h"
+#include "net/AddCustomerResponse.h"
 #include "net/BookDefaults.h"
 #include "net/CatItem.h"
 #include "net/CustRow.h"
@@ -22,12 +21,22 @@
 #include "net/DashboardMetrics.h"
 #include "net/EntryAccountRow.h"
 #include "net/EssentialsInfo.h"
+#include "net/HttpStatusError.h"
+#include "net/Js.h"
+#include "net/LedgerResponse.h"
 #include "net/MatUnitRow.h"
+#include "net/NetFault.h"
+#include "net/OkResponse.h"
 #include "net/OpenInvoicesResult.h"
+#include "net/PartyRow.h"
 #include "net/PosItem.h"
 #include "net/PrintReportsInfo.h"
 #include "net/RatePriceRow.h"
 #include "net/ResetAccounts.h"
+#include "net/SaveResponse.h"
+#include "net/SerialDashRow.h"
+#include "net/SerialReportRow.h"
+#include "net/ServerRefusal.h"
 #include "net/SrvProfileResp.h"
 #include "net/SrvVisitDataResp.h"
 #include "net/SrvVisitRow.h"
@@ -37,20 +46,10 @@
 #include "net/TransferUsersInfo.h"
 #include "net/UnitScanItem.h"
 #include "net/VisitRow.h"
-#include "net/Js.h"
-#include "net/LedgerResponse.h"
-#include "net/NetFault.h"
-#include "net/OkResponse.h"
-#include "net/PartyRow.h"
-#include "net/SaveResponse.h"
-#include "net/SerialDashRow.h"
-#include "net/SerialReportRow.h"
-#include "net/ServerRefusal.h"
 #include "session/AppSession.h"
 #include "sync/SyncService.h"
 
 #include <QCoro/QCoroTask>
-#include <chrono>
 #include <QDateTime>
 #include <QHash>
 #include <QList>
@@ -58,8 +57,10 @@
 #include <QString>
 #include <QSet>
 #include <QStringList>
+#include <chrono>
 #include <functional>
 #include <optional>
+#include <utility>
 
 // The facade through which every screen reads and writes the company's data:
 // the server when it can be reached, else the cache and the queue on the device.
@@ -256,7 +257,8 @@ public:
 
     static void resetForTest();
 
-    // Memory state: lives for the process, every key carries the scope.
+    // Memory state: lives for the process, every key carries the scope. A coroutine
+    // answers a member through std::as_const: QCoro moves out of a plain lvalue.
     static inline QHash<QString, JsonListPtr> _lastLists;
     // Cleared after every online document save, so the next read fetches the catalogue again.
     static inline std::optional<QString> _catalogHotKey;

@@ -1,6 +1,7 @@
 #include "data/Data.h"
 
 #include "core/Clock.h"
+#include "data/CatalogIndex.h"
 #include "data/ItemKeys.h"
 #include "net/Api.h"
 
@@ -63,16 +64,38 @@ QList<PosItem> itemsOf(const JsonListPtr &list)
     return items;
 }
 
+// The same stored list read again gives the same items, so its search index is reused.
+QList<PosItem> storedItemsOf(const JsonListPtr &list)
+{
+    static std::weak_ptr<JsonList> lastList;
+    static QList<PosItem> lastItems;
+    if (!list)
+        return {};
+    if (lastList.lock() != list) {
+        lastItems = itemsOf(list);
+        lastList = list;
+    }
+    return lastItems;
+}
+
 QList<PosItem> filtered(const QList<PosItem> &items, const ItemMatcher &matcher, qint64 category,
                         const std::optional<Data::ItemCats> &cats)
 {
+    const auto inCategory = [&](const PosItem &item) {
+        return category == 0 || !cats || cats->value(item.getMID()) == category;
+    };
     QList<PosItem> out;
-    for (const PosItem &item : items) {
-        if (category != 0 && cats && cats->value(item.getMID()) != category)
-            continue;
-        if (matcher(item))
-            out.append(item);
+    if (matcher.acceptsAll()) {
+        for (const PosItem &item : items)
+            if (inCategory(item))
+                out.append(item);
+        return out;
     }
+    const QList<qsizetype> hits = CatalogIndex::of(items)->find(matcher);
+    out.reserve(hits.size());
+    for (qsizetype hit : hits)
+        if (inCategory(items[hit]))
+            out.append(items[hit]);
     return out;
 }
 
@@ -115,7 +138,7 @@ QCoro::Task<std::optional<Data::Items>> Data::_cachedCatalog(qint64 storeId, qin
 {
     const QString prefix = AppSession::scope() + u'|' + num(storeId) + u'|' + num(branch) + u'|';
     if (_catalogHot && _catalogHotKey && _catalogHotKey->startsWith(prefix))
-        co_return _catalogHot;
+        co_return std::as_const(_catalogHot);
     const JsonListPtr cached = co_await LocalStore::getList(k(catalogRow(storeId, branch, 0)));
     if (!cached)
         co_return std::nullopt;
@@ -154,7 +177,7 @@ QCoro::Task<Data::Items> Data::_catalogHotGet(qint64 storeId, qint64 branch, boo
     const qint64 flag = noBal(withBal);
     const QString key = hotKeyOf(storeId, branch, flag);
     if (_catalogHot && _catalogHotKey == key && (anyAge || _fresh(_catalogHotUtc, catalogFreshMicros)))
-        co_return *_catalogHot;
+        co_return std::as_const(*_catalogHot);
     std::optional<QString> stamp;
     if (flag == 1 && !_catalogStale) {
         stamp = co_await Api::catalogStamp();
@@ -162,7 +185,7 @@ QCoro::Task<Data::Items> Data::_catalogHotGet(qint64 storeId, qint64 branch, boo
         if (stamp && !stamp->isEmpty() && stamp == cachedStamp) {
             if (_catalogHot && !_catalogHot->isEmpty() && _catalogHotKey == key && _catalogHotStamp == *stamp) {
                 _catalogHotUtc = Clock::utcNow();
-                co_return *_catalogHot;
+                co_return std::as_const(*_catalogHot);
             }
             const JsonListPtr cached = co_await LocalStore::getList(k(catalogRow(storeId, branch, 0)));
             if (cached && !cached->empty()) {
@@ -170,7 +193,7 @@ QCoro::Task<Data::Items> Data::_catalogHotGet(qint64 storeId, qint64 branch, boo
                 _catalogHotKey = key;
                 _catalogHotStamp = *stamp;
                 _catalogHotUtc = Clock::utcNow();
-                co_return *_catalogHot;
+                co_return std::as_const(*_catalogHot);
             }
         }
     }
@@ -213,7 +236,7 @@ QCoro::Task<Data::Items> Data::posCatalog(QString term, qint64 category, qint64 
 
     std::optional<Items> rows;
     if (const JsonListPtr cached = co_await LocalStore::getList(k(catalogRow(storeId, branch, 0))))
-        rows = itemsOf(cached);
+        rows = storedItemsOf(cached);
     if (rows && category != 0) {
         const std::optional<ItemCats> cats = co_await itemCatsMap();
         if (cats)
@@ -248,7 +271,7 @@ QCoro::Task<Data::Items> Data::posCatalog(QString term, qint64 category, qint64 
 QCoro::Task<std::optional<Data::ItemCats>> Data::itemCatsMap()
 {
     if (_itemCats && _itemCatsScope == AppSession::scope() && _fresh(_catsHotUtc, mapsFreshMicros))
-        co_return _itemCats;
+        co_return std::as_const(_itemCats);
     const auto mapOf = [](const QList<ItemCatRow> &rows) {
         ItemCats map;
         map.reserve(rows.size());
@@ -265,7 +288,7 @@ QCoro::Task<std::optional<Data::ItemCats>> Data::itemCatsMap()
             _itemCats = mapOf(*rows);
             _itemCatsScope = AppSession::scope();
             _catsHotUtc = Clock::utcNow();
-            co_return _itemCats;
+            co_return std::as_const(_itemCats);
         } catch (const NetFault &) {
         }
         SyncService::wentOffline();

@@ -1,6 +1,8 @@
 #include "data/Data.h"
 
 #include "core/Clock.h"
+#include "data/CatalogIndex.h"
+#include "data/ItemKeys.h"
 #include "net/Api.h"
 
 #include <QCoro/QCoroSignal>
@@ -52,6 +54,8 @@ void Data::resetForTest()
     _catalogHotStamp.clear();
     _catalogStale = false;
     _catalogHot.reset();
+    CatalogIndex::resetForTest();
+    ItemKeys::resetForTest();
     _catalogHotUtc = QDateTime::fromMSecsSinceEpoch(0, Qt::UTC);
     _catalogPageLimit = std::chrono::milliseconds(25000);
     _itemCats.reset();

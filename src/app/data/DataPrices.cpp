@@ -48,7 +48,7 @@ QCoro::Task<std::optional<Data::Amounts>> Data::itemPricesMap(qint64 priceList, 
 {
     const QString key = memoryKey(priceList, branch);
     if (_przHot && _przHotKey == key && _fresh(_przHotUtc, mapsFreshMicros))
-        co_return _przHot;
+        co_return std::as_const(_przHot);
     const QString row = QStringLiteral("itemprices:%1:%2").arg(num(priceList), num(branch));
     if (!AppSession::offline()) {
         try {
@@ -60,7 +60,7 @@ QCoro::Task<std::optional<Data::Amounts>> Data::itemPricesMap(qint64 priceList, 
             _przHot = pricesOf(*rows);
             _przHotKey = key;
             _przHotUtc = Clock::utcNow();
-            co_return _przHot;
+            co_return std::as_const(_przHot);
         } catch (const NetFault &) {
         }
         SyncService::wentOffline();
@@ -75,7 +75,7 @@ QCoro::Task<std::optional<RatePricing::Bases>> Data::ratePricesMap(qint64 rateBa
 {
     const QString key = memoryKey(rateBasis, branch);
     if (!fresh && _rateHot && _rateHotKey == key && _fresh(_rateHotUtc, mapsFreshMicros))
-        co_return _rateHot;
+        co_return std::as_const(_rateHot);
     const QString row = QStringLiteral("rateprices:%1:%2").arg(num(rateBasis), num(branch));
     std::optional<QList<RatePriceRow>> rows;
     if (!AppSession::offline()) {
@@ -97,7 +97,7 @@ QCoro::Task<std::optional<RatePricing::Bases>> Data::ratePricesMap(qint64 rateBa
     _rateHot = _rateMap(*rows);
     _rateHotKey = key;
     _rateHotUtc = Clock::utcNow();
-    co_return _rateHot;
+    co_return std::as_const(_rateHot);
 }
 
 QCoro::Task<std::optional<Data::Amounts>> Data::stockBalances(qint64 storeId, qint64 branch)

@@ -11,7 +11,7 @@ const QString unitCodesKey = QStringLiteral("unitcodes");
 QCoro::Task<UnitCodes> Data::unitCodesMap(bool refresh)
 {
     if (!refresh && _unitCodes && _unitCodesScope == AppSession::scope())
-        co_return _unitCodes;
+        co_return std::as_const(_unitCodes);
     std::optional<QList<UnitCodeItem>> rows;
     if (refresh && !AppSession::offline()) {
         bool fault = false;
@@ -31,7 +31,7 @@ QCoro::Task<UnitCodes> Data::unitCodesMap(bool refresh)
         co_return UnitCodes();
     _unitCodes = std::make_shared<const UnitCodeTable>(*rows);
     _unitCodesScope = AppSession::scope();
-    co_return _unitCodes;
+    co_return std::as_const(_unitCodes);
 }
 
 std::optional<UnitCodeTable::Match> Data::matchUnitCode(const UnitCodes &table, const QString &code,

@@ -143,6 +143,8 @@ TEST_F(CatalogReads, TheStampShortcutSavesADownload)
     EXPECT_EQ(read().size(), 2500);
     EXPECT_EQ(catalogRequests(), 3);
     EXPECT_EQ(server.countOf("Mobile/CatalogStamp"), 2);
+    EXPECT_EQ(read().size(), 2500) << "answering the list in memory leaves it there";
+    EXPECT_EQ(Data::peekCatalog(store, branch)->size(), 2500);
 
     // A new run of the app: the stamp lets the stored catalogue stand in.
     Data::resetForTest();

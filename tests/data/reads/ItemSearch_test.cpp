@@ -63,3 +63,48 @@ TEST(ItemKeys, MadeOncePerObjectAndForgottenWithIt)
 }
 
 }
+
+#include "data/CatalogIndex.h"
+
+namespace {
+
+TEST(CatalogIndex, FindsWhatTheMatcherAcceptsInListOrder)
+{
+    CatalogIndex::resetForTest();
+    const QList<PosItem> items{item("سكر أبيض", "White Sugar ab", "IT-1"), item("cd Salt", "ملح", "IT-2"),
+                               item("أرز", "Rice", "IT-3", "ab"), item("Sugar Cubes", "مكعبات سكر", "IT-4")};
+    struct Case {
+        const char *term;
+        QList<qsizetype> hits;
+    };
+    const Case cases[] = {
+        {"sugar", {0, 3}},      {"SUGAR سكر", {0, 3}}, {"white سكر", {0}},  {"ab", {0, 2}},
+        {"bc", {}},             {"abcd", {}},          {"it-", {0, 1, 2, 3}}, {"", {0, 1, 2, 3}},
+        {"cubes white", {}},    {"s", {0, 1, 3}},
+    };
+    const auto index = CatalogIndex::of(items);
+    for (const Case &c : cases) {
+        const ItemMatcher matcher(QString::fromUtf8(c.term));
+        EXPECT_EQ(index->find(matcher), c.hits) << c.term;
+        QList<qsizetype> oneByOne;
+        for (qsizetype i = 0; i < items.size(); ++i)
+            if (matcher(items[i]))
+                oneByOne << i;
+        EXPECT_EQ(oneByOne, c.hits) << c.term;
+    }
+}
+
+TEST(CatalogIndex, KeptForTheSameListOnly)
+{
+    CatalogIndex::resetForTest();
+    QList<PosItem> items{item("سكر", "Sugar")};
+    const QList<PosItem> same = items;
+    const auto index = CatalogIndex::of(items);
+    EXPECT_EQ(CatalogIndex::of(same), index);
+    items.append(item("ملح", "Salt"));
+    const auto grown = CatalogIndex::of(items);
+    EXPECT_NE(grown, index);
+    EXPECT_EQ(grown->find(ItemMatcher(u"salt")), QList<qsizetype>{1});
+}
+
+}

@@ -1,0 +1,220 @@
+// A catalogue of 100,000 items: loaded from the device's cache into memory,
+// beside the same bytes read with plain sqlite3; and searched once per
+// keystroke while a six-letter word is typed, beside a naive substring scan.
+#include "data/Data.h"
+#include "data/CatalogIndex.h"
+#include "net/Json.h"
+#include "support/RunTask.h"
+#include "support/TempDataDir.h"
+
+#include <QApplication>
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+using test_support::runTask;
+
+namespace {
+
+constexpr int itemCount = 100000;
+const QString typed = QStringLiteral("basmat");
+
+struct Words {
+    const char *ar, *en;
+};
+
+const Words products[] = {
+    {"أرز بسمتي", "Basmati Rice"}, {"سكر", "Sugar"},           {"زيت دوار الشمس", "Sunflower Oil"},
+    {"شاي أسود", "Black Tea"},     {"قهوة عربية", "Arabic Coffee"}, {"حليب مجفف", "Powdered Milk"},
+    {"معكرونة", "Pasta"},          {"طحين", "Flour"},           {"عدس", "Lentils"},
+    {"حمص", "Chickpeas"},          {"تمر", "Dates"},            {"عسل", "Honey"},
+    {"مياه معدنية", "Mineral Water"}, {"عصير برتقال", "Orange Juice"}, {"جبنة بيضاء", "White Cheese"},
+    {"صابون", "Soap"},             {"شامبو", "Shampoo"},        {"بسكويت", "Biscuits"},
+};
+const Words brands[] = {{"الواحة", "Al Waha"}, {"النخيل", "Palm"}, {"الريف", "Reef"},
+                        {"السنبلة", "Sunbula"}, {"الصفاء", "Safa"}, {"المراعي", "Meadows"}};
+const Words units[] = {{"حبة", "Piece"}, {"كرتون", "Carton"}, {"كيس", "Bag"}, {"علبة", "Box"}};
+
+template <typename T, size_t N>
+constexpr int count(const T (&)[N])
+{
+    return int(N);
+}
+
+JsonListPtr catalogue()
+{
+    auto list = JsonList::create();
+    list->reserve(itemCount);
+    for (int i = 0; i < itemCount; ++i) {
+        const Words &p = products[i % count(products)];
+        const Words &b = brands[(i / count(products)) % count(brands)];
+        const Words &u = units[i % count(units)];
+        const QString size = QString::number(100 + (i / 108) % 900);
+        auto item = JsonObject::create();
+        item->insert("GetMID", 1 + i);
+        item->insert("GetUID", 1 + i % 4);
+        item->insert("GetClassTax", i % 9 ? 1 : 0);
+        item->insert("GetNum", QString("628%1").arg(100000000 + i * 7919, 10, 10, QChar('0')));
+        item->insert("GetCode", QString("IT-%1").arg(i + 1, 6, 10, QChar('0')));
+        item->insert("GetANa", QString::fromUtf8(p.ar) + ' ' + QString::fromUtf8(b.ar) + ' ' + size);
+        item->insert("GetENa", QString::fromUtf8(b.en) + ' ' + QString::fromUtf8(p.en) + ' ' + size);
+        item->insert("GetUnitName", QString::fromUtf8(u.ar));
+        item->insert("GetFoto", nullptr);
+        item->insert("GetPrice", 2.5 + (i * 37 % 900) / 10.0);
+        item->insert("GetSalePrice", 2.5 + (i * 37 % 900) / 10.0);
+        item->insert("GetMatBalance", double(i % 240) - 20.0);
+        item->insert("GetTaxRateLn", i % 9 ? 15.0 : 0.0);
+        item->insert("GetCu", u.en[0] == 'C' ? 12.0 : 1.0);
+        item->insert("GetUnit", 1);
+        list->push_back(JsonValue(item));
+    }
+    return list;
+}
+
+// A signed-in session with the catalogue stored under its scope.
+struct Stored {
+    test_support::TempDataDir dir;
+    QString key;
+    Stored()
+    {
+        AppSession::signIn(LoginResponse(Js::parse(R"({"ok":true,"User":{"Uid":1}})")), "demo", "ali", false);
+        key = Data::k(QStringLiteral("catalog:1:1:0"));
+        runTask(LocalStore::setChunked(key, catalogue(), {}, false));
+    }
+};
+
+QList<PosItem> itemsOf(const JsonListPtr &list)
+{
+    QList<PosItem> items;
+    items.reserve(qsizetype(list->size()));
+    for (const JsonValue &value : *list)
+        if (value.isObject())
+            items.append(PosItem(Js(value.object())));
+    return items;
+}
+
+void BM_LoadThroughTheStore(benchmark::State &state)
+{
+    Stored stored;
+    for (auto _ : state) {
+        const QList<PosItem> items = itemsOf(runTask(LocalStore::getList(stored.key, false)));
+        benchmark::DoNotOptimize(items.size());
+    }
+}
+
+// The head row names the chunk rows; each is read as bytes.
+QList<QByteArray> readPlain(sqlite3 *db, const QString &key, bool parse, QList<JsonValue> *parsed)
+{
+    QList<QByteArray> texts;
+    sqlite3_stmt *stmt = nullptr;
+    sqlite3_prepare_v2(db, R"(SELECT "Json" FROM "KvRow" WHERE "Key" = ?)", -1, &stmt, nullptr);
+    auto read = [&](const QString &k) {
+        const QByteArray utf8 = k.toUtf8();
+        sqlite3_bind_text(stmt, 1, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+        QByteArray text;
+        if (sqlite3_step(stmt) == SQLITE_ROW)
+            text = QByteArray(static_cast<const char *>(sqlite3_column_blob(stmt, 0)), sqlite3_column_bytes(stmt, 0));
+        sqlite3_reset(stmt);
+        return text;
+    };
+    const JsonObjectPtr head = Json::parse(read(key)).object();
+    const qint64 chunks = head->value(u"__chunks").integer(), generation = head->value(u"g").integer();
+    for (qint64 i = 0; i < chunks; ++i) {
+        texts << read(key + '#' + QString::number(generation) + '#' + QString::number(i));
+        if (parse)
+            parsed->append(Json::parse(texts.last()));
+    }
+    sqlite3_finalize(stmt);
+    return texts;
+}
+
+void plainRead(benchmark::State &state, bool parse)
+{
+    Stored stored;
+    sqlite3 *db = nullptr;
+    sqlite3_open_v2(LocalStore::filePath().toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    qint64 bytes = 0;
+    for (auto _ : state) {
+        // Parsed chunks live to the end of the round, as a loaded catalogue does.
+        QList<JsonValue> parsed;
+        const QList<QByteArray> texts = readPlain(db, stored.key, parse, &parsed);
+        bytes = 0;
+        for (const QByteArray &t : texts)
+            bytes += t.size();
+        benchmark::DoNotOptimize(parsed.size());
+    }
+    state.counters["bytes"] = double(bytes);
+    sqlite3_close(db);
+}
+
+void BM_SameBytesPlainSqlite(benchmark::State &state) { plainRead(state, false); }
+void BM_SameBytesPlainSqliteAndJsonParse(benchmark::State &state) { plainRead(state, true); }
+
+// The point of sale's road: the catalogue in memory, searched on every keystroke.
+struct Hot : Stored {
+    Hot()
+    {
+        Data::_catalogHot = itemsOf(runTask(LocalStore::getList(key, false)));
+        Data::_catalogHotKey = AppSession::scope() + "|1|1|1";
+        Data::_catalogHotUtc = Clock::utcNow();
+    }
+};
+
+void BM_FirstSearchPreparesTheTexts(benchmark::State &state)
+{
+    Hot hot;
+    for (auto _ : state) {
+        CatalogIndex::resetForTest();
+        benchmark::DoNotOptimize(runTask(Data::posCatalog(typed.left(1), 0, 1, 1, false)).size());
+    }
+}
+
+void BM_KeystrokeSearch(benchmark::State &state)
+{
+    Hot hot;
+    runTask(Data::posCatalog(QStringLiteral("x"), 0, 1, 1, false));
+    const QString term = typed.left(state.range(0));
+    qsizetype found = 0;
+    for (auto _ : state) {
+        found = runTask(Data::posCatalog(term, 0, 1, 1, false)).size();
+        benchmark::DoNotOptimize(found);
+    }
+    state.counters["found"] = double(found);
+}
+
+void BM_KeystrokeNaiveScan(benchmark::State &state)
+{
+    const JsonListPtr list = catalogue();
+    QStringList ar, en;
+    for (const JsonValue &v : *list) {
+        ar << v.object()->value(u"GetANa").text();
+        en << v.object()->value(u"GetENa").text();
+    }
+    const QString term = typed.left(state.range(0));
+    qsizetype found = 0;
+    for (auto _ : state) {
+        QList<qsizetype> hits;
+        for (qsizetype i = 0; i < ar.size(); ++i)
+            if (ar[i].contains(term, Qt::CaseInsensitive) || en[i].contains(term, Qt::CaseInsensitive))
+                hits << i;
+        found = hits.size();
+        benchmark::DoNotOptimize(found);
+    }
+    state.counters["found"] = double(found);
+}
+
+}
+
+BENCHMARK(BM_LoadThroughTheStore)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SameBytesPlainSqlite)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SameBytesPlainSqliteAndJsonParse)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstSearchPreparesTheTexts)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KeystrokeSearch)->DenseRange(1, 6)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KeystrokeNaiveScan)->DenseRange(1, 6)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+}
