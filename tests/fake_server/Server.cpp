@@ -157,10 +157,17 @@ void Server::script(const std::string &path, Answer answer, int times)
     scripts_[key(path)].push_back({std::move(answer), times});
 }
 
+void Server::scriptNth(int index, Answer answer)
+{
+    std::lock_guard lock(mu_);
+    nth_[arrivals_ + index] = std::move(answer);
+}
+
 void Server::clearScripts()
 {
     std::lock_guard lock(mu_);
     scripts_.clear();
+    nth_.clear();
 }
 
 std::vector<Request> Server::requests() const
@@ -243,7 +250,13 @@ Answer Server::pick(const Request &request)
     const std::string k = key(request.path);
     Answer scripted;
     bool haveScript = false;
-    if (auto it = scripts_.find(k); it != scripts_.end() && !it->second.empty()) {
+    if (auto it = nth_.find(arrivals_++); it != nth_.end()) {
+        scripted = it->second;
+        haveScript = true;
+        nth_.erase(it);
+        if (!scripted.fromRoute)
+            return scripted;
+    } else if (auto it = scripts_.find(k); it != scripts_.end() && !it->second.empty()) {
         Script &front = it->second.front();
         scripted = front.answer;
         haveScript = true;

@@ -64,6 +64,8 @@ public:
 
     void route(const std::string &path, Access access, Route route);
     void script(const std::string &path, Answer answer, int times = 1);
+    // The request that arrives `index` requests from now (0: the next one), whatever its path.
+    void scriptNth(int index, Answer answer);
     void clearScripts();
 
     std::vector<Request> requests() const;
@@ -106,6 +108,8 @@ private:
     mutable std::recursive_mutex mu_;
     std::vector<Request> requests_;
     std::map<std::string, std::deque<Script>> scripts_;
+    std::map<long, Answer> nth_; // by the arrival number of the request
+    long arrivals_ = 0;
     std::map<std::string, Routed> routes_;
     std::map<std::string, Session> sessions_;
     std::vector<QJsonObject> companies_;

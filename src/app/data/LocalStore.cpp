@@ -401,6 +401,49 @@ QCoro::Task<> LocalStore::updateOp(PendingOp op)
     stmt.run();
 }
 
+QCoro::Task<std::optional<PendingOp>> LocalStore::pendingOp(qint64 id)
+{
+    auto d = co_await db();
+    SqlStmt stmt = d->conn().prepare(R"(SELECT * FROM "PendingOp" WHERE "Id" = ?)");
+    stmt.bindAll({id});
+    if (!stmt.step())
+        co_return std::nullopt;
+    co_return PendingOp::fromRow(stmt);
+}
+
+QCoro::Task<> LocalStore::noteAttempt(qint64 id, qint64 attempts, std::optional<QString> lastError)
+{
+    auto d = co_await db();
+    d->conn().prepare(R"(UPDATE "PendingOp" SET "Attempts"=?,"LastError"=? WHERE "Id"=?)")
+        .bindAll({attempts, orNull(lastError), id})
+        .run();
+}
+
+QCoro::Task<> LocalStore::setPayload(qint64 id, QString payloadJson)
+{
+    auto d = co_await db();
+    d->conn().prepare(R"(UPDATE "PendingOp" SET "PayloadJson"=? WHERE "Id"=?)").bindAll({payloadJson, id}).run();
+}
+
+QCoro::Task<> LocalStore::deleteOpRewriting(qint64 id, QString scope, PayloadRewrite rewrite)
+{
+    auto d = co_await db();
+    SqlConn &conn = d->conn();
+    SqlTxn txn(conn);
+    QList<std::pair<qint64, QString>> changed;
+    {
+        SqlStmt stmt = conn.prepare(R"(SELECT "Id","PayloadJson" FROM "PendingOp" WHERE "Scope" = ? AND "Id" <> ?)");
+        stmt.bindAll({scope, id});
+        while (stmt.step())
+            if (const std::optional<QString> text = rewrite(stmt.text("PayloadJson")))
+                changed.append({stmt.wholeOrNone("Id").value_or(0), *text});
+    }
+    for (const auto &[other, text] : changed)
+        conn.prepare(R"(UPDATE "PendingOp" SET "PayloadJson"=? WHERE "Id"=?)").bindAll({text, other}).run();
+    conn.prepare(R"(DELETE FROM "PendingOp" WHERE "Id" = ?)").bindAll({id}).run();
+    txn.commit();
+}
+
 QCoro::Task<> LocalStore::deleteOp(qint64 id)
 {
     auto d = co_await db();

@@ -12,7 +12,9 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <functional>
 #include <memory>
+#include <optional>
 
 // The one process-wide store over the application's database file: cache
 // rows and chunked lists, the queue of pending operations, count lines.
@@ -53,6 +55,15 @@ public:
     static QCoro::Task<qint64> pendingCount(QString scope);
     static QCoro::Task<QList<ScopeCount>> pendingScopes();
     static QCoro::Task<> updateOp(PendingOp op);
+    // The operation as stored now, or nothing when it is gone.
+    static QCoro::Task<std::optional<PendingOp>> pendingOp(qint64 id);
+    // Writes back the outcome of a failed send and nothing else, so an edit made meanwhile stays.
+    static QCoro::Task<> noteAttempt(qint64 id, qint64 attempts, std::optional<QString> lastError);
+    static QCoro::Task<> setPayload(qint64 id, QString payloadJson);
+    // Removes a sent operation and, in the same transaction, rewrites the payload of
+    // every other operation of the scope for which `rewrite` gives a new text.
+    using PayloadRewrite = std::function<std::optional<QString>(const QString &payloadJson)>;
+    static QCoro::Task<> deleteOpRewriting(qint64 id, QString scope, PayloadRewrite rewrite);
     static QCoro::Task<> deleteOp(qint64 id);
     // Removes a sent operation and writes the cache row of `key` in one step.
     static QCoro::Task<> deleteOpAnd(qint64 id, QString key, JsonObjectPtr object);

@@ -254,7 +254,10 @@ QCoro::Task<RawResponse> Api::_once(QString method, QString path, std::optional<
     std::optional<NetFault> fault;
     RawResponse reply;
     try {
-        reply = co_await transport().send(method, url, body, contentType, headers, timeout);
+        // Only the safe reads may travel twice; a post of anything else could change data on the server.
+        const auto delivery = !body || retryLower().contains(_pathKey(path)) ? IoTransport::Delivery::Resendable
+                                                                              : IoTransport::Delivery::AtMostOnce;
+        reply = co_await transport().send(method, url, body, contentType, headers, timeout, delivery);
     } catch (const NetFault &f) {
         fault = f;
     }

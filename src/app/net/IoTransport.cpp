@@ -86,6 +86,40 @@ private:
     QPointer<QNetworkReply> reply_;
 };
 
+// A body Qt reads once and cannot rewind once any of it went out: a resend that Qt
+// attempts by itself then fails instead of delivering the same write a second time.
+class _OnceBody : public QIODevice {
+public:
+    explicit _OnceBody(QByteArray bytes) : bytes_(std::move(bytes)) { open(QIODevice::ReadOnly); }
+
+    bool isSequential() const override { return true; }
+    qint64 size() const override { return bytes_.size(); }
+    qint64 bytesAvailable() const override { return bytes_.size() - at_ + QIODevice::bytesAvailable(); }
+    bool atEnd() const override { return at_ >= bytes_.size() && QIODevice::atEnd(); }
+    bool reset() override
+    {
+        if (at_ > 0)
+            return false;
+        return QIODevice::reset();
+    }
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override
+    {
+        const qint64 n = std::min<qint64>(maxSize, bytes_.size() - at_);
+        if (n <= 0)
+            return -1;
+        memcpy(data, bytes_.constData() + at_, size_t(n));
+        at_ += n;
+        return n;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    QByteArray bytes_;
+    qint64 at_ = 0;
+};
+
 // Ignores what it is given: the transport keeps the session cookies itself, and Qt's
 // own jar would otherwise replace the "cookie" header the transport writes.
 class _NoJar : public QNetworkCookieJar {
@@ -180,10 +214,13 @@ bool removes(const SetCookie &c)
 
 }
 
-IoTransport::IoTransport() : _client(std::make_unique<QNetworkAccessManager>())
+IoTransport::IoTransport()
+    : _client(std::make_unique<QNetworkAccessManager>()), _writer(std::make_unique<QNetworkAccessManager>())
 {
-    _client->setCookieJar(new _NoJar(_client.get()));
-    _client->setAutoDeleteReplies(false);
+    for (QNetworkAccessManager *manager : {_client.get(), _writer.get()}) {
+        manager->setCookieJar(new _NoJar(manager));
+        manager->setAutoDeleteReplies(false);
+    }
 }
 
 IoTransport::~IoTransport() = default;
@@ -229,7 +266,7 @@ void IoTransport::_takeCookies(const QNetworkReply &reply)
 
 QCoro::Task<RawResponse> IoTransport::send(QString method, QUrl uri, std::optional<QByteArray> body,
                                            std::optional<QString> contentType, HeaderList headers,
-                                           std::chrono::milliseconds timeout)
+                                           std::chrono::milliseconds timeout, Delivery delivery)
 {
     QElapsedTimer watch;
     watch.start();
@@ -251,8 +288,21 @@ QCoro::Task<RawResponse> IoTransport::send(QString method, QUrl uri, std::option
         request.setHeader(QNetworkRequest::ContentLengthHeader, body->size());
 
     const quint64 generation = _jarGeneration;
-    QNetworkReply *raw = body ? _client->sendCustomRequest(request, method.toLatin1(), *body)
-                              : _client->sendCustomRequest(request, method.toLatin1());
+    QNetworkReply *raw = nullptr;
+    if (delivery == Delivery::AtMostOnce) {
+        request.setRawHeader("connection", "close");
+        // Buffered, Qt would keep its own rewindable copy of the body.
+        request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
+        auto *once = new _OnceBody(body.value_or(QByteArray()));
+        if (!body)
+            request.setHeader(QNetworkRequest::ContentLengthHeader, 0);
+        raw = _writer->sendCustomRequest(request, method.toLatin1(), once);
+        // Qt reads the body until the reply ends; it goes with the reply.
+        once->setParent(raw);
+    } else {
+        raw = body ? _client->sendCustomRequest(request, method.toLatin1(), *body)
+                   : _client->sendCustomRequest(request, method.toLatin1());
+    }
     const _ReplyGuard guard(raw);
     auto ex = std::make_unique<_Exchange>(raw);
     ex->watch = watch;

@@ -1,0 +1,417 @@
+#include "sync/PushRun.h"
+
+#include "core/Clock.h"
+#include "core/Crash.h"
+#include "core/Errors.h"
+#include "core/L.h"
+#include "core/SafeText.h"
+#include "data/Data.h"
+#include "data/LocalStore.h"
+#include "net/Api.h"
+#include "net/Json.h"
+#include "net/NetFault.h"
+#include "net/NetLog.h"
+#include "net/SessionLost.h"
+#include "session/AppSession.h"
+#include "sync/AccGuard.h"
+#include "sync/DocNote.h"
+#include "sync/SyncTrace.h"
+#include "sync/payload_rules.h"
+
+namespace {
+
+void say(const QString &text) { SyncTrace::line(text); }
+
+QString num(qint64 n) { return QString::number(n); }
+
+// The session ended or changed hands while the push waited.
+class _SessionMoved : public std::runtime_error {
+public:
+    _SessionMoved() : std::runtime_error("the session changed during the push") {}
+};
+
+QString srvPath(qint64 action)
+{
+    switch (action) {
+    case 1:
+        return QStringLiteral("Service/VisitStart");
+    case 2:
+        return QStringLiteral("Service/VisitSteps");
+    case 3:
+        return QStringLiteral("Service/VisitAddPart");
+    case 4:
+        return QStringLiteral("Service/VisitAddPhoto");
+    case 5:
+        return QStringLiteral("Service/VisitSign");
+    case 6:
+        return QStringLiteral("Service/VisitFinish");
+    case 7:
+        return QStringLiteral("Service/VisitDeletePart");
+    default:
+        throw ArgumentError(QStringLiteral("unknown service action %1").arg(action));
+    }
+}
+
+// Puts the temporary ids of the customers sent so far right in a queued payload.
+LocalStore::PayloadRewrite rewriterOf(SyncService::IdMap ids)
+{
+    return [ids](const QString &json) -> std::optional<QString> {
+        try {
+            const JsonValue value = Json::parse(json.toUtf8());
+            if (!value.isObject() || !SyncService::remapTempIds(*value.object(), ids).changed)
+                return std::nullopt;
+            return QString::fromUtf8(Json::encode(value));
+        } catch (const JsonFormatError &) {
+            return std::nullopt; // the push itself reports a broken payload when it gets there
+        }
+    };
+}
+
+}
+
+// Built outside the coroutines: GCC 12 mishandles a braced temporary in co_return.
+PushRun::Reply PushRun::replyOf(bool ok, qint64 id, const std::optional<QString> &message)
+{
+    Reply reply;
+    reply.exists = true;
+    reply.ok = ok;
+    reply.id = id;
+    reply.message = message.value_or(QString());
+    return reply;
+}
+
+QCoro::Task<PushRun::Caught> PushRun::caught(QCoro::Task<> work)
+{
+    Caught outcome;
+    try {
+        co_await std::move(work);
+    } catch (...) {
+        outcome.error = std::current_exception();
+    }
+    co_return outcome;
+}
+
+QCoro::Task<> PushRun::postOf(qint64 voucherId, qint64 tp, JsonObjectPtr payload)
+{
+    const JsonValue date = payload->value(u"GetPDate");
+    const QString text = date.isNull() ? QString() : Api::dotNetText(date);
+    co_await Api::postTakePay(voucherId, tp, text);
+}
+
+struct PushRun::State {
+    QString scope;
+    PushCounts counts;
+    SyncService::IdMap ids;
+    bool reloginUsed = false;
+    bool customerCreated = false;
+    // The current operation's own save is under way: a fault now may come after the server acted.
+    bool inFlight = false;
+    PendingOp current;
+    // The server's answer to the current operation.
+    Reply reply;
+
+    bool ours() const { return AppSession::hasSession() && AppSession::scope() == scope; }
+    void check() const
+    {
+        if (!ours())
+            throw _SessionMoved();
+    }
+};
+
+QCoro::Task<PushCounts> PushRun::run()
+{
+    auto state = std::make_shared<State>();
+    state->scope = AppSession::scope();
+    QList<PendingOp> ops;
+    try {
+        ops = co_await LocalStore::pending(state->scope);
+    } catch (...) {
+        const std::exception_ptr error = std::current_exception();
+        say(QStringLiteral("تعذّرت قراءة صندوق الصادر: ") + Crash::describe(error));
+        SyncService::_dataFault(error, StackTrace::capture());
+        // An unreadable queue is not an empty one: the cycle answers the fault.
+        throw;
+    }
+    say(QStringLiteral("الصندوق يحوي ") + num(ops.size()) + QStringLiteral(" حركة للنطاق ") + state->scope);
+    for (qsizetype i = 0; i < ops.size();) {
+        if (!state->ours()) {
+            say(QStringLiteral("   ⏸ تغيّرت الجلسة — بقية الصندوق لصاحبها في دورة قادمة"));
+            break;
+        }
+        const Next next = co_await one(state, ops[i]);
+        if (next == Next::Stop)
+            break;
+        if (next == Next::Go)
+            ++i;
+    }
+    // The screens' customer list learns the new customers' real ids; a failure only waits for its next read.
+    if (state->customerCreated && !AppSession::offline() && state->ours())
+        co_await caught(refetchCustomers());
+    co_return state->counts;
+}
+
+QCoro::Task<> PushRun::refetchCustomers() { co_await Data::customers(); }
+
+QCoro::Task<PushRun::Next> PushRun::one(std::shared_ptr<State> state, PendingOp listed)
+{
+    say(QStringLiteral("↦ ") + SyncTrace::describe(listed)
+        + (listed.attempts >= 1 ? QStringLiteral("  [محاولة سابقة: ") + num(listed.attempts) + QStringLiteral("]")
+                                : QString()));
+    state->inFlight = false;
+    state->current = listed;
+    std::exception_ptr error;
+    Next next = Next::Go;
+    try {
+        next = co_await attempt(state, listed);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (!error)
+        co_return next;
+    const PendingOp current = state->current;
+    const Next after = co_await failure(state, current, error, state->inFlight);
+    co_return after;
+}
+
+QCoro::Task<PushRun::Next> PushRun::attempt(std::shared_ptr<State> state, PendingOp listed)
+{
+    // The page of pending operations may have changed or removed it since the list was read.
+    const std::optional<PendingOp> stored = co_await LocalStore::pendingOp(listed.id);
+    state->check();
+    if (!stored) {
+        say(QStringLiteral("   لم تعد الحركة في الصندوق — تخطٍّ"));
+        co_return Next::Go;
+    }
+    PendingOp op = *stored;
+    state->current = op;
+    if (op.outcomeUnknown()) {
+        say(QStringLiteral("   محجوزة: نتيجة إرسالها السابق مجهولة — تنتظر قرار المستخدم (إعادة الإرسال أو الحذف)"));
+        ++state->counts.failed;
+        co_return Next::Go;
+    }
+    const JsonValue decoded = Json::parse(op.payloadJson.toUtf8());
+    if (decoded.isNull()) {
+        say(QStringLiteral("   حمولة تالفة (فكّها أعاد فارغاً) — حُذفت الحركة"));
+        co_await LocalStore::deleteOp(op.id);
+        co_return Next::Go;
+    }
+    if (!decoded.isObject())
+        throw JsonFormatError(QStringLiteral("the payload is not a JSON object"), 0);
+    const JsonObjectPtr payload = decoded.object();
+
+    if (op.kind != u"customer") {
+        const SyncService::Remapped remap = SyncService::remapTempIds(*payload, state->ids);
+        if (remap.changed) {
+            op.payloadJson = QString::fromUtf8(Json::encode(JsonValue(payload)));
+            // On failure the ids are still replaced in memory; the store gets them at the next push.
+            co_await caught(LocalStore::setPayload(op.id, op.payloadJson));
+            state->check();
+            say(QStringLiteral("   استُبدل معرّف عميل مؤقت بالمعرّف الحقيقي"));
+        }
+        if (!remap.allResolved) {
+            say(QStringLiteral("   محجوزة: بطاقة العميل الجديد لم تُرحّل بعد"));
+            const QString why = L::t(QStringLiteral("svc.custPending"));
+            const Next after = co_await hold(state, op, why);
+            co_return after;
+        }
+    }
+    if (const qint64 same = AccGuard::offender(*payload); same > 0) {
+        say(QStringLiteral("   محجوزة: حساب المدين هو نفسه حساب الدائن (#") + num(same) + QStringLiteral(")"));
+        const QString why = AccGuard::message(QStringLiteral("acc.sameSave"), same);
+        const Next after = co_await hold(state, op, why);
+        co_return after;
+    }
+
+    // Held while it is sent and confirmed; given back on every way out of here.
+    const BalanceGuard lock = co_await Data::balanceAcquire();
+    state->check();
+    state->reply = co_await send(state, op, payload);
+    Next after = Next::Go;
+    if (state->reply.exists && state->reply.ok && state->reply.id > 0)
+        after = co_await accepted(state, op, payload);
+    else
+        after = co_await refused(state, op);
+    co_return after;
+}
+
+QCoro::Task<PushRun::Reply> PushRun::send(std::shared_ptr<State> state, PendingOp op, JsonObjectPtr payload)
+{
+    const auto saveReply = [](const std::optional<SaveResponse> &r) {
+        return r ? replyOf(r->ok(), r->id(), r->message()) : Reply();
+    };
+    const auto numbered = [&](const QString &key, const QString &number) {
+        payload->insert(key, number);
+        DocNote::withNumber(*payload, number);
+        say(QStringLiteral("   رقم المستند من الخادم: ") + number);
+    };
+
+    if (op.kind == u"customer") {
+        const auto text = [&](const char *key) { return Api::dotNetText(payload->value(QString::fromLatin1(key))); };
+        state->inFlight = true;
+        const std::optional<AddCustomerResponse> r = co_await Api::addCustomer(
+            text("name"), text("phone"), text("mobile"), text("taxNum"), text("address"), text("city"), text("note"));
+        state->inFlight = false;
+        if (!r)
+            co_return Reply();
+        const qint64 mid = r->ok() ? r->mid() : 0;
+        if (r->ok() && mid > 0) {
+            if (r->aid() > 0)
+                state->ids.insert(-op.id - 1000000, r->aid());
+            state->ids.insert(-op.id - 2000000, mid);
+            state->customerCreated = true;
+        }
+        co_return replyOf(r->ok(), mid, r->message());
+    }
+    if (op.kind == u"visit") {
+        state->inFlight = true;
+        co_return saveReply(co_await Api::visitSave(payload));
+    }
+    if (op.kind == u"srv") {
+        const QString path = srvPath(op.tp);
+        state->inFlight = true;
+        const std::optional<OkResponse> r = co_await Api::srvPost(path, payload);
+        co_return r ? replyOf(r->ok(), r->ok() ? op.prop : 0, r->message()) : Reply();
+    }
+    if (op.kind == u"stockcount") {
+        state->inFlight = true;
+        co_return saveReply(co_await Api::saveStockCount(payload));
+    }
+    if (op.kind == u"takepay") {
+        const QString number = co_await Api::maxNumTakePay(op.prop, op.tp);
+        state->check();
+        numbered(QStringLiteral("GetPnum"), number);
+        state->inFlight = true;
+        const std::optional<SaveResponse> r = co_await Api::saveTakePay(payload);
+        state->inFlight = false;
+        // Posting is the server's follow-up; the voucher itself is saved whatever it answers.
+        if (r && r->ok() && r->id() > 0 && state->ours())
+            co_await caught(postOf(r->id(), op.tp, payload));
+        co_return saveReply(r);
+    }
+    if (payload_rules::payloadInt(payload->value(u"GetIID")) > 0) {
+        say(QStringLiteral("   تعديل مستند قائم (GetIID>0) — يحتفظ برقمه"));
+    } else {
+        const QString number = co_await Api::maxNumInvoice(op.tp, op.prop);
+        state->check();
+        numbered(QStringLiteral("GetINum"), number);
+    }
+    state->inFlight = true;
+    co_return saveReply(co_await Api::saveInvoice(payload));
+}
+
+QCoro::Task<PushRun::Next> PushRun::accepted(std::shared_ptr<State> state, PendingOp op, JsonObjectPtr payload)
+{
+    const Reply reply = state->reply;
+    state->inFlight = false;
+    say(QStringLiteral("   ✔ قَبِلها الخادم — المعرّف ") + num(reply.id)
+        + (reply.message.isEmpty() ? QString() : QStringLiteral(" · ") + reply.message));
+    ++state->counts.sent;
+    // A sale queued for a new customer must carry the real ids from now on, even when
+    // this push stops before it: the store learns them with the customer's removal.
+    QCoro::Task<> removal = op.kind == u"customer"
+        ? LocalStore::deleteOpRewriting(op.id, state->scope, rewriterOf(state->ids))
+        : Data::confirmPushed(op, payload);
+    const std::exception_ptr fault = (co_await caught(std::move(removal))).error;
+    if (!fault) {
+        say(QStringLiteral("   حُذفت النسخة المحلية"));
+        co_return Next::Go;
+    }
+    // Sent but still queued: it must not go out again, in this push or a later one.
+    say(QStringLiteral("   ✘ قَبِلها الخادم لكن تعذّر حذفها من الجهاز: ") + Crash::describe(fault)
+        + QStringLiteral(" — توقف الترحيل"));
+    co_await markUnknown(op);
+    SyncService::_dataFault(fault, StackTrace::capture());
+    co_return Next::Stop;
+}
+
+QCoro::Task<PushRun::Next> PushRun::refused(std::shared_ptr<State> state, PendingOp op)
+{
+    const Reply reply = state->reply;
+    state->inFlight = false;
+    const QString detail = !reply.exists
+        ? QStringLiteral("ردّ فارغ (تعذّر فكّ JSON أو 302)")
+        : QStringLiteral("ok=") + (reply.ok ? QStringLiteral("True") : QStringLiteral("False")) + QStringLiteral(" id=")
+            + num(reply.id) + QStringLiteral(" رسالة=")
+            + (reply.message.isEmpty() ? QStringLiteral("(بلا رسالة)") : reply.message);
+    say(QStringLiteral("   ✘ رفضٌ من الخادم: ") + detail);
+    // An empty answer to a new customer may follow its creation: a second send could make two.
+    if (op.kind == u"customer" && !reply.exists) {
+        co_await markUnknown(op);
+        ++state->counts.failed;
+        co_return Next::Go;
+    }
+    const QString why =
+        SafeText::clean(reply.message.isEmpty() ? L::t(QStringLiteral("svc.unexpected")) : reply.message);
+    const Next after = co_await hold(state, op, why);
+    co_return after;
+}
+
+QCoro::Task<> PushRun::markUnknown(PendingOp op)
+{
+    const std::exception_ptr fault =
+        (co_await caught(LocalStore::noteAttempt(op.id, op.attempts, PendingOp::outcomeUnknownMark))).error;
+    if (fault)
+        SyncService::_dataFault(fault, StackTrace::capture());
+    else
+        say(QStringLiteral("   محجوزة حتى يقرر المستخدم: إعادة الإرسال أو الحذف"));
+}
+
+QCoro::Task<PushRun::Next> PushRun::hold(std::shared_ptr<State> state, PendingOp op, QString lastError)
+{
+    // A failed write-back is ignored: the count still tells of it and the next push tries again.
+    co_await caught(LocalStore::noteAttempt(op.id, op.attempts + 1, lastError));
+    ++state->counts.failed;
+    co_return Next::Go;
+}
+
+QCoro::Task<PushRun::Next> PushRun::failure(std::shared_ptr<State> state, PendingOp op, std::exception_ptr error,
+                                            bool inFlight)
+{
+    enum class Kind { Moved, Net, Lost, Other } kind = Kind::Other;
+    bool requestSent = false;
+    try {
+        std::rethrow_exception(error);
+    } catch (const _SessionMoved &) {
+        kind = Kind::Moved;
+    } catch (const NetFault &fault) {
+        kind = Kind::Net;
+        requestSent = fault.requestSent;
+    } catch (const SessionLost &) {
+        kind = Kind::Lost;
+    } catch (...) {
+        kind = Kind::Other;
+    }
+
+    switch (kind) {
+    case Kind::Moved:
+        say(QStringLiteral("   ⏸ تغيّرت الجلسة أثناء الدفع — بقية الصندوق لصاحبها في دورة قادمة"));
+        co_return Next::Stop;
+    case Kind::Net:
+        say(QStringLiteral("   ⏸ انقطاع شبكة أثناء الإرسال: ") + Crash::describe(error));
+        say(QStringLiteral("   نتيجة هذه الحركة **مجهولة** (قد تكون وصلت الخادم) — تبقى معلّقة للدورة القادمة"));
+        if (inFlight && requestSent)
+            co_await markUnknown(op);
+        SyncService::wentOffline();
+        co_return Next::Stop;
+    case Kind::Lost:
+        if (!state->reloginUsed) {
+            say(QStringLiteral("   ⟳ سقطت الجلسة أثناء الإرسال — إعادة دخول صامتة ثم إعادة الحركة نفسها"));
+            const bool back = co_await SyncService::silentRelogin();
+            if (back && state->ours()) {
+                state->reloginUsed = true;
+                co_return Next::Again;
+            }
+        }
+        say(QStringLiteral("   ⏸ سقطت الجلسة أثناء الإرسال — بقية الصندوق للدورة القادمة"));
+        co_return Next::Stop;
+    case Kind::Other:
+        break;
+    }
+    const QString text = Crash::describe(error);
+    say(QStringLiteral("   ✘ استثناء: ") + text);
+    NetLogEntry entry(QStringLiteral("push/") + op.kind + QStringLiteral("/") + num(op.tp), 0, true, text);
+    entry.at = Clock::now();
+    NetLog::add(std::move(entry));
+    const Next after = co_await hold(state, op, text);
+    co_return after;
+}
