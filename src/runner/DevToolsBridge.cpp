@@ -1,6 +1,7 @@
 #include "runner/DevToolsBridge.h"
 
 #include "runner/EvalSink.h"
+#include "runner/FrameWait.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -9,10 +10,8 @@
 #include <QJsonDocument>
 #include <QPageLayout>
 #include <QPixmap>
-#include <QQuickWidget>
-#include <QQuickWindow>
-#include <QTimer>
 #include <QPointer>
+#include <QTimer>
 #include <QWebChannel>
 #include <QWebEnginePage>
 #include <QWebEngineScript>
@@ -90,19 +89,46 @@ const char *mediaScript = R"JS(
 })(%1)
 )JS";
 
-// Resolves once the viewport has the wanted CSS size and two frames have been
-// drawn at it (or after three seconds, whatever the size).
+// Resolves once the page has laid itself out at the wanted CSS size and zoom
+// and two animation frames have passed at it, so that its own resize handlers
+// have run. With a mark, the mark then goes into the bottom right corner: the
+// first frame that shows it is one drawn at this size. A newer size, or the
+// caller giving up, ends the wait for an older one.
 const char *settleScript = R"JS(
 new Promise(function(r){
-  var done = false;
-  function finish(){ done = true; requestAnimationFrame(function(){ requestAnimationFrame(function(){
-    r({w: window.innerWidth, h: window.innerHeight, x: window.scrollX, y: window.scrollY}); }); }); }
-  function check(){ if (!done && Math.abs(window.innerWidth - %1) <= 1 && Math.abs(window.innerHeight - %2) <= 1) finish(); }
-  window.addEventListener('resize', check);
-  check();
-  setTimeout(function(){ if (!done) finish(); }, 3000);
+  var w = %1, h = %2, ratio = %3, mark = %4, token = %5;
+  window.__qelSettling = token;
+  function live(){ return window.__qelSettling === token; }
+  function ready(){
+    return Math.abs(window.innerWidth - w) <= 1 && Math.abs(window.innerHeight - h) <= 1 &&
+           Math.abs(window.devicePixelRatio - ratio) <= ratio * 0.01;
+  }
+  function settled(){
+    if (!live()) return;
+    if (!ready()) return requestAnimationFrame(wait);
+    if (mark){
+      var m = document.createElement('qel-capture-mark');
+      m.setAttribute('style', 'all:initial !important;display:block !important;position:fixed !important;' +
+        'right:0 !important;bottom:0 !important;width:' + mark.size + 'px !important;height:' + mark.size +
+        'px !important;background:' + mark.colour + ' !important;z-index:2147483647 !important;' +
+        'pointer-events:none !important');
+      document.documentElement.appendChild(m);
+    }
+    r({w: window.innerWidth, h: window.innerHeight, x: window.scrollX, y: window.scrollY});
+  }
+  function wait(){
+    if (!live()) return;
+    if (!ready()) return requestAnimationFrame(wait);
+    requestAnimationFrame(function(){ requestAnimationFrame(settled); });
+  }
+  wait();
 })
 )JS";
+
+const char *stopSettlingScript = "if (window.__qelSettling === %1) window.__qelSettling = 0;";
+
+const char *unmarkScript =
+    "document.querySelectorAll('qel-capture-mark').forEach(function(m){ m.remove(); })";
 
 const char *layoutMetricsScript = R"JS(
 (function(){
@@ -134,11 +160,43 @@ QString protocolError(int code, const QString &message)
     return jsonText({{QStringLiteral("code"), code}, {QStringLiteral("message"), message}});
 }
 
-QString contextDestroyed() { return protocolError(-32000, QStringLiteral("Execution context was destroyed.")); }
+const QString contextDestroyedMessage = QStringLiteral("Execution context was destroyed.");
+
+QString contextDestroyed() { return protocolError(-32000, contextDestroyedMessage); }
 
 QString invalidParams(const QString &what) { return protocolError(-32602, QStringLiteral("Invalid parameters: ") + what); }
 
 bool threw(const QJsonObject &result) { return result.contains(QStringLiteral("exceptionDetails")); }
+
+QString secondsText(std::chrono::milliseconds span)
+{
+    return QString::number(std::chrono::duration<double>(span).count());
+}
+
+// Wide enough that its inner pixels are its own at any zoom.
+int markSize(double zoom) { return int(std::ceil(6 / zoom)); }
+
+// A colour of its own for every capture: a frame left over from an earlier
+// capture carries that capture's mark, never this one's.
+QColor markColour(int capture)
+{
+    const quint32 h = quint32(capture) * 2654435761u;
+    return QColor(32 + int((h >> 24) % 192), 32 + int((h >> 16 & 0xff) % 192), 32 + int((h >> 8 & 0xff) % 192));
+}
+
+QString clipPng(const QImage &frame, const QJsonObject &viewport, const QRectF &clip, double scale)
+{
+    const double scrollX = viewport.value(QStringLiteral("x")).toDouble();
+    const double scrollY = viewport.value(QStringLiteral("y")).toDouble();
+    const QSize wanted(qMax(1, qRound(clip.width() * scale)), qMax(1, qRound(clip.height() * scale)));
+    const QRect area(qRound((clip.x() - scrollX) * scale), qRound((clip.y() - scrollY) * scale), wanted.width(),
+                     wanted.height());
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    frame.copy(area).save(&buffer, "PNG");
+    return QString::fromLatin1(png.toBase64());
+}
 
 }
 
@@ -170,9 +228,11 @@ void DevToolsBridge::DocumentReplaced()
     const auto open = std::exchange(open_, {});
     for (const Evaluated &done : open)
         done(std::nullopt);
+    if (frameWait_)
+        frameWait_->Cancel(contextDestroyedMessage);
 }
 
-void DevToolsBridge::Evaluate(const QString &expression, bool awaitPromise, Evaluated done)
+int DevToolsBridge::Evaluate(const QString &expression, bool awaitPromise, Evaluated done)
 {
     const int id = ++nextId_;
     open_.insert(id, std::move(done));
@@ -180,6 +240,31 @@ void DevToolsBridge::Evaluate(const QString &expression, bool awaitPromise, Eval
                              .arg(id)
                              .arg(jsLiteral(expression), awaitPromise ? QStringLiteral("true") : QStringLiteral("false")),
                          worldId);
+    return id;
+}
+
+// Awaits the expression's promise and hands on its value; an evaluation still
+// open at the deadline is dropped and fails with the given error.
+void DevToolsBridge::EvaluateBy(const QString &expression, QDeadlineTimer deadline, const QString &lateError,
+                                Settled done)
+{
+    auto *late = new QTimer(this);
+    late->setSingleShot(true);
+    const int id = Evaluate(expression, true, [late, done](std::optional<QJsonObject> result) {
+        late->stop();
+        late->deleteLater();
+        if (!result)
+            return done(contextDestroyed(), {});
+        if (threw(*result))
+            return done(jsonText(result->value(QStringLiteral("exceptionDetails")).toObject()), {});
+        done(QString(), result->value(QStringLiteral("result")).toObject().value(QStringLiteral("value")).toObject());
+    });
+    connect(late, &QTimer::timeout, this, [this, id, late, lateError, done] {
+        late->deleteLater();
+        if (open_.remove(id))
+            done(lateError, {});
+    });
+    late->start(std::max<qint64>(0, deadline.remainingTime()));
 }
 
 void DevToolsBridge::OnSettled(int id, const QString &json)
@@ -212,15 +297,9 @@ void DevToolsBridge::Call(const QString &method, const QJsonObject &params, Done
         if (width < 0 || height < 0)
             return done(false, invalidParams(QStringLiteral("width and height")));
         // As in the protocol, 0 leaves that side as it is without the override.
-        cssSize_ = QSize(width > 0 ? width : baseSize_.width(), height > 0 ? height : baseSize_.height());
-        ResizeTo(cssSize_, 1, [done](std::optional<QJsonObject> settled) {
-            settled ? done(true, QStringLiteral("{}")) : done(false, contextDestroyed());
-        });
+        SetMetrics(QSize(width > 0 ? width : baseSize_.width(), height > 0 ? height : baseSize_.height()), done);
     } else if (method == QLatin1String("Emulation.clearDeviceMetricsOverride")) {
-        cssSize_ = baseSize_;
-        ResizeTo(cssSize_, 1, [done](std::optional<QJsonObject> settled) {
-            settled ? done(true, QStringLiteral("{}")) : done(false, contextDestroyed());
-        });
+        SetMetrics(baseSize_, done);
     } else if (method == QLatin1String("Page.getLayoutMetrics")) {
         EvaluateValue(QString::fromLatin1(layoutMetricsScript), done);
     } else if (method == QLatin1String("Page.captureScreenshot")) {
@@ -257,16 +336,40 @@ void DevToolsBridge::SetEmulatedMedia(const QString &media, Done done)
     });
 }
 
-void DevToolsBridge::ResizeTo(QSize cssSize, double zoom, std::function<void(std::optional<QJsonObject>)> done)
+void DevToolsBridge::SetMetrics(QSize cssSize, Done done)
+{
+    cssSize_ = cssSize;
+    ResizeTo(cssSize_, 1, QDeadlineTimer(frameDeadline_), std::nullopt,
+             [done](const QString &error, const QJsonObject &) {
+                 error.isEmpty() ? done(true, QStringLiteral("{}")) : done(false, error);
+             });
+}
+
+void DevToolsBridge::ResizeTo(QSize cssSize, double zoom, QDeadlineTimer deadline, std::optional<QColor> mark,
+                              Settled done)
 {
     page_->setZoomFactor(zoom);
     view_->resize(qMax(1, qRound(cssSize.width() * zoom)), qMax(1, qRound(cssSize.height() * zoom)));
-    Evaluate(QString::fromLatin1(settleScript).arg(cssSize.width()).arg(cssSize.height()), true,
-             [done](std::optional<QJsonObject> result) {
-                 if (!result)
-                     return done(std::nullopt);
-                 done(result->value(QStringLiteral("result")).toObject().value(QStringLiteral("value")).toObject());
-             });
+    const QJsonValue markValue = mark ? QJsonValue(QJsonObject{{QStringLiteral("size"), markSize(zoom)},
+                                                               {QStringLiteral("colour"), mark->name()}})
+                                      : QJsonValue();
+    const QString late = protocolError(-32000, QStringLiteral("the page did not take the size %1x%2 at zoom %3 within %4 s")
+                                                   .arg(cssSize.width())
+                                                   .arg(cssSize.height())
+                                                   .arg(zoom)
+                                                   .arg(secondsText(frameDeadline_)));
+    const int token = ++settles_;
+    EvaluateBy(QString::fromLatin1(settleScript)
+                   .arg(cssSize.width())
+                   .arg(cssSize.height())
+                   .arg(zoom * view_->devicePixelRatioF())
+                   .arg(jsLiteral(markValue))
+                   .arg(token),
+               deadline, late, [this, token, done](const QString &error, const QJsonObject &viewport) {
+                   if (!error.isEmpty())
+                       page_->runJavaScript(QString::fromLatin1(stopSettlingScript).arg(token), worldId);
+                   done(error, viewport);
+               });
 }
 
 void DevToolsBridge::CaptureScreenshot(const QJsonObject &params, Done done)
@@ -274,68 +377,74 @@ void DevToolsBridge::CaptureScreenshot(const QJsonObject &params, Done done)
     const QString format = params.value(QStringLiteral("format")).toString(QStringLiteral("png"));
     if (format != QLatin1String("png"))
         return done(false, invalidParams(QStringLiteral("format")));
-    const QJsonObject clip = params.value(QStringLiteral("clip")).toObject();
-    const double x = clip.value(QStringLiteral("x")).toDouble();
-    const double y = clip.value(QStringLiteral("y")).toDouble();
-    const double width = clip.value(QStringLiteral("width")).toDouble(cssSize_.width());
-    const double height = clip.value(QStringLiteral("height")).toDouble(cssSize_.height());
-    const double scale = clip.value(QStringLiteral("scale")).toDouble(1);
-    if (width <= 0 || height <= 0 || scale < 0.25 || scale > 5)
+    const QJsonObject clipObject = params.value(QStringLiteral("clip")).toObject();
+    const QRectF clip(clipObject.value(QStringLiteral("x")).toDouble(), clipObject.value(QStringLiteral("y")).toDouble(),
+                      clipObject.value(QStringLiteral("width")).toDouble(cssSize_.width()),
+                      clipObject.value(QStringLiteral("height")).toDouble(cssSize_.height()));
+    const double scale = clipObject.value(QStringLiteral("scale")).toDouble(1);
+    if (clip.width() <= 0 || clip.height() <= 0 || scale < 0.25 || scale > 5)
         return done(false, invalidParams(QStringLiteral("clip")));
 
-    // Beyond the viewport means: grow the view over the clip for the length of the capture.
-    QSize cssSize = cssSize_;
-    if (params.value(QStringLiteral("captureBeyondViewport")).toBool())
-        cssSize = cssSize.expandedTo(QSize(int(std::ceil(x + width)), int(std::ceil(y + height))));
     const QSize restore = cssSize_;
-    ResizeTo(cssSize, scale, [=, this](std::optional<QJsonObject> settled) {
-        if (!settled)
-            return done(false, contextDestroyed());
-        WaitForFrames([=, this] { GrabClip(*settled, QRectF(x, y, width, height), scale, restore, done); });
+    const QDeadlineTimer deadline(frameDeadline_);
+    const QColor mark = markColour(++captures_);
+    const QSize cssSize = CaptureSize(clip, scale, params.value(QStringLiteral("captureBeyondViewport")).toBool());
+    ResizeTo(cssSize, scale, deadline, mark, [=, this](const QString &error, const QJsonObject &viewport) {
+        if (!error.isEmpty())
+            return FailCapture(error, restore, done);
+        AwaitMarkedFrame(mark, deadline, [=, this](const QString &error, const QImage &frame) {
+            if (!error.isEmpty())
+                return FailCapture(protocolError(-32000, error), restore, done);
+            FinishCapture(clipPng(frame, viewport, clip, scale), restore, deadline, done);
+        });
     });
 }
 
-void DevToolsBridge::GrabClip(const QJsonObject &settled, const QRectF &clip, double scale, QSize restore, Done done)
+// Beyond the viewport means: grow the view over the clip for the length of
+// the capture. The mark needs the bottom right corner: a clip that reaches
+// it gets the mark's height more below it.
+QSize DevToolsBridge::CaptureSize(const QRectF &clip, double scale, bool beyondViewport) const
 {
-    const double scrollX = settled.value(QStringLiteral("x")).toDouble();
-    const double scrollY = settled.value(QStringLiteral("y")).toDouble();
-    const QImage whole = view_->grab().toImage();
-    const QSize wanted(qMax(1, qRound(clip.width() * scale)), qMax(1, qRound(clip.height() * scale)));
-    const QRect area(qRound((clip.x() - scrollX) * scale), qRound((clip.y() - scrollY) * scale), wanted.width(),
-                     wanted.height());
-    const QImage shot = whole.copy(area);
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    shot.save(&buffer, "PNG");
-    const QString data = QString::fromLatin1(png.toBase64());
-    ResizeTo(restore, 1, [done, data](std::optional<QJsonObject>) {
-        done(true, jsonText({{QStringLiteral("data"), data}}));
+    QSize size = cssSize_;
+    if (beyondViewport)
+        size = size.expandedTo(QSize(int(std::ceil(clip.right())), int(std::ceil(clip.bottom()))));
+    const int mark = markSize(scale);
+    if (clip.right() > size.width() - mark && clip.bottom() > size.height() - mark)
+        size.setHeight(int(std::ceil(clip.bottom())) + mark);
+    return size;
+}
+
+void DevToolsBridge::AwaitMarkedFrame(QColor mark, QDeadlineTimer deadline,
+                                      std::function<void(const QString &, const QImage &)> done)
+{
+    const QString late = QStringLiteral("the view drew no frame of the page at %1x%2 within %3 s")
+                             .arg(view_->width())
+                             .arg(view_->height())
+                             .arg(secondsText(frameDeadline_));
+    auto *wait = new FrameWait(view_, mark, deadline, late, std::move(done), this);
+    frameWait_ = wait;
+    wait->Start();
+}
+
+// The capture has its image whatever becomes of the size put back after it.
+void DevToolsBridge::FinishCapture(const QString &png, QSize restore, QDeadlineTimer deadline, Done done)
+{
+    Unmark();
+    ResizeTo(restore, 1, deadline, std::nullopt, [done, png](const QString &, const QJsonObject &) {
+        done(true, jsonText({{QStringLiteral("data"), png}}));
     });
 }
 
-// The page has laid itself out at the new size, but its frames reach the view
-// a little later: wait until the view has drawn and then stayed still.
-void DevToolsBridge::WaitForFrames(std::function<void()> done)
+// The size is put back at once, without waiting for the page to follow.
+void DevToolsBridge::FailCapture(const QString &error, QSize restore, Done done)
 {
-    auto *widget = qobject_cast<QQuickWidget *>(view_->focusProxy());
-    QQuickWindow *window = widget ? widget->quickWindow() : nullptr;
-    auto *quiet = new QTimer(this);
-    auto *cap = new QTimer(quiet);
-    quiet->setSingleShot(true);
-    cap->setSingleShot(true);
-    auto finish = [quiet, done] {
-        quiet->disconnect();
-        quiet->deleteLater();
-        done();
-    };
-    connect(quiet, &QTimer::timeout, this, finish);
-    connect(cap, &QTimer::timeout, this, finish);
-    if (window)
-        connect(window, &QQuickWindow::afterRendering, quiet, [quiet] { quiet->start(150); });
-    quiet->start(500);  // nothing drawn at all: what the view shows is already current
-    cap->start(3000);
+    Unmark();
+    page_->setZoomFactor(1);
+    view_->resize(restore);
+    done(false, error);
 }
+
+void DevToolsBridge::Unmark() { page_->runJavaScript(QString::fromLatin1(unmarkScript), worldId); }
 
 void DevToolsBridge::PrintToPdf(const QJsonObject &params, Done done)
 {

@@ -1,15 +1,21 @@
 #pragma once
 
+#include <QColor>
+#include <QDeadlineTimer>
 #include <QHash>
 #include <QJsonObject>
 #include <QObject>
+#include <QPointer>
 #include <QRectF>
 #include <QSize>
 
+#include <chrono>
 #include <functional>
 #include <optional>
 
 class EvalSink;
+class FrameWait;
+class QImage;
 class QWebChannel;
 class QWebEnginePage;
 class QWebEngineView;
@@ -24,7 +30,14 @@ public:
     // Success gives the result object's JSON text; failure the protocol's error object.
     using Done = std::function<void(bool ok, const QString &json)>;
 
+    // Longer than a loaded machine needs to lay out and draw, shorter than the caller waits.
+    static constexpr std::chrono::milliseconds defaultFrameDeadline{20000};
+
     DevToolsBridge(QWebEngineView *view, QWebEnginePage *page, QSize baseSize, QObject *parent);
+
+    // How long one call may wait for the page to take a size and for the
+    // view to draw it; past it the call fails rather than answer from an old frame.
+    void SetFrameDeadline(std::chrono::milliseconds deadline) { frameDeadline_ = deadline; }
 
     void Call(const QString &method, const QJsonObject &params, Done done);
 
@@ -33,16 +46,23 @@ public:
 
 private:
     using Evaluated = std::function<void(std::optional<QJsonObject>)>;
+    // An empty error (else the protocol's error object) and the viewport the page reported.
+    using Settled = std::function<void(const QString &error, const QJsonObject &viewport)>;
 
-    void Evaluate(const QString &expression, bool awaitPromise, Evaluated done);
+    int Evaluate(const QString &expression, bool awaitPromise, Evaluated done);
+    void EvaluateBy(const QString &expression, QDeadlineTimer deadline, const QString &lateError, Settled done);
     void OnSettled(int id, const QString &json);
     void InstallBootstrap();
 
     void SetEmulatedMedia(const QString &media, Done done);
-    void ResizeTo(QSize cssSize, double zoom, std::function<void(std::optional<QJsonObject>)> done);
+    void SetMetrics(QSize cssSize, Done done);
+    void ResizeTo(QSize cssSize, double zoom, QDeadlineTimer deadline, std::optional<QColor> mark, Settled done);
     void CaptureScreenshot(const QJsonObject &params, Done done);
-    void WaitForFrames(std::function<void()> done);
-    void GrabClip(const QJsonObject &settled, const QRectF &clip, double scale, QSize restore, Done done);
+    QSize CaptureSize(const QRectF &clip, double scale, bool beyondViewport) const;
+    void AwaitMarkedFrame(QColor mark, QDeadlineTimer deadline, std::function<void(const QString &, const QImage &)> done);
+    void FinishCapture(const QString &png, QSize restore, QDeadlineTimer deadline, Done done);
+    void FailCapture(const QString &error, QSize restore, Done done);
+    void Unmark();
     void PrintToPdf(const QJsonObject &params, Done done);
     void EvaluateValue(const QString &expression, Done done);
 
@@ -54,4 +74,8 @@ private:
     QWebChannel *channel_;
     int nextId_ = 0;
     QHash<int, Evaluated> open_;
+    QPointer<FrameWait> frameWait_;
+    int captures_ = 0;
+    int settles_ = 0;
+    std::chrono::milliseconds frameDeadline_ = defaultFrameDeadline;
 };

@@ -38,6 +38,13 @@ QImage receiptImage(int width, int height)
     return image;
 }
 
+QImage filled(int width, int height, QColor colour)
+{
+    QImage image(width, height, QImage::Format_ARGB32);
+    image.fill(colour);
+    return image;
+}
+
 bool isReceiptBox(const FakePrintHost::Call &call)
 {
     return call.params().value("expression").toString().contains("__odftfont')");
@@ -129,7 +136,10 @@ TEST(ThermalCapture, ScreenshotsOfAnotherWidthAreResizedToThePrinter)
     } cases[] = {{600, 800, 576, 768}, {300, 451, 384, 577}, {576, 10, 576, 10}};
     for (const auto &c : cases) {
         ReceiptHost fake;
-        fake.png = pngOf(receiptImage(c.pngWidth, c.pngHeight));
+        // Some ink in every one: a blank capture is refused.
+        QImage image = receiptImage(c.pngWidth, c.pngHeight);
+        QPainter(&image).fillRect(0, 0, 4, 4, Qt::black);
+        fake.png = pngOf(image);
         PrintEngine engine;
         const ThermalShot shot = runTask(engine.captureThermal(c.dots, ""));
         EXPECT_EQ(shot.width, c.dots) << c.pngWidth;
@@ -175,6 +185,10 @@ TEST(ThermalCapture, FailuresStillRemoveTheFooterAndResetTheMedia)
          {"Emulation.setEmulatedMedia", "Runtime.evaluate", "Runtime.evaluate", "Emulation.setEmulatedMedia"}},
         {"failing clean-up keeps the capture's failure", [](ReceiptHost &f) { f.png = "x", f.failCleanup = true; },
          "the screenshot is not a PNG image", fullTrail},
+        {"white", [](ReceiptHost &f) { f.png = pngOf(filled(576, 763, Qt::white)); }, "the receipt came out blank",
+         fullTrail},
+        {"grey too light to print", [](ReceiptHost &f) { f.png = pngOf(filled(576, 763, QColor(170, 170, 170))); },
+         "the receipt came out blank", fullTrail},
     };
     for (const auto &c : cases) {
         ReceiptHost fake;
@@ -194,6 +208,23 @@ TEST(ThermalCapture, FailuresStillRemoveTheFooterAndResetTheMedia)
     fake.failCleanup = true;
     PrintEngine engine;
     EXPECT_EQ(runTask(engine.captureThermal(576, "")).width, 576) << "a failing clean-up does not fail a capture";
+}
+
+// A capture that came out blank is never sent: the print fails before the
+// spooler is reached (a send would fail otherwise, the queue does not exist).
+TEST(ThermalCapture, ABlankCaptureFailsThePrintInsteadOfPrintingBlankPaper)
+{
+    ReceiptHost fake;
+    fake.png = pngOf(filled(576, 763, Qt::white));
+    PrintEngine engine;
+    try {
+        runTask(engine.printThermal("no such queue here", 576, 1, true, 4, "", 0));
+        FAIL() << "a blank receipt was sent";
+    } catch (const PrintError &e) {
+        EXPECT_EQ(e.code(), "capture");
+        EXPECT_EQ(e.message(), "the receipt came out blank");
+    }
+    EXPECT_THAT(media(fake.host), ElementsAre("print", ""));
 }
 
 TEST(ThermalCapture, PrintedReceiptArrivesAsTheJobOfTheCapture)

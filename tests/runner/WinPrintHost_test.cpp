@@ -12,6 +12,8 @@
 
 #include <gmock/gmock.h>
 
+inline void PrintTo(const QColor &colour, std::ostream *out) { *out << colour.name().toStdString(); }
+
 using namespace std::chrono_literals;
 using test_support::waitUntil;
 
@@ -174,6 +176,42 @@ TEST_F(HostFixture, CaptureWithClipAndScaleReachesBeyondTheViewport)
     EXPECT_EQ(value("window.innerWidth + 'x' + window.innerHeight"), "400x600") << "the capture left the view grown";
     ASSERT_TRUE(cdp("Emulation.clearDeviceMetricsOverride").isSuccess());
     EXPECT_EQ(value("window.innerWidth + 'x' + window.innerHeight"), "1280x1800");
+}
+
+// Each capture follows a change to the document; a frame drawn before the
+// change, or at the previous capture's size, must never be the answer. The box
+// sits at the right, as a right-to-left receipt does, where a frame of the
+// unzoomed view has nothing.
+TEST_F(HostFixture, EveryCaptureShowsTheDocumentAsItIsNow)
+{
+    ASSERT_TRUE(load("<html><body style=\"margin:0;background:#fff\"><div id=\"b\" style=\"position:absolute;"
+                     "top:0;right:0;width:300px;height:100px\"></div></body></html>")
+                    .isSuccess());
+    struct Case {
+        const char *name;
+        QColor colour;
+        QRectF clip;
+        double scale;
+        QSize size;
+    } cases[] = {
+        {"the box, zoomed", QColor(255, 0, 0), QRectF(980, 0, 300, 200), 1.92, QSize(576, 384)},
+        {"the box again at the same zoom", QColor(0, 0, 255), QRectF(980, 0, 300, 200), 1.92, QSize(576, 384)},
+        {"the whole viewport", QColor(0, 160, 0), QRectF(0, 0, 1280, 1800), 1, QSize(1280, 1800)},
+        {"the top right, halved", QColor(10, 20, 30), QRectF(880, 0, 400, 300), 0.5, QSize(200, 150)},
+    };
+    for (const Case &c : cases) {
+        ASSERT_TRUE(value(QString("document.getElementById('b').style.background = '%1'").arg(c.colour.name())).isString());
+        const QJsonObject clip{{"x", c.clip.x()}, {"y", c.clip.y()}, {"width", c.clip.width()},
+                               {"height", c.clip.height()}, {"scale", c.scale}};
+        const QJsonObject shot = object(cdp("Page.captureScreenshot", {{"format", "png"}, {"clip", clip}}));
+        const QImage image = QImage::fromData(QByteArray::fromBase64(shot.value("data").toString().toLatin1()), "PNG");
+        ASSERT_EQ(image.size(), c.size) << c.name;
+        EXPECT_EQ(image.pixelColor(image.width() - 10, 10), c.colour) << c.name;
+        EXPECT_EQ(image.pixelColor(image.width() - 1, image.height() - 1), QColor(Qt::white))
+            << c.name << ": the lower right is the page's own";
+        EXPECT_EQ(value("document.querySelectorAll('qel-capture-mark').length"), 0) << c.name;
+        EXPECT_EQ(value("window.innerWidth + 'x' + window.innerHeight"), "1280x1800") << c.name;
+    }
 }
 
 TEST_F(HostFixture, PrintToPdfFollowsThePagesOwnPageSize)

@@ -322,6 +322,18 @@ const QString footerCleanupScript = QStringLiteral(
 
 const QString receiptFontFamily = QStringLiteral("\"Segoe UI\",Tahoma,Arial,sans-serif");
 
+// A capture without one pixel dark enough to print would come out as blank paper.
+bool printsInk(const QImage &rgba)
+{
+    for (int y = 0; y < rgba.height(); ++y) {
+        const uchar *line = rgba.constScanLine(y);
+        for (int x = 0; x < rgba.width(); ++x)
+            if (EscPosJob::isBlack(line + qsizetype(x) * 4))
+                return true;
+    }
+    return false;
+}
+
 QJsonObject clipParams(double x, double y, double width, double height, double scale)
 {
     const QJsonObject clip{{u"x"_s, x}, {u"y"_s, y}, {u"width"_s, width}, {u"height"_s, height}, {u"scale"_s, scale}};
@@ -380,6 +392,8 @@ QCoro::Task<ThermalShot> PrintEngine::captureReceipt(int widthDots, QString foot
         image = image.scaled(widthDots, int(std::lround(double(widthDots) * image.height() / image.width())),
                              Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     image = image.convertToFormat(QImage::Format_RGBA8888);
+    if (!printsInk(image))
+        throw PrintError(u"capture"_s, u"the receipt came out blank"_s);
     QByteArray rgba;
     rgba.reserve(qsizetype(image.width()) * image.height() * 4);
     for (int y = 0; y < image.height(); ++y)
