@@ -8,6 +8,7 @@
 #include "support/TempDataDir.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -92,13 +93,29 @@ QList<PosItem> itemsOf(const JsonListPtr &list)
     return items;
 }
 
+// Dropping a loaded catalogue costs about as much as parsing it (a million small blocks go
+// back to the allocator); it is timed apart from the loads on both sides.
+template <typename Loaded>
+void release(benchmark::State &state, Loaded &loaded, double &releaseMs)
+{
+    state.PauseTiming();
+    QElapsedTimer timer;
+    timer.start();
+    loaded = {};
+    releaseMs = double(timer.nsecsElapsed()) / 1e6;
+    state.ResumeTiming();
+}
+
 void BM_LoadThroughTheStore(benchmark::State &state)
 {
     Stored stored;
+    double releaseMs = 0;
     for (auto _ : state) {
-        const QList<PosItem> items = itemsOf(runTask(LocalStore::getList(stored.key, false)));
+        QList<PosItem> items = itemsOf(runTask(LocalStore::getList(stored.key, false)));
         benchmark::DoNotOptimize(items.size());
+        release(state, items, releaseMs);
     }
+    state.counters["releaseMs"] = releaseMs;
 }
 
 // The head row names the chunk rows; each is read as bytes.
@@ -133,16 +150,19 @@ void plainRead(benchmark::State &state, bool parse)
     sqlite3 *db = nullptr;
     sqlite3_open_v2(LocalStore::filePath().toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
     qint64 bytes = 0;
+    double releaseMs = 0;
     for (auto _ : state) {
-        // Parsed chunks live to the end of the round, as a loaded catalogue does.
         QList<JsonValue> parsed;
-        const QList<QByteArray> texts = readPlain(db, stored.key, parse, &parsed);
+        QList<QByteArray> texts = readPlain(db, stored.key, parse, &parsed);
         bytes = 0;
         for (const QByteArray &t : texts)
             bytes += t.size();
         benchmark::DoNotOptimize(parsed.size());
+        release(state, texts, releaseMs);
+        release(state, parsed, releaseMs);
     }
     state.counters["bytes"] = double(bytes);
+    state.counters["releaseMs"] = releaseMs;
     sqlite3_close(db);
 }
 

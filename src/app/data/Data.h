@@ -4,6 +4,7 @@
 #include "data/BalanceGuard.h"
 #include "data/BalanceToken.h"
 #include "data/CatalogDownload.h"
+#include "data/CatalogNames.h"
 #include "data/ItemMatcher.h"
 #include "data/LocalStore.h"
 #include "data/OfflineDataMissing.h"
@@ -254,6 +255,9 @@ public:
     static UnitScanItem toScanItem(const PosItem &item, const UnitCodeRow &unit, qint64 tp);
     static QCoro::Task<QList<MatUnitRow>> matUnits(qint64 itemId, qint64 priceList);
     static QCoro::Task<std::optional<QList<MatUnitRow>>> _unitsFromCache(qint64 itemId, qint64 priceList);
+    static void _keepHot(Items items);
+    // The hot copy in the current language's name order; only while there is one.
+    static const Items &_hotItems();
 
     static void resetForTest();
 
@@ -265,6 +269,7 @@ public:
     static inline QString _catalogHotStamp;
     static inline bool _catalogStale = false;
     static inline std::optional<Items> _catalogHot;
+    static inline CatalogNames::Mark _catalogHotNames;
     static inline QDateTime _catalogHotUtc = QDateTime::fromMSecsSinceEpoch(0, Qt::UTC);
     static inline std::optional<ItemCats> _itemCats;
     static inline QString _itemCatsScope;

@@ -52,6 +52,7 @@ JsonListPtr objectsOf(const QList<PosItem> &items)
     return list;
 }
 
+// Stored objects keep the name order of the language they were fetched in.
 QList<PosItem> itemsOf(const JsonListPtr &list)
 {
     QList<PosItem> items;
@@ -61,6 +62,8 @@ QList<PosItem> itemsOf(const JsonListPtr &list)
     for (const JsonValue &value : *list)
         if (value.isObject())
             items.append(PosItem(Js(value.object())));
+    CatalogNames::Mark fresh;
+    CatalogNames::fit(items, fresh);
     return items;
 }
 
@@ -69,12 +72,15 @@ QList<PosItem> storedItemsOf(const JsonListPtr &list)
 {
     static std::weak_ptr<JsonList> lastList;
     static QList<PosItem> lastItems;
+    static CatalogNames::Mark lastNames;
     if (!list)
         return {};
     if (lastList.lock() != list) {
         lastItems = itemsOf(list);
         lastList = list;
+        lastNames = {};
     }
+    CatalogNames::fit(lastItems, lastNames);
     return lastItems;
 }
 
@@ -126,11 +132,23 @@ ItemMatcher Data::itemMatcher(const QString &term) { return ItemMatcher(term); }
 
 const QString &Data::_itemKey(const PosItem &item) { return ItemKeys::of(item); }
 
+void Data::_keepHot(Items items)
+{
+    _catalogHot = std::move(items);
+    _catalogHotNames = {};
+}
+
+const Data::Items &Data::_hotItems()
+{
+    CatalogNames::fit(*_catalogHot, _catalogHotNames);
+    return *_catalogHot;
+}
+
 std::optional<Data::Items> Data::peekCatalog(qint64 storeId, qint64 branch)
 {
     if (_catalogHot && _catalogHotKey == hotKeyOf(storeId, branch, noBal(false))
         && _fresh(_catalogHotUtc, catalogFreshMicros))
-        return _catalogHot;
+        return _hotItems();
     return std::nullopt;
 }
 
@@ -138,7 +156,7 @@ QCoro::Task<std::optional<Data::Items>> Data::_cachedCatalog(qint64 storeId, qin
 {
     const QString prefix = AppSession::scope() + u'|' + num(storeId) + u'|' + num(branch) + u'|';
     if (_catalogHot && _catalogHotKey && _catalogHotKey->startsWith(prefix))
-        co_return std::as_const(_catalogHot);
+        co_return _hotItems();
     const JsonListPtr cached = co_await LocalStore::getList(k(catalogRow(storeId, branch, 0)));
     if (!cached)
         co_return std::nullopt;
@@ -163,7 +181,7 @@ QCoro::Task<Data::Items> Data::fetchFullCatalog(qint64 storeId, qint64 branch, s
     if (withStamp)
         also.append({k(stampRow(storeId, branch)), JsonValue(*stamp)});
     co_await LocalStore::setChunked(k(catalogRow(storeId, branch, 0)), objectsOf(got.items), also, false);
-    _catalogHot = got.items;
+    _keepHot(got.items);
     _catalogHotKey = hotKeyOf(storeId, branch, flag);
     _catalogHotUtc = Clock::utcNow();
     _catalogHotStamp = withStamp ? *stamp : QString();
@@ -177,7 +195,7 @@ QCoro::Task<Data::Items> Data::_catalogHotGet(qint64 storeId, qint64 branch, boo
     const qint64 flag = noBal(withBal);
     const QString key = hotKeyOf(storeId, branch, flag);
     if (_catalogHot && _catalogHotKey == key && (anyAge || _fresh(_catalogHotUtc, catalogFreshMicros)))
-        co_return std::as_const(*_catalogHot);
+        co_return _hotItems();
     std::optional<QString> stamp;
     if (flag == 1 && !_catalogStale) {
         stamp = co_await Api::catalogStamp();
@@ -185,15 +203,15 @@ QCoro::Task<Data::Items> Data::_catalogHotGet(qint64 storeId, qint64 branch, boo
         if (stamp && !stamp->isEmpty() && stamp == cachedStamp) {
             if (_catalogHot && !_catalogHot->isEmpty() && _catalogHotKey == key && _catalogHotStamp == *stamp) {
                 _catalogHotUtc = Clock::utcNow();
-                co_return std::as_const(*_catalogHot);
+                co_return _hotItems();
             }
             const JsonListPtr cached = co_await LocalStore::getList(k(catalogRow(storeId, branch, 0)));
             if (cached && !cached->empty()) {
-                _catalogHot = itemsOf(cached);
+                _keepHot(itemsOf(cached));
                 _catalogHotKey = key;
                 _catalogHotStamp = *stamp;
                 _catalogHotUtc = Clock::utcNow();
-                co_return std::as_const(*_catalogHot);
+                co_return _hotItems();
             }
         }
     }

@@ -54,6 +54,7 @@ void Data::resetForTest()
     _catalogHotStamp.clear();
     _catalogStale = false;
     _catalogHot.reset();
+    _catalogHotNames = {};
     CatalogIndex::resetForTest();
     ItemKeys::resetForTest();
     _catalogHotUtc = QDateTime::fromMSecsSinceEpoch(0, Qt::UTC);

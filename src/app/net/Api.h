@@ -110,6 +110,7 @@ public:
     // name in that language. The server sends the Arabic name first; a view already arranged
     // for another language is arranged back, so cached objects can follow a language change.
     static Js rawNames(Js view, const QString &langCode);
+    static bool namesArrangedFor(const Js &view, const QString &langCode);
 
     // Accounts, customers, ledgers and figures.
     static QCoro::Task<QList<EntryAccountRow>> entryAccountList(QString term, qint64 option);

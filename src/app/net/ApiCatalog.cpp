@@ -168,13 +168,18 @@ QCoro::Task<std::pair<double, qint64>> Api::taxData(qint64 taxId)
     return taxOf(form("Documents/GetInvTaxData", {{"id", num(taxId)}}));
 }
 
-Js Api::rawNames(Js view, const QString &langCode)
+bool Api::namesArrangedFor(const Js &view, const QString &langCode)
 {
-    const bool wantSwapped = langCode != QLatin1String("ar");
     const JsonValue *marker = view.map()->find(namesSwappedKey);
     const bool swapped = marker && marker->boolean();
-    if (swapped == wantSwapped)
+    return swapped == (langCode != QLatin1String("ar"));
+}
+
+Js Api::rawNames(Js view, const QString &langCode)
+{
+    if (namesArrangedFor(view, langCode))
         return view;
+    const bool wantSwapped = langCode != QLatin1String("ar");
     const JsonValue arabicFirst = view[u"GetANa"];
     const JsonValue otherFirst = view[u"GetENa"];
     view.set(u"GetANa", otherFirst);

@@ -240,3 +240,53 @@ TEST_F(CatalogReads, CategoriesFilterThroughTheItemMap)
 }
 
 }
+
+// Items downloaded in one language and read after a change of language, from memory, from the
+// stored list (stamp shortcut and offline) and through the offline unit-code scan.
+TEST_F(CatalogReads, KeptItemsFollowAChangeOfLanguage)
+{
+    const QJsonObject first = demo()["Items"].toArray().at(0).toObject();
+    const QString arabic = first.value("Name").toString();
+    const QString english = first.value("NameEn").toString();
+    ASSERT_NE(arabic, english);
+    const auto nameShown = [](const Data::Items &items) {
+        return items.isEmpty() ? QString() : items.first().js.s(u"GetANa");
+    };
+    ASSERT_EQ(nameShown(read()), arabic);
+    ASSERT_TRUE(runTask(Data::unitCodesMap(true)));
+
+    runTask(L::setLang("en"));
+    EXPECT_EQ(nameShown(read()), english) << "hot copy";
+    EXPECT_EQ(nameShown(*Data::peekCatalog(store, branch)), english);
+    EXPECT_EQ(read().first().js.s(u"GetENa"), arabic);
+
+    Data::resetForTest();
+    LocalStore::resetForTest();
+    runTask(L::setLang("ar"));
+    EXPECT_EQ(nameShown(read()), arabic) << "stored list through the stamp";
+    EXPECT_EQ(catalogRequests(), 3);
+
+    goOffline();
+    runTask(L::setLang("fr"));
+    EXPECT_EQ(nameShown(read()), english) << "offline";
+    const QString carton = "1" + first.value("Barcode").toString();
+    const auto scanned = runTask(Data::unitCodeScanLocal(carton, 22, store, branch));
+    ASSERT_TRUE(scanned);
+    EXPECT_EQ(scanned->js.s(u"GetANa"), english) << "offline unit-code scan";
+
+    // The copy in memory and the stored list share their items: a list reordered through the
+    // other is walked again.
+    Data::resetForTest();
+    LocalStore::resetForTest();
+    AppSession::setOffline(false);
+    runTask(L::setLang("en"));
+    EXPECT_EQ(nameShown(read()), english);
+    goOffline();
+    runTask(L::setLang("ar"));
+    EXPECT_EQ(nameShown(read()), arabic);
+    AppSession::setOffline(false);
+    runTask(L::setLang("en"));
+    EXPECT_EQ(nameShown(read()), english) << "copy in memory after the stored list reordered its items";
+    EXPECT_EQ(nameShown(read(first.value("Code").toString())), english) << "search";
+    EXPECT_EQ(catalogRequests(), 3);
+}
