@@ -4,7 +4,7 @@
 #include "support/RunTask.h"
 #include "support/TempDataDir.h"
 
-#include "PrintQString.h"
+#include "support/QtPrinters.h"
 #include "Zbar.h"
 
 #include <QDir>

@@ -2,7 +2,7 @@
 
 #include "support/Artifacts.h"
 
-#include "PrintQString.h"
+#include "support/QtPrinters.h"
 #include "Zbar.h"
 
 #include <QRegularExpression>

@@ -8,6 +8,7 @@
 #include "print/PrintError.h"
 #include "print/PrinterSettings.h"
 #include "print/SpoolError.h"
+#include "support/QtPrinters.h"
 #include "support/RunTask.h"
 #include "support/TempDataDir.h"
 
@@ -78,8 +79,6 @@ protected:
 };
 
 }
-
-inline void PrintTo(const QString &text, std::ostream *out) { *out << text.toStdString(); }
 
 namespace {
 

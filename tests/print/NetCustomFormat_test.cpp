@@ -1,6 +1,6 @@
 #include "print/NetFormat.h"
 
-#include "PrintQString.h"
+#include "support/QtPrinters.h"
 
 #include <gtest/gtest.h>
 

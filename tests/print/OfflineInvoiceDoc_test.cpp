@@ -1,7 +1,7 @@
 #include "print/LineTaxSplit.h"
 #include "print/OfflineInvoiceDoc.h"
 
-#include "PrintQString.h"
+#include "support/QtPrinters.h"
 #include "Zbar.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "print/ReportFormula.h"
 #include "support/FakeClock.h"
 
-#include "PrintQString.h"
+#include "support/QtPrinters.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 
 #include "net/PrintReportItem.h"
 
-#include "PrintQString.h"
+#include "support/QtPrinters.h"
 
 #include <gtest/gtest.h>
 

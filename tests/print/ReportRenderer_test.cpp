@@ -10,7 +10,7 @@
 #include "support/TempDataDir.h"
 
 #include "HtmlTree.h"
-#include "PrintQString.h"
+#include "support/QtPrinters.h"
 #include "Zbar.h"
 
 #include <QFile>

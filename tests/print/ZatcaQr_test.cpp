@@ -5,7 +5,7 @@
 #include "support/Artifacts.h"
 #include "support/TempDataDir.h"
 
-#include "PrintQString.h"
+#include "support/QtPrinters.h"
 #include "Zbar.h"
 
 #include <gtest/gtest.h>

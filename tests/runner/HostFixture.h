@@ -2,6 +2,7 @@
 
 #include "native/MethodChannel.h"
 #include "runner/WinPrintHost.h"
+#include "support/QtPrinters.h"
 #include "support/RunTask.h"
 
 #include <QJsonDocument>
@@ -12,7 +13,6 @@
 #include <gtest/gtest.h>
 #include <memory>
 
-inline void PrintTo(const QString &text, std::ostream *out) { *out << text.toStdString(); }
 inline void PrintTo(const QJsonValue &value, std::ostream *out)
 {
     *out << QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact).toStdString();

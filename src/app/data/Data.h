@@ -89,6 +89,9 @@ public:
     // Stored chunked; a balance list together with its balance mark, under the balance lock.
     template <typename T>
     static QCoro::Task<QList<T>> _throughList(QString key, FetchList<T> fetch, QString title, Make<T> make = _made<T>);
+    // The cached rows when reading offline; nothing cached fails with `title`.
+    template <typename T>
+    static QCoro::Task<QList<T>> _offlineRows(QString key, QString title, Make<T> make);
     // The cached rows, or none when nothing is cached; never asks the server.
     template <typename T>
     static QCoro::Task<std::optional<QList<T>>> _cachedList(QString scopedKey, Make<T> make = _made<T>, bool hot = true);
@@ -376,11 +379,7 @@ QCoro::Task<QList<T>> Data::_throughArr(QString key, FetchList<T> fetch, QString
         }
         SyncService::wentOffline();
     }
-    _refuseOnlineOnly();
-    const JsonListPtr cached = co_await LocalStore::getList(k(key));
-    if (!cached)
-        throw OfflineDataMissing(L::t(title));
-    co_return _rowsOf(cached, make);
+    co_return co_await _offlineRows<T>(key, title, make);
 }
 
 template <typename T>
@@ -401,11 +400,17 @@ QCoro::Task<QList<T>> Data::_throughList(QString key, FetchList<T> fetch, QStrin
         }
         SyncService::wentOffline();
     }
+    co_return co_await _offlineRows<T>(key, title, make);
+}
+
+template <typename T>
+QCoro::Task<QList<T>> Data::_offlineRows(QString key, QString title, Make<T> make)
+{
     _refuseOnlineOnly();
-    const JsonListPtr cached = co_await LocalStore::getList(k(key));
-    if (!cached)
+    std::optional<QList<T>> rows = co_await _cachedList<T>(k(key), make);
+    if (!rows)
         throw OfflineDataMissing(L::t(title));
-    co_return _rowsOf(cached, make);
+    co_return std::move(*rows);
 }
 
 template <typename T>

@@ -135,7 +135,8 @@ bool SqlStmt::isNull(const QString &column) const
     return sqlite3_column_type(stmt_, indexOf(column)) == SQLITE_NULL;
 }
 
-std::optional<qint64> SqlStmt::wholeOrNone(const QString &column) const
+// The column's index when it holds a number; none when it is null.
+std::optional<int> SqlStmt::numericIndexOf(const QString &column, const char *kind) const
 {
     const int i = indexOf(column);
     switch (sqlite3_column_type(stmt_, i)) {
@@ -143,24 +144,26 @@ std::optional<qint64> SqlStmt::wholeOrNone(const QString &column) const
         return std::nullopt;
     case SQLITE_INTEGER:
     case SQLITE_FLOAT:
-        return qint64(sqlite3_column_int64(stmt_, i));
+        return i;
     default:
-        throw SqliteError(SQLITE_MISMATCH, "column " + column + " does not hold a whole number");
+        throw SqliteError(SQLITE_MISMATCH, "column " + column + " does not hold " + QLatin1String(kind));
     }
+}
+
+std::optional<qint64> SqlStmt::wholeOrNone(const QString &column) const
+{
+    const std::optional<int> i = numericIndexOf(column, "a whole number");
+    if (!i)
+        return std::nullopt;
+    return qint64(sqlite3_column_int64(stmt_, *i));
 }
 
 std::optional<double> SqlStmt::numberOrNone(const QString &column) const
 {
-    const int i = indexOf(column);
-    switch (sqlite3_column_type(stmt_, i)) {
-    case SQLITE_NULL:
+    const std::optional<int> i = numericIndexOf(column, "a number");
+    if (!i)
         return std::nullopt;
-    case SQLITE_INTEGER:
-    case SQLITE_FLOAT:
-        return sqlite3_column_double(stmt_, i);
-    default:
-        throw SqliteError(SQLITE_MISMATCH, "column " + column + " does not hold a number");
-    }
+    return sqlite3_column_double(stmt_, *i);
 }
 
 QString SqlStmt::text(const QString &column) const

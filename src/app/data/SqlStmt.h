@@ -47,6 +47,7 @@ public:
 
 private:
     int indexOf(const QString &column) const;
+    std::optional<int> numericIndexOf(const QString &column, const char *kind) const;
     [[noreturn]] void fail(int rc) const;
 
     sqlite3 *db_;

@@ -47,6 +47,9 @@ struct StopCase {
     bool complete;
 };
 
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const StopCase &c, std::ostream *os) { *os << c.what; }
+
 class CatalogStop : public ::testing::TestWithParam<StopCase> {};
 
 TEST_P(CatalogStop, EndsTheDownload)

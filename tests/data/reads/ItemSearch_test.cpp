@@ -15,6 +15,9 @@ struct MatchCase {
     bool accepted;
 };
 
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const MatchCase &c, std::ostream *os) { *os << '"' << c.term << '"'; }
+
 class WordMatch : public ::testing::TestWithParam<MatchCase> {};
 
 TEST_P(WordMatch, AgainstOneItem)

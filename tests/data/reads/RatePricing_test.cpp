@@ -34,6 +34,9 @@ struct PriceCase {
     std::optional<double> expected;
 };
 
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const PriceCase &c, std::ostream *os) { *os << c.what; }
+
 class RatePrice : public ::testing::TestWithParam<PriceCase> {};
 
 TEST_P(RatePrice, Computes)

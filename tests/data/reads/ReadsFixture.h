@@ -3,6 +3,7 @@
 #include "data/Data.h"
 #include "fake_server/DemoCompany.h"
 #include "support/FakeServerTest.h"
+#include "support/QtPrinters.h"
 #include "support/RunTask.h"
 
 #include <QJsonArray>

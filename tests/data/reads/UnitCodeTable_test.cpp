@@ -24,6 +24,9 @@ struct ScanCase {
     qint64 unitId = 0;
 };
 
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const ScanCase &c, std::ostream *os) { *os << c.what; }
+
 class UnitCodeMatch : public ::testing::TestWithParam<ScanCase> {};
 
 TEST_P(UnitCodeMatch, PicksTheRightUnit)

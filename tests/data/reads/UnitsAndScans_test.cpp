@@ -13,6 +13,9 @@ struct ScanCase {
     qint64 uid;
 };
 
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const ScanCase &c, std::ostream *os) { *os << c.what; }
+
 class ScanItem : public ::testing::TestWithParam<ScanCase> {};
 
 TEST_P(ScanItem, IsBuiltFromTheItemAndTheCodedUnit)
