@@ -1,5 +1,6 @@
 #include "SyncSupport.h"
 
+#include "data/Data.h"
 #include "data/LocalStore.h"
 #include "net/Json.h"
 #include "net/NetLog.h"
@@ -179,6 +180,43 @@ TEST_F(PushTest, RealCustomerIdsOutliveTheCustomersPush)
     EXPECT_TRUE(runTask(SyncService::trySync()).ok);
     ASSERT_EQ(documentsTagged("sale-later").size(), 1);
     EXPECT_EQ(documentsTagged("sale-later")[0].value("GetCSAID").toInteger(), customers[0].value("Aid").toInteger());
+}
+
+// A customer added offline stands in the device's list under a temporary id until it is
+// sent; the list is then fetched again, and a failed fetch leaves the push's result alone.
+TEST_F(PushTest, TheCustomerListIsFetchedAgainOnceANewCustomerIsSent)
+{
+    const auto rowsNamed = [](const QString &name) {
+        QList<PartyRow> out;
+        for (const PartyRow &row : runTask(Data::customers()))
+            if (row.arName() == name)
+                out << row;
+        return out;
+    };
+    runTask(Data::customers());
+    AppSession::setOffline(true);
+    ASSERT_TRUE(runTask(Data::addCustomer("عميل الطريق", "0500000002", "", "", "جدة")).ok());
+    ASSERT_EQ(rowsNamed("عميل الطريق").size(), 1);
+    EXPECT_LT(rowsNamed("عميل الطريق")[0].aid(), 0) << "temporary id";
+
+    AppSession::setOffline(false);
+    server.clearRequests();
+    ASSERT_TRUE(runTask(SyncService::trySync()).ok);
+    EXPECT_LT(pathIndex("Mobile/AddCustomer"), pathIndex("Accounts/CustSuppList"));
+    const auto real = customersNamed("عميل الطريق");
+    ASSERT_EQ(real.size(), 1);
+    AppSession::setOffline(true);
+    const auto kept = rowsNamed("عميل الطريق");
+    ASSERT_EQ(kept.size(), 1) << "the list kept on the device";
+    EXPECT_EQ(kept[0].aid(), real[0].value("Aid").toInteger());
+    EXPECT_EQ(kept[0].mid(), real[0].value("Mid").toInteger());
+
+    AppSession::setOffline(false);
+    queueCustomer("عميل ثان");
+    server.script("Accounts/CustSuppList", fake::Answer::withStatus(500));
+    EXPECT_TRUE(runTask(SyncService::trySync()).ok);
+    EXPECT_EQ(customersNamed("عميل ثان").size(), 1);
+    EXPECT_TRUE(queue().isEmpty());
 }
 
 // Five sales and one thing going wrong: what was sent, what failed, what is left as it was.
