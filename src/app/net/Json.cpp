@@ -394,10 +394,16 @@ void replaceLoneSurrogates(QByteArray &text)
     }
 }
 
-// The reader decodes strings in place, so it works on a private copy.
+// The vector scan of strings loads whole 16-byte blocks, up to 15 bytes past the end of the text.
+constexpr qsizetype vectorScanSlack = 16;
+
+// The reader decodes strings in place, so it works on a private copy, padded for its scan.
 JsonValue parseText(QByteArrayView utf8, rapidjson::ParseResult &result)
 {
-    QByteArray buffer = utf8.toByteArray();
+    QByteArray buffer;
+    buffer.reserve(utf8.size() + vectorScanSlack);
+    buffer.append(utf8);
+    buffer.append(vectorScanSlack, '\0');
     rapidjson::InsituStringStream stream(buffer.data());
     NodeBuilder builder;
     rapidjson::Reader reader;

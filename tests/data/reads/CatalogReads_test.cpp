@@ -100,8 +100,9 @@ TEST_F(CatalogReads, StopRules)
 
 TEST_F(CatalogReads, ATimeOutAfterTheFirstPageAnswersAPartialListThatIsNotKept)
 {
-    Data::_catalogPageLimit = 300ms;
+    // Tightened once the first page is in, so a slow first page cannot time out instead.
     const Data::Items items = read({}, false, false, [&](const QList<PosItem> &) {
+        Data::_catalogPageLimit = 300ms;
         server.script("Documents/PosCatalog", fake::Answer::delayed(5000));
     });
     EXPECT_EQ(items.size(), 1000);
@@ -110,6 +111,7 @@ TEST_F(CatalogReads, ATimeOutAfterTheFirstPageAnswersAPartialListThatIsNotKept)
     EXPECT_FALSE(runTask(LocalStore::getString(Data::k("catstamp:1:1"))));
 
     // The next read downloads again.
+    Data::_catalogPageLimit = 25s;
     server.clearRequests();
     EXPECT_EQ(read().size(), 2500);
     EXPECT_EQ(catalogRequests(), 3);
