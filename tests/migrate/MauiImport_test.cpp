@@ -7,6 +7,7 @@
 #include "data/Settings.h"
 #include "migrate/MauiImport.h"
 #include "net/Json.h"
+#include "support/QtPrinters.h"
 #include "support/RunTask.h"
 #include "support/TempDataDir.h"
 
@@ -378,6 +379,42 @@ TEST_F(MauiImportTest, CopyCarriesWhatSitsInTheWriteAheadLog)
     const auto after = earlier.snapshot();
     EXPECT_EQ(after.value("Data/od-offline.db3"), before.value("Data/od-offline.db3"));
     EXPECT_EQ(after.value("Data/od-offline.db3-wal"), before.value("Data/od-offline.db3-wal"));
+}
+
+// The earlier app crashed in the middle of a write: its file holds pages of an unfinished
+// transaction and the journal that undoes them. The import carries the last finished state.
+TEST_F(MauiImportTest, CopyRollsBackWhatACrashLeftHalfWritten)
+{
+    earlier.writeOldDatabase();
+    const QString crashed = dir.root() + "/crashed.db3";
+    {
+        SqlConn writer(earlier.dbPath(), SqlConn::Mode::ReadWriteCreate);
+        writer.exec("PRAGMA journal_mode = DELETE");
+        writer.exec("PRAGMA cache_size = 1");
+        writer.exec("BEGIN");
+        for (int i = 0; i < 200; ++i)
+            writer.exec(R"(INSERT INTO "PendingOp" ("Scope", "Kind", "PayloadJson") VALUES ('acme:rep', 'half', )"
+                        "printf('%.4000c', 'x'))");
+        ASSERT_TRUE(QFile::exists(earlier.dbPath() + "-journal"));
+        // The files as a crash at this moment leaves them.
+        ASSERT_TRUE(QFile::copy(earlier.dbPath(), crashed));
+        ASSERT_TRUE(QFile::copy(earlier.dbPath() + "-journal", crashed + "-journal"));
+        writer.exec("ROLLBACK");
+    }
+    QFile::remove(earlier.dbPath());
+    ASSERT_TRUE(QFile::rename(crashed, earlier.dbPath()));
+    ASSERT_TRUE(QFile::rename(crashed + "-journal", earlier.dbPath() + "-journal"));
+    const auto before = earlier.snapshot();
+
+    const ImportReport report = run();
+    EXPECT_EQ(report.error, std::nullopt);
+    EXPECT_EQ(ImportReport::countsText(report.counts), "{KvRow: 1, PendingOp: 2, CountLine: 1}");
+    const QList<PendingOp> ops = runTask(LocalStore::pending("acme:rep"));
+    ASSERT_EQ(ops.size(), 2);
+    EXPECT_EQ(ops[0].kind, "invoice");
+    EXPECT_EQ(earlier.snapshot(), before) << "the earlier app's files were changed";
+    const QStringList left = QDir(dir.dataFolder()).entryList(QDir::Files);
+    EXPECT_EQ(left.filter(".import").size() + left.filter(".source").size(), 0) << left.join(", ").toStdString();
 }
 
 TEST(ImportReportText, MarkerAndFullText)

@@ -2,10 +2,12 @@
 
 #include "data/LocalDb.h"
 #include "data/SqlConn.h"
+#include "data/SqliteError.h"
 #include "migrate/ImportError.h"
 #include "migrate/ImportReport.h"
 
 #include <QFile>
+#include <QScopeGuard>
 
 namespace {
 
@@ -61,6 +63,33 @@ void MauiDbCopy::copyInto(SqlConn &from, const QString &target)
 }
 
 void MauiDbCopy::copy(const QString &source, const QString &target)
+{
+    const QString recovered = target + ".source";
+    removeWithCompanions(recovered);
+    const auto cleanUp = qScopeGuard([&] { removeWithCompanions(recovered); });
+    try {
+        copyFrom(source, target);
+    } catch (const SqliteError &) {
+        if (!QFile::exists(source + "-journal"))
+            throw;
+        copyFrom(recoveredCopy(source, recovered), target);
+    }
+}
+
+// A rollback journal left by a crash of the earlier app has to be played back before its file
+// reads whole, which a read-only open cannot do: a private copy of the pair is recovered instead.
+QString MauiDbCopy::recoveredCopy(const QString &source, const QString &recovered)
+{
+    for (const char *suffix : {"", "-journal"}) {
+        if (!QFile::copy(source + suffix, recovered + suffix))
+            throw ImportError("cannot copy " + source + suffix);
+    }
+    SqlConn conn(recovered, SqlConn::Mode::ReadWriteCreate);
+    conn.exec(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+    return recovered;
+}
+
+void MauiDbCopy::copyFrom(const QString &source, const QString &target)
 {
     const QString work = target + ".import";
     removeWithCompanions(work);

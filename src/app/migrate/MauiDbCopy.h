@@ -8,7 +8,8 @@ class SqlConn;
 
 // Carries the earlier app's database into this application's file. The
 // earlier file is only ever read: it is opened read-only and copied with
-// SQLite's backup, and the schema upkeep runs on the copy alone.
+// SQLite's backup, and the schema upkeep runs on the copy alone. A file left
+// half-written by a crash is read through a recovered private copy.
 class MauiDbCopy {
 public:
     // True when the target is missing or holds neither pending operations
@@ -22,6 +23,8 @@ public:
 private:
     using Counts = QList<QPair<QString, qint64>>;
 
+    static void copyFrom(const QString &source, const QString &target);
+    static QString recoveredCopy(const QString &source, const QString &recovered);
     static void removeWithCompanions(const QString &path);
     static void copyInto(SqlConn &from, const QString &target);
     static void verify(SqlConn &source, const QString &work);
