@@ -3,6 +3,7 @@
 // keystroke while a six-letter word is typed, beside a naive substring scan.
 #include "data/Data.h"
 #include "data/CatalogIndex.h"
+#include "data/CatalogNames.h"
 #include "net/Json.h"
 #include "support/RunTask.h"
 #include "support/TempDataDir.h"
@@ -201,6 +202,22 @@ void BM_KeystrokeSearch(benchmark::State &state)
     state.counters["found"] = double(found);
 }
 
+// What a change of language costs a catalogue in memory: every item's names are reordered once.
+void BM_NamesFollowAChangeOfLanguage(benchmark::State &state)
+{
+    Stored stored;
+    const QList<PosItem> items = itemsOf(runTask(LocalStore::getList(stored.key, false)));
+    CatalogNames::Mark mark;
+    bool english = false;
+    for (auto _ : state) {
+        state.PauseTiming();
+        english = !english;
+        runTask(L::setLang(english ? QStringLiteral("en") : QStringLiteral("ar")));
+        state.ResumeTiming();
+        CatalogNames::fit(items, mark);
+    }
+}
+
 void BM_KeystrokeNaiveScan(benchmark::State &state)
 {
     const JsonListPtr list = catalogue();
@@ -229,6 +246,7 @@ BENCHMARK(BM_SameBytesPlainSqlite)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SameBytesPlainSqliteAndJsonParse)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FirstSearchPreparesTheTexts)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KeystrokeSearch)->DenseRange(1, 6)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NamesFollowAChangeOfLanguage)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KeystrokeNaiveScan)->DenseRange(1, 6)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)

@@ -136,8 +136,10 @@ public:
             shapes_.resize(frames_.size() + 1);
         // The items of a list mostly have the same keys: the size of the
         // last object at this depth is a good guess for this one (capped, so
-        // that small objects after a wide one cost little).
-        raw->reserve(std::min<size_t>(shapes_[frames_.size()].lastSize, kMaxReserve));
+        // that small objects after a wide one cost little). One spare place
+        // takes a key added later, such as the name-order mark of catalogue
+        // items, without moving every item of a large list.
+        raw->reserve(std::min<size_t>(shapes_[frames_.size()].lastSize + 1, kMaxReserve));
         frames_.push_back({raw, nullptr, nullptr, 0, false});
         return true;
     }
