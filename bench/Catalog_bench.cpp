@@ -95,16 +95,17 @@ QList<PosItem> itemsOf(const JsonListPtr &list)
 }
 
 // Dropping a loaded catalogue costs about as much as parsing it (a million small blocks go
-// back to the allocator); it is timed apart from the loads on both sides.
+// back to the allocator); it is timed apart from the loads on both sides. Answers milliseconds.
 template <typename Loaded>
-void release(benchmark::State &state, Loaded &loaded, double &releaseMs)
+double release(benchmark::State &state, Loaded &loaded)
 {
     state.PauseTiming();
     QElapsedTimer timer;
     timer.start();
     loaded = {};
-    releaseMs = double(timer.nsecsElapsed()) / 1e6;
+    const double ms = double(timer.nsecsElapsed()) / 1e6;
     state.ResumeTiming();
+    return ms;
 }
 
 void BM_LoadThroughTheStore(benchmark::State &state)
@@ -114,7 +115,7 @@ void BM_LoadThroughTheStore(benchmark::State &state)
     for (auto _ : state) {
         QList<PosItem> items = itemsOf(runTask(LocalStore::getList(stored.key, false)));
         benchmark::DoNotOptimize(items.size());
-        release(state, items, releaseMs);
+        releaseMs = release(state, items);
     }
     state.counters["releaseMs"] = releaseMs;
 }
@@ -159,8 +160,7 @@ void plainRead(benchmark::State &state, bool parse)
         for (const QByteArray &t : texts)
             bytes += t.size();
         benchmark::DoNotOptimize(parsed.size());
-        release(state, texts, releaseMs);
-        release(state, parsed, releaseMs);
+        releaseMs = release(state, texts) + release(state, parsed);
     }
     state.counters["bytes"] = double(bytes);
     state.counters["releaseMs"] = releaseMs;

@@ -52,7 +52,8 @@ JsonListPtr objectsOf(const QList<PosItem> &items)
     return list;
 }
 
-// Stored objects keep the name order of the language they were fetched in.
+// Stored objects keep the name order of the language they were fetched in: a list that is
+// kept is put in order through its own mark when handed out, one read once through freshItemsOf.
 QList<PosItem> itemsOf(const JsonListPtr &list)
 {
     QList<PosItem> items;
@@ -62,8 +63,14 @@ QList<PosItem> itemsOf(const JsonListPtr &list)
     for (const JsonValue &value : *list)
         if (value.isObject())
             items.append(PosItem(Js(value.object())));
-    CatalogNames::Mark fresh;
-    CatalogNames::fit(items, fresh);
+    return items;
+}
+
+QList<PosItem> freshItemsOf(const JsonListPtr &list)
+{
+    QList<PosItem> items = itemsOf(list);
+    CatalogNames::Mark once;
+    CatalogNames::fit(items, once);
     return items;
 }
 
@@ -160,7 +167,7 @@ QCoro::Task<std::optional<Data::Items>> Data::_cachedCatalog(qint64 storeId, qin
     const JsonListPtr cached = co_await LocalStore::getList(k(catalogRow(storeId, branch, 0)));
     if (!cached)
         co_return std::nullopt;
-    co_return itemsOf(cached);
+    co_return freshItemsOf(cached);
 }
 
 QCoro::Task<Data::Items> Data::fetchFullCatalog(qint64 storeId, qint64 branch, std::optional<QString> stamp,
@@ -260,13 +267,13 @@ QCoro::Task<Data::Items> Data::posCatalog(QString term, qint64 category, qint64 
         if (cats)
             rows = filtered(*rows, itemMatcher(QString()), category, cats);
         else if (const JsonListPtr perCategory = co_await LocalStore::getList(k(catalogRow(storeId, branch, category))))
-            rows = itemsOf(perCategory);
+            rows = freshItemsOf(perCategory);
         else
             rows.reset();
     }
     if (!rows) {
         if (const JsonListPtr perCategory = co_await LocalStore::getList(k(catalogRow(storeId, branch, category))))
-            rows = itemsOf(perCategory);
+            rows = freshItemsOf(perCategory);
     }
     if (!rows)
         throw OfflineDataMissing(L::t(QStringLiteral("svc.items")));

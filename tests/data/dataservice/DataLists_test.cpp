@@ -72,15 +72,8 @@ QCoro::Task<> fetchCustomers(std::shared_ptr<ListRun> run)
     run->done = true;
 }
 
-class DataListsTest : public FakeServerTest {
+class DataListsTest : public AdminSessionTest {
 protected:
-    void SetUp() override
-    {
-        FakeServerTest::SetUp();
-        runTask(L::setLang("en"));
-        signIn();
-        signInLocally(false, 0, "admin");
-    }
     // The server's balance of the one customer counts every sale it has accepted.
     void serveOneCustomer()
     {

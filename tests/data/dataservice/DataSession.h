@@ -1,7 +1,9 @@
 #pragma once
 
+#include "core/L.h"
 #include "data/Data.h"
 #include "net/Json.h"
+#include "support/FakeServerTest.h"
 #include "support/RunTask.h"
 
 #include <QString>
@@ -31,5 +33,17 @@ inline qint64 queue(const QString &kind, qint64 tp, const char *payload, double 
     op.createdAt = Clock::now();
     return runTask(LocalStore::enqueue(op));
 }
+
+// The fake server over loopback, signed in as "admin" there and on the device, texts in English.
+class AdminSessionTest : public FakeServerTest {
+protected:
+    void SetUp() override
+    {
+        FakeServerTest::SetUp();
+        runTask(L::setLang("en"));
+        signIn();
+        signInLocally(false, 0, "admin");
+    }
+};
 
 }

@@ -19,15 +19,8 @@ namespace {
 const char *const sale = R"({"GetTp":22,"GetPropID":1,"GetCSAID":12001,"GetTotalNet":10,"GetHowBill":2,)"
                          R"("GetNote":"n","MatsLS":[{"GetMID":1,"GetQuant":1}]})";
 
-class DataWritesTest : public FakeServerTest {
+class DataWritesTest : public AdminSessionTest {
 protected:
-    void SetUp() override
-    {
-        FakeServerTest::SetUp();
-        runTask(L::setLang("en"));
-        signIn();
-        signInLocally(false, 0, "admin");
-    }
     QList<PendingOp> queued() { return runTask(LocalStore::pending(AppSession::scope())); }
     std::optional<SaveResponse> saveSale() { return runTask(Data::saveInvoice(objectOf(sale), 22, 1, "Sale", 10)); }
     // An address where nothing listens: the request can never leave.
