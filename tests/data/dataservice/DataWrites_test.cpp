@@ -97,6 +97,62 @@ TEST_F(DataWritesTest, AVoucherSaveLeavesTheCatalogueAlone)
     EXPECT_EQ(Data::_catalogHotKey, "k");
 }
 
+// Each document write: what it queues offline, where it goes online, and whether a save
+// that reached the server makes the next catalogue read download again.
+TEST_F(DataWritesTest, EachWriteQueuesItsKindAndGoesToItsEndpoint)
+{
+    using Save = std::function<QCoro::Task<std::optional<SaveResponse>>()>;
+    struct Case {
+        const char *what;
+        Save save;
+        const char *kind;
+        qint64 tp, prop;
+        double total;
+        const char *path;
+        bool stalesCatalogue;
+    };
+    const char *const transfer = R"({"GetTp":31,"GetPropID":4,"MatsLS":[{"GetMID":1,"GetQuant":1}]})";
+    const char *const voucher = R"({"GetTp":8,"GetPropID":3,"Lines":[{"GetAccount":12001,"GetTotal":5}]})";
+    const char *const count = R"({"Wid":1,"Lines":[{"Mid":1,"Qty":2}]})";
+    const char *const visit = R"({"aid":12001,"name":"n","vdate":"2026-03-14","state":1})";
+    const Case cases[] = {
+        {"sale", [] { return Data::saveInvoice(objectOf(sale), 22, 1, "Sale", 10); }, "invoice", 22, 1, 10,
+         "Documents/SaveDataInvoice", true},
+        {"transfer", [=] { return Data::saveTransfer(objectOf(transfer), 4, "T", 6); }, "invoice", 31, 4, 6,
+         "Documents/SaveDataInvoice", true},
+        {"payment voucher", [=] { return Data::saveTakePay(objectOf(voucher), 8, 3, "V", 5); }, "takepay", 8, 3, 5,
+         "Documents/SaveDataTakePay", false},
+        {"stock count", [=] { return Data::saveStockCount(objectOf(count), "C", 2); }, "stockcount", 0, 0, 2,
+         "Mobile/StockCountSave", false},
+        {"visit", [=] { return Data::saveVisit(objectOf(visit), "Visit"); }, "visit", 0, 0, 0, "Mobile/VisitSave",
+         false},
+    };
+    for (const Case &c : cases) {
+        Data::resetForTest();
+        AppSession::setOffline(true);
+        const auto queuedAnswer = runTask(c.save());
+        ASSERT_TRUE(queuedAnswer && queuedAnswer->queued()) << c.what;
+        const QList<PendingOp> ops = queued();
+        ASSERT_EQ(ops.size(), 1) << c.what;
+        EXPECT_EQ(ops[0].kind, c.kind) << c.what;
+        EXPECT_EQ(ops[0].tp, c.tp) << c.what;
+        EXPECT_EQ(ops[0].prop, c.prop) << c.what;
+        EXPECT_EQ(ops[0].total, c.total) << c.what;
+        runTask(LocalStore::deleteOp(ops[0].id));
+
+        AppSession::setOffline(false);
+        server.clearRequests();
+        Data::_catalogHotKey = "demo:admin|1|1|0";
+        const auto answer = runTask(c.save());
+        ASSERT_TRUE(answer && answer->ok()) << c.what;
+        EXPECT_FALSE(answer->queued()) << c.what;
+        EXPECT_EQ(server.countOf(c.path), 1) << c.what;
+        EXPECT_EQ(Data::_catalogStale, c.stalesCatalogue) << c.what;
+        EXPECT_EQ(!Data::_catalogHotKey, c.stalesCatalogue) << c.what;
+        EXPECT_TRUE(queued().isEmpty()) << c.what;
+    }
+}
+
 TEST_F(DataWritesTest, ASaveThatMayHaveReachedTheServerIsQueuedMarkedOthersAreNot)
 {
     Api::setDefaultTimeoutForTest(1500ms);
