@@ -1,5 +1,7 @@
 #include "SyncSupport.h"
 
+#include "data/DataRepair.h"
+
 #include "data/LocalStore.h"
 #include "net/NetState.h"
 
@@ -183,6 +185,17 @@ TEST_F(CycleTest, ASecondCallWhileACycleRunsIsTurnedAway)
     EXPECT_EQ(done.message, "Connection OK — nothing pending");
     EXPECT_FALSE(SyncService::syncing());
     EXPECT_TRUE(runTask(SyncService::trySync()).ok) << "the guard is down after the cycle";
+}
+
+TEST_F(CycleTest, AFreshStartOfTheDatabaseWaitsForTheRunningCycle)
+{
+    signInAs("admin", "1234", true);
+    server.script("Mobile/Ping", fake::Answer::delayed(300));
+    auto cycle = SyncService::trySync();
+    ASSERT_TRUE(SyncService::syncing());
+    runTask(DataRepair::startFresh());
+    EXPECT_FALSE(SyncService::syncing()) << "the database was swapped under a running cycle";
+    EXPECT_TRUE(runTask(std::move(cycle)).ok);
 }
 
 TEST_F(CycleTest, UnreachableServerMarksAnOfflineCapableSessionOffline)

@@ -19,8 +19,8 @@ public:
     static QCoro::Task<FreshResult> startFresh();
     static bool refillPending();
 
-    // Waits until no synchronisation cycle or cache refresh runs; the sync
-    // service installs it. Store calls are held from then until the repair ends.
+    // Waits until no synchronisation cycle or cache refresh runs; installed by
+    // SyncService::init. Store calls are held from then until the repair ends.
     static inline std::function<QCoro::Task<>()> waitForSyncIdle;
 
     static const QString refillKey;

@@ -4,6 +4,7 @@
 #include "core/Crash.h"
 #include "core/L.h"
 #include "data/Creds.h"
+#include "data/DataRepair.h"
 #include "data/LocalStore.h"
 #include "data/Settings.h"
 #include "data/SqliteError.h"
@@ -150,6 +151,7 @@ void SyncService::init()
     SyncTrace::autoEnabled = [] { return autoEnabled(); };
     SyncTrace::pendingCount = [] { return pendingCount(); };
     Api::reloginHook = &SyncService::silentRelogin;
+    DataRepair::waitForSyncIdle = &SyncService::_whenIdle;
     try {
         netSub_.reset();
         std::unique_ptr<ConnectivitySource> source =
@@ -161,6 +163,18 @@ void SyncService::init()
         netSub_ = std::move(source);
     } catch (...) {
         Crash::log(std::current_exception(), QStringLiteral("SyncService.init"));
+    }
+}
+
+// A fresh start of the database waits for the cycle and the cache refresh: both write to the store.
+QCoro::Task<> SyncService::_whenIdle()
+{
+    while (syncing_ || refreshing_) {
+        const std::shared_ptr<Completion> cycle = cycle_;
+        if (cycle)
+            co_await Completion::wait(cycle);
+        else
+            co_await qCoro(&changed(), &Pinger::pinged);
     }
 }
 

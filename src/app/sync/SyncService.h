@@ -114,6 +114,7 @@ private:
     static QCoro::Task<SyncOutcome> _cycleSteps(bool refreshCache);
     static QCoro::Task<> _afterOnlineLoginJob();
     static QCoro::Task<> _afterOfflineLoginJob();
+    static QCoro::Task<> _whenIdle();
 
     friend class CacheRefresh;
 
