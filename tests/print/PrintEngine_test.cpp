@@ -145,6 +145,31 @@ TEST(PrintEngineMeasure, AThrowingScriptFailsTheJobButStillResetsTheMedia)
     EXPECT_EQ(mediaOf(host.calls.back()), "");
 }
 
+// A failing reset reports itself only when the job went well: otherwise the job's own failure is the one told.
+TEST(PrintEngineMeasure, AFailingResetNeverHidesTheJobsOwnFailure)
+{
+    for (const bool scriptThrows : {true, false}) {
+        FakePrintHost host;
+        givePage(host, 210, 297);
+        if (scriptThrows)
+            host.devTools["Runtime.evaluate"] = [](const FakePrintHost::Call &) {
+                return FakePrintHost::json({{"result", QJsonObject{{"type", "object"}}},
+                                            {"exceptionDetails", QJsonObject{{"text", "Uncaught"}}}});
+            };
+        host.devTools["Emulation.setEmulatedMedia"] = [](const FakePrintHost::Call &call) {
+            return mediaOf(call).isEmpty() ? MethodResult::error("cdp_failed", "reset")
+                                           : FakePrintHost::json({});
+        };
+        PrintEngine engine;
+        try {
+            runTask(engine.measure());
+            FAIL() << "measured";
+        } catch (const PrintError &e) {
+            EXPECT_EQ(e.code(), scriptThrows ? "script" : "cdp_failed");
+        }
+    }
+}
+
 TEST(PrintEngineMeasure, AMissingDevToolsReplyCountsAsAnEmptyObject)
 {
     FakePrintHost host;
@@ -220,6 +245,25 @@ TEST(PrintEnginePreview, AFailedCaptureStillClearsTheDeviceMetrics)
     }
     EXPECT_EQ(host.devToolsTrail().back(), "Emulation.clearDeviceMetricsOverride");
     EXPECT_EQ(host.named("Emulation.clearDeviceMetricsOverride").size(), 1u);
+}
+
+TEST(PrintEnginePreview, AFailingClearNeverHidesTheCapturesOwnFailure)
+{
+    FakePrintHost host;
+    givePage(host, 80, 120);
+    host.devTools["Page.captureScreenshot"] = [](const FakePrintHost::Call &) {
+        return MethodResult::error("capture_failed", "0x80004005 {}");
+    };
+    host.devTools["Emulation.clearDeviceMetricsOverride"] = [](const FakePrintHost::Call &) {
+        return MethodResult::error("cdp_failed", "clear");
+    };
+    PrintEngine engine;
+    try {
+        runTask(engine.preview(500, 1));
+        FAIL() << "captured";
+    } catch (const PrintError &e) {
+        EXPECT_EQ(e.code(), "capture_failed");
+    }
 }
 
 TEST(PrintEnginePrintSilent, SendsTheShorterSideAsWidthAndTurnsTheAnswerIntoAFailureText)

@@ -14,7 +14,7 @@ PrintEngine &DocPrinter::engine()
 QCoro::Task<PrintOutcome> DocPrinter::print()
 {
     const Sheet sheet = co_await engine().measure();
-    if (PrinterSettings::hasDefault() && sheet.width <= widestRollMm)
+    if (PrinterSettings::hasDefault() && sheet.isRoll())
         co_return co_await printThermal();
     const QString sheetPrinter = PrinterSettings::sheetPrinter();
     if (!sheetPrinter.isEmpty())

@@ -11,8 +11,6 @@
 // system print dialog.
 class DocPrinter {
 public:
-    static constexpr double widestRollMm = 82;
-
     static PrintEngine &engine();
     // Failures of the receipt road come back as the outcome's text; a failed
     // measurement or dialog is thrown.

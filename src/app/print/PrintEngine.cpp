@@ -51,7 +51,6 @@ const QString pageRuleScript = QStringLiteral(
 
 constexpr double mmPerCssPx = 25.4 / 96;
 constexpr double mmPerPt = 25.4 / 72;
-constexpr double widestRollMm = 82;
 
 QString jsonText(const QJsonObject &object)
 {
@@ -79,9 +78,9 @@ QJsonObject metricsParams(int width, int height)
     return {{u"width"_s, width}, {u"height"_s, height}, {u"deviceScaleFactor"_s, 1}, {u"mobile"_s, false}};
 }
 
-QJsonObject screenshotParams(double width, double height, double scale)
+QJsonObject clipParams(double x, double y, double width, double height, double scale)
 {
-    const QJsonObject clip{{u"x"_s, 0}, {u"y"_s, 0}, {u"width"_s, width}, {u"height"_s, height}, {u"scale"_s, scale}};
+    const QJsonObject clip{{u"x"_s, x}, {u"y"_s, y}, {u"width"_s, width}, {u"height"_s, height}, {u"scale"_s, scale}};
     return {{u"format"_s, u"png"_s}, {u"captureBeyondViewport"_s, true}, {u"fromSurface"_s, true}, {u"clip"_s, clip}};
 }
 
@@ -195,7 +194,8 @@ QCoro::Task<Sheet> PrintEngine::_measure()
         failure = std::current_exception();
     }
     // The emulated media must not outlive the job, whatever failed.
-    co_await _cdp(media, mediaParams(QString()));
+    const bool failed = failure != nullptr;
+    co_await _undo(media, mediaParams(QString()), failed);
     if (failure)
         std::rethrow_exception(failure);
     if (fromPage)
@@ -239,10 +239,21 @@ QCoro::Task<PreviewShot> PrintEngine::previewJob(double width, double scale)
     } catch (...) {
         failure = std::current_exception();
     }
-    co_await _cdp(u"Emulation.clearDeviceMetricsOverride"_s);
+    const bool failed = failure != nullptr;
+    co_await _undo(u"Emulation.clearDeviceMetricsOverride"_s, QJsonObject(), failed);
     if (failure)
         std::rethrow_exception(failure);
     co_return shot;
+}
+
+QCoro::Task<> PrintEngine::_undo(QString method, QJsonObject params, bool jobFailed)
+{
+    try {
+        co_await _cdp(method, params);
+    } catch (...) {
+        if (!jobFailed)
+            throw;
+    }
 }
 
 QCoro::Task<PreviewShot> PrintEngine::captureFitted(double scale)
@@ -255,7 +266,7 @@ QCoro::Task<PreviewShot> PrintEngine::captureFitted(double scale)
     const double bottom = (co_await _eval(lowestBottomScript)).toDouble();
     const double clipHeight = bottom < contentHeight ? bottom + 16 : contentHeight;
     const QJsonObject capture =
-        co_await _cdp(u"Page.captureScreenshot"_s, screenshotParams(contentWidth, clipHeight, scale));
+        co_await _cdp(u"Page.captureScreenshot"_s, clipParams(0, 0, contentWidth, clipHeight, scale));
     co_return PreviewShot{QByteArray::fromBase64(capture.value(u"data"_s).toString().toLatin1()),
                           contentWidth};
 }
@@ -288,7 +299,7 @@ QCoro::Task<> PrintEngine::showDialog()
 QCoro::Task<> PrintEngine::dialogJob()
 {
     const Sheet sheet = co_await _measure();
-    if (sheet.width <= widestRollMm) {
+    if (sheet.isRoll()) {
         const double height = std::max(sheet.height + 2, 1.42 * sheet.width);
         const QString rule = u"@page{size:%1mm %2mm;margin:0}"_s
                                  .arg(QString::number(sheet.width, 'f', 2), QString::number(height, 'f', 2));
@@ -332,12 +343,6 @@ bool printsInk(const QImage &rgba)
                 return true;
     }
     return false;
-}
-
-QJsonObject clipParams(double x, double y, double width, double height, double scale)
-{
-    const QJsonObject clip{{u"x"_s, x}, {u"y"_s, y}, {u"width"_s, width}, {u"height"_s, height}, {u"scale"_s, scale}};
-    return {{u"format"_s, u"png"_s}, {u"captureBeyondViewport"_s, true}, {u"fromSurface"_s, true}, {u"clip"_s, clip}};
 }
 
 }

@@ -63,6 +63,9 @@ private:
     // Like _send, but an error (or not-implemented) answer fails with PrintError.
     QCoro::Task<QVariant> _call(QString method, QVariantMap arguments);
 
+    // Undoes what a job set in the page; its own failure is raised only when the job succeeded.
+    QCoro::Task<> _undo(QString method, QJsonObject params, bool jobFailed);
+
     QCoro::Task<> loadJob(QString html);
     QCoro::Task<PreviewShot> previewJob(double width, double scale);
     QCoro::Task<PreviewShot> captureFitted(double scale);
