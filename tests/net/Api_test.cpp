@@ -453,8 +453,14 @@ TEST_F(ApiTest, RepliesThatAreNotObjectsOfJson)
 
     server.script("Mobile/Ping", Answer::empty());
     EXPECT_FALSE(runTask(Api::ping()));
+    EXPECT_EQ(NetLog::snapshot().last().path, "/Mobile/Ping") << "a blank reply is not a broken one";
     server.script("Mobile/Ping", Answer::json(" \r\n "));
     EXPECT_FALSE(runTask(Api::ping()));
+    EXPECT_EQ(NetLog::snapshot().last().path, "/Mobile/Ping");
+    server.script("Mobile/Ping", Answer::json("\xEF\xBB\xBF{\"ok\":true}"));
+    const auto marked = runTask(Api::ping());
+    ASSERT_TRUE(marked) << "a reply that starts with a byte-order mark";
+    EXPECT_TRUE(marked->ok());
     server.script("Mobile/Ping", Answer::json("[1,2]"));
     const auto list = runTask(Api::ping());
     ASSERT_TRUE(list);

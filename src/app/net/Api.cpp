@@ -336,21 +336,25 @@ QCoro::Task<QString> Api::_getText(QString pathAndQuery)
     co_return reply.text();
 }
 
+// The body is parsed as it came, without a byte-order mark (as reading it as text drops one);
+// only a body that is not JSON is turned into text, to tell a blank one from a broken one.
 std::optional<Js> Api::_parse(const RawResponse &reply, const QString &path)
 {
-    const QString text = reply.text();
     if (reply.status < 200 || reply.status > 299)
-        throw HttpStatusError(reply.status, _trim(text));
-    if (text.trimmed().isEmpty())
-        return std::nullopt;
+        throw HttpStatusError(reply.status, _trim(reply.text()));
+    QByteArrayView body = reply.body;
+    if (body.startsWith("\xEF\xBB\xBF"))
+        body = body.sliced(3);
     try {
-        Js view = Js::parse(text.toUtf8());
+        Js view = Js::parse(body);
         ServerText::localize(view);
         return view;
     } catch (const JsonFormatError &) {
-        NetLog::add(NetLogEntry("bad-json/" + path, reply.status, true, _trim(text)));
-        return std::nullopt;
     }
+    const QString text = reply.text();
+    if (!text.trimmed().isEmpty())
+        NetLog::add(NetLogEntry("bad-json/" + path, reply.status, true, _trim(text)));
+    return std::nullopt;
 }
 
 QCoro::Task<std::optional<Js>> Api::_sendJson(QString path, QString contentType, QByteArray body,
