@@ -1,6 +1,7 @@
 #include "EarlierApp.h"
 
 #include "data/Creds.h"
+#include "data/DataRepair.h"
 #include "data/LocalDb.h"
 #include "data/LocalStore.h"
 #include "data/PrefStore.h"
@@ -96,7 +97,7 @@ TEST_F(MauiImportTest, TakesOverSettingsSignInAndQueueOnceAndLeavesTheEarlierFil
     EXPECT_EQ(pref("ConnMode"), PrefValue(QString("local")));
     EXPECT_EQ(pref("od-cred"), std::nullopt);
     EXPECT_EQ(pref("ignored"), std::nullopt);
-    EXPECT_EQ(Settings::str(MauiImport::refillKey), "maui");
+    EXPECT_EQ(Settings::str(DataRepair::refillKey), "maui");
 
     const JsonValue marker = Json::parse(Settings::str(MauiImport::doneKey).toUtf8());
     QStringList keys;
@@ -204,7 +205,7 @@ TEST_F(MauiImportTest, FailedSettingsDoNotHoldBackTheQueueAndTheNextStartFinishe
     const ImportReport first = run();
     ASSERT_TRUE(first.error.has_value());
     EXPECT_FALSE(Settings::contains(MauiImport::doneKey));
-    EXPECT_FALSE(Settings::contains(MauiImport::refillKey));
+    EXPECT_FALSE(Settings::contains(DataRepair::refillKey));
     EXPECT_EQ(pendingCount(), 2) << "the earlier queue waits for the settings";
 
     // The user works on before the next start.
@@ -314,7 +315,7 @@ TEST_F(MauiImportTest, NoEarlierAppIsAFreshInstall)
     EXPECT_EQ(report.error, std::nullopt);
     EXPECT_EQ(report.integrity, "ok");
     EXPECT_TRUE(Settings::contains(MauiImport::doneKey));
-    EXPECT_FALSE(Settings::contains(MauiImport::refillKey));
+    EXPECT_FALSE(Settings::contains(DataRepair::refillKey));
 }
 
 // Without an absolute LOCALAPPDATA the folder would be looked for relative to
@@ -338,7 +339,7 @@ TEST_F(MauiImportTest, NoPerUserRootMeansNoImport)
     EXPECT_EQ(report.source, "none");
     EXPECT_EQ(report.error, std::nullopt);
     EXPECT_FALSE(Settings::contains("ApiBaseUrl"));
-    EXPECT_FALSE(Settings::contains(MauiImport::refillKey));
+    EXPECT_FALSE(Settings::contains(DataRepair::refillKey));
 }
 
 TEST_F(MauiImportTest, DatabaseThatCannotBeCopiedIsTriedAgain)

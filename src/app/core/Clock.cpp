@@ -14,8 +14,6 @@ QDateTime Clock::now()
 
 QDateTime Clock::utcNow() { return now().toUTC(); }
 
-qint64 Clock::msecsSinceEpoch() { return now().toMSecsSinceEpoch(); }
-
 void Clock::setSourceForTest(std::function<QDateTime()> s) { source() = std::move(s); }
 
 void Clock::resetForTest() { source() = nullptr; }

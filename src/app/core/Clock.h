@@ -9,7 +9,6 @@ class Clock {
 public:
     static QDateTime now();          // local wall-clock time
     static QDateTime utcNow();
-    static qint64 msecsSinceEpoch();
 
     static void setSourceForTest(std::function<QDateTime()> source);
     static void resetForTest();

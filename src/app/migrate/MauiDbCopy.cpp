@@ -1,6 +1,7 @@
 #include "migrate/MauiDbCopy.h"
 
 #include "data/LocalDb.h"
+#include "data/SetAside.h"
 #include "data/SqlConn.h"
 #include "data/SqliteError.h"
 #include "migrate/ImportError.h"
@@ -47,14 +48,6 @@ bool MauiDbCopy::targetIsBlank(const QString &target)
     return true;
 }
 
-// A journal left by a crashed attempt would be played back into the new work
-// file, so it goes with the file.
-void MauiDbCopy::removeWithCompanions(const QString &path)
-{
-    for (const char *suffix : {"", "-journal", "-wal", "-shm"})
-        QFile::remove(path + suffix);
-}
-
 void MauiDbCopy::copyInto(SqlConn &from, const QString &target)
 {
     SqlConn to(target, SqlConn::Mode::ReadWriteCreate);
@@ -65,8 +58,8 @@ void MauiDbCopy::copyInto(SqlConn &from, const QString &target)
 void MauiDbCopy::copy(const QString &source, const QString &target)
 {
     const QString recovered = target + ".source";
-    removeWithCompanions(recovered);
-    const auto cleanUp = qScopeGuard([&] { removeWithCompanions(recovered); });
+    SetAside::removeWithCompanions(recovered);
+    const auto cleanUp = qScopeGuard([&] { SetAside::removeWithCompanions(recovered); });
     try {
         copyFrom(source, target);
     } catch (const SqliteError &) {
@@ -92,7 +85,9 @@ QString MauiDbCopy::recoveredCopy(const QString &source, const QString &recovere
 void MauiDbCopy::copyFrom(const QString &source, const QString &target)
 {
     const QString work = target + ".import";
-    removeWithCompanions(work);
+    // A journal left by a crashed attempt would be played back into the new
+    // work file, so it goes with the file.
+    SetAside::removeWithCompanions(work);
     {
         SqlConn from = openSource(source);
         copyInto(from, work);
@@ -101,7 +96,7 @@ void MauiDbCopy::copyFrom(const QString &source, const QString &target)
     SqlConn checked = openSource(work);
     copyInto(checked, target);
     checked.close();
-    removeWithCompanions(work);
+    SetAside::removeWithCompanions(work);
 }
 
 void MauiDbCopy::verify(SqlConn &source, const QString &work)

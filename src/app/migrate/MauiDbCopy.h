@@ -25,7 +25,6 @@ private:
 
     static void copyFrom(const QString &source, const QString &target);
     static QString recoveredCopy(const QString &source, const QString &recovered);
-    static void removeWithCompanions(const QString &path);
     static void copyInto(SqlConn &from, const QString &target);
     static void verify(SqlConn &source, const QString &work);
     static Counts countsOf(SqlConn &conn);

@@ -5,6 +5,7 @@
 #include "core/Errors.h"
 #include "core/StackTrace.h"
 #include "data/Creds.h"
+#include "data/DataRepair.h"
 #include "data/LocalDb.h"
 #include "data/LocalStore.h"
 #include "data/Settings.h"
@@ -101,7 +102,7 @@ QCoro::Task<ImportReport> MauiImport::run()
         if (report.integrity != QLatin1String("ok"))
             report.error = "database check failed: " + report.integrity.value_or(QString());
         if (report.source != QLatin1String("none"))
-            co_await Settings::set(refillKey, QVariant(QStringLiteral("maui")));
+            co_await Settings::set(DataRepair::refillKey, QVariant(QStringLiteral("maui")));
         co_await Settings::set(doneKey, QVariant(QString::fromUtf8(Json::encode(report.toJson()))));
     } catch (...) {
         report.error = errorText(std::current_exception());

@@ -14,10 +14,10 @@ public:
     // The database has its own marker: a start that failed at the settings
     // must not leave the earlier app's unsent documents behind for good.
     static inline const QString databaseDoneKey = QStringLiteral("rorod.mauiImport.db");
-    static inline const QString refillKey = QStringLiteral("rorod.refillCache");
 
-    // Never throws; a failure lands in the report's error and nothing is
-    // stored, so the next start tries again.
+    // Never throws. A failure lands in the report's error; when it was raised
+    // nothing is stored and the next start tries again, while a damaged own
+    // database after the import is reported but still marks it done.
     static QCoro::Task<ImportReport> run();
     static QCoro::Task<bool> isDone();
 

@@ -1,6 +1,6 @@
 #include "native/Geo.h"
 
-#include "core/FixedText.h"
+#include "core/Fmt.h"
 #include "native/FixRequest.h"
 #include "native/QtGeoPlatform.h"
 
@@ -52,14 +52,4 @@ QCoro::Task<std::optional<Geo::Fix>> Geo::locateOn(std::shared_ptr<GeoPlatform> 
     co_return Fix{coordinate->latitude(), coordinate->longitude()};
 }
 
-QString Geo::coordinateText(double degrees)
-{
-    QString text = FixedText::signedText(degrees, 6);
-    while (text.endsWith('0'))
-        text.chop(1);
-    if (text.endsWith('.'))
-        text.chop(1);
-    return text == "-0" ? QStringLiteral("0") : text;
-}
-
-QString Geo::text(const Fix &fix) { return coordinateText(fix.latitude) + "," + coordinateText(fix.longitude); }
+QString Geo::text(const Fix &fix) { return Fmt::upTo(fix.latitude, 6) + "," + Fmt::upTo(fix.longitude, 6); }

@@ -31,5 +31,4 @@ private:
     static std::shared_ptr<GeoPlatform> &platform();
     static QCoro::Task<std::optional<Fix>> locateOn(std::shared_ptr<GeoPlatform> platform,
                                                     std::chrono::milliseconds limit);
-    static QString coordinateText(double degrees);
 };

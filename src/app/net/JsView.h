@@ -55,7 +55,6 @@ protected:
 #define JS_CHILD(Model, name, key) Model name() const { return Model(js.o(u"" key)); }
 #define JS_CHILD_N(Model, name, key) std::optional<Model> name() const { return wrapN<Model>(js.oN(u"" key)); }
 #define JS_LIST(Model, name, key) QList<Model> name() const { return wrapAll<Model>(js.list(u"" key)); }
-#define JS_LIST_N(Model, name, key) std::optional<QList<Model>> name() const { return wrapAllN<Model>(js.listN(u"" key)); }
 // A model class's head: the constructor every model has.
 #define JS_MODEL(Model) \
 public: \

@@ -390,8 +390,8 @@ QCoro::Task<> CacheRefresh::complete()
     SyncService::warmDone_ = SyncService::warmTotal_;
     SyncService::stepsDone_ = SyncService::stepsTotal_;
     try {
-        Settings::put(QStringLiteral("OfflineLastFullUtc"), roundTrip(Clock::utcNow()));
-        Settings::put(QStringLiteral("OfflineLastFullSteps"), SyncService::stepsTotal_);
+        Settings::put(SyncService::lastFullKey, roundTrip(Clock::utcNow()));
+        Settings::put(SyncService::lastFullStepsKey, SyncService::stepsTotal_);
     } catch (...) {
         // The marks are for the home page's line; the refresh itself is done.
     }

@@ -23,9 +23,6 @@
 namespace {
 
 const QString autoSyncKey = QStringLiteral("OfflineAutoSync");
-const QString refillKey = QStringLiteral("rorod.refillCache");
-const QString lastFullKey = QStringLiteral("OfflineLastFullUtc");
-const QString lastFullStepsKey = QStringLiteral("OfflineLastFullSteps");
 
 QDateTime unixEpoch() { return QDateTime::fromMSecsSinceEpoch(0).toLocalTime(); }
 
@@ -346,7 +343,7 @@ QCoro::Task<> SyncService::_afterOnlineLoginJob()
     else
         co_await trySync();
 
-    const QString refill = Settings::str(refillKey);
+    const QString refill = Settings::str(DataRepair::refillKey);
     if (!refill.isEmpty()) {
         say(QStringLiteral("تنزيل كامل للبيانات (") + refill + QStringLiteral(") — مرة واحدة"));
         co_await refreshCache(true);

@@ -125,6 +125,8 @@ private:
     static inline bool warmComplete_ = false;
     static inline QDateTime lastCacheRefreshUtc_ = QDateTime::fromMSecsSinceEpoch(0, Qt::UTC);
     static inline bool syncing_ = false;
+    static inline const QString lastFullKey = QStringLiteral("OfflineLastFullUtc");
+    static inline const QString lastFullStepsKey = QStringLiteral("OfflineLastFullSteps");
     static inline std::shared_ptr<Completion> cycle_;
     static inline std::unique_ptr<ConnectivitySource> netSub_;
     static QDateTime &onlineOnlyAlertAt();
