@@ -21,6 +21,9 @@ struct Progress {
     int lastDone = 0;
     bool doneWentBack = false;
     int maxPercent = 0;
+    // The last change before the refresh marks itself complete, which fills both counts up.
+    int doneBeforeComplete = 0, totalBeforeComplete = 0;
+    int stepsBeforeComplete = 0, stepsTotalBeforeComplete = 0;
 };
 
 class RefreshTest : public SyncFixture {
@@ -36,6 +39,12 @@ public:
             progress.doneWentBack = progress.doneWentBack || SyncService::warmDone() < progress.lastDone;
             progress.lastDone = SyncService::warmDone();
             progress.maxPercent = std::max(progress.maxPercent, SyncService::warmPercent());
+            if (!SyncService::warmComplete()) {
+                progress.doneBeforeComplete = SyncService::warmDone();
+                progress.totalBeforeComplete = SyncService::warmTotal();
+                progress.stepsBeforeComplete = SyncService::stepsDone();
+                progress.stepsTotalBeforeComplete = SyncService::stepsTotal();
+            }
         });
     }
 
@@ -67,6 +76,8 @@ TEST_F(RefreshTest, AFullRefreshReachesEveryWeightOfItsPlan)
     EXPECT_TRUE(SyncService::warmError().isEmpty()) << SyncService::warmError().toStdString();
     EXPECT_EQ(SyncService::warmDone(), SyncService::warmTotal());
     EXPECT_EQ(SyncService::stepsDone(), SyncService::stepsTotal());
+    EXPECT_EQ(progress.doneBeforeComplete, progress.totalBeforeComplete) << "the steps' own weights reach the plan";
+    EXPECT_EQ(progress.stepsBeforeComplete, progress.stepsTotalBeforeComplete);
     EXPECT_EQ(SyncService::lastFullSteps(), SyncService::stepsTotal());
     EXPECT_EQ(SyncService::lastFullUtc(), clock.now().toUTC());
     EXPECT_TRUE(Settings::str("OfflineLastFullUtc").endsWith(".0000000Z")) << Settings::str("OfflineLastFullUtc").toStdString();
