@@ -315,6 +315,8 @@ void WinPrintHost::ShowPrintDialog(Reply reply)
     auto *dialog = new QPrintDialog(device.get(), owner_);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowModality(Qt::NonModal);
+    // The dialog belongs to the main window and may outlive the host: it keeps its printer.
+    connect(dialog, &QObject::destroyed, dialog, [device] {});
     connect(dialog, &QDialog::finished, this, [this, device](int result) {
         if (result == QDialog::Accepted)
             QueuePrint({device, [](bool) {}});
