@@ -1,11 +1,11 @@
 #include "net/NetLog.h"
 
-#include "core/AppPaths.h"
 #include "core/Clock.h"
+#include "core/Crash.h"
 #include "core/L.h"
 #include "core/SafeText.h"
 
-#include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <algorithm>
 #include <cmath>
@@ -124,22 +124,15 @@ QString NetLog::exportText()
 // The end of the crash log, when there is one; a file that cannot be read adds nothing.
 QString NetLog::_crashTail()
 {
-    const QString folder = AppPaths::dataIfKnown();
-    if (folder.isEmpty())
+    const QFileInfo file(Crash::filePath());
+    if (!file.exists() || !file.isReadable())
         return {};
-    QFile file(folder + "/crash.log");
-    if (!file.exists() || !file.open(QIODevice::ReadOnly))
-        return {};
-    QStringList lines = QString::fromUtf8(file.readAll()).split('\n');
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
-    const qsizetype n = std::min<qsizetype>(crashTailLines, lines.size());
-    QString out = "\n== crash.log (last " + num(n) + " lines) ==\n";
-    for (qsizetype i = lines.size() - n; i < lines.size(); ++i) {
-        QString l = lines[i];
-        if (l.endsWith('\r'))
-            l.chop(1);
-        out += (l.isEmpty() ? l : SafeText::server(l)) + '\n';
+    const QStringList lines = Crash::tail(crashTailLines);
+    QString out = "\n== crash.log (last " + num(lines.size()) + " lines) ==\n";
+    for (QString line : lines) {
+        if (line.endsWith('\r'))
+            line.chop(1);
+        out += (line.isEmpty() ? line : SafeText::server(line)) + '\n';
     }
     return out;
 }
