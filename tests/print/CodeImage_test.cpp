@@ -1,5 +1,6 @@
 #include "print/CodeImage.h"
 
+#include "support/ImageBytes.h"
 #include "support/Artifacts.h"
 
 #include "support/QtPrinters.h"
@@ -127,13 +128,7 @@ TEST(CodeImage, Code128ReadsBackWithZbar)
     for (qsizetype i = 0; i < texts.size(); ++i)
         EXPECT_EQ(QString::fromLatin1(read[i]), texts[i]);
     EXPECT_EQ(checks.size(), 103);
-    test_support::saveArtifact("code128.png", [] {
-        QByteArray png;
-        QBuffer buffer(&png);
-        buffer.open(QIODevice::WriteOnly);
-        barcodeImage("INV-2024-000123").save(&buffer, "PNG");
-        return png;
-    }());
+    test_support::saveArtifact("code128.png", test_support::imageBytes(barcodeImage("INV-2024-000123")));
 }
 
 TEST(CodeImage, MaskScoreParts)

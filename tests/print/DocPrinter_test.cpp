@@ -8,11 +8,11 @@
 #include "print/PrintError.h"
 #include "print/PrinterSettings.h"
 #include "print/SpoolError.h"
+#include "support/ImageBytes.h"
 #include "support/QtPrinters.h"
 #include "support/RunTask.h"
 #include "support/TempDataDir.h"
 
-#include <QBuffer>
 #include <QImage>
 #include <gtest/gtest.h>
 
@@ -28,11 +28,7 @@ QByteArray receiptPng()
 {
     QImage image(576, 40, QImage::Format_RGB32);
     image.fill(Qt::black);
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return png;
+    return test_support::imageBytes(image);
 }
 
 // A page of the given width in millimetres in a host that captures and prints.

@@ -11,11 +11,11 @@
 #include "print/SpoolError.h"
 #include "print/TestReceipt.h"
 #include "print/WinSpool.h"
+#include "support/ImageBytes.h"
 #include "support/Artifacts.h"
 #include "support/FakeClock.h"
 #include "support/TempDataDir.h"
 
-#include <QBuffer>
 #include <QImage>
 #include <gtest/gtest.h>
 
@@ -37,12 +37,8 @@ protected:
 
 QByteArray pngOf(const Capture &c)
 {
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    QImage(reinterpret_cast<const uchar *>(c.rgba.constData()), c.width, c.height, QImage::Format_RGBA8888)
-        .save(&buffer, "PNG");
-    return png;
+    return test_support::imageBytes(
+        QImage(reinterpret_cast<const uchar *>(c.rgba.constData()), c.width, c.height, QImage::Format_RGBA8888));
 }
 
 void expectThresholded(const escpos_decoder::Copy &copy, const Capture &c)

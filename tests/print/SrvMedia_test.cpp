@@ -1,11 +1,11 @@
 #include "print/SrvMedia.h"
 
+#include "support/ImageBytes.h"
 #include "support/RunTask.h"
 
 #include <QBuffer>
 #include <QImage>
 #include <QImageReader>
-#include <QImageWriter>
 #include <QPainter>
 #include <QSemaphore>
 #include <QThreadPool>
@@ -24,14 +24,7 @@ QImage decodePng(const QString &base64)
     return image;
 }
 
-QByteArray encoded(const QImage &image, const char *format)
-{
-    QByteArray out;
-    QBuffer buffer(&out);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter(&buffer, format).write(image);
-    return out;
-}
+QByteArray encoded(const QImage &image, const char *format) { return test_support::imageBytes(image, format); }
 
 // A photo whose left half is red and right half blue, so a turn shows.
 QImage halves(int width, int height)

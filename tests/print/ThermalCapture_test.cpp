@@ -5,9 +5,9 @@
 #include "print/EscPosJob.h"
 #include "print/FakePrintHost.h"
 #include "print/PrintError.h"
+#include "support/ImageBytes.h"
 #include "support/RunTask.h"
 
-#include <QBuffer>
 #include <QImage>
 #include <QPainter>
 #include <gmock/gmock.h>
@@ -18,14 +18,7 @@ using testing::ElementsAre;
 
 namespace {
 
-QByteArray pngOf(const QImage &image)
-{
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return png;
-}
+QByteArray pngOf(const QImage &image) { return test_support::imageBytes(image); }
 
 QImage receiptImage(int width, int height)
 {
