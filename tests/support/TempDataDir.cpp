@@ -16,6 +16,8 @@
 #include "net/NetLog.h"
 #include "net/NetState.h"
 #include "print/BarcodeFonts.h"
+#include "scan/ScanTargets.h"
+#include "scan/Wedge.h"
 #include "session/AppSession.h"
 #include "sync/SyncService.h"
 #include "sync/SyncTrace.h"
@@ -63,6 +65,8 @@ void TempDataDir::resetServices()
     AppSession::resetForTest();
     AppAssets::resetForTest();
     BarcodeFonts::resetForTest();
+    Wedge::resetForTest();
+    ScanTargets::resetForTest();
 }
 
 }
