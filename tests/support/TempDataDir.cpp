@@ -21,6 +21,7 @@
 #include "session/AppSession.h"
 #include "sync/SyncService.h"
 #include "sync/SyncTrace.h"
+#include "ui/Desk.h"
 #include "ui/OrvaneMode.h"
 
 namespace test_support {
@@ -67,6 +68,7 @@ void TempDataDir::resetServices()
     BarcodeFonts::resetForTest();
     Wedge::resetForTest();
     ScanTargets::resetForTest();
+    Desk::resetForTest();
 }
 
 }
