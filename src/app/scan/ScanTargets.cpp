@@ -1,6 +1,5 @@
 #include "scan/ScanTargets.h"
 
-#include "core/Clock.h"
 #include "core/Crash.h"
 #include "scan/ScanTarget.h"
 #include "sync/Completion.h"
@@ -27,13 +26,7 @@ ScanTargets::State &ScanTargets::state()
     return s;
 }
 
-qint64 ScanTargets::_now()
-{
-    auto &start = state().clockStart;
-    if (!start)
-        start = Clock::monotonicMs();
-    return Clock::monotonicMs() - *start;
-}
+qint64 ScanTargets::_now() { return state().clock.elapsedMs(); }
 
 void ScanTargets::attach(ScanTarget *target)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/StackTrace.h"
+#include "core/Stopwatch.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>
@@ -44,7 +45,7 @@ private:
         std::optional<QString> lastCode;
         qint64 lastAt = -1073741824;
         bool draining = false;
-        std::optional<qint64> clockStart;
+        Stopwatch clock;
     };
 
     static State &state();

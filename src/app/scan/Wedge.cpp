@@ -1,6 +1,5 @@
 #include "scan/Wedge.h"
 
-#include "core/Clock.h"
 #include "core/Crash.h"
 #include "scan/NativeKeys.h"
 #include "scan/ScanTargets.h"
@@ -98,13 +97,7 @@ Wedge::Installed &Wedge::installed()
     return i;
 }
 
-qint64 Wedge::_now()
-{
-    auto &start = installed().clockStart;
-    if (!start)
-        start = Clock::monotonicMs();
-    return Clock::monotonicMs() - *start;
-}
+qint64 Wedge::_now() { return installed().clock.elapsedMs(); }
 
 void Wedge::install()
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Stopwatch.h"
 #include "scan/TextField.h"
 
 #include <QCoro/QCoroTask>
@@ -65,7 +66,7 @@ private:
     struct Installed {
         QPointer<QObject> owner;
         QPointer<QObject> filter;
-        std::optional<qint64> clockStart;
+        Stopwatch clock;
     };
 
     static State &state();
