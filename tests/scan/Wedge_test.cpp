@@ -203,31 +203,31 @@ protected:
     RecordingTarget page;
 };
 
-TEST_F(WedgeTest, KeySequences)
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const Case &c, std::ostream *os) { *os << c.name; }
+
+class WedgeSequence : public WedgeTest, public ::testing::WithParamInterface<Case> {};
+
+TEST_P(WedgeSequence, Plays)
 {
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        TempDataDir::resetServices();
-        runTask(Scanner::init());
-        if (c.target)
-            ScanTargets::attach(&page);
-        page.codes.clear();
-        spy->seen.clear();
-        field->setText(fieldStart);
-        (c.focus == Focus::field ? static_cast<QWidget *>(field) : spy)->setFocus();
-        QSignalSpy returns(field, &QLineEdit::returnPressed);
+    const Case &c = GetParam();
+    if (c.target)
+        ScanTargets::attach(&page);
+    (c.focus == Focus::field ? static_cast<QWidget *>(field) : spy)->setFocus();
+    QSignalSpy returns(field, &QLineEdit::returnPressed);
 
-        play(c.steps);
+    play(c.steps);
 
-        if (!c.delivered.isEmpty()) {
-            EXPECT_TRUE(waitUntil([&] { return page.codes.size() == c.delivered.size(); }, 2s));
-        }
-        EXPECT_EQ(page.codes, c.delivered);
-        EXPECT_EQ(field->text(), c.fieldText);
-        EXPECT_EQ(spy->seen, c.spySaw);
-        EXPECT_EQ(returns.size(), c.enterReachedField ? 1 : 0);
+    if (!c.delivered.isEmpty()) {
+        EXPECT_TRUE(waitUntil([&] { return page.codes.size() == c.delivered.size(); }, 2s));
     }
+    EXPECT_EQ(page.codes, c.delivered);
+    EXPECT_EQ(field->text(), c.fieldText);
+    EXPECT_EQ(spy->seen, c.spySaw);
+    EXPECT_EQ(returns.size(), c.enterReachedField ? 1 : 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(KeySequences, WedgeSequence, ::testing::ValuesIn(cases));
 
 TEST_F(WedgeTest, FieldIsPutBackAtOnceAndAgainJustBeforeTheCodeGoesOn)
 {
