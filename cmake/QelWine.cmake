@@ -18,7 +18,7 @@ function(qel_add_wine_test test_name)
   add_custom_command(OUTPUT ${exe}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/win32
     COMMAND ${QEL_MINGW_CXX} -std=c++20 -O2 -Wall -Wextra -Wpedantic -static
-            -I${PROJECT_SOURCE_DIR}/src/app ${W_SOURCES} -o ${exe} ${W_LIBS}
+            -I${PROJECT_SOURCE_DIR}/src/app -I${PROJECT_SOURCE_DIR}/src ${W_SOURCES} -o ${exe} ${W_LIBS}
     DEPENDS ${W_SOURCES} ${W_HEADERS}
     COMMENT "Cross-compiling ${W_PROGRAM}"
     VERBATIM)
