@@ -6,6 +6,7 @@
 #include "runner/win32/WinArguments.h"
 #include "runner/win32/WinInstance.h"
 #include "runner/win32/WinTitleBar.h"
+#include "support/win32/WineChecks.h"
 
 #include <cstdio>
 #include <cstring>
@@ -15,17 +16,9 @@
 using win32::WinArguments;
 using win32::WinInstance;
 using win32::WinTitleBar;
+using wine_checks::check;
 
 namespace {
-
-int passed = 0;
-int failed = 0;
-
-void check(bool ok, const std::string &what)
-{
-    std::printf("%s %s\n", ok ? "ok  " : "FAIL", what.c_str());
-    ++(ok ? passed : failed);
-}
 
 void say(const char *line)
 {
@@ -122,8 +115,7 @@ int runChecks()
     argumentChecks();
     imageNameChecks();
     themeChecks();
-    std::printf("%d passed, %d failed\n", passed, failed);
-    return failed == 0 && passed > 0 ? 0 : 1;
+    return wine_checks::summary();
 }
 
 HWND openMainWindow()
