@@ -10,7 +10,7 @@ const QByteArray raiseRequest = QByteArrayLiteral("raise\n");
 }
 
 SingleInstance::SingleInstance(const QString &folder, QObject *parent)
-    : QObject(parent), socketPath_(folder + QLatin1Char('/') + QLatin1String(name)),
+    : QObject(parent), folder_(folder), socketPath_(folder + QLatin1Char('/') + QLatin1String(name)),
       lock_(folder + QLatin1Char('/') + QLatin1String(name) + QLatin1String(".lock"))
 {
     // The lock is held for the whole run: only a dead holder makes it stale, never its age.
@@ -26,6 +26,9 @@ QString SingleInstance::DefaultFolder()
 
 bool SingleInstance::Claim()
 {
+    // Without a runtime folder there is nowhere to meet a later start.
+    if (folder_.isEmpty())
+        return true;
     if (!lock_.tryLock() && lock_.error() == QLockFile::LockFailedError)
         return false;
     Listen();

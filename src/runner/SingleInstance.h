@@ -24,8 +24,9 @@ public:
 
     // True when this process is the first: it now holds the lock and listens
     // for raise requests. A lock left by a process that no longer runs is
-    // taken over. A lock that cannot be made for another reason (a folder
-    // that cannot be written) lets the program start as the first, too.
+    // taken over. A lock that cannot be made for another reason (no runtime
+    // folder, or one that cannot be written) lets the program start as the
+    // first, too.
     bool Claim();
     // From a later start: asks the running instance to raise its window.
     // False when it could not be reached within the bound (it may still be
@@ -39,6 +40,7 @@ private:
     void Listen();
     void OnConnection();
 
+    QString folder_;
     QString socketPath_;
     QLockFile lock_;
     QLocalServer server_;

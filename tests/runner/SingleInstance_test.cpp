@@ -74,8 +74,11 @@ TEST_F(SingleInstanceTest, FolderThatCannotHoldTheLockLetsTheProgramStart)
     QFile file(session.filePath(QStringLiteral("not-a-folder")));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.close();
-    SingleInstance first(file.fileName());
-    EXPECT_TRUE(first.Claim());
+    for (const QString &folder : {file.fileName(), QString()}) {
+        SingleInstance first(folder);
+        EXPECT_TRUE(first.Claim()) << folder.toStdString();
+        EXPECT_FALSE(QFile::exists(QStringLiteral("/QelRorodRunning.lock"))) << "no lock beside the system's own files";
+    }
 }
 
 TEST_F(SingleInstanceTest, LockIsReleasedWithTheFirstInstance)
