@@ -3,9 +3,7 @@
 #include "support/RunTask.h"
 #include "support/TempDataDir.h"
 
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QGeoPositionInfoSource>
 #include <QNmeaPositionInfoSource>
 #include <QPointer>
@@ -18,7 +16,9 @@ using Access = GeoPlatform::Access;
 
 namespace {
 
-QString nmeaFile() { return QFileInfo(QString::fromUtf8(__FILE__)).dir().filePath("data/riyadh.nmea"); }
+// From the source folder Qt's test library names: __FILE__ is relative when the
+// compiler cache rewrites paths, and ctest runs elsewhere.
+QString nmeaFile() { return QStringLiteral(QT_TESTCASE_SOURCEDIR "/native/data/riyadh.nmea"); }
 
 // A source that takes every request and never answers, not even with a time-out.
 class SilentSource : public QGeoPositionInfoSource {
