@@ -26,7 +26,8 @@ function(qel_add_wine_test test_name)
   add_custom_target(${W_PROGRAM}_program ALL DEPENDS ${exe})
   add_test(NAME ${test_name}
     COMMAND ${W_SCRIPT} ${QEL_WINE64} ${QEL_WINESERVER} ${CMAKE_BINARY_DIR}/wine/${W_PROGRAM} ${exe})
-  set_tests_properties(${test_name} PROPERTIES TIMEOUT 300)
+  # Prefixes booting side by side under load have failed to load kernel32.dll.
+  set_tests_properties(${test_name} PROPERTIES TIMEOUT 300 RESOURCE_LOCK wine)
   if(W_SKIP_RETURN_CODE)
     set_tests_properties(${test_name} PROPERTIES SKIP_RETURN_CODE ${W_SKIP_RETURN_CODE})
   endif()
