@@ -20,6 +20,7 @@
 #include "sync/SyncService.h"
 #include "sync/SyncTrace.h"
 #include "ui/OrvaneMode.h"
+#include "ui_kit/QelTheme.h"
 
 namespace test_support {
 
@@ -63,6 +64,7 @@ void TempDataDir::resetServices()
     AppSession::resetForTest();
     AppAssets::resetForTest();
     BarcodeFonts::resetForTest();
+    QelTheme::resetForTest();
 }
 
 }
