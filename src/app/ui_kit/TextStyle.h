@@ -2,7 +2,6 @@
 
 #include <QColor>
 #include <QFont>
-#include <functional>
 #include <optional>
 
 // A text style made by T: the family, a weight, a colour and a size in
@@ -20,8 +19,3 @@ struct TextStyle {
         return copy;
     }
 };
-
-// How a control asks for its style: called at every paint, so the colours it
-// reads from C follow a palette change without rebuilding the control.
-using StyleRole = std::function<TextStyle()>;
-using ColorRole = std::function<QColor()>;
