@@ -79,7 +79,7 @@ void FitRow::resizeEvent(QResizeEvent *event)
 
 bool FitRow::event(QEvent *event)
 {
-    if (event->type() == QEvent::LayoutRequest) {
+    if (event->type() == QEvent::LayoutRequest || event->type() == QEvent::LayoutDirectionChange) {
         updateGeometry();
         place();
     }

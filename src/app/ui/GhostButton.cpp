@@ -8,15 +8,6 @@ namespace {
 
 constexpr qreal iconSide = 20;
 
-// The colour at 10% over the card surface.
-QColor tint(const QColor &color)
-{
-    const QColor coat = C::coat();
-    const auto mix = [](float c, float g) { return c * 0.1f + g * 0.9f; };
-    return QColor::fromRgbF(mix(color.redF(), coat.redF()), mix(color.greenF(), coat.greenF()),
-                            mix(color.blueF(), coat.blueF()));
-}
-
 }
 
 GhostButton::GhostButton(const QString &label, const QString &id, QWidget *parent) : GhostButton(label, id, Look{}, parent) {}
@@ -39,7 +30,7 @@ KitButton::Face GhostButton::face(const QRectF &box) const
 {
     Face f;
     f.shape = CardShape{12}.path(box);
-    f.fill = look_.color ? tint(content()) : C::accentSoft();
+    f.fill = look_.color ? C::over(content(), 0.1, C::coat()) : C::accentSoft();
     f.content = content();
     f.ring = content();
     f.contentOpacity = isEnabled() ? 1 : 0.45;

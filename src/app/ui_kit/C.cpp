@@ -3,6 +3,8 @@
 #include "ui_kit/QelPalette.h"
 #include "ui_kit/QelTheme.h"
 
+#include <cmath>
+
 struct C::Meaning {
     QRgb success, successSoft, danger, dangerSoft, amber, amberSoft;
     QRgb okText, okFill, highText, highFill, critText;
@@ -65,6 +67,19 @@ QColor C::toast() { return p().dark ? rgba(0xFF2E3F3C) : ink(); }
 
 QColor C::mean(const QColor &color) { return p().mean(color); }
 QColor C::tone(const QColor &color) { return p().tone(color); }
+
+QColor C::mix(const QColor &from, const QColor &to, qreal t)
+{
+    const auto lerp = [t](float a, float b) { return float(a + (b - a) * t); };
+    return QColor::fromRgbF(lerp(from.redF(), to.redF()), lerp(from.greenF(), to.greenF()), lerp(from.blueF(), to.blueF()),
+                            lerp(from.alphaF(), to.alphaF()));
+}
+
+QColor C::over(const QColor &color, qreal opacity, const QColor &ground)
+{
+    const auto blend = [opacity](int c, int g) { return int(std::lround(c * opacity + g * (1 - opacity))); };
+    return QColor(blend(color.red(), ground.red()), blend(color.green(), ground.green()), blend(color.blue(), ground.blue()));
+}
 
 QColor C::netOnline() { return rgba(0xFF22C55E); }
 QColor C::netOffline() { return rgba(0xFFEF4444); }

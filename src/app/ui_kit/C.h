@@ -46,6 +46,12 @@ public:
     static QColor mean(const QColor &color);
     static QColor tone(const QColor &color);
 
+    // Colour arithmetic of derived looks, kept here with the colours themselves:
+    // the blend from one colour to another, and a colour laid at an opacity
+    // over an opaque ground (source-over, opaque result).
+    static QColor mix(const QColor &from, const QColor &to, qreal t);
+    static QColor over(const QColor &color, qreal opacity, const QColor &ground);
+
     // Fixed state colours, the same on every palette.
     static QColor netOnline();
     static QColor netOffline();

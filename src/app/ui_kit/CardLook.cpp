@@ -123,15 +123,23 @@ void CardLook::draw(QPainter *painter)
         const QPointF at = QPointF(offset) + shadowRect(QRectF(QPointF(0, 0), size), s).topLeft() - QPointF(r, r);
         painter->drawImage(at, _shadowImage(size, s, ratio));
     }
+    // The shape as coverage: anti-aliased at its edge, empty outside it.
+    QImage mask(source.size(), QImage::Format_ARGB32_Premultiplied);
+    mask.setDevicePixelRatio(ratio);
+    mask.fill(Qt::transparent);
+    {
+        QPainter shape(&mask);
+        shape.setRenderHint(QPainter::Antialiasing);
+        shape.fillPath(shape_.path(QRectF(QPointF(0, 0), size)), QBrush(Qt::SolidPattern));
+    }
     QImage clipped(source.size(), QImage::Format_ARGB32_Premultiplied);
     clipped.setDevicePixelRatio(ratio);
     clipped.fill(Qt::transparent);
     {
-        QPainter mask(&clipped);
-        mask.drawPixmap(0, 0, source);
-        mask.setRenderHint(QPainter::Antialiasing);
-        mask.setCompositionMode(QPainter::CompositionMode_DestinationIn);
-        mask.fillPath(shape_.path(QRectF(QPointF(0, 0), size)), QBrush(Qt::SolidPattern));
+        QPainter compose(&clipped);
+        compose.drawPixmap(0, 0, source);
+        compose.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+        compose.drawImage(0, 0, mask);
     }
     painter->drawImage(offset, clipped);
 }

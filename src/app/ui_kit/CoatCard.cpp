@@ -17,13 +17,6 @@ namespace {
 constexpr int fadeMs = 200;
 constexpr int rippleMs = 350;
 
-QColor between(const QColor &a, const QColor &b, qreal t)
-{
-    const auto mix = [t](float x, float y) { return float(x + (y - x) * t); };
-    return QColor::fromRgbF(mix(a.redF(), b.redF()), mix(a.greenF(), b.greenF()), mix(a.blueF(), b.blueF()),
-                            mix(a.alphaF(), b.alphaF()));
-}
-
 }
 
 CoatCard::CoatCard(QWidget *parent) : CoatCard(Look{}, parent) {}
@@ -91,8 +84,8 @@ void CoatCard::recolour()
     fade_->stop();
     fade_->disconnect(this);
     connect(fade_, &QVariantAnimation::valueChanged, this, [this, fromFill, fromBorder](const QVariant &v) {
-        fill_ = between(fromFill, targetFill(), v.toReal());
-        border_ = between(fromBorder, targetBorder(), v.toReal());
+        fill_ = C::mix(fromFill, targetFill(), v.toReal());
+        border_ = C::mix(fromBorder, targetBorder(), v.toReal());
         update();
     });
     fade_->start();

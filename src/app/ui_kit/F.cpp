@@ -4,17 +4,6 @@
 #include "ui_kit/QelPalette.h"
 #include "ui_kit/QelTheme.h"
 
-namespace {
-
-QColor lerp(const QColor &a, const QColor &b, qreal t)
-{
-    const auto mix = [t](qreal x, qreal y) { return x + (y - x) * t; };
-    return QColor::fromRgbF(float(mix(a.redF(), b.redF())), float(mix(a.greenF(), b.greenF())),
-                            float(mix(a.blueF(), b.blueF())), float(mix(a.alphaF(), b.alphaF())));
-}
-
-}
-
 QLinearGradient F::band(const QRectF &rect, Qt::LayoutDirection direction)
 {
     const bool rtl = direction == Qt::RightToLeft;
@@ -34,12 +23,11 @@ QColor F::glassLine()
 QLinearGradient F::hero(const QRectF &rect)
 {
     const QColor deeper = C::deeper();
-    QColor darkest = deeper;
-    darkest.setRgbF(deeper.redF() * 0.75f, deeper.greenF() * 0.75f, deeper.blueF() * 0.75f, deeper.alphaF());
+    const QColor darkest = C::mix(deeper, QColor(Qt::black), 0.25);
     QLinearGradient gradient(rect.topLeft(), rect.bottomRight());
     gradient.setColorAt(0, darkest);
     gradient.setColorAt(0.55, deeper);
     // The design's last stop lies at 1.1, beyond the end: the end shows the colour reached by then.
-    gradient.setColorAt(1, lerp(deeper, C::deep(), 0.45 / 0.55));
+    gradient.setColorAt(1, C::mix(deeper, C::deep(), 0.45 / 0.55));
     return gradient;
 }

@@ -1,5 +1,6 @@
 #include "ui_kit/QelTheme.h"
 
+#include "ui_kit/C.h"
 #include "ui_kit/QelPalette.h"
 
 const std::array<const QelPalette *, 7> &QelTheme::palettes()
@@ -54,7 +55,7 @@ SystemBars QelTheme::bars()
     SystemBars bars;
     bars.statusIconsDark = light;
     bars.statusBrightnessLight = light;
-    bars.navigation = QColor::fromRgba(p.coat);
+    bars.navigation = C::coat();
     bars.navigationIconsLight = p.dark;
     return bars;
 }

@@ -76,25 +76,34 @@ TextPainter TextBlock::painter() const
     return p;
 }
 
-QSize TextBlock::sizeHint() const { return painter().naturalSize().toSize(); }
+QSize TextBlock::sizeHint() const
+{
+    const QMargins m = contentsMargins();
+    return painter().naturalSize().toSize().grownBy(m);
+}
 
 QSize TextBlock::minimumSizeHint() const
 {
     const TextPainter p = painter();
     if (!elide_ && maxLines_ == 1)
         return sizeHint();
-    return {0, int(p.lineHeight())};
+    const QMargins m = contentsMargins();
+    return QSize(0, int(p.lineHeight())).grownBy(m);
 }
 
 bool TextBlock::hasHeightForWidth() const { return maxLines_ != 1; }
 
-int TextBlock::heightForWidth(int width) const { return int(painter().heightFor(width)); }
+int TextBlock::heightForWidth(int width) const
+{
+    const QMargins m = contentsMargins();
+    return int(painter().heightFor(width - m.left() - m.right())) + m.top() + m.bottom();
+}
 
 void TextBlock::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::TextAntialiasing);
-    painter().paint(p, rect());
+    painter().paint(p, contentsRect());
 }
 
 void TextBlock::changeEvent(QEvent *event)
