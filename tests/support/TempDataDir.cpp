@@ -23,6 +23,7 @@
 #include "sync/SyncTrace.h"
 #include "ui/Desk.h"
 #include "ui/OrvaneMode.h"
+#include "ui_kit/QelTheme.h"
 
 namespace test_support {
 
@@ -69,6 +70,7 @@ void TempDataDir::resetServices()
     Wedge::resetForTest();
     ScanTargets::resetForTest();
     Desk::resetForTest();
+    QelTheme::resetForTest();
 }
 
 }
