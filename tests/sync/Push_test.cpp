@@ -408,6 +408,15 @@ TEST_F(PushTest, AMarkLeftByAnEndedRunHoldsItsOperation)
 
     EXPECT_TRUE(stored(sale)->outcomeUnknown()) << "held as soon as the file opens, for the pending page";
     EXPECT_FALSE(stored(voucher)->outcomeUnknown());
+
+    // The posting cannot reach the server: the voucher waits to be posted by the next cycle.
+    server.script("Documents/PostTakePay", fake::Answer::resetBeforeHeaders(), 3);
+    runTask(SyncService::trySync());
+    ASSERT_TRUE(stored(voucher));
+    EXPECT_FALSE(stored(voucher)->outcomeUnknown());
+    EXPECT_EQ(runTask(LocalStore::sendingMark(voucher)), answer->id());
+    server.clearScripts();
+
     const SyncOutcome outcome = runTask(SyncService::trySync());
     EXPECT_EQ(outcome.message, "1 posted, 0 rejected by the server, 1 held because the server may already have them — "
                                "check them under pending transactions");
