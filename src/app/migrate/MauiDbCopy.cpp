@@ -12,7 +12,8 @@
 
 namespace {
 
-QString quoted(const QString &name) { return '"' + name + '"'; }
+// The earlier app's file names its own columns: a quote inside a name is doubled.
+QString quoted(const QString &name) { return '"' + QString(name).replace(u'"', QStringLiteral("\"\"")) + '"'; }
 
 QString valueText(const SqlValue &value)
 {
