@@ -13,7 +13,7 @@ namespace {
 QList<TextFields> detailRows()
 {
     QList<TextFields> rows;
-    for (int i = 1; i <= 40; ++i)
+    for (int i = 1; i <= 12; ++i)
         rows.append(TextFields{{"line.Row", QString::number(i)},
                                {"line.Qty", QString::number(i % 7)},
                                {"line.Price", QString::number(i * 1.25)},

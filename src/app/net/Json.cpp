@@ -228,8 +228,10 @@ private:
         if (const auto known = keys_.find(bytes); known != keys_.end())
             return known->second;
         KnownKey &key = store_.emplace_back(KnownKey{std::string(bytes), vocabularyKey(bytes)});
-        keys_.emplace(key.bytes, &key);
-        return &key;
+        // Bytes that are not UTF-8 can decode to the text of another key: then they are that key.
+        const KnownKey *same = byText_.try_emplace(key.text, &key).first->second;
+        keys_.emplace(key.bytes, same);
+        return same;
     }
 
     // Each key text is made once, so equal keys are the same KnownKey.
@@ -270,6 +272,7 @@ private:
     // A deque keeps its elements in place, so the views and pointers into it hold.
     std::deque<KnownKey> store_;
     std::unordered_map<std::string_view, const KnownKey *> keys_;
+    std::unordered_map<QString, const KnownKey *> byText_;
 };
 
 void appendHex4(QByteArray &out, char16_t unit)
