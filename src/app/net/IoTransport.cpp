@@ -1,6 +1,7 @@
 #include "net/IoTransport.h"
 
 #include "core/Clock.h"
+#include "core/SafeText.h"
 #include "net/NetFault.h"
 
 #include <QCoro/QCoroSignal>
@@ -279,6 +280,19 @@ IoTransport::~IoTransport() = default;
 
 void IoTransport::setCookie(const QString &name, const QString &value)
 {
+    _put(name, value);
+    _jarChanged();
+}
+
+void IoTransport::resetCookies()
+{
+    _jar.clear();
+    ++_jarGeneration;
+    _jarChanged();
+}
+
+void IoTransport::_put(const QString &name, const QString &value)
+{
     for (auto &entry : _jar) {
         if (entry.first == name) {
             entry.second = value;
@@ -288,10 +302,13 @@ void IoTransport::setCookie(const QString &name, const QString &value)
     _jar.append({name, value});
 }
 
-void IoTransport::resetCookies()
+// The session lives in the cookies: their values must never reach a log.
+void IoTransport::_jarChanged() const
 {
-    _jar.clear();
-    ++_jarGeneration;
+    QStringList values;
+    for (const auto &entry : _jar)
+        values << entry.second;
+    SafeText::setSecrets(SafeText::Secrets::Cookies, values);
 }
 
 QString IoTransport::_cookieHeader() const
@@ -312,8 +329,9 @@ void IoTransport::_takeCookies(const QNetworkReply &reply)
         if (removes(*cookie))
             _jar.removeIf([&](const auto &entry) { return entry.first == cookie->name; });
         else
-            setCookie(cookie->name, cookie->value);
+            _put(cookie->name, cookie->value);
     }
+    _jarChanged();
 }
 
 QCoro::Task<RawResponse> IoTransport::send(QString method, QUrl uri, std::optional<QByteArray> body,

@@ -55,6 +55,8 @@ public:
 private:
     QString _cookieHeader() const;
     void _takeCookies(const QNetworkReply &reply);
+    void _put(const QString &name, const QString &value);
+    void _jarChanged() const;
 
     std::unique_ptr<QNetworkAccessManager> _client;
     // Writes only: each closes its connection, so the next one opens a fresh one.
