@@ -1,7 +1,8 @@
 // Feeds arbitrary bytes to the JSON reader, then reads what it made the way the
 // response models do. Besides crashes and sanitizer reports it traps on broken
 // promises: a parsed value that the writer refuses (a non-finite real) or whose
-// text does not read back to an equal value.
+// text does not read back to an equal value. A list read of a value that is not a
+// list fails with TypeError, as the view promises.
 #include "core/Errors.h"
 #include "net/BookDefaults.h"
 #include "net/Js.h"
@@ -51,7 +52,10 @@ void readModels(const Js &view)
     user.workMode();
     user.name();
     user.isAdmin();
-    login.branches();
+    try {
+        login.branches();
+    } catch (const TypeError &) {
+    }
     const PosItem item(view);
     item.getMID();
     item.getPrice();
