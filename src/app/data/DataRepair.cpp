@@ -2,6 +2,7 @@
 
 #include "core/Crash.h"
 #include "core/Errors.h"
+#include "core/OwnerOnly.h"
 #include "data/LocalStore.h"
 #include "data/SetAside.h"
 #include "data/Settings.h"
@@ -27,7 +28,7 @@ QString incompleteMarker(const QString &copy) { return copy + ".incomplete"; }
 void writeText(const QString &path, const QString &text)
 {
     QSaveFile out(path);
-    if (out.open(QIODevice::WriteOnly)) {
+    if (out.open(QIODevice::WriteOnly) && out.setPermissions(OwnerOnly::permissions)) {
         out.write(text.toUtf8());
         out.commit();
     }

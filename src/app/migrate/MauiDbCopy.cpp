@@ -1,5 +1,6 @@
 #include "migrate/MauiDbCopy.h"
 
+#include "core/OwnerOnly.h"
 #include "data/LocalDb.h"
 #include "data/SetAside.h"
 #include "data/SqlConn.h"
@@ -75,7 +76,7 @@ void MauiDbCopy::copy(const QString &source, const QString &target)
 QString MauiDbCopy::recoveredCopy(const QString &source, const QString &recovered)
 {
     for (const char *suffix : {"", "-journal"}) {
-        if (!QFile::copy(source + suffix, recovered + suffix))
+        if (!OwnerOnly::copy(source + suffix, recovered + suffix))
             throw ImportError("cannot copy " + source + suffix);
     }
     SqlConn conn(recovered, SqlConn::Mode::ReadWriteCreate);
