@@ -188,6 +188,8 @@ TEST(JsonEncode, RepeatedKeysKeepTheFirstPlaceAndTheLastValue)
         {R"([{"a":1,"b":2,"c":3},{"a":4,"a":5,"c":6}])", R"([{"a":1,"b":2,"c":3},{"a":5,"c":6}])"},
         {R"({"a":{"a":{"a":1},"b":2},"b":3,"a":4})", R"({"a":4,"b":3})"},
         {R"({"":1,"":2})", R"({"":2})"},
+        // A key after a repeated one does not make the next item's repeat look new.
+        {R"([{"a":1,"b":2,"a":3,"c":4},{"a":5,"b":6,"a":7,"c":8}])", R"([{"a":3,"b":2,"c":4},{"a":7,"b":6,"c":8}])"},
         // Bytes that are not UTF-8 read as U+FFFD: two such keys can be one.
         {"{\"a\xff\":1,\"b\":2,\"a\xfe\":3}", "{\"a\xef\xbf\xbd\":3,\"b\":2}"},
     };

@@ -154,9 +154,10 @@ public:
         if (at >= kPairwiseLimit) {
             top.repeated = true; // too wide to check pairwise: the object hashes its keys at the end
         } else if (at >= shape.distinct) {
+            // The keys before a repeated one are not all different: past it, each key is checked.
             if (occursBefore(shape, at))
                 top.repeated = true;
-            else
+            else if (at == shape.distinct)
                 shape.distinct = at + 1;
         }
         return true;
