@@ -410,6 +410,7 @@ QCoro::Task<RawResponse> IoTransport::send(QString method, QUrl uri, std::option
     RawResponse response;
     response.status = status;
     response.body = std::move(ex->body);
+    response.contentType = raw->rawHeader("Content-Type");
     response.ttfbMs = ttfbMs;
     co_return response;
 }
