@@ -16,9 +16,12 @@
 #include "net/NetLog.h"
 #include "net/NetState.h"
 #include "print/BarcodeFonts.h"
+#include "scan/ScanTargets.h"
+#include "scan/Wedge.h"
 #include "session/AppSession.h"
 #include "sync/SyncService.h"
 #include "sync/SyncTrace.h"
+#include "ui/Desk.h"
 #include "ui/OrvaneMode.h"
 #include "ui_kit/QelTheme.h"
 
@@ -65,6 +68,9 @@ void TempDataDir::resetServices()
     AppAssets::resetForTest();
     BarcodeFonts::resetForTest();
     QelTheme::resetForTest();
+    Wedge::resetForTest();
+    ScanTargets::resetForTest();
+    Desk::resetForTest();
 }
 
 }
