@@ -1,0 +1,150 @@
+#include "ui/pages/stock/StockNav.h"
+
+#include "core/L.h"
+#include "data/OfflineDataMissing.h"
+#include "net/ServerRefusal.h"
+#include "session/AppSession.h"
+#include "sync/Completion.h"
+
+#include <QApplication>
+#include <QList>
+#include <QMessageBox>
+#include <QPushButton>
+#include <memory>
+
+namespace stock_nav {
+
+namespace {
+
+struct Shown {
+    QPointer<QWidget> page;
+    std::shared_ptr<Completion> closed;
+    std::shared_ptr<QVariant> result;
+};
+
+QList<Shown> &stack()
+{
+    static QList<Shown> pages;
+    return pages;
+}
+
+void forgetGone()
+{
+    stack().removeIf([](const Shown &shown) { return shown.page.isNull(); });
+}
+
+QCoro::Task<> finished(QMessageBox *box)
+{
+    auto done = std::make_shared<Completion>();
+    const auto finish = [done] { done->complete(true); };
+    QObject::connect(box, &QDialog::finished, done.get(), finish);
+    QObject::connect(box, &QObject::destroyed, done.get(), finish);
+    box->open();
+    co_await Completion::wait(done);
+}
+
+QMessageBox *box(QWidget *context, const QString &title, const QString &text)
+{
+    auto *dialog = new QMessageBox(QMessageBox::NoIcon, title, text, QMessageBox::NoButton, context->window());
+    dialog->setTextFormat(Qt::PlainText);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    return dialog;
+}
+
+QString failureText(std::exception_ptr error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const OfflineDataMissing &missing) {
+        return missing.text();
+    } catch (const ServerRefusal &refusal) {
+        return refusal.message;
+    } catch (const std::exception &other) {
+        return QString::fromUtf8(other.what());
+    } catch (...) {
+    }
+    return QString();
+}
+
+}
+
+QCoro::Task<QVariant> push(QPointer<QWidget> context, QWidget *page)
+{
+    if (!context) {
+        delete page;
+        co_return QVariant();
+    }
+    QWidget *window = context->window();
+    page->setParent(window);
+    page->setGeometry(window->rect());
+    Shown shown{page, std::make_shared<Completion>(), std::make_shared<QVariant>()};
+    QObject::connect(page, &QObject::destroyed, shown.closed.get(),
+                     [closed = shown.closed] { closed->complete(true); });
+    stack().append(shown);
+    page->show();
+    page->raise();
+    co_await Completion::wait(shown.closed);
+    forgetGone();
+    co_return QVariant(*shown.result);
+}
+
+void pop(QWidget *page, const QVariant &result)
+{
+    if (!page)
+        return;
+    for (const Shown &shown : stack())
+        if (shown.page == page)
+            *shown.result = result;
+    page->hide();
+    page->deleteLater();
+}
+
+bool isCurrent(const QWidget *page)
+{
+    if (QApplication::activeModalWidget())
+        return false;
+    forgetGone();
+    for (const Shown &shown : stack())
+        if (shown.page != page && shown.page->isVisible())
+            return false;
+    return true;
+}
+
+QCoro::Task<> message(QPointer<QWidget> context, QString title, QString text)
+{
+    if (!context)
+        co_return;
+    QMessageBox *dialog = box(context, title, text);
+    dialog->addButton(L::t("ok"), QMessageBox::AcceptRole);
+    co_await finished(dialog);
+}
+
+QCoro::Task<bool> ask(QPointer<QWidget> context, QString title, QString text)
+{
+    if (!context)
+        co_return false;
+    QMessageBox *dialog = box(context, title, text);
+    QPushButton *yes = dialog->addButton(L::t("yes"), QMessageBox::YesRole);
+    dialog->addButton(L::t("no"), QMessageBox::NoRole);
+    auto said = std::make_shared<bool>(false);
+    QObject::connect(dialog, &QDialog::finished, dialog, [dialog, yes, said] { *said = dialog->clickedButton() == yes; });
+    co_await finished(dialog);
+    co_return *said;
+}
+
+QCoro::Task<> showError(QPointer<QWidget> context, std::exception_ptr error, QString title)
+{
+    co_await message(context, title, failureText(error));
+}
+
+void goLogin(QPointer<QWidget> context)
+{
+    AppSession::signOut();
+    forgetGone();
+    for (const Shown &shown : stack())
+        pop(shown.page);
+    if (context)
+        pop(context->window() == context ? context.data() : context->window());
+}
+
+}
