@@ -100,7 +100,7 @@ TEST_F(StockCountStateTest, ACountByScanAndByTypingSurvivesARestart)
     ASSERT_EQ(count->lines.size(), 2);
     runTask(count->_commitQty(count->lines[1].id, "4.5"));
     const QString name = count->lines[0].name;
-    EXPECT_FALSE(name.isEmpty());
+    EXPECT_TRUE(name.contains("Rice")) << "the English name in English: " << name.toStdString();
 
     restart();
     auto again = std::make_shared<StockCountState>();
@@ -147,6 +147,9 @@ TEST_F(StockCountStateTest, ACodeAddsAnExactMatchOrTheOnlyItemElseOpensThePickLi
     EXPECT_FALSE(StockCountState::_sameCode(std::nullopt, "x"));
     EXPECT_FALSE(StockCountState::_sameCode(QString(" "), " ")) << "a blank value never matches";
 
+    EXPECT_EQ(StockCountState::_name(itemOf(R"({"GetANa":"Pen","GetENa":"قلم"})")), "Pen");
+    EXPECT_EQ(StockCountState::_name(itemOf(R"({"GetANa":" ","GetENa":"قلم"})")), QString::fromUtf8("قلم"));
+
     EXPECT_EQ(resolve("IT-100"), CountLookup::Kind::Pick) << "against the server's catalogue";
     EXPECT_EQ(resolve("no such item at all"), CountLookup::Kind::NotFound);
     EXPECT_TRUE(count->lines.isEmpty());
@@ -178,17 +181,13 @@ TEST_F(StockCountStateTest, AScanOnALineBeingEditedAddsToWhatTheUserTyped)
 {
     resolve("IT-1001");
     const qint64 id = count->lines[0].id;
-    CountEdit &edit = count->_editOf(count->lines[0]);
-    edit.text = "7";
-    edit.focused = true;
+    count->_editOf(count->lines[0]).text = "7";
     resolve("IT-1001");
     EXPECT_DOUBLE_EQ(count->lines[0].qty, 8);
     EXPECT_EQ(count->edits[id].text, "8") << "the field shows the sum, so leaving it keeps 8";
     runTask(count->_commitQty(id, count->edits[id].text));
     EXPECT_DOUBLE_EQ(stored()[0].qty, 8);
 
-    count->edits[id].focused = false;
-    count->edits[id].text = "8";
     resolve("IT-1001");
     EXPECT_DOUBLE_EQ(stored()[0].qty, 9);
     EXPECT_EQ(count->edits[id].text, "9");

@@ -143,12 +143,13 @@ QWidget *StockCountPage::buildGrid()
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll_->viewport()->setAutoFillBackground(false);
     auto *rowsBox = new QWidget;
-    rowsBox->setAutoFillBackground(false);
     rowsLayout_ = new QVBoxLayout(rowsBox);
     rowsLayout_->setContentsMargins(0, 0, 0, 0);
     rowsLayout_->setSpacing(0);
     rowsLayout_->addStretch(1);
     scroll_->setWidget(rowsBox);
+    // The scroll area fills its widget by default; the rows stand on the card.
+    rowsBox->setAutoFillBackground(false);
     pickEmpty_ = grid_ui::emptyNote(L::t("mb.none"), QStringLiteral("jr.pickempty"));
     auto *pickEmptyBox = new QWidget;
     auto *pickEmptyColumn = new QVBoxLayout(pickEmptyBox);
@@ -203,7 +204,11 @@ void StockCountPage::refresh()
     const int count = int(s.lines.size());
     chip_->setText(QString::number(count));
     refreshStores();
-    pickButton_->setText(s.picking ? L::f("jr.backToCount", {count}) : L::t("jr.pick"));
+    const QString pickLabel = s.picking ? L::f("jr.backToCount", {count}) : L::t("jr.pick");
+    if (pickButton_->text() != pickLabel) {
+        pickButton_->setText(pickLabel);
+        pickButton_->updateGeometry();
+    }
     refreshRows();
     if (s.picking && picksShown_ != picksGen_) {
         picksShown_ = picksGen_;
@@ -244,6 +249,7 @@ void StockCountPage::refreshRows()
         if (rowsLayout_->indexOf(row) != i) {
             rowsLayout_->removeWidget(row);
             rowsLayout_->insertWidget(int(i), row);
+            row->show();
         }
         row->showLine(line, state_->_editOf(line).text, i % 2 == 1);
     }
@@ -252,6 +258,7 @@ void StockCountPage::refreshRows()
             ++it;
             continue;
         }
+        it.value()->hide();
         it.value()->deleteLater();
         it = rows_.erase(it);
     }
@@ -267,12 +274,11 @@ StockCountRow *StockCountPage::rowFor(const CountLine &line)
         if (state_->lineById(id))
             state_->_editOf(*state_->lineById(id)).text = text;
     });
-    connect(row, &StockCountRow::qtyFocus, this, [this, id](bool focused) {
-        if (state_->lineById(id))
-            state_->_editOf(*state_->lineById(id)).focused = focused;
+    // The state's text, not the field's: the field may not show yet what a scan just made of it.
+    connect(row, &StockCountRow::qtyCommitted, this, [this, id] {
+        if (const CountLine *line = state_->lineById(id))
+            Crash::run(_commitQty(id, state_->_editOf(*line).text), task);
     });
-    connect(row, &StockCountRow::qtyCommitted, this,
-            [this, id](const QString &text) { Crash::run(_commitQty(id, text), task); });
     connect(row, &StockCountRow::deleteClicked, this, [this, id] { Crash::run(_deleteLine(id), task); });
     rows_.insert(id, row);
     return row;
@@ -393,6 +399,7 @@ QCoro::Task<> StockCountPage::_resolve(QString code)
         co_await s->_addCount(*found.item);
         if (!alive)
             co_return;
+        refresh();
         _afterScanAdd();
     } else if (found.kind == CountLookup::Kind::Pick) {
         _showPick(found.items);
@@ -492,13 +499,12 @@ QCoro::Task<> StockCountPage::_commitQty(qint64 lineId, QString text)
 QCoro::Task<> StockCountPage::_commitFocused()
 {
     const std::shared_ptr<StockCountState> s = state_;
-    for (auto it = s->edits.cbegin(); it != s->edits.cend(); ++it) {
-        if (!it->focused)
+    for (const qint64 id : s->_pendingEdits()) {
+        const CountLine *line = s->lineById(id);
+        if (!line)
             continue;
-        const qint64 id = it.key();
-        const QString text = it->text;
+        const QString text = s->_editOf(*line).text;
         co_await s->_commitQty(id, text);
-        break;
     }
 }
 

@@ -39,7 +39,7 @@ StockCountRow::StockCountRow(const CountLine &line, QWidget *parent)
     row->setContentsMargins(12, 8, 12, 8);
     row->addWidget(new StarRow(widths, {item, balanceText_, qty_, delete_}));
     connect(qty_, &NumBox::edited, this, &StockCountRow::qtyEdited);
-    connect(qty_->line(), &QLineEdit::returnPressed, this, [this] { emit qtyCommitted(qty_->text()); });
+    connect(qty_->line(), &QLineEdit::returnPressed, this, &StockCountRow::qtyCommitted);
     connect(delete_, &QAbstractButton::clicked, this, &StockCountRow::deleteClicked);
     qty_->line()->installEventFilter(this);
     QelTheme::follow(this, [this] { update(); });
@@ -91,11 +91,7 @@ void StockCountRow::paintEvent(QPaintEvent *)
 
 bool StockCountRow::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == qty_->line() && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
-        const bool focused = event->type() == QEvent::FocusIn;
-        emit qtyFocus(focused);
-        if (!focused)
-            emit qtyCommitted(qty_->text());
-    }
+    if (watched == qty_->line() && event->type() == QEvent::FocusOut)
+        emit qtyCommitted();
     return QWidget::eventFilter(watched, event);
 }

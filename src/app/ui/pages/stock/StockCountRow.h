@@ -31,8 +31,8 @@ public:
 
 signals:
     void qtyEdited(const QString &text);
-    void qtyFocus(bool focused);
-    void qtyCommitted(const QString &text);
+    // Enter in the field, or the field left.
+    void qtyCommitted();
     void deleteClicked();
 
 protected:

@@ -264,9 +264,10 @@ QCoro::Task<> StockCountState::_addOne(PosItem item)
         co_return;
     }
     const qint64 id = existing->id;
-    const auto edit = edits.constFind(id);
-    if (edit != edits.constEnd() && edit->focused && edit->text != _q(existing->qty))
-        co_await _commitQty(id, edit->text);
+    if (_pendingEdits().contains(id)) {
+        const QString typed = edits.value(id).text;
+        co_await _commitQty(id, typed);
+    }
     const CountLine *line = lineById(id);
     if (!line)
         co_return;
@@ -281,19 +282,16 @@ QCoro::Task<> StockCountState::_addOne(PosItem item)
 
 QString StockCountState::_name(const PosItem &item)
 {
-    const QString ar = item.getANa().value_or(QString());
-    const QString en = item.getENa().value_or(QString());
-    const bool arabic = L::lang() == QLatin1String("ar");
-    const QString &first = arabic ? ar : en;
-    const QString &second = arabic ? en : ar;
-    return first.trimmed().isEmpty() ? second : first;
+    // The server API already put the name in the interface language under "GetANa".
+    const QString shown = item.getANa().value_or(QString());
+    return shown.trimmed().isEmpty() ? item.getENa().value_or(QString()) : shown;
 }
 
 CountEdit &StockCountState::_editOf(const CountLine &line)
 {
     auto found = edits.find(line.id);
     if (found == edits.end())
-        found = edits.insert(line.id, CountEdit{_q(line.qty), false});
+        found = edits.insert(line.id, CountEdit{_q(line.qty)});
     return *found;
 }
 
@@ -322,6 +320,15 @@ QCoro::Task<bool> StockCountState::_commitQty(qint64 lineId, QString text)
 }
 
 void StockCountState::_resetEdits() { edits.clear(); }
+
+QList<qint64> StockCountState::_pendingEdits() const
+{
+    QList<qint64> pending;
+    for (auto it = edits.cbegin(); it != edits.cend(); ++it)
+        if (const CountLine *line = lineById(it.key()); line && it->text != _q(line->qty))
+            pending << it.key();
+    return pending;
+}
 
 QCoro::Task<> StockCountState::_deleteLine(qint64 lineId)
 {

@@ -18,11 +18,10 @@
 class BookDefaults;
 class Completion;
 
-// The quantity field of one count line as the user sees it: the text it
-// holds and whether the user is in it.
+// The quantity field of one count line as the user sees it. A text that
+// differs from the stored quantity is an edit not yet committed.
 struct CountEdit {
     QString text;
-    bool focused = false;
 };
 
 // What a typed or scanned code comes to.
@@ -84,6 +83,7 @@ public:
     // uncommitted edit of that line is committed first, so the scan adds to
     // what the user typed instead of being overwritten by it later.
     QCoro::Task<> _addCount(PosItem item);
+    // The item's name in the interface language, else its other name.
     static QString _name(const PosItem &item);
 
     CountEdit &_editOf(const CountLine &line);
@@ -91,6 +91,8 @@ public:
     // True when the quantity changed; otherwise the field shows the stored quantity again.
     QCoro::Task<bool> _commitQty(qint64 lineId, QString text);
     void _resetEdits();
+    // Lines whose field holds a text not yet committed.
+    QList<qint64> _pendingEdits() const;
     QCoro::Task<> _deleteLine(qint64 lineId);
 
     // The workbook of the export.
