@@ -37,6 +37,10 @@ inline std::optional<Answered> answerBox(const QString &button)
         if (b->text() == button) {
             b->click();
             waitUntil([box] { return !box->isVisible(); });
+            // The task that waited on the dialog resumes through a posted event; let it run
+            // before the test goes on (or ends and frees the texts it still holds).
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
             return said;
         }
     ADD_FAILURE() << "no button " << button.toStdString() << " on " << said.text.toStdString();

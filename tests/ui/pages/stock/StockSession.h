@@ -21,9 +21,9 @@ protected:
         signInAs("admin", "1234");
     }
 
-    void signInAs(const QString &user, const QString &password)
+    void signInAs(const QString &user, const QString &password, const QString &secret = {})
     {
-        const auto reply = runTask(Api::login(QStringLiteral("demo"), user, password, QString()));
+        const auto reply = runTask(Api::login(QStringLiteral("demo"), user, password, secret));
         ASSERT_TRUE(reply && reply->ok());
         AppSession::signIn(*reply, QStringLiteral("demo"), user, false);
     }

@@ -622,14 +622,16 @@ QCoro::Task<> StockCountPage::_apply()
         co_return;
     }
     if (failure) {
-        co_await stock_nav::showError(this, failure, L::t(onlineOnly(failure) ? "warn" : "error"));
+        const QString title = L::t(onlineOnly(failure) ? "warn" : "error");
+        co_await stock_nav::showError(this, failure, title);
     } else if (accepted) {
         const QString said = answer->message().value_or(QString());
         const QString text = answer->queued() ? L::t("jr.applyQueued") : said.isEmpty() ? L::t("done") : said;
         co_await stock_nav::message(this, L::t("done"), text);
     } else {
         const QString said = answer ? answer->message().value_or(QString()) : QString();
-        co_await stock_nav::message(this, L::t("error"), said.isEmpty() ? L::t("svc.unexpected") : said);
+        const QString shown = said.isEmpty() ? L::t("svc.unexpected") : said;
+        co_await stock_nav::message(this, L::t("error"), shown);
     }
     if (!alive)
         co_return;

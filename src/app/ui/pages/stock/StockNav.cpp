@@ -33,14 +33,29 @@ void forgetGone()
     stack().removeIf([](const Shown &shown) { return shown.page.isNull(); });
 }
 
-QCoro::Task<> finished(QMessageBox *box)
+QCoro::Task<> nothing() { co_return; }
+
+// The dialogs' texts are copied into the box before anything is awaited, so
+// the waiting coroutines carry nothing but the box itself.
+QCoro::Task<> shown(QMessageBox *dialog)
 {
     auto done = std::make_shared<Completion>();
     const auto finish = [done] { done->complete(true); };
-    QObject::connect(box, &QDialog::finished, done.get(), finish);
-    QObject::connect(box, &QObject::destroyed, done.get(), finish);
-    box->open();
+    QObject::connect(dialog, &QDialog::finished, done.get(), finish);
+    QObject::connect(dialog, &QObject::destroyed, done.get(), finish);
+    dialog->open();
     co_await Completion::wait(done);
+}
+
+// True when the dialog was closed by its yes button; false without a dialog.
+QCoro::Task<bool> answered(QMessageBox *dialog, QPushButton *yes)
+{
+    if (!dialog)
+        co_return false;
+    auto said = std::make_shared<bool>(false);
+    QObject::connect(dialog, &QDialog::finished, dialog, [dialog, yes, said] { *said = dialog->clickedButton() == yes; });
+    co_await shown(dialog);
+    co_return *said;
 }
 
 QMessageBox *box(QWidget *context, const QString &title, const QString &text)
@@ -113,28 +128,25 @@ bool isCurrent(const QWidget *page)
 QCoro::Task<> message(QPointer<QWidget> context, QString title, QString text)
 {
     if (!context)
-        co_return;
+        return nothing();
     QMessageBox *dialog = box(context, title, text);
     dialog->addButton(L::t("ok"), QMessageBox::AcceptRole);
-    co_await finished(dialog);
+    return shown(dialog);
 }
 
 QCoro::Task<bool> ask(QPointer<QWidget> context, QString title, QString text)
 {
     if (!context)
-        co_return false;
+        return answered(nullptr, nullptr);
     QMessageBox *dialog = box(context, title, text);
     QPushButton *yes = dialog->addButton(L::t("yes"), QMessageBox::YesRole);
     dialog->addButton(L::t("no"), QMessageBox::NoRole);
-    auto said = std::make_shared<bool>(false);
-    QObject::connect(dialog, &QDialog::finished, dialog, [dialog, yes, said] { *said = dialog->clickedButton() == yes; });
-    co_await finished(dialog);
-    co_return *said;
+    return answered(dialog, yes);
 }
 
 QCoro::Task<> showError(QPointer<QWidget> context, std::exception_ptr error, QString title)
 {
-    co_await message(context, title, failureText(error));
+    return message(context, title, failureText(error));
 }
 
 void goLogin(QPointer<QWidget> context)
