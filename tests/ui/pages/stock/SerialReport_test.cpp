@@ -101,10 +101,10 @@ TEST_F(SerialReportTest, DatesAndTypeApplyOnShowAndTheRowsDescribeEachMovement)
 TEST_F(SerialReportTest, TheRouteArrowFollowsTheLanguageAndAMovementWithoutATargetShowsItsSource)
 {
     const SerialReportRow moved = rowOf(R"({"Serial":"S1","FromStock":"Main","ToStock":"Van","Price":"10"})");
-    EXPECT_EQ(SerialReportState::detailOf(moved), QString::fromUtf8("S1  ·  Main → Van  ·  10"));
+    EXPECT_EQ(SerialReportState::detailOf(moved), "S1  ·  " + L::iso("Main") + QString::fromUtf8(" → ") + L::iso("Van") + "  ·  10");
     EXPECT_EQ(SerialReportState::detailOf(rowOf(R"({"FromStock":"Main","ToStock":" "})")), "Main");
     runTask(L::setLang("ar"));
-    EXPECT_EQ(SerialReportState::detailOf(moved), QString::fromUtf8("S1  ·  Main ← Van  ·  10"));
+    EXPECT_EQ(SerialReportState::detailOf(moved), "S1  ·  " + L::iso("Main") + QString::fromUtf8(" ← ") + L::iso("Van") + "  ·  10");
 }
 
 TEST_F(SerialReportTest, OfflineTheReportFailsWithItsReasonAndKeepsItsRows)

@@ -93,8 +93,9 @@ QString SerialFormState::stateLine() const
 QList<SerialDetail> SerialFormState::details() const
 {
     QString supplier = textOf(it.supplier());
+    // The supplier's name is isolated so the purchase number stays after it in either direction.
     if (!supplier.trimmed().isEmpty() && !blank(it.buyNum()))
-        supplier += QStringLiteral(" — ") + *it.buyNum();
+        supplier = L::iso(supplier) + QStringLiteral(" — ") + *it.buyNum();
     const QList<SerialDetail> all{
         {L::t("sn.color"), textOf(it.color())},   {L::t("sn.size"), textOf(it.size())},
         {L::t("sn.agent"), textOf(it.agent())},   {L::t("sn.phone"), textOf(it.phone()), true},

@@ -62,7 +62,8 @@ QString SerialReportState::detailOf(const SerialReportRow &row)
     const QString from = row.fromStock().value_or(QString());
     const QString to = row.toStock().value_or(QString());
     const QString arrow = L::lang() == QLatin1String("ar") ? QStringLiteral(" ← ") : QStringLiteral(" → ");
-    const QString route = to.trimmed().isEmpty() ? from : from + arrow + to;
+    // Store names are isolated so the arrow stands between them in either direction.
+    const QString route = to.trimmed().isEmpty() ? from : (L::iso(from) + arrow + L::iso(to)).trimmed();
     QStringList parts;
     for (const QString &part : {row.serial().value_or(QString()), route, row.price().value_or(QString())})
         if (!part.trimmed().isEmpty())
