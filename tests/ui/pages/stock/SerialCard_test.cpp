@@ -1,7 +1,6 @@
 #include "ui/pages/stock/SerialFormPage.h"
 
 #include "data/Data.h"
-#include "support/ScreenLook.h"
 #include "ui/IcText.h"
 #include "ui/NumBox.h"
 #include "ui/pages/stock/ScreenDriver.h"
@@ -20,30 +19,16 @@ SerialDashRow rowOf(const QByteArray &json) { return SerialDashRow(Js::parse(jso
 const QByteArray plain = R"({"Id":6003,"Mid":1035,"Oid":0,"Loc":1,"Name":"Phone","Serial":"SR240074",)"
                          R"("Price":"1500","Cost":12,"IsBlocked":0,"IsHide":0,"ColorId":2,"SizeId":1})";
 
-class SerialCardTest : public StockSessionTest {
+class SerialCardTest : public StockScreenTest {
 protected:
-    void SetUp() override
-    {
-        StockSessionTest::SetUp();
-        useLook("en", "teal");
-    }
-
-    void TearDown() override
-    {
-        delete page.data();
-        StockSessionTest::TearDown();
-    }
-
-    // The card of a unit the server knows.
-    void open(qint64 id)
+    // The card of a unit the server knows, as the dashboard opens it.
+    void openCard(qint64 id)
     {
         const QList<SerialDashRow> rows = runTask(Data::serialDash(0));
         for (const SerialDashRow &row : rows)
             if (row.id() == id)
-                page = new SerialFormPage(row);
+                page = show(new SerialFormPage(row));
         ASSERT_TRUE(page);
-        page->resize(700, 900);
-        page->show();
         // Its picture is asked for in the background; the test must not end while it is under way.
         ASSERT_TRUE(waitUntil([this] { return page->state().pictureAsked; }));
     }
@@ -124,13 +109,15 @@ TEST_F(SerialCardTest, TheOrderPresetCarriesTheItemAndTheFirstOrdersBook)
 
 TEST_F(SerialCardTest, ChangingOnlyTheHiddenBoxSendsTheFormWithCostAndPriceAndClosesWithTrue)
 {
-    open(6003);
+    openCard(6003);
     control<QCheckBox>(page, "sn.hidebox")->setChecked(true);
-    click(control<QWidget>(page, "sn.save"));
-    const auto asked = answerBox("Yes");
+    test_support::click(control<QWidget>(page, "sn.save"));
+    const auto asked = reply(true);
     ASSERT_TRUE(asked);
-    EXPECT_EQ(asked->text, "Save the changes to this serial?");
-    ASSERT_TRUE(answerBox("OK"));
+    EXPECT_EQ(asked->body, "Save the changes to this serial?");
+    ASSERT_TRUE(reply());
+    ASSERT_TRUE(opened->wait());
+    EXPECT_TRUE(opened->value().toBool()) << "the card closes with true after a save";
     const auto sent = server.requestsTo("Mobile/SerialSave");
     ASSERT_EQ(sent.size(), 1u);
     QStringList names;
@@ -148,31 +135,31 @@ TEST_F(SerialCardTest, ChangingOnlyTheHiddenBoxSendsTheFormWithCostAndPriceAndCl
 
 TEST_F(SerialCardTest, NothingChangedSendsNothingAndARefusalKeepsTheCardOpen)
 {
-    open(6003);
-    click(control<QWidget>(page, "sn.save"));
-    const auto said = answerBox("OK");
+    openCard(6003);
+    test_support::click(control<QWidget>(page, "sn.save"));
+    const auto said = reply();
     ASSERT_TRUE(said);
-    EXPECT_EQ(said->text, "Nothing changed");
+    EXPECT_EQ(said->body, "Nothing changed");
     EXPECT_EQ(server.countOf("Mobile/SerialSave"), 0);
 
     auto *price = control<QLineEdit>(page, "sn.pricebox");
     price->selectAll();
     QTest::keyClicks(price, "1500");
     server.script("Mobile/SerialSave", fake::Answer::refusal("مرفوض"));
-    click(control<QWidget>(page, "sn.save"));
-    ASSERT_TRUE(answerBox("Yes"));
-    const auto refused = answerBox("OK");
+    test_support::click(control<QWidget>(page, "sn.save"));
+    ASSERT_TRUE(reply(true));
+    const auto refused = reply();
     ASSERT_TRUE(refused);
     EXPECT_EQ(refused->title, "Error");
     EXPECT_EQ(server.requestsTo("Mobile/SerialSave").back().field("price"), "1500");
-    EXPECT_FALSE(page.isNull()) << "the card stays open with the input";
+    EXPECT_EQ(top(), page.data()) << "the card stays open with the input";
     EXPECT_EQ(price->text(), "1500");
 }
 
 TEST_F(SerialCardTest, AUserWhoMayNotEditSeesTheCardOnly)
 {
-    signInAs("rep1", "1111", "77");
-    open(6003);
+    signInWithKey("rep1", "1111", "77");
+    openCard(6003);
     EXPECT_EQ(page->findChild<QWidget *>("sn.save"), nullptr);
     EXPECT_TRUE(control<QWidget>(page, "sn.viewonly")->isVisible());
     EXPECT_FALSE(control<QCheckBox>(page, "sn.blocked")->isEnabled());
@@ -183,21 +170,20 @@ TEST_F(SerialCardTest, WithoutAnOrdersBookTheOrderButtonWarns)
 {
     AppSession::signIn(LoginResponse(Js::parse(R"({"ok":true,"User":{"IsAdmin":true},"Perms":{"IsMain":true}})")),
                        "demo", "admin", false);
-    page = new SerialFormPage(rowOf(plain));
-    page->show();
+    page = show(new SerialFormPage(rowOf(plain)));
     ASSERT_TRUE(waitUntil([this] { return page->state().pictureAsked; }));
-    click(control<QWidget>(page, "sn.order"));
-    const auto said = answerBox("OK");
+    test_support::click(control<QWidget>(page, "sn.order"));
+    const auto said = reply();
     ASSERT_TRUE(said);
     EXPECT_EQ(said->title, "Warning");
-    EXPECT_EQ(said->text, L::t("sn.noOrderBook"));
+    EXPECT_EQ(said->body, L::t("sn.noOrderBook"));
 }
 
 TEST_F(SerialCardTest, AReservedUnitShowsSinceWhenAndByWhichOrder)
 {
-    open(6002);
+    openCard(6002);
     EXPECT_EQ(control<IcText>(page, "sn.state")->source(),
               QString::fromUtf8("Reserved for 9 days (since 2026-02-01) — Order 56"));
     EXPECT_EQ(page->findChild<QWidget *>("sn.order"), nullptr) << "a reserved unit is not ordered again";
-    saveShot(page, "screen-stock-serialcard-en");
+    savePicture("stock", "serialcard");
 }

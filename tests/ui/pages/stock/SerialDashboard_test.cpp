@@ -1,6 +1,5 @@
 #include "ui/pages/stock/SerialDashboardPage.h"
 
-#include "support/ScreenLook.h"
 #include "ui/CountChip.h"
 #include "ui/IcText.h"
 #include "ui/PickBox.h"
@@ -26,27 +25,15 @@ QList<qint64> idsOf(const QList<SerialDashRow> &rows)
     return ids;
 }
 
-class SerialDashboardTest : public StockSessionTest {
+class SerialDashboardTest : public StockScreenTest {
 protected:
-    void SetUp() override
+    void openDashboard()
     {
-        StockSessionTest::SetUp();
-        useLook("en", "teal");
-    }
-
-    void TearDown() override
-    {
-        delete page.data();
-        StockSessionTest::TearDown();
-    }
-
-    void open()
-    {
-        page = new SerialDashboardPage;
-        page->resize(1000, 760);
-        page->show();
+        page = show(new SerialDashboardPage);
         ASSERT_TRUE(waitUntil([this] { return page->state().loaded && !page->state().busy; }));
     }
+
+    SerialFormPage *card() { return qobject_cast<SerialFormPage *>(top()); }
 
     void pick(const char *id, int index)
     {
@@ -114,7 +101,7 @@ TEST_F(SerialDashboardTest, TheUsersStoreIsPreselectedUnlessItIsNotOffered)
 
 TEST_F(SerialDashboardTest, StoresReloadFromTheServerAndFiltersAndTheSearchActOnTheRowsHeld)
 {
-    open();
+    openDashboard();
     EXPECT_EQ(lastStoreSent(), "1") << "the admin's own store";
     EXPECT_EQ(page->state().shown.size(), 6);
     pick("sn.store", 0);
@@ -141,8 +128,7 @@ TEST_F(SerialDashboardTest, StoresReloadFromTheServerAndFiltersAndTheSearchActOn
 TEST_F(SerialDashboardTest, TheEmptyNoteShowsOnlyAfterALoadThatFoundNothing)
 {
     server.script("Mobile/SerialDash", fake::Answer::delayed(400));
-    page = new SerialDashboardPage;
-    page->show();
+    page = show(new SerialDashboardPage);
     ASSERT_TRUE(waitUntil([this] { return page->state().busy; }));
     EXPECT_FALSE(control<QWidget>(page, "sn.none")->isVisible()) << "an empty body while the first load runs";
     ASSERT_TRUE(waitUntil([this] { return page->state().loaded && !page->state().busy; }));
@@ -154,56 +140,53 @@ TEST_F(SerialDashboardTest, TheEmptyNoteShowsOnlyAfterALoadThatFoundNothing)
 
 TEST_F(SerialDashboardTest, OfflineTheLoadFailsWithItsReasonAndTheRowsStay)
 {
-    open();
+    openDashboard();
     AppSession::setOffline(true);
     pick("sn.store", 0);
-    const auto said = answerBox("OK");
+    const auto said = reply();
     ASSERT_TRUE(said);
     EXPECT_EQ(said->title, "Error");
-    EXPECT_EQ(said->text, L::f("svc.liveOnly", {L::t("sn.title")}));
+    EXPECT_EQ(said->body, L::f("svc.liveOnly", {L::t("sn.title")}));
     EXPECT_EQ(page->state().shown.size(), 6);
 }
 
 TEST_F(SerialDashboardTest, ARowOpensItsCardAndOnlyASaveThereReloads)
 {
-    open();
+    openDashboard();
     auto *list = control<GridList>(page, "sn.list");
     ASSERT_TRUE(tapRow(list, "sn.row.6003"));
-    ASSERT_TRUE(waitUntil([this] { return page->findChild<SerialFormPage *>() != nullptr; }));
-    auto *card = page->findChild<SerialFormPage *>();
-    EXPECT_EQ(card->state().it.id(), 6003);
-    ASSERT_TRUE(waitUntil([card] { return card->state().pictureAsked; }));
+    ASSERT_TRUE(waitUntil([this] { return card() != nullptr; }));
+    EXPECT_EQ(card()->state().it.id(), 6003);
+    ASSERT_TRUE(waitUntil([this] { return card()->state().pictureAsked; }));
     const int requests = server.countOf("Mobile/SerialDash");
-    click(control<QWidget>(card, "back"));
-    flushDeletes();
-    ASSERT_TRUE(waitUntil([this] { return page->findChild<SerialFormPage *>() == nullptr; }));
+    test_support::click(control<QWidget>(card(), "back"));
+    ASSERT_TRUE(waitUntil([this] { return top() == page.data(); }));
     EXPECT_EQ(server.countOf("Mobile/SerialDash"), requests);
 
     ASSERT_TRUE(tapRow(list, "sn.row.6003"));
-    ASSERT_TRUE(waitUntil([this] { return page->findChild<SerialFormPage *>() != nullptr; }));
-    card = page->findChild<SerialFormPage *>();
-    ASSERT_TRUE(waitUntil([card] { return card->state().pictureAsked; }));
-    control<QCheckBox>(card, "sn.hidebox")->setChecked(true);
-    click(control<QWidget>(card, "sn.save"));
-    ASSERT_TRUE(answerBox("Yes"));
-    const auto saved = answerBox("OK");
+    ASSERT_TRUE(waitUntil([this] { return card() != nullptr; }));
+    ASSERT_TRUE(waitUntil([this] { return card()->state().pictureAsked; }));
+    control<QCheckBox>(card(), "sn.hidebox")->setChecked(true);
+    test_support::click(control<QWidget>(card(), "sn.save"));
+    ASSERT_TRUE(reply(true));
+    const auto saved = reply();
     ASSERT_TRUE(saved);
-    EXPECT_EQ(saved->text, "Serial card saved");
+    EXPECT_EQ(saved->body, "Serial card saved");
     ASSERT_TRUE(waitUntil([&] { return server.countOf("Mobile/SerialDash") == requests + 1 && !page->state().busy; }));
     EXPECT_FALSE(idsOf(page->state().shown).contains(6003)) << "the saved change shows after the reload";
 }
 
 TEST_F(SerialDashboardTest, PictureInArabic)
 {
-    useLook("ar", "teal");
-    open();
+    useLang("ar");
+    openDashboard();
     pick("sn.store", 0);
-    saveShot(page, "screen-stock-serials-ar");
+    savePicture("stock", "serials");
 }
 
 TEST_F(SerialDashboardTest, PictureInEnglish)
 {
-    open();
+    openDashboard();
     pick("sn.store", 0);
-    saveShot(page, "screen-stock-serials-en");
+    savePicture("stock", "serials");
 }

@@ -1,7 +1,6 @@
 #include "ui/pages/stock/SerialReportPage.h"
 
 #include "support/FakeClock.h"
-#include "support/ScreenLook.h"
 #include "ui/CountChip.h"
 #include "ui/DateBox.h"
 #include "ui/IcText.h"
@@ -19,32 +18,18 @@ namespace {
 
 SerialReportRow rowOf(const char *json) { return SerialReportRow(Js::parse(QByteArray(json))); }
 
-class SerialReportTest : public StockSessionTest {
+class SerialReportTest : public StockScreenTest {
 protected:
-    void SetUp() override
+    void openReport()
     {
-        StockSessionTest::SetUp();
-        useLook("en", "teal");
-    }
-
-    void TearDown() override
-    {
-        delete page.data();
-        StockSessionTest::TearDown();
-    }
-
-    void open()
-    {
-        page = new SerialReportPage;
-        page->resize(1000, 760);
-        page->show();
+        page = show(new SerialReportPage);
         ASSERT_TRUE(waitUntil([this] { return page->state().loaded && !page->state().busy; }));
     }
 
     void run()
     {
         const int before = server.countOf("Items/SerialReportRun");
-        click(control<QWidget>(page, "sr.run"));
+        test_support::click(control<QWidget>(page, "sr.run"));
         ASSERT_TRUE(waitUntil([&] { return server.countOf("Items/SerialReportRun") == before + 1 && !page->state().busy; }));
     }
 
@@ -58,7 +43,7 @@ protected:
 
 TEST_F(SerialReportTest, OnEntryTheReportRunsForThisMonthAllTypesAndNoSerial)
 {
-    open();
+    openReport();
     const QJsonObject body = lastBody();
     EXPECT_EQ(body["From"].toString(), "2026-03-01");
     EXPECT_EQ(body["To"].toString(), "2026-03-14");
@@ -70,7 +55,7 @@ TEST_F(SerialReportTest, OnEntryTheReportRunsForThisMonthAllTypesAndNoSerial)
 
 TEST_F(SerialReportTest, DatesAndTypeApplyOnShowAndTheRowsDescribeEachMovement)
 {
-    open();
+    openReport();
     const int entry = server.countOf("Items/SerialReportRun");
     emit control<DateBox>(page, "sr.from")->picked(QDate(2026, 1, 1));
     emit control<PickBox>(page, "sr.type")->activated(5);
@@ -95,7 +80,7 @@ TEST_F(SerialReportTest, DatesAndTypeApplyOnShowAndTheRowsDescribeEachMovement)
     const QList<GridCell> purchase = control<GridList>(page, "sr.list")->rows().cells(0);
     EXPECT_TRUE(purchase[1].texts[1].text.startsWith("SR240037")) << "the serial leads the item's details";
     EXPECT_EQ(purchase[3].texts[0].text, "") << "an empty cell for no quantity out";
-    saveShot(page, "screen-stock-serialreport-en");
+    savePicture("stock", "serialreport");
 }
 
 TEST_F(SerialReportTest, TheRouteArrowFollowsTheLanguageAndAMovementWithoutATargetShowsItsSource)
@@ -109,15 +94,15 @@ TEST_F(SerialReportTest, TheRouteArrowFollowsTheLanguageAndAMovementWithoutATarg
 
 TEST_F(SerialReportTest, OfflineTheReportFailsWithItsReasonAndKeepsItsRows)
 {
-    open();
+    openReport();
     emit control<DateBox>(page, "sr.from")->picked(QDate(2026, 1, 1));
     run();
     const qsizetype held = page->state().rows.size();
     ASSERT_GT(held, 0);
     AppSession::setOffline(true);
-    click(control<QWidget>(page, "sr.run"));
-    const auto said = answerBox("OK");
+    test_support::click(control<QWidget>(page, "sr.run"));
+    const auto said = reply();
     ASSERT_TRUE(said);
-    EXPECT_EQ(said->text, L::f("svc.liveOnly", {L::t("sr.title")}));
+    EXPECT_EQ(said->body, L::f("svc.liveOnly", {L::t("sr.title")}));
     EXPECT_EQ(page->state().rows.size(), held);
 }

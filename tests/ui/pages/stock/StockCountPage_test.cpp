@@ -16,8 +16,10 @@
 #include "ui/pages/stock/ScreenDriver.h"
 #include "ui/pages/stock/StockCountRow.h"
 #include "ui/pages/stock/StockNav.h"
+#include "ui/widgets.h"
 #include "ui/pages/stock/StockSession.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QLineEdit>
 #include <QTemporaryDir>
@@ -64,27 +66,19 @@ public:
     }
 };
 
-class StockCountPageTest : public StockSessionTest {
+class StockCountPageTest : public StockScreenTest {
 protected:
     void SetUp() override
     {
-        StockSessionTest::SetUp();
-        useLook("en", "teal");
+        StockScreenTest::SetUp();
         Desk::useRevealForTest(reveal);
     }
 
-    void TearDown() override
+    void openCount()
     {
-        delete page.data();
-        StockSessionTest::TearDown();
-    }
-
-    void open()
-    {
-        page = new StockCountPage;
-        page->resize(1000, 760);
-        page->show();
-        QApplication::setActiveWindow(page);
+        page = show(new StockCountPage);
+        // Typing in a field and leaving it needs the keyboard focus of an active window.
+        QApplication::setActiveWindow(page->window());
         ASSERT_TRUE(waitUntil([this] { return page->state().ready && page->state().balWid == 1; }));
     }
 
@@ -106,13 +100,13 @@ protected:
     // A count of a few lines, one of them with a cached balance, as the user sees it.
     void picture(const char *lang)
     {
-        useLook(lang, "teal");
-        open();
+        useLang(lang);
+        openCount();
         for (const char *code : {"IT-1001", "IT-1002", "IT-1005", "IT-1009"})
             scan(code);
         scan("IT-1002");
         ASSERT_TRUE(waitUntil([this] { return stored().size() == 4; }));
-        saveShot(page, QStringLiteral("screen-stock-count-%1").arg(lang));
+        savePicture("stock", "count");
     }
 
     QLineEdit *qty(qint64 mid) { return page->findChild<QLineEdit *>(QStringLiteral("jr.qty.%1").arg(mid)); }
@@ -128,7 +122,7 @@ protected:
 
 TEST_F(StockCountPageTest, ScansAndTypedCodesMakeLinesWhoseQuantitiesAreEditedInPlace)
 {
-    open();
+    openCount();
     EXPECT_TRUE(control<QWidget>(page, "jr.empty")->isVisible());
     scan("IT-1001");
     scan("IT-1001");
@@ -139,10 +133,10 @@ TEST_F(StockCountPageTest, ScansAndTypedCodesMakeLinesWhoseQuantitiesAreEditedIn
     EXPECT_EQ(qty(1002)->text(), "1");
     EXPECT_TRUE(control<QLineEdit>(page, "jr.search")->text().isEmpty()) << "ready for the next code";
 
-    click(qty(1002));
+    test_support::click(qty(1002));
     qty(1002)->selectAll();
     QTest::keyClicks(qty(1002), "5");
-    click(control<QLineEdit>(page, "jr.search"));
+    QTest::keyClick(qty(1002), Qt::Key_Return);
     ASSERT_TRUE(waitUntil([this] { return stored().size() == 2 && stored()[1].qty == 5; }));
     EXPECT_EQ(shownText("jr.footcount"), "Lines: 2");
     EXPECT_EQ(shownText("jr.footqty"), "Total counted: 7.00");
@@ -151,15 +145,15 @@ TEST_F(StockCountPageTest, ScansAndTypedCodesMakeLinesWhoseQuantitiesAreEditedIn
 
 TEST_F(StockCountPageTest, AScanWhileTheLinesQuantityIsBeingTypedAddsToTheTypedValue)
 {
-    open();
+    openCount();
     scan("IT-1001");
     ASSERT_TRUE(waitUntil([this] { return qty(1001) != nullptr; }));
-    click(qty(1001));
+    test_support::click(qty(1001));
     qty(1001)->selectAll();
     QTest::keyClicks(qty(1001), "7");
     scan("IT-1001");
     EXPECT_EQ(qty(1001)->text(), "8");
-    click(control<QLineEdit>(page, "jr.search"));
+    test_support::click(control<QLineEdit>(page, "jr.search"));
     ASSERT_TRUE(waitUntil([this] { return !qty(1001)->hasFocus(); }));
     QCoreApplication::processEvents();
     EXPECT_DOUBLE_EQ(stored()[0].qty, 8) << "leaving the field did not put the typed 7 back";
@@ -167,7 +161,7 @@ TEST_F(StockCountPageTest, AScanWhileTheLinesQuantityIsBeingTypedAddsToTheTypedV
 
 TEST_F(StockCountPageTest, ThePickListAddsRowsStaysOpenAndTheFirstBackReturnsToTheCount)
 {
-    open();
+    openCount();
     typeCode("IT-100");
     ASSERT_TRUE(waitUntil([this] { return page->state().picking && !page->state().busy; }));
     EXPECT_EQ(control<QLineEdit>(page, "jr.search")->text(), "IT-100") << "the search text stays";
@@ -175,7 +169,7 @@ TEST_F(StockCountPageTest, ThePickListAddsRowsStaysOpenAndTheFirstBackReturnsToT
     EXPECT_TRUE(list->isVisible());
     EXPECT_EQ(control<KitButton>(page, "jr.pickbtn")->text(), QString::fromUtf8("‹ Back to the count (0)"));
     QCoreApplication::processEvents();
-    saveShot(page, "screen-stock-count-pick-en");
+    savePicture("stock", "count-pick");
     ASSERT_TRUE(tapRow(list, "jr.pick.1003"));
     ASSERT_TRUE(waitUntil([this] { return stored().size() == 1; }));
     EXPECT_TRUE(page->state().picking) << "several items can be added in a row";
@@ -187,9 +181,9 @@ TEST_F(StockCountPageTest, ThePickListAddsRowsStaysOpenAndTheFirstBackReturnsToT
     EXPECT_EQ(control<KitButton>(page, "jr.pickbtn")->text(), "Pick items");
 
     typeCode("no such item at all");
-    const auto said = answerBox("OK");
+    const auto said = reply();
     ASSERT_TRUE(said);
-    EXPECT_EQ(said->text, "No item matches this code or name");
+    EXPECT_EQ(said->body, "No item matches this code or name");
     page->back();
     flushDeletes();
     EXPECT_TRUE(page.isNull()) << "the second back closes the screen";
@@ -197,13 +191,11 @@ TEST_F(StockCountPageTest, ThePickListAddsRowsStaysOpenAndTheFirstBackReturnsToT
 
 TEST_F(StockCountPageTest, AScanIsIgnoredWhileAnotherPageStandsAboveTheCount)
 {
-    open();
-    auto *above = new QWidget;
-    Crash::run(stock_nav::push(page.data(), above), "test");
-    ASSERT_TRUE(waitUntil([above] { return above->isVisible(); }));
+    openCount();
+    auto *above = show(new QWidget);
     scan("IT-1001");
     EXPECT_TRUE(stored().isEmpty());
-    stock_nav::pop(above);
+    widgets::pop(above);
     ASSERT_TRUE(waitUntil([this] { return stock_nav::isCurrent(page); }));
     scan("IT-1002");
     EXPECT_EQ(stored().size(), 1);
@@ -211,22 +203,22 @@ TEST_F(StockCountPageTest, AScanIsIgnoredWhileAnotherPageStandsAboveTheCount)
 
 TEST_F(StockCountPageTest, ApplyPressedTwiceAsksOnceSendsOnceAndEmptiesTheCount)
 {
-    open();
+    openCount();
     scan("IT-1001");
     scan("IT-1002");
     auto *apply = control<GreenButton>(page, "jr.apply");
-    click(apply);
-    click(apply);
-    const auto asked = answerBox("Yes");
+    test_support::click(apply);
+    test_support::click(apply);
+    const auto asked = reply(true);
     ASSERT_TRUE(asked);
     EXPECT_EQ(asked->title, "Warning");
     EXPECT_FALSE(apply->isEnabled()) << "disabled until the apply has finished";
     EXPECT_TRUE(control<QWidget>(page, "jr.export")->isEnabled());
-    const auto done = answerBox("OK");
+    const auto done = reply();
     ASSERT_TRUE(done);
     EXPECT_EQ(done->title, "Done");
-    EXPECT_EQ(done->text, QString::fromUtf8("تم الحفظ")) << "the server's message";
-    EXPECT_EQ(openBox(), nullptr) << "one question, one answer";
+    EXPECT_EQ(done->body, QString::fromUtf8("تم الحفظ")) << "the server's message";
+    EXPECT_EQ(dialogs().asked().size(), 2) << "one question, one answer";
     EXPECT_EQ(server.countOf("Mobile/StockCountSave"), 1);
     EXPECT_TRUE(stored().isEmpty());
     EXPECT_TRUE(page->state().lines.isEmpty());
@@ -236,22 +228,22 @@ TEST_F(StockCountPageTest, ApplyPressedTwiceAsksOnceSendsOnceAndEmptiesTheCount)
 
 TEST_F(StockCountPageTest, DecliningTheApplyLeavesTheCountAndAnOfflineApplyIsQueued)
 {
-    open();
+    openCount();
     scan("IT-1001");
     auto *apply = control<GreenButton>(page, "jr.apply");
-    click(apply);
-    ASSERT_TRUE(answerBox("No"));
+    test_support::click(apply);
+    ASSERT_TRUE(reply(false));
     ASSERT_TRUE(waitUntil([this] { return !page->state().applying; }));
     EXPECT_FALSE(page->state().busy);
     EXPECT_TRUE(apply->isEnabled());
     EXPECT_EQ(server.countOf("Mobile/StockCountSave"), 0);
 
     AppSession::setOffline(true);
-    click(apply);
-    ASSERT_TRUE(answerBox("Yes"));
-    const auto done = answerBox("OK");
+    test_support::click(apply);
+    ASSERT_TRUE(reply(true));
+    const auto done = reply();
     ASSERT_TRUE(done);
-    EXPECT_EQ(done->text, L::t("jr.applyQueued"));
+    EXPECT_EQ(done->body, L::t("jr.applyQueued"));
     EXPECT_TRUE(stored().isEmpty());
     const QList<PendingOp> ops = runTask(LocalStore::pending(AppSession::scope()));
     ASSERT_EQ(ops.size(), 1);
@@ -261,31 +253,31 @@ TEST_F(StockCountPageTest, DecliningTheApplyLeavesTheCountAndAnOfflineApplyIsQue
 
 TEST_F(StockCountPageTest, TheCountIsClearedWhenTheApplySucceedsAfterTheScreenWasClosed)
 {
-    open();
+    openCount();
     scan("IT-1001");
     server.script("Mobile/StockCountSave", fake::Answer::delayed(600));
-    click(control<GreenButton>(page, "jr.apply"));
-    ASSERT_TRUE(answerBox("Yes"));
+    test_support::click(control<GreenButton>(page, "jr.apply"));
+    ASSERT_TRUE(reply(true));
     ASSERT_TRUE(waitUntil([this] { return page->state().busy; }));
     page->back();
     flushDeletes();
     ASSERT_TRUE(page.isNull());
     ASSERT_TRUE(waitUntil([this] { return server.countOf("Mobile/StockCountSave") == 1 && stored().isEmpty(); }));
-    EXPECT_EQ(openBox(), nullptr);
+    EXPECT_EQ(dialogs().asked().size(), 1) << "no message on a closed screen";
 }
 
 TEST_F(StockCountPageTest, ExportWritesTheWorkbookUnderItsNameAndShowsIt)
 {
     const TempHome home;
     clock.set(QDateTime(QDate(2025, 3, 5), QTime(9, 7)));
-    open();
-    click(control<QWidget>(page, "jr.export"));
-    const auto empty = answerBox("OK");
+    openCount();
+    test_support::click(control<QWidget>(page, "jr.export"));
+    const auto empty = reply();
     ASSERT_TRUE(empty);
-    EXPECT_EQ(empty->text, "There are no counted items");
+    EXPECT_EQ(empty->body, "There are no counted items");
 
     scan("IT-1001");
-    click(control<QWidget>(page, "jr.export"));
+    test_support::click(control<QWidget>(page, "jr.export"));
     const QString path = home.exportFolder() + "/Jard_W1_20250305_0907.xlsx";
     ASSERT_TRUE(waitUntil([&] { return !reveal->shown.isEmpty(); }));
     EXPECT_EQ(reveal->shown, QStringList{path});
@@ -295,7 +287,7 @@ TEST_F(StockCountPageTest, ExportWritesTheWorkbookUnderItsNameAndShowsIt)
 
 TEST_F(StockCountPageTest, BalancesReadOfflineAreMarkedAsCachedAndANegativeOneIsInTheDangerColour)
 {
-    open();
+    openCount();
     scan("IT-1001");
     ASSERT_TRUE(waitUntil([this] { return page->findChild<StockCountRow *>() != nullptr; }));
     const auto balanceShown = [this]() -> IcText * {

@@ -53,7 +53,7 @@ protected:
         Api::setMode(QStringLiteral("local"));
         Api::setLocalUrl(server.baseUrl());
         runTask(L::setLang("en"));
-        signInAs("admin", "1234");
+        signInWithKey("admin", "1234");
     }
 
     std::shared_ptr<StockCountState> count = std::make_shared<StockCountState>();

@@ -16,6 +16,7 @@
 #include "ui/grid_ui.h"
 #include "ui/pages/stock/SerialFormPage.h"
 #include "ui/pages/stock/StockNav.h"
+#include "ui/widgets.h"
 #include "ui_kit/C.h"
 #include "ui_kit/HeadInk.h"
 #include "ui_kit/Sym.h"
@@ -65,7 +66,7 @@ SerialDashboardPage::SerialDashboardPage(QWidget *parent)
     connect(searchTimer_, &QTimer::timeout, this, &SerialDashboardPage::_apply);
     chip_ = new CountChip(QStringLiteral("0"), QStringLiteral("sn.count"));
     auto *header = new PageHeader({.title = L::t("sn.title"), .back = true, .actions = {chip_}, .badge = true});
-    connect(header, &PageHeader::backClicked, this, [this] { stock_nav::pop(this); });
+    connect(header, &PageHeader::backClicked, this, [this] { widgets::pop(this); });
     setHeader(header);
     auto *body = new QWidget;
     auto *column = new QVBoxLayout(body);
@@ -195,7 +196,7 @@ QCoro::Task<> SerialDashboardPage::_start()
     if (!alive)
         co_return;
     if (lost) {
-        stock_nav::goLogin(this);
+        grid_ui::goLogin(this);
         co_return;
     }
     refresh();
@@ -222,7 +223,7 @@ QCoro::Task<> SerialDashboardPage::_load()
         co_return;
     s->busy = false;
     if (lost) {
-        stock_nav::goLogin(this);
+        grid_ui::goLogin(this);
         co_return;
     }
     if (!failure) {
@@ -251,7 +252,7 @@ void SerialDashboardPage::_searchChanged()
 QCoro::Task<> SerialDashboardPage::_open(SerialDashRow row)
 {
     QPointer<SerialDashboardPage> alive(this);
-    const QVariant result = co_await stock_nav::push(this, new SerialFormPage(row));
+    const QVariant result = co_await widgets::push(this, new SerialFormPage(row));
     if (alive && result.toBool())
         co_await _load();
 }

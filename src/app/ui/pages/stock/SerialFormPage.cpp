@@ -11,8 +11,10 @@
 #include "ui/PageHeader.h"
 #include "ui/PictureBox.h"
 #include "ui/RorodCard.h"
+#include "ui/grid_ui.h"
 #include "ui/pages/sales/PosLaunch.h"
 #include "ui/pages/stock/StockNav.h"
+#include "ui/widgets.h"
 #include "ui_kit/C.h"
 #include "ui_kit/QelTheme.h"
 #include "ui_kit/T.h"
@@ -71,7 +73,7 @@ SerialFormPage::SerialFormPage(SerialDashRow row, QWidget *parent)
         actions << save;
     }
     auto *header = new PageHeader({.title = L::t("sn.card"), .back = true, .actions = actions, .badge = true});
-    connect(header, &PageHeader::backClicked, this, [this] { stock_nav::pop(this); });
+    connect(header, &PageHeader::backClicked, this, [this] { widgets::pop(this); });
     setHeader(header);
 
     auto *column = new QWidget;
@@ -214,11 +216,11 @@ QCoro::Task<> SerialFormPage::_save()
         co_return;
     const SerialChange change = s->change();
     if (!change.any()) {
-        co_await stock_nav::message(this, L::t("sn.card"), L::t("sn.noChanges"));
+        co_await widgets::showMessage(this, L::t("sn.card"), L::t("sn.noChanges"));
         co_return;
     }
     const QString question = L::t(s->questionKey(change));
-    const bool yes = co_await stock_nav::ask(this, L::t("sn.card"), question);
+    const bool yes = co_await widgets::ask(this, L::t("sn.card"), question);
     if (!alive || !yes)
         co_return;
     s->busy = true;
@@ -238,7 +240,7 @@ QCoro::Task<> SerialFormPage::_save()
     s->busy = false;
     refresh();
     if (lost) {
-        stock_nav::goLogin(this);
+        grid_ui::goLogin(this);
         co_return;
     }
     if (failure) {
@@ -248,19 +250,19 @@ QCoro::Task<> SerialFormPage::_save()
     if (!answer || !answer->ok()) {
         const QString said = answer ? answer->message().value_or(QString()) : QString();
         const QString shown = said.isEmpty() ? L::t("svc.unexpected") : said;
-        co_await stock_nav::message(this, L::t("error"), shown);
+        co_await widgets::showMessage(this, L::t("error"), shown);
         co_return;
     }
-    co_await stock_nav::message(this, L::t("done"), L::t("sn.saved"));
+    co_await widgets::showMessage(this, L::t("done"), L::t("sn.saved"));
     if (alive)
-        stock_nav::pop(this, true);
+        widgets::pop(this, true);
 }
 
 QCoro::Task<> SerialFormPage::_order()
 {
     const std::optional<SerialOrder> order = state_->order();
     if (!order) {
-        co_await stock_nav::message(this, L::t("warn"), L::t("sn.noOrderBook"));
+        co_await widgets::showMessage(this, L::t("warn"), L::t("sn.noOrderBook"));
         co_return;
     }
     co_await pos_launch::salesOrder(this, order->bookProp, order->title, order->preset);

@@ -17,6 +17,7 @@
 #include "ui/StarRow.h"
 #include "ui/grid_ui.h"
 #include "ui/pages/stock/StockNav.h"
+#include "ui/widgets.h"
 #include "ui_kit/C.h"
 #include "ui_kit/HeadInk.h"
 #include "ui_kit/T.h"
@@ -49,7 +50,7 @@ SerialReportPage::SerialReportPage(QWidget *parent)
     setObjectName(QStringLiteral("sr.page"));
     chip_ = new CountChip(QStringLiteral("0"), QStringLiteral("sr.count"));
     auto *header = new PageHeader({.title = L::t("sr.title"), .back = true, .actions = {chip_}, .badge = true});
-    connect(header, &PageHeader::backClicked, this, [this] { stock_nav::pop(this); });
+    connect(header, &PageHeader::backClicked, this, [this] { widgets::pop(this); });
     setHeader(header);
     auto *body = new QWidget;
     auto *column = new QVBoxLayout(body);
@@ -178,7 +179,7 @@ QCoro::Task<> SerialReportPage::_load()
         co_return;
     s->busy = false;
     if (lost) {
-        stock_nav::goLogin(this);
+        grid_ui::goLogin(this);
         co_return;
     }
     list_->reload();

@@ -26,6 +26,7 @@
 #include "ui/grid_ui.h"
 #include "ui/pages/stock/StockCountRow.h"
 #include "ui/pages/stock/StockNav.h"
+#include "ui/widgets.h"
 #include "ui_kit/C.h"
 #include "ui_kit/HeadInk.h"
 #include "ui_kit/Sym.h"
@@ -290,7 +291,7 @@ void StockCountPage::back()
         _showCount();
         return;
     }
-    stock_nav::pop(this);
+    widgets::pop(this);
 }
 
 QCoro::Task<> StockCountPage::onHardwareScan(QString code)
@@ -314,7 +315,7 @@ QCoro::Task<> StockCountPage::_start()
     if (!alive)
         co_return;
     if (lost) {
-        stock_nav::goLogin(this);
+        grid_ui::goLogin(this);
         co_return;
     }
     s->ready = true;
@@ -343,7 +344,7 @@ QCoro::Task<> StockCountPage::_loadLines()
     if (!alive)
         co_return;
     if (lost)
-        stock_nav::goLogin(this);
+        grid_ui::goLogin(this);
     else if (changed)
         refresh();
 }
@@ -374,7 +375,7 @@ QCoro::Task<> StockCountPage::_resolve(QString code)
     QPointer<StockCountPage> alive(this);
     const std::shared_ptr<StockCountState> s = state_;
     if (s->selWid() <= 0) {
-        co_await stock_nav::message(this, QString(), L::t("jr.needStock"));
+        co_await widgets::showMessage(this, QString(), L::t("jr.needStock"));
         co_return;
     }
     s->busy = true;
@@ -407,14 +408,14 @@ QCoro::Task<> StockCountPage::_resolve(QString code)
     s->busy = false;
     refresh();
     if (found.kind == CountLookup::Kind::NotFound)
-        co_await stock_nav::message(this, QString(), L::t("jr.notFound"));
+        co_await widgets::showMessage(this, QString(), L::t("jr.notFound"));
 }
 
 QCoro::Task<> StockCountPage::_lookupFailed(std::exception_ptr failure)
 {
     const Failure kind = kindOf(failure);
     if (kind == Failure::Lost) {
-        stock_nav::goLogin(this);
+        grid_ui::goLogin(this);
         co_return;
     }
     const QString title = kind == Failure::Missing ? QString() : L::t("error");
@@ -441,7 +442,7 @@ QCoro::Task<> StockCountPage::_openPick(QString term)
     QPointer<StockCountPage> alive(this);
     const std::shared_ptr<StockCountState> s = state_;
     if (s->selWid() <= 0) {
-        co_await stock_nav::message(this, QString(), L::t("jr.needStock"));
+        co_await widgets::showMessage(this, QString(), L::t("jr.needStock"));
         co_return;
     }
     s->busy = true;
@@ -516,7 +517,7 @@ QCoro::Task<> StockCountPage::_deleteLine(qint64 lineId)
     if (!line)
         co_return;
     const QString question = L::f("jr.delAsk", {line->name});
-    const bool yes = co_await stock_nav::ask(this, QString(), question);
+    const bool yes = co_await widgets::ask(this, QString(), question);
     if (!alive || !yes)
         co_return;
     co_await s->_deleteLine(lineId);
@@ -529,7 +530,7 @@ QCoro::Task<> StockCountPage::_export()
     QPointer<StockCountPage> alive(this);
     const std::shared_ptr<StockCountState> s = state_;
     if (s->lines.isEmpty()) {
-        co_await stock_nav::message(this, QString(), L::t("jr.exportEmpty"));
+        co_await widgets::showMessage(this, QString(), L::t("jr.exportEmpty"));
         co_return;
     }
     s->busy = true;
@@ -585,7 +586,7 @@ QCoro::Task<> StockCountPage::_apply()
         co_return;
     }
     const QString question = L::f("jr.applyAsk", {int(s->lines.size()), s->selName()});
-    const bool yes = co_await stock_nav::ask(this, L::t("warn"), question);
+    const bool yes = co_await widgets::ask(this, L::t("warn"), question);
     if (!alive)
         co_return;
     if (!yes) {
@@ -618,7 +619,7 @@ QCoro::Task<> StockCountPage::_apply()
     }
     refresh();
     if (failure && kindOf(failure) == Failure::Lost) {
-        stock_nav::goLogin(this);
+        grid_ui::goLogin(this);
         co_return;
     }
     if (failure) {
@@ -627,11 +628,11 @@ QCoro::Task<> StockCountPage::_apply()
     } else if (accepted) {
         const QString said = answer->message().value_or(QString());
         const QString text = answer->queued() ? L::t("jr.applyQueued") : said.isEmpty() ? L::t("done") : said;
-        co_await stock_nav::message(this, L::t("done"), text);
+        co_await widgets::showMessage(this, L::t("done"), text);
     } else {
         const QString said = answer ? answer->message().value_or(QString()) : QString();
         const QString shown = said.isEmpty() ? L::t("svc.unexpected") : said;
-        co_await stock_nav::message(this, L::t("error"), shown);
+        co_await widgets::showMessage(this, L::t("error"), shown);
     }
     if (!alive)
         co_return;
@@ -643,7 +644,7 @@ QCoro::Task<> StockCountPage::_stopApply(QString text)
 {
     state_->applying = false;
     refresh();
-    co_await stock_nav::message(this, QString(), text);
+    co_await widgets::showMessage(this, QString(), text);
 }
 
 QList<GridCell> StockCountPage::_pickCells(int row) const
