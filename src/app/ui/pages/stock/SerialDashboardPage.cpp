@@ -6,7 +6,6 @@
 #include "ui/BoxRorod.h"
 #include "ui/CountChip.h"
 #include "ui/FilterCard.h"
-#include "ui/FootBar.h"
 #include "ui/Glyph.h"
 #include "ui/GridFrame.h"
 #include "ui/IcText.h"
@@ -15,6 +14,7 @@
 #include "ui/StarRow.h"
 #include "ui/grid_ui.h"
 #include "ui/pages/stock/SerialFormPage.h"
+#include "ui/pages/stock/StockLayout.h"
 #include "ui/pages/stock/StockNav.h"
 #include "ui/widgets.h"
 #include "ui_kit/C.h"
@@ -26,7 +26,6 @@
 #include <QPointer>
 #include <QStackedWidget>
 #include <QTimer>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -68,19 +67,13 @@ SerialDashboardPage::SerialDashboardPage(QWidget *parent)
     auto *header = new PageHeader({.title = L::t("sn.title"), .back = true, .actions = {chip_}, .badge = true});
     connect(header, &PageHeader::backClicked, this, [this] { widgets::pop(this); });
     setHeader(header);
-    auto *body = new QWidget;
-    auto *column = new QVBoxLayout(body);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    column->addWidget(buildFilters());
-    column->addWidget(buildGrid(), 1);
-    setBody(body);
+    setBody(stock_layout::body(buildFilters(), buildGrid()));
     setFoot(buildFoot());
     refresh();
     QTimer::singleShot(0, this, [this] { Crash::run(_start(), task); });
 }
 
-QWidget *SerialDashboardPage::buildFilters()
+FilterCard *SerialDashboardPage::buildFilters()
 {
     auto *card = new FilterCard;
     search_ = new BoxRorod(QStringLiteral("sn.search"),
@@ -106,11 +99,7 @@ QWidget *SerialDashboardPage::buildFilters()
     pickers->addWidget(storePick_, 1);
     card->content()->addWidget(search_);
     card->content()->addLayout(pickers);
-    auto *box = new QWidget;
-    auto *outer = new QVBoxLayout(box);
-    outer->setContentsMargins(GridFrame::margin, GridFrame::margin, GridFrame::margin, 0);
-    outer->addWidget(card);
-    return box;
+    return card;
 }
 
 QWidget *SerialDashboardPage::buildGrid()
@@ -119,10 +108,6 @@ QWidget *SerialDashboardPage::buildGrid()
                                       grid_ui::headCell(L::t("sn.colSerial")), grid_ui::headCell(L::t("sn.colPrice")),
                                       grid_ui::headCell(L::t("sn.colState"), true, &HeadInk::green)});
     views_ = new QStackedWidget;
-    auto *noteBox = new QWidget;
-    auto *noteColumn = new QVBoxLayout(noteBox);
-    noteColumn->addWidget(grid_ui::emptyNote(L::t("sn.none"), QStringLiteral("sn.none")));
-    noteColumn->addStretch(1);
     list_ = new GridList(QStringLiteral("sn.list"), widths, 58,
                          {.count = [this] { return int(state_->shown.size()); },
                           .cells = [this](int row) { return _cells(row); },
@@ -132,7 +117,8 @@ QWidget *SerialDashboardPage::buildGrid()
             Crash::run(_open(state_->shown[row]), task);
     });
     views_->insertWidget(Nothing, new QWidget);
-    views_->insertWidget(NoneNote, noteBox);
+    IcText *none = grid_ui::emptyNote(L::t("sn.none"), QStringLiteral("sn.none"));
+    views_->insertWidget(NoneNote, stock_layout::noteBox(none));
     views_->insertWidget(Rows, list_);
     grid_ = new GridFrame(head, views_);
     return grid_;
@@ -140,12 +126,9 @@ QWidget *SerialDashboardPage::buildGrid()
 
 QWidget *SerialDashboardPage::buildFoot()
 {
-    auto *foot = new FootBar;
     footCount_ = grid_ui::footCount(QString(), QStringLiteral("sn.footcount"));
     footBlocked_ = grid_ui::footTotal(QString(), QStringLiteral("sn.footblocked"));
-    foot->content()->addWidget(footCount_, 1);
-    foot->content()->addWidget(footBlocked_);
-    return foot;
+    return stock_layout::foot(footCount_, footBlocked_);
 }
 
 void SerialDashboardPage::refresh()
@@ -153,15 +136,7 @@ void SerialDashboardPage::refresh()
     const SerialDashState &s = *state_;
     const int shown = int(s.shown.size());
     chip_->setText(QString::number(shown));
-    QStringList names;
-    for (int i = 0; i < storePick_->count(); ++i)
-        names << storePick_->itemText(i);
-    if (names != s.storeNames) {
-        const QSignalBlocker quiet(storePick_);
-        storePick_->clear();
-        storePick_->addItems(s.storeNames);
-    }
-    storePick_->setSelected(s.storeIndex);
+    stock_layout::showOptions(storePick_, s.storeNames, s.storeIndex);
     statePick_->setSelected(s.stateFilter);
     View view = Rows;
     if (s.shown.isEmpty())

@@ -7,6 +7,7 @@
 #include <memory>
 
 class BoxRorod;
+class FilterCard;
 class CountChip;
 class GridFrame;
 class IcText;
@@ -27,7 +28,7 @@ public:
     const SerialDashState &state() const { return *state_; }
 
 private:
-    QWidget *buildFilters();
+    FilterCard *buildFilters();
     QWidget *buildGrid();
     QWidget *buildFoot();
     void refresh();

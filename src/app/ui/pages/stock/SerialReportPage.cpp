@@ -9,13 +9,13 @@
 #include "ui/CountChip.h"
 #include "ui/DateBox.h"
 #include "ui/FilterCard.h"
-#include "ui/FootBar.h"
 #include "ui/GridFrame.h"
 #include "ui/IcText.h"
 #include "ui/PageHeader.h"
 #include "ui/PickBox.h"
 #include "ui/StarRow.h"
 #include "ui/grid_ui.h"
+#include "ui/pages/stock/StockLayout.h"
 #include "ui/pages/stock/StockNav.h"
 #include "ui/widgets.h"
 #include "ui_kit/C.h"
@@ -26,7 +26,6 @@
 #include <QPointer>
 #include <QStackedWidget>
 #include <QTimer>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -52,19 +51,13 @@ SerialReportPage::SerialReportPage(QWidget *parent)
     auto *header = new PageHeader({.title = L::t("sr.title"), .back = true, .actions = {chip_}, .badge = true});
     connect(header, &PageHeader::backClicked, this, [this] { widgets::pop(this); });
     setHeader(header);
-    auto *body = new QWidget;
-    auto *column = new QVBoxLayout(body);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    column->addWidget(buildFilters());
-    column->addWidget(buildGrid(), 1);
-    setBody(body);
+    setBody(stock_layout::body(buildFilters(), buildGrid()));
     setFoot(buildFoot());
     refresh();
     QTimer::singleShot(0, this, [this] { Crash::run(_load(), task); });
 }
 
-QWidget *SerialReportPage::buildFilters()
+FilterCard *SerialReportPage::buildFilters()
 {
     auto *card = new FilterCard;
     from_ = new DateBox(state_->from, QStringLiteral("sr.from"));
@@ -89,11 +82,7 @@ QWidget *SerialReportPage::buildFilters()
     line->addWidget(run_);
     card->content()->addLayout(dates);
     card->content()->addLayout(line);
-    auto *box = new QWidget;
-    auto *outer = new QVBoxLayout(box);
-    outer->setContentsMargins(GridFrame::margin, GridFrame::margin, GridFrame::margin, 0);
-    outer->addWidget(card);
-    return box;
+    return card;
 }
 
 QWidget *SerialReportPage::buildGrid()
@@ -103,16 +92,13 @@ QWidget *SerialReportPage::buildGrid()
                                       grid_ui::headCell(L::t("sr.colIn"), true, &HeadInk::green),
                                       grid_ui::headCell(L::t("sr.colOut"), true, &HeadInk::out)});
     views_ = new QStackedWidget;
-    auto *noteBox = new QWidget;
-    auto *noteColumn = new QVBoxLayout(noteBox);
-    noteColumn->addWidget(grid_ui::emptyNote(L::t("sr.none"), QStringLiteral("sr.none")));
-    noteColumn->addStretch(1);
     list_ = new GridList(QStringLiteral("sr.list"), widths, 62,
                          {.count = [this] { return int(state_->rows.size()); },
                           .cells = [this](int row) { return _cells(row); },
                           .key = [](int row) { return QStringLiteral("sr.row.%1").arg(row); }});
     views_->insertWidget(Nothing, new QWidget);
-    views_->insertWidget(NoneNote, noteBox);
+    IcText *none = grid_ui::emptyNote(L::t("sr.none"), QStringLiteral("sr.none"));
+    views_->insertWidget(NoneNote, stock_layout::noteBox(none));
     views_->insertWidget(Rows, list_);
     grid_ = new GridFrame(head, views_);
     return grid_;
@@ -120,12 +106,9 @@ QWidget *SerialReportPage::buildGrid()
 
 QWidget *SerialReportPage::buildFoot()
 {
-    auto *foot = new FootBar;
     footCount_ = grid_ui::footCount(QString(), QStringLiteral("sr.footcount"));
     footTotals_ = grid_ui::footTotal(QString(), QStringLiteral("sr.foottotals"));
-    foot->content()->addWidget(footCount_, 1);
-    foot->content()->addWidget(footTotals_);
-    return foot;
+    return stock_layout::foot(footCount_, footTotals_);
 }
 
 void SerialReportPage::refresh()

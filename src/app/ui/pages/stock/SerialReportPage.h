@@ -8,6 +8,7 @@
 
 class BlueButton;
 class BoxRorod;
+class FilterCard;
 class CountChip;
 class DateBox;
 class GridFrame;
@@ -27,7 +28,7 @@ public:
     const SerialReportState &state() const { return *state_; }
 
 private:
-    QWidget *buildFilters();
+    FilterCard *buildFilters();
     QWidget *buildGrid();
     QWidget *buildFoot();
     void refresh();

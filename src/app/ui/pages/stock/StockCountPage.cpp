@@ -25,6 +25,7 @@
 #include "ui/StarRow.h"
 #include "ui/grid_ui.h"
 #include "ui/pages/stock/StockCountRow.h"
+#include "ui/pages/stock/StockLayout.h"
 #include "ui/pages/stock/StockNav.h"
 #include "ui/widgets.h"
 #include "ui_kit/C.h"
@@ -85,13 +86,7 @@ StockCountPage::StockCountPage(QWidget *parent) : RorodPage(parent), state_(std:
     auto *header = new PageHeader({.title = L::t("jr.title"), .back = true, .actions = {chip_}, .badge = true});
     connect(header, &PageHeader::backClicked, this, &StockCountPage::back);
     setHeader(header);
-    auto *body = new QWidget;
-    auto *column = new QVBoxLayout(body);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    column->addWidget(buildFilters());
-    column->addWidget(buildGrid(), 1);
-    setBody(body);
+    setBody(stock_layout::body(buildFilters(), buildGrid()));
     setFoot(buildFoot());
     ScanTargets::attach(this);
     refresh();
@@ -100,7 +95,7 @@ StockCountPage::StockCountPage(QWidget *parent) : RorodPage(parent), state_(std:
 
 StockCountPage::~StockCountPage() { ScanTargets::detach(this); }
 
-QWidget *StockCountPage::buildFilters()
+FilterCard *StockCountPage::buildFilters()
 {
     auto *card = new FilterCard;
     store_ = new PickBox({}, -1, QStringLiteral("jr.store"), L::t("jr.pickStock"));
@@ -118,11 +113,7 @@ QWidget *StockCountPage::buildFilters()
     line->addWidget(pickButton_);
     card->content()->addWidget(store_);
     card->content()->addLayout(line);
-    auto *box = new QWidget;
-    auto *outer = new QVBoxLayout(box);
-    outer->setContentsMargins(GridFrame::margin, GridFrame::margin, GridFrame::margin, 0);
-    outer->addWidget(card);
-    return box;
+    return card;
 }
 
 QWidget *StockCountPage::buildGrid()
@@ -133,10 +124,6 @@ QWidget *StockCountPage::buildGrid()
                               grid_ui::headCell(L::t("jr.colQty")), new QWidget});
     views_ = new QStackedWidget;
     empty_ = grid_ui::emptyNote(L::t("jr.empty") + u'\n' + L::t("jr.snapLegend"), QStringLiteral("jr.empty"));
-    auto *emptyBox = new QWidget;
-    auto *emptyColumn = new QVBoxLayout(emptyBox);
-    emptyColumn->addWidget(empty_);
-    emptyColumn->addStretch(1);
     scroll_ = new QScrollArea;
     scroll_->setObjectName(QStringLiteral("jr.list"));
     scroll_->setFrameShape(QFrame::NoFrame);
@@ -152,10 +139,6 @@ QWidget *StockCountPage::buildGrid()
     // The scroll area fills its widget by default; the rows stand on the card.
     rowsBox->setAutoFillBackground(false);
     pickEmpty_ = grid_ui::emptyNote(L::t("mb.none"), QStringLiteral("jr.pickempty"));
-    auto *pickEmptyBox = new QWidget;
-    auto *pickEmptyColumn = new QVBoxLayout(pickEmptyBox);
-    pickEmptyColumn->addWidget(pickEmpty_);
-    pickEmptyColumn->addStretch(1);
     pickList_ = new GridList(QStringLiteral("jr.picklist"), pickWidths, 60,
                              {.count = [this] { return int(state_->picks.size()); },
                               .cells = [this](int row) { return _pickCells(row); },
@@ -166,9 +149,9 @@ QWidget *StockCountPage::buildGrid()
         if (row >= 0 && row < state_->picks.size())
             Crash::run(_addCount(state_->picks[row]), task);
     });
-    views_->insertWidget(CountEmpty, emptyBox);
+    views_->insertWidget(CountEmpty, stock_layout::noteBox(empty_));
     views_->insertWidget(CountRows, scroll_);
-    views_->insertWidget(PickEmpty, pickEmptyBox);
+    views_->insertWidget(PickEmpty, stock_layout::noteBox(pickEmpty_));
     views_->insertWidget(PickRows, pickList_);
     grid_ = new GridFrame(head, views_);
     return grid_;
@@ -204,7 +187,7 @@ void StockCountPage::refresh()
     const StockCountState &s = *state_;
     const int count = int(s.lines.size());
     chip_->setText(QString::number(count));
-    refreshStores();
+    stock_layout::showOptions(store_, s.widNames, s.widIndex);
     const QString pickLabel = s.picking ? L::f("jr.backToCount", {count}) : L::t("jr.pick");
     if (pickButton_->text() != pickLabel) {
         pickButton_->setText(pickLabel);
@@ -225,19 +208,6 @@ void StockCountPage::refresh()
     footCount_->setSource(L::f("jr.count", {count}));
     footQty_->setSource(L::f("jr.qtyTotal", {Fmt::n(s.totalQty())}));
     apply_->setEnabled(!s.applying);
-}
-
-void StockCountPage::refreshStores()
-{
-    QStringList shown;
-    for (int i = 0; i < store_->count(); ++i)
-        shown << store_->itemText(i);
-    if (shown != state_->widNames) {
-        const QSignalBlocker quiet(store_);
-        store_->clear();
-        store_->addItems(state_->widNames);
-    }
-    store_->setSelected(state_->widIndex);
 }
 
 void StockCountPage::refreshRows()
@@ -370,32 +340,41 @@ void StockCountPage::_searchEnter()
         Crash::run(_resolve(term), task);
 }
 
-QCoro::Task<> StockCountPage::_resolve(QString code)
+QCoro::Task<std::optional<QList<PosItem>>> StockCountPage::_lookup(QString term)
 {
     QPointer<StockCountPage> alive(this);
     const std::shared_ptr<StockCountState> s = state_;
     if (s->selWid() <= 0) {
         co_await widgets::showMessage(this, QString(), L::t("jr.needStock"));
-        co_return;
+        co_return std::nullopt;
     }
     s->busy = true;
     refresh();
     QList<PosItem> items;
     std::exception_ptr failure;
     try {
-        items = co_await s->_search(code);
+        items = co_await s->_search(term);
     } catch (...) {
         failure = std::current_exception();
     }
     if (!alive)
+        co_return std::nullopt;
+    if (!failure)
+        co_return items;
+    s->busy = false;
+    refresh();
+    co_await _lookupFailed(failure);
+    co_return std::nullopt;
+}
+
+QCoro::Task<> StockCountPage::_resolve(QString code)
+{
+    QPointer<StockCountPage> alive(this);
+    const std::shared_ptr<StockCountState> s = state_;
+    const std::optional<QList<PosItem>> items = co_await _lookup(code);
+    if (!alive || !items)
         co_return;
-    if (failure) {
-        s->busy = false;
-        refresh();
-        co_await _lookupFailed(failure);
-        co_return;
-    }
-    const CountLookup found = StockCountState::_decide(items, code);
+    const CountLookup found = StockCountState::_decide(*items, code);
     if (found.kind == CountLookup::Kind::Add) {
         co_await s->_addCount(*found.item);
         if (!alive)
@@ -440,28 +419,12 @@ void StockCountPage::_togglePick()
 QCoro::Task<> StockCountPage::_openPick(QString term)
 {
     QPointer<StockCountPage> alive(this);
-    const std::shared_ptr<StockCountState> s = state_;
-    if (s->selWid() <= 0) {
-        co_await widgets::showMessage(this, QString(), L::t("jr.needStock"));
+    const std::optional<QList<PosItem>> items = co_await _lookup(term);
+    if (!alive || !items)
         co_return;
-    }
-    s->busy = true;
+    state_->busy = false;
+    _showPick(*items);
     refresh();
-    QList<PosItem> items;
-    std::exception_ptr failure;
-    try {
-        items = co_await s->_search(term);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!alive)
-        co_return;
-    s->busy = false;
-    if (!failure)
-        _showPick(items);
-    refresh();
-    if (failure)
-        co_await _lookupFailed(failure);
 }
 
 void StockCountPage::_showPick(QList<PosItem> items)

@@ -9,6 +9,7 @@
 #include <memory>
 
 class BoxRorod;
+class FilterCard;
 class CountChip;
 class GhostButton;
 class GreenButton;
@@ -36,11 +37,10 @@ public:
     const StockCountState &state() const { return *state_; }
 
 private:
-    QWidget *buildFilters();
+    FilterCard *buildFilters();
     QWidget *buildGrid();
     QWidget *buildFoot();
     void refresh();
-    void refreshStores();
     void refreshRows();
     StockCountRow *rowFor(const CountLine &line);
 
@@ -48,6 +48,8 @@ private:
     QCoro::Task<> _loadLines();
     void _storeChanged(int index);
     void _searchEnter();
+    // The store's items matching the term; none when there is no store or the lookup failed (told).
+    QCoro::Task<std::optional<QList<PosItem>>> _lookup(QString term);
     QCoro::Task<> _resolve(QString code);
     void _afterScanAdd();
     void _togglePick();
