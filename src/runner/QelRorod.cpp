@@ -5,7 +5,7 @@
 #include "runner/SingleInstance.h"
 #include "runner/WinPrintHost.h"
 
-#include <QApplication>
+#include "RorodApplication.h"
 
 #include <exception>
 #include <memory>
@@ -31,7 +31,7 @@ std::unique_ptr<AppWindow> openWindow()
 int QelRorod::Run(int argc, char **argv, const Start &start)
 {
     WinPrintHost::PrepareProcess();
-    QApplication application(argc, argv);
+    RorodApplication application(argc, argv);
     // Qt has taken its own options out of argv by now.
     const QStringList arguments = ProgramArguments::FromArgv(argc, argv);
 
@@ -45,5 +45,5 @@ int QelRorod::Run(int argc, char **argv, const Start &start)
         return 1;
     QObject::connect(&instance, &SingleInstance::RaiseRequested, window.get(), &AppWindow::RestoreAndRaise);
     start(*window, arguments);
-    return QApplication::exec();
+    return RorodApplication::exec();
 }

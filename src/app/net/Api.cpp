@@ -167,12 +167,25 @@ bool Api::isLocalMode() { return mode() == QLatin1String("local"); }
 
 QString Api::localUrl() { return withoutTrailingSlashes(Settings::str(localUrlKey)); }
 
-void Api::setLocalUrl(const QString &url) { Settings::put(localUrlKey, cleanUrl(url)); }
+void Api::setLocalUrl(const QString &url)
+{
+    const QString before = baseUrl();
+    Settings::put(localUrlKey, cleanUrl(url));
+    _tellIfAddressChanged(before);
+}
 
 void Api::setMode(const QString &m)
 {
     _ensureModeMigrated();
+    const QString before = baseUrl();
     Settings::put(connModeKey, m == QLatin1String("local") ? QStringLiteral("local") : QStringLiteral("cloud"));
+    _tellIfAddressChanged(before);
+}
+
+void Api::_tellIfAddressChanged(const QString &before)
+{
+    if (addressChanged && baseUrl() != before)
+        addressChanged();
 }
 
 QString Api::cleanUrl(const QString &text)
@@ -395,6 +408,7 @@ void Api::resetForTest()
     lastBase().reset();
     runningHeal().reset();
     reloginHook = nullptr;
+    addressChanged = nullptr;
     buildNumber.clear();
     retryPause() = &timerPause;
     defaultLimit().reset();

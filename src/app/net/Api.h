@@ -67,6 +67,9 @@ public:
     static inline QString buildNumber;
     // The silent re-login; answers whether the session is back.
     static inline std::function<QCoro::Task<bool>()> reloginHook;
+    // Told after the connection mode or the local address changed what
+    // baseUrl() answers.
+    static inline std::function<void()> addressChanged;
 
     // The hosted server: a value of the build.
     static QString cloudUrl();
@@ -226,5 +229,6 @@ public:
 
 private:
     static void _ensureModeMigrated();
+    static void _tellIfAddressChanged(const QString &before);
     static QCoro::Task<bool> _heal();
 };
