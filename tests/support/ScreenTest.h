@@ -6,6 +6,7 @@
 #include "support/ScriptedDialogs.h"
 #include "support/Widgets.h"
 
+#include <QPointer>
 #include <QStringList>
 #include <memory>
 
@@ -18,7 +19,8 @@ namespace test_support {
 //     connection pointed at it (local mode);
 //   - the kit's fonts pinned, the texts in English, the services up, and the
 //     real root (RorodApp) in a window of the program's size, offscreen; its
-//     first page is a stand-in login page ("login") until the login screen exists;
+//     first page is a stand-in login page ("login"), so a screen's test sees no
+//     request of the login page's own (its tests open the real one);
 //   - signed in online as the demo company's "admin" through the services
 //     (the session set as the login page sets it);
 //   - the standard dialogs scripted: widgets::ask and the others are recorded
@@ -82,7 +84,8 @@ protected:
 
 private:
     class Links;
-    Links *links_ = nullptr;
+    // Every listener made so far (the sync service's, a login page's); gone ones drop out.
+    QList<QPointer<Links>> links_;
     std::shared_ptr<ScriptedDialogs> dialogs_;
 };
 
