@@ -285,6 +285,7 @@ TEST_F(LoginCompanies, PicturesOnlineAndWithTheServerDownInArabicAndEnglish)
         chooseStore(demoName);
         type("login.user", "admin");
         type("login.pass", "1234");
+        ASSERT_TRUE(waitAnimationsDone());
         savePicture("shell", "login");
 
         saveCred("admin", "1234");
@@ -292,6 +293,7 @@ TEST_F(LoginCompanies, PicturesOnlineAndWithTheServerDownInArabicAndEnglish)
         openLogin();
         ASSERT_TRUE(waitUntil([&] { return !alert().isEmpty() && !find("login.busy"); }));
         openConn();
+        ASSERT_TRUE(waitAnimationsDone());
         savePicture("shell", "login-down");
         QFile::remove(Creds::filePath());
     }

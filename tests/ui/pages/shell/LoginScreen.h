@@ -13,6 +13,7 @@
 #include "ui/pages/shell/LoginPage.h"
 #include "ui/pages/shell/StoreBox.h"
 
+#include <QAbstractAnimation>
 #include <QFile>
 #include <QLineEdit>
 #include <QTcpServer>
@@ -105,6 +106,17 @@ protected:
         ASSERT_TRUE(waitUntil([&] { return dialogs().waiting() == 1; }));
         answer(name);
         ASSERT_TRUE(waitUntil([&] { return storeShown() == name; }));
+    }
+
+    // Pictures show the page at rest: a tap's ripple and colour fades have run out.
+    bool waitAnimationsDone() const
+    {
+        return waitUntil([&] {
+            const auto animations = root()->findChildren<QAbstractAnimation *>();
+            return std::none_of(animations.begin(), animations.end(), [](const QAbstractAnimation *a) {
+                return a->state() == QAbstractAnimation::Running && a->loopCount() != -1;
+            });
+        });
     }
 
     bool waitHome() const { return waitUntil([&] { return top() && top()->objectName() == "main"; }); }

@@ -216,9 +216,11 @@ QWidget *LoginPage::connCard()
 
     auto *head = new CoatCard({.id = QStringLiteral("login.conn"), .padding = QMargins(2, 4, 2, 4), .tappable = true,
                                .border = [] { return C::coat(); }, .borderWidth = 0, .radius = 10});
-    connTitle_ = new IcText({}, IcText::Look{.style = [] { return T::semi(C::ink(), 14); }, .maxLines = 2});
+    connTitle_ = new IcText({}, IcText::Look{.style = [] { return T::semi(C::ink(), 14); }, .maxLines = 1, .ellipsis = true});
     chevron_ = new TextBlock({}, [] { return T::reg(14, C::sub()); });
-    head->content()->addLayout(row({connTitle_, chevron_}, 8));
+    QHBoxLayout *headRow = row({connTitle_, chevron_}, 8);
+    headRow->setStretch(0, 1);
+    head->content()->addLayout(headRow);
     connect(head, &CoatCard::tapped, this, &LoginPage::toggleConn);
     items->addWidget(head);
 
