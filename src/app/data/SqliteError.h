@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <exception>
 #include <stdexcept>
 
 // A failure reported by the SQLite library (or a row it cannot give in the
@@ -10,6 +11,18 @@ public:
     SqliteError(int code, const QString &message)
         : std::runtime_error(message.toStdString()), code_(code) {}
     int code() const { return code_; }
+
+    // Whether the error is one of these, the faults the data repair is offered for.
+    static bool isOne(std::exception_ptr error)
+    {
+        try {
+            std::rethrow_exception(error);
+        } catch (const SqliteError &) {
+            return true;
+        } catch (...) {
+            return false;
+        }
+    }
 
 private:
     int code_;

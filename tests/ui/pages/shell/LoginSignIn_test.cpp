@@ -182,7 +182,7 @@ TEST_F(LoginSignIn, AnOnlineAnswerArrivingAfterTheOfflineSignInOpenedHomeIsDropp
 {
     saveCred("admin", "1234");
     saveSnapshot("demo:admin", snapshotJson("From snapshot", 0));
-    server.script("Mobile/Login", fake::Answer::delayed(1200));
+    server.script("Mobile/Login", fake::Answer::delayed(2000));
     // The sync after the offline sign-in finds no server, so nothing but the late answer could change the session.
     server.script("Mobile/Ping", fake::Answer::resetBeforeHeaders(), 20);
     openLoaded();

@@ -40,17 +40,6 @@ QString LoginFaults::textOf(std::exception_ptr error)
     }
 }
 
-bool LoginFaults::isDataFault(std::exception_ptr error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const SqliteError &) {
-        return true;
-    } catch (...) {
-        return false;
-    }
-}
-
 // Until the shell's repair dialog is in, the offer says what the dialog will
 // say, with the fault's details when there is one.
 QCoro::Task<> LoginFaults::offerRepair(QPointer<QWidget> context, std::exception_ptr cause)

@@ -13,7 +13,6 @@ class LoginFaults {
 public:
     // One localised sentence, free of server addresses.
     static QString textOf(std::exception_ptr error);
-    static bool isDataFault(std::exception_ptr error);
     // Completes when the user has closed the offer.
     static QCoro::Task<> offerRepair(QPointer<QWidget> context, std::exception_ptr cause);
 };

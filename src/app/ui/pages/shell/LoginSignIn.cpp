@@ -5,6 +5,7 @@
 #include "core/L.h"
 #include "data/Creds.h"
 #include "data/LocalStore.h"
+#include "data/SqliteError.h"
 #include "net/Api.h"
 #include "net/NetFault.h"
 #include "session/AppSession.h"
@@ -261,7 +262,7 @@ QCoro::Task<bool> LoginPage::tryOffline(bool silent)
 QCoro::Task<bool> LoginPage::dataFault(std::exception_ptr error)
 {
     QPointer<LoginPage> self(this);
-    if (!self || !LoginFaults::isDataFault(error))
+    if (!self || !SqliteError::isOne(error))
         co_return false;
     setMessage(t("rep.cant"));
     co_await LoginFaults::offerRepair(this, error);
