@@ -12,9 +12,11 @@ public:
         : std::runtime_error(message.toStdString()), code_(code) {}
     int code() const { return code_; }
 
-    // Whether the error is one of these, the faults the data repair is offered for.
-    static bool isOne(std::exception_ptr error)
+    // Whether the error is one of these.
+    static bool is(std::exception_ptr error)
     {
+        if (!error)
+            return false;
         try {
             std::rethrow_exception(error);
         } catch (const SqliteError &) {

@@ -9,6 +9,7 @@
 #include "data/Settings.h"
 #include "data/SqliteError.h"
 #include "net/Api.h"
+#include "net/Json.h"
 #include "net/NetState.h"
 #include "net/SessionLost.h"
 #include "session/AppSession.h"
@@ -132,13 +133,6 @@ void SyncService::_dataFault(std::exception_ptr error, const StackTrace &stack)
     Crash::report(error, QStringLiteral("Outbox"), stack.text());
 }
 
-std::unique_ptr<ConnectivitySource> SyncService::newConnectivitySource()
-{
-    if (connectivitySource)
-        return connectivitySource();
-    return std::make_unique<QtConnectivity>();
-}
-
 void SyncService::init()
 {
     SyncTrace::autoEnabled = [] { return autoEnabled(); };
@@ -147,7 +141,8 @@ void SyncService::init()
     DataRepair::waitForSyncIdle = &SyncService::_whenIdle;
     try {
         netSub_.reset();
-        std::unique_ptr<ConnectivitySource> source = newConnectivitySource();
+        std::unique_ptr<ConnectivitySource> source =
+            connectivitySource ? connectivitySource() : std::make_unique<QtConnectivity>();
         QObject::connect(source.get(), &ConnectivitySource::changed, source.get(), [](const QStringList &kinds) {
             Crash::run(_onConnectivity(kinds), QStringLiteral("SyncService.ConnectivityChanged"));
         });
@@ -204,7 +199,7 @@ QCoro::Task<SyncOutcome> SyncService::trySync(bool refreshCache)
     } catch (...) {
         const std::exception_ptr error = std::current_exception();
         Crash::log(error, QStringLiteral("TrySync"), StackTrace::capture().text());
-        outcome = outcomeOf(false, Crash::describe(error), SqliteError::isOne(error));
+        outcome = outcomeOf(false, Crash::describe(error), SqliteError::is(error));
     }
     syncing_ = false;
     if (cycle_ == mark)
@@ -229,21 +224,29 @@ QCoro::Task<SyncOutcome> SyncService::_cycleSteps(bool refreshCache)
     const PushCounts counts = co_await _pushPending();
     co_await refreshPending();
     say(QStringLiteral("نتيجة الدورة: رُحّلت ") + num(counts.sent) + QStringLiteral(" · فشلت ") + num(counts.failed) +
-        QStringLiteral(" · بقي معلّقاً ") + num(pendingCount()));
+        QStringLiteral(" · بقي معلّقاً ") + num(pendingCount()) +
+        (counts.held > 0 ? QStringLiteral(" · محجوزة ") + num(counts.held) : QString()));
 
     if (refreshCache)
         Crash::run(SyncService::refreshCache(true), QStringLiteral("RefreshCache(force)"));
     else if ((wasOffline || counts.sent > 0) && autoEnabled())
         Crash::run(SyncService::refreshCache(false), QStringLiteral("RefreshCache(auto)"));
 
-    QString message;
+    const bool clean = counts.failed == 0 && counts.held == 0 && !counts.dataFault;
+    co_return outcomeOf(clean && !AppSession::offline(), cycleMessage(counts, pendingCount()), counts.dataFault);
+}
+
+QString SyncService::cycleMessage(const PushCounts &counts, qint64 waiting)
+{
+    if (counts.dataFault)
+        return L::f(QStringLiteral("svc.syncDataFault"), {counts.sent, waiting});
+    if (counts.held > 0)
+        return L::f(QStringLiteral("svc.syncHeld"), {counts.sent, counts.failed, counts.held});
     if (counts.sent == 0 && counts.failed == 0)
-        message = L::t(QStringLiteral("svc.syncOk"));
-    else if (counts.failed == 0)
-        message = L::f(QStringLiteral("svc.syncSent"), {counts.sent});
-    else
-        message = L::f(QStringLiteral("svc.syncPartial"), {counts.sent, counts.failed});
-    co_return outcomeOf(counts.failed == 0 && !AppSession::offline(), message);
+        return L::t(QStringLiteral("svc.syncOk"));
+    if (counts.failed == 0)
+        return L::f(QStringLiteral("svc.syncSent"), {counts.sent});
+    return L::f(QStringLiteral("svc.syncPartial"), {counts.sent, counts.failed});
 }
 
 QCoro::Task<bool> SyncService::silentRelogin()
@@ -274,7 +277,7 @@ QCoro::Task<bool> SyncService::silentRelogin()
         }
         AppSession::signIn(*answer, cred->slug, cred->userName, AppSession::offline());
         try {
-            co_await LocalStore::set(AppSession::snapshotKeyOf(scope), JsonValue(answer->toJson()));
+            co_await LocalStore::set(scope + QStringLiteral(":login-snapshot"), JsonValue(answer->toJson()));
         } catch (...) {
             // The server session is back either way; only the offline sign-in keeps the older answer.
             say(QStringLiteral("إعادة الدخول: تعذّر حفظ لقطة الدخول: ") + Crash::describe(std::current_exception()));
@@ -358,16 +361,6 @@ QCoro::Task<> SyncService::_afterOfflineLoginJob()
 
 QCoro::Task<PushCounts> SyncService::_pushPending() { return PushRun::run(); }
 
-QCoro::Task<> SyncService::releaseHeld(qint64 id)
-{
-    const std::optional<PendingOp> op = co_await LocalStore::pendingOp(id);
-    if (!op || !op->outcomeUnknown())
-        co_return;
-    co_await LocalStore::noteAttempt(id, op->attempts, std::nullopt);
-    say(QStringLiteral("الحركة #") + num(id) + QStringLiteral(" أُطلقت بقرار المستخدم لإرسال واحد آخر"));
-    co_await refreshPending();
-}
-
 namespace {
 
 // Keys inside nested objects whose values may hold a customer's account or item id.
@@ -448,6 +441,20 @@ SyncService::Remapped SyncService::remapTempIds(JsonObject &payload, const IdMap
     _Remap walk(ids);
     walk.top(payload);
     return walk.outcome;
+}
+
+std::function<std::optional<QString>(const QString &)> SyncService::remapper(IdMap ids)
+{
+    return [ids](const QString &json) -> std::optional<QString> {
+        try {
+            const JsonValue value = Json::parse(json.toUtf8());
+            if (!value.isObject() || !remapTempIds(*value.object(), ids).changed)
+                return std::nullopt;
+            return QString::fromUtf8(Json::encode(value));
+        } catch (const JsonFormatError &) {
+            return std::nullopt; // the push itself reports a broken payload when it gets there
+        }
+    };
 }
 
 std::optional<qint64> SyncService::_asInt(const JsonValue &value)

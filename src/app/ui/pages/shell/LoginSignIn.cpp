@@ -262,7 +262,7 @@ QCoro::Task<bool> LoginPage::tryOffline(bool silent)
 QCoro::Task<bool> LoginPage::dataFault(std::exception_ptr error)
 {
     QPointer<LoginPage> self(this);
-    if (!self || !SqliteError::isOne(error))
+    if (!self || !SqliteError::is(error))
         co_return false;
     setMessage(t("rep.cant"));
     co_await LoginFaults::offerRepair(this, error);
