@@ -79,6 +79,12 @@ TEST_F(LoginCompanies, LoadsTheCompaniesThenFiltersAndChoosesOne)
     EXPECT_TRUE(find("login.conn")->findChild<IcText *>()->source().endsWith("  ·  " + northName))
         << "the connection card's title names the company chosen";
     EXPECT_EQ(countOf("Mobile/Stores"), 1);
+
+    ASSERT_TRUE(click("login.repair"));
+    ASSERT_TRUE(waitUntil([&] { return test_support::openDialog<DataRepairDialog>() != nullptr; }));
+    EXPECT_EQ(test_support::openDialog<DataRepairDialog>()->findChild<QWidget *>("repair.cause"), nullptr)
+        << "the repair button opens the repair without a cause";
+    ASSERT_TRUE(click("repair.close"));
 }
 
 TEST_F(LoginCompanies, TheSavedCompanyIsChosenAgainByEveryLoadWhateverTheLetterCase)
@@ -177,11 +183,9 @@ TEST_F(LoginCompanies, AQueueThatCannotBeReadRefusesTheSwitchAndOffersTheRepair)
     openConn();
     damageDatabase();
     ASSERT_TRUE(click("login.cloud"));
-    ASSERT_TRUE(waitUntil([&] { return dialogs().waiting() == 1; }));
-    EXPECT_EQ(dialogs().asked().last().title, "Repair data");
-    EXPECT_TRUE(dialogs().asked().last().body.startsWith("This device's data could not be read."));
+    ASSERT_TRUE(waitRepairWithCause());
     EXPECT_EQ(alert(), "This device's data could not be read.");
-    answer();
+    ASSERT_TRUE(click("repair.close"));
     EXPECT_TRUE(modeIsLocal());
     EXPECT_EQ(cloud.server.countOf("Mobile/Stores"), 0);
 }

@@ -9,6 +9,7 @@
 #include "session/AppSession.h"
 #include "support/ScreenTest.h"
 #include "ui/AlertBox.h"
+#include "ui/DataRepairDialog.h"
 #include "ui/pages/shell/LoginNetBadge.h"
 #include "ui/pages/shell/LoginPage.h"
 #include "ui/pages/shell/StoreBox.h"
@@ -145,6 +146,16 @@ protected:
     static JsonObjectPtr snapshotOf(const QString &scope)
     {
         return runTask(LocalStore::getMap(AppSession::snapshotKeyOf(scope)));
+    }
+
+    // The data repair, opened with the database error as its cause.
+    bool waitRepairWithCause() const
+    {
+        return waitUntil([&] {
+            auto *dialog = openDialog<DataRepairDialog>();
+            auto *cause = dialog ? dialog->findChild<QWidget *>("repair.cause") : nullptr;
+            return cause && cause->isVisible();
+        });
     }
 
     // A loopback address where nothing listens: the connection is refused.

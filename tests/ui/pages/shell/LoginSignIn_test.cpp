@@ -209,10 +209,9 @@ TEST_F(LoginSignIn, ADatabaseThatCannotBeWrittenStopsTheSignInAndOffersTheRepair
     type("login.pass", "1234");
     damageDatabase();
     ASSERT_TRUE(click("login.btn"));
-    ASSERT_TRUE(waitUntil([&] { return dialogs().waiting() == 1; }));
-    EXPECT_EQ(dialogs().asked().last().title, "Repair data");
+    ASSERT_TRUE(waitRepairWithCause());
     EXPECT_EQ(alert(), "This device's data could not be read.");
-    answer();
+    ASSERT_TRUE(click("repair.close"));
     EXPECT_TRUE(waitUntil([&] { return !find("login.busy"); }));
     EXPECT_EQ(top()->objectName(), "login");
 }

@@ -15,6 +15,7 @@
 #include "ui/BoxRorod.h"
 #include "ui/Busy.h"
 #include "ui/Caption.h"
+#include "ui/DataRepairDialog.h"
 #include "ui/GlassButton.h"
 #include "ui/GlassIcon.h"
 #include "ui/IcText.h"
@@ -25,7 +26,6 @@
 #include "ui/SoftButton.h"
 #include "ui/widgets.h"
 #include "ui/pages/shell/LoginBackdrop.h"
-#include "ui/pages/shell/LoginFaults.h"
 #include "ui/pages/shell/LoginNetBadge.h"
 #include "ui/pages/shell/LogoBox.h"
 #include "ui/pages/shell/ModeButton.h"
@@ -141,7 +141,7 @@ void LoginPage::build()
     items->addWidget(version_);
     repairBtn_ = new RepairButton({}, QStringLiteral("login.repair"));
     connect(repairBtn_, &QAbstractButton::clicked, this,
-            [this] { Crash::run(LoginFaults::offerRepair(this, nullptr), place); });
+            [this] { Crash::run(data_repair_dialog::showDataRepair(this, nullptr), place); });
     items->addWidget(repairBtn_);
     items->addStretch(1);
 

@@ -11,9 +11,10 @@
 #include "session/AppSession.h"
 #include "sync/SyncService.h"
 #include "ui/BoxRorod.h"
+#include "ui/DataRepairDialog.h"
+#include "ui/ErrorText.h"
 #include "ui/PageStack.h"
 #include "ui/pages/shell/HomeRoute.h"
-#include "ui/pages/shell/LoginFaults.h"
 
 #include <QLineEdit>
 #include <QPointer>
@@ -134,7 +135,7 @@ QCoro::Task<> LoginPage::loginWithoutStores()
     if (error) {
         const bool offered = co_await dataFault(error);
         if (!offered && self)
-            setMessage(t("login.offlineFail") + LoginFaults::textOf(error));
+            setMessage(t("login.offlineFail") + ErrorText::of(error));
         co_return;
     }
     const std::optional<SavedCred> saved = co_await Creds::load();
@@ -212,7 +213,7 @@ QCoro::Task<> LoginPage::onOffline()
         co_return;
     const bool offered = co_await dataFault(error);
     if (!offered && self)
-        setMessage(t("login.offlineFail") + LoginFaults::textOf(error));
+        setMessage(t("login.offlineFail") + ErrorText::of(error));
 }
 
 // Always the saved company as the saved user; the company shown and the secret key play no part.
@@ -265,7 +266,7 @@ QCoro::Task<bool> LoginPage::dataFault(std::exception_ptr error)
     if (!self || !SqliteError::is(error))
         co_return false;
     setMessage(t("rep.cant"));
-    co_await LoginFaults::offerRepair(this, error);
+    co_await data_repair_dialog::showDataRepair(this, error);
     co_return true;
 }
 

@@ -7,8 +7,8 @@
 #include "net/Api.h"
 #include "net/NetFault.h"
 #include "ui/BoxRorod.h"
+#include "ui/ErrorText.h"
 #include "ui/widgets.h"
-#include "ui/pages/shell/LoginFaults.h"
 
 #include <QPointer>
 
@@ -83,7 +83,7 @@ QString LoginPage::netMsg(std::exception_ptr error) const
     } catch (const NetFault &fault) {
         return t(fault.isTimeout ? "login.timeout" : "login.unreachable");
     } catch (...) {
-        return t("login.connectFail") + LoginFaults::textOf(error);
+        return t("login.connectFail") + ErrorText::of(error);
     }
 }
 
@@ -192,7 +192,7 @@ QCoro::Task<bool> LoginPage::queueAllowsSwitch()
     if (error) {
         const bool offered = co_await dataFault(error);
         if (!offered && self)
-            setMessage(LoginFaults::textOf(error));
+            setMessage(ErrorText::of(error));
         co_return false;
     }
     if (waiting > 0) {
