@@ -31,6 +31,7 @@
 #include "ui/PageStack.h"
 #include "ui/QtTexts.h"
 #include "ui/ThemeChoice.h"
+#include "ui/pages/shell/LoginPage.h"
 #include "ui_kit/QelTheme.h"
 
 #include <QApplication>
@@ -96,6 +97,7 @@ void TempDataDir::resetShell()
     ErrorNotice::resetForTest();
     PageStack::resetForTest();
     RorodApp::loginPage = nullptr;
+    LoginPage::resetForTest();
     Dialogs::use(nullptr);
     QtTexts::resetForTest();
     QLocale::setDefault(QLocale::system());

@@ -83,6 +83,12 @@ std::optional<std::chrono::milliseconds> &defaultLimit()
     return limit;
 }
 
+std::optional<QString> &cloudOverride()
+{
+    static std::optional<QString> url;
+    return url;
+}
+
 bool &migrated()
 {
     static bool done = false;
@@ -135,7 +141,7 @@ QCoro::Task<> runHeal(std::shared_ptr<_Heal> heal)
 
 }
 
-QString Api::cloudUrl() { return QStringLiteral(QEL_CLOUD_URL); }
+QString Api::cloudUrl() { return cloudOverride().value_or(QStringLiteral(QEL_CLOUD_URL)); }
 
 void Api::_ensureModeMigrated()
 {
@@ -401,6 +407,8 @@ void Api::setRetryPauseForTest(Pause pause) { retryPause() = pause ? pause : &ti
 
 void Api::setDefaultTimeoutForTest(std::optional<std::chrono::milliseconds> limit) { defaultLimit() = limit; }
 
+void Api::setCloudUrlForTest(std::optional<QString> url) { cloudOverride() = std::move(url); }
+
 void Api::resetForTest()
 {
     transportSlot().reset();
@@ -412,6 +420,7 @@ void Api::resetForTest()
     buildNumber.clear();
     retryPause() = &timerPause;
     defaultLimit().reset();
+    cloudOverride().reset();
 }
 
 #include "Api.moc"

@@ -225,6 +225,8 @@ public:
     static void setRetryPauseForTest(Pause pause);
     // Replaces the 60 s limit of calls that name none, so tests can meet a time-out quickly.
     static void setDefaultTimeoutForTest(std::optional<std::chrono::milliseconds> limit);
+    // Points the cloud mode at a server of the test's own; none restores the built-in address.
+    static void setCloudUrlForTest(std::optional<QString> url);
     static void resetForTest();
 
 private:

@@ -50,6 +50,8 @@ public:
     static Pinger &changed();
     // Makes the connectivity listener; tests put their own source here before init().
     static inline std::function<std::unique_ptr<ConnectivitySource>()> connectivitySource;
+    // A listener of link changes from that factory, else from the platform; not started yet.
+    static std::unique_ptr<ConnectivitySource> newConnectivitySource();
 
     // Called once at start: the sync log's hooks, the re-login hook, the connectivity listener.
     static void init();
