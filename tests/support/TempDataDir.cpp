@@ -27,6 +27,7 @@
 #include "ui/OrvaneMode.h"
 #include "ui/PageStack.h"
 #include "ui/QtTexts.h"
+#include "ui/pages/shell/HomeScreens.h"
 #include "ui_kit/QelTheme.h"
 
 #include <QApplication>
@@ -88,6 +89,7 @@ void TempDataDir::resetShell()
 {
     PageStack::resetForTest();
     RorodApp::loginPage = nullptr;
+    HomeScreens::resetForTest();
     Dialogs::use(nullptr);
     QtTexts::resetForTest();
     QLocale::setDefault(QLocale::system());
