@@ -89,6 +89,18 @@ void Crash::report(std::exception_ptr error, const QString &label, const QString
     }
 }
 
+void Crash::raiseUncaught(std::exception_ptr error, const QString &stack) noexcept
+{
+    if (!uncaught) {
+        log(error, uncaughtLabel, stack);
+        return;
+    }
+    try {
+        uncaught(error, stack);
+    } catch (...) {
+    }
+}
+
 QStringList Crash::tail(int count)
 {
     QFile file(filePath());
@@ -117,4 +129,5 @@ QStringList Crash::tail(int count)
 void Crash::resetForTest()
 {
     notice = nullptr;
+    uncaught = nullptr;
 }
