@@ -2,6 +2,7 @@
 
 #include "core/Crash.h"
 #include "core/L.h"
+#include "data/PrefStore.h"
 #include "net/Api.h"
 #include "support/ScreenLook.h"
 #include "ui/IcText.h"
@@ -9,6 +10,7 @@
 #include "ui/KitSwitch.h"
 #include "ui/LineProgress.h"
 #include "ui/PageHeader.h"
+#include "ui/ThemeChoice.h"
 #include "ui/pages/shell/DataCard.h"
 #include "ui/pages/shell/Heartbeat.h"
 #include "ui/pages/shell/HomeScreens.h"
@@ -17,6 +19,7 @@
 #include "ui/pages/shell/TileGrid.h"
 #include "ui_kit/C.h"
 #include "ui_kit/CardLook.h"
+#include "ui_kit/QelPalette.h"
 #include "ui_kit/QelTheme.h"
 
 #include <QLabel>
@@ -83,6 +86,16 @@ TEST_F(HomePage, ShowsTheUserTheTilesTheServerAllowsWithScreensNotBuiltYetFaded)
     ASSERT_TRUE(waitFor("back"));
     click("back");
     ASSERT_TRUE(waitUntil([&] { return top() == home; }));
+}
+
+TEST_F(HomePage, OpensInTheUsersOwnPalette)
+{
+    PrefStore::write(ThemeChoice::userKey(), "night");
+    ASSERT_NE(QelTheme::current().id, "night");
+    home = openHome();
+    ASSERT_TRUE(waitUntil([&] { return home->header()->isVisible(); }));
+    EXPECT_EQ(QelTheme::current().id, "night");
+    EXPECT_EQ(ThemeChoice::device(), "night") << "the device now starts in it too";
 }
 
 TEST_F(HomePage, ARepresentativeWhoseModulesAreClosedSeesOnlyWhatNeedsNoModule)
@@ -339,14 +352,26 @@ TEST_F(HomePage, MenuEntriesOpenTheirScreensOnceTheyExistAndAreFadedUntilThen)
         return page;
     };
     home = openHome();
+    ASSERT_TRUE(waitFor("main.menu"));
     ASSERT_TRUE(click("main.menu"));
     ASSERT_TRUE(waitFor("menu.theme"));
-    EXPECT_FALSE(find("menu.way")->isEnabled());
-    EXPECT_FALSE(find("menu.repair")->isEnabled());
+    EXPECT_FALSE(find("menu.way")->isEnabled()) << "the mode page is not built yet";
     EXPECT_EQ(find("menu.load"), nullptr) << "the full layout has Load on the data card";
     ASSERT_TRUE(click("menu.theme"));
     ASSERT_TRUE(waitUntil([&] { return top() && top()->objectName() == "theme.page"; }));
     EXPECT_EQ(find("menu.theme"), nullptr) << "the popup has closed";
+
+    widgets::pop(top());
+    ASSERT_TRUE(waitUntil([&] { return top() == home; }));
+    queueVisit("counted after the repair");
+    ASSERT_TRUE(click("main.menu"));
+    ASSERT_TRUE(waitFor("menu.repair"));
+    ASSERT_TRUE(click("menu.repair"));
+    ASSERT_TRUE(waitFor("repair.close"));
+    ASSERT_TRUE(click("repair.close"));
+    ASSERT_TRUE(waitUntil([&] { return find("repair.dialog") == nullptr; }));
+    ASSERT_TRUE(waitUntil([&] { return home->syncBar()->text() == "Transactions pending sync: 1"; }))
+        << "the pending count is read again after the repair";
 }
 
 TEST_F(HomePage, TheAutoRefreshSwitchStoresTheChoiceAndStartsARefresh)

@@ -11,11 +11,11 @@
 #include "ui/Busy.h"
 #include "ui/Caption.h"
 #include "ui/DateBox.h"
+#include "ui/ErrorText.h"
 #include "ui/FilterCard.h"
 #include "ui/PageHeader.h"
 #include "ui/grid_ui.h"
 #include "ui/pages/shell/DashCard.h"
-#include "ui/pages/shell/home_errors.h"
 #include "ui/widgets.h"
 
 #include <QGridLayout>
@@ -181,5 +181,5 @@ QCoro::Task<> DashboardPage::_refresh(QPointer<DashboardPage> self)
     self->redraw();
     if (!error)
         co_return;
-    co_await home_errors::show(self.data(), t("error"), error);
+    co_await error_text::showError(self.data(), error, t("error"));
 }

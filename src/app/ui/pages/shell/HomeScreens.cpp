@@ -1,5 +1,6 @@
 #include "ui/pages/shell/HomeScreens.h"
 
+#include "ui/DataRepairDialog.h"
 #include "ui/pages/shell/DashboardPage.h"
 
 namespace {
@@ -8,6 +9,7 @@ HomeScreens built()
 {
     HomeScreens s;
     s.dashboard = [] { return new DashboardPage; };
+    s.dataRepair = [](QPointer<QWidget> context) { return data_repair_dialog::showDataRepair(context); };
     return s;
 }
 

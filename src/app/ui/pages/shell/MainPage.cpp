@@ -8,8 +8,10 @@
 #include "session/AppSession.h"
 #include "sync/SyncService.h"
 #include "ui/Caption.h"
+#include "ui/ErrorText.h"
 #include "ui/OrvaneMode.h"
 #include "ui/PageStack.h"
+#include "ui/ThemeChoice.h"
 #include "ui/grid_ui.h"
 #include "ui/pages/shell/DataCard.h"
 #include "ui/pages/shell/Heartbeat.h"
@@ -17,7 +19,6 @@
 #include "ui/pages/shell/HomeTileCard.h"
 #include "ui/pages/shell/SyncBar.h"
 #include "ui/pages/shell/TileGrid.h"
-#include "ui/pages/shell/home_errors.h"
 #include "ui/widgets.h"
 #include "ui_kit/C.h"
 #include "ui_kit/T.h"
@@ -77,6 +78,10 @@ MainPage::MainPage(QWidget *parent) : RorodPage(parent), heartbeat_(new Heartbea
     }
     build();
     connect(&SyncService::changed(), &Pinger::pinged, this, &MainPage::refresh);
+    connect(OrvaneMode::changed(), &IntNotifier::changed, this, &MainPage::refresh);
+    state_.lookReady = ThemeChoice::loadUserNow() && OrvaneMode::loadUserNow();
+    if (!state_.lookReady)
+        Crash::run(_loadLook(this), QStringLiteral("LoadLook"));
     connect(heartbeat_, &Heartbeat::evicted, this, [this] {
         if (_shown(this))
             Crash::run(_evicted(this), QStringLiteral("Evicted"));
@@ -144,14 +149,15 @@ QWidget *MainPage::buildScroll()
     return scroll_;
 }
 
+// Until the user's look is known, and once the session is gone, the page is its bare background.
 void MainPage::refresh()
 {
-    const bool signedIn = AppSession::hasSession();
+    const bool shown = AppSession::hasSession() && state_.lookReady;
     if (header_)
-        header_->setVisible(signedIn);
+        header_->setVisible(shown);
     if (body())
-        body()->setVisible(signedIn);
-    if (!signedIn || !header_)
+        body()->setVisible(shown);
+    if (!shown || !header_)
         return;
     header_->refresh();
     syncBar_->showLook(MainState::syncBar());
@@ -263,6 +269,27 @@ void MainPage::onAutoToggled(bool on)
 
 void MainPage::startSync() { Crash::run(_syncNow(this), QStringLiteral("OnSyncNow")); }
 
+// The palette and the mode load side by side; a failure of either still shows the page.
+QCoro::Task<> MainPage::_loadLook(QPointer<MainPage> self)
+{
+    QCoro::Task<> theme = ThemeChoice::loadUser();
+    QCoro::Task<> mode = OrvaneMode::loadUser();
+    try {
+        co_await std::move(theme);
+    } catch (...) {
+        // The previous palette stays.
+    }
+    try {
+        co_await std::move(mode);
+    } catch (...) {
+        // The full layout stays.
+    }
+    if (!_shown(self))
+        co_return;
+    self->state_.lookReady = true;
+    self->refresh();
+}
+
 // Any failure of the profile leaves the service tile out without a word.
 QCoro::Task<> MainPage::_addSrvTile(QPointer<MainPage> self, int request)
 {
@@ -292,7 +319,7 @@ QCoro::Task<> MainPage::_syncNow(QPointer<MainPage> self)
         co_return;
     Crash::log(error, QStringLiteral("OnSyncNow"));
     if (_shown(self))
-        co_await widgets::showMessage(self.data(), t("main.syncFail"), home_errors::text(error));
+        co_await error_text::showError(self.data(), error, t("main.syncFail"));
 }
 
 QCoro::Task<> MainPage::_syncSteps(QPointer<MainPage> self)

@@ -53,6 +53,7 @@ private:
     void startSync();
 
     static QCoro::Task<> _open(QPointer<MainPage> self, HomeScreens::Page make);
+    static QCoro::Task<> _loadLook(QPointer<MainPage> self);
     static QCoro::Task<> _addSrvTile(QPointer<MainPage> self, int request);
     static QCoro::Task<> _syncNow(QPointer<MainPage> self);
     static QCoro::Task<> _syncSteps(QPointer<MainPage> self);

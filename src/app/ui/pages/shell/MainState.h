@@ -47,6 +47,8 @@ struct MainState {
     bool serviceTile = false;
     // Raised before each profile request; only the newest request's answer counts.
     int profileRequest = 0;
+    // The user's palette and home mode are known.
+    bool lookReady = false;
 
     static constexpr int minColumns = 2;
     static constexpr int maxColumns = 5;
