@@ -3,6 +3,7 @@
 #include "core/Crash.h"
 #include "core/Errors.h"
 #include "core/Clock.h"
+#include "core/OwnerOnly.h"
 #include "data/LocalStore.h"
 #include "data/QueueMark.h"
 #include "data/SetAside.h"
@@ -38,7 +39,8 @@ QString nameOf(const QString &path) { return QFileInfo(path).fileName(); }
 bool writeText(const QString &path, const QString &text)
 {
     QSaveFile out(path);
-    return out.open(QIODevice::WriteOnly) && out.write(text.toUtf8()) >= 0 && out.commit();
+    return out.open(QIODevice::WriteOnly) && out.setPermissions(OwnerOnly::permissions)
+        && out.write(text.toUtf8()) >= 0 && out.commit();
 }
 
 QStringList carriedInto(const QString &path)
