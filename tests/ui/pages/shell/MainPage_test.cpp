@@ -2,7 +2,6 @@
 
 #include "core/Crash.h"
 #include "core/L.h"
-#include "data/PrefStore.h"
 #include "net/Api.h"
 #include "support/ScreenLook.h"
 #include "ui/IcText.h"
@@ -41,6 +40,14 @@ protected:
         for (QWidget *tile : home->tileGrid()->tiles())
             keys << tile->objectName();
         return keys;
+    }
+
+    // The demo representative, whose modules are closed.
+    static void signInRep()
+    {
+        const auto reply = runTask(Api::login("demo", "rep1", "1111", "77"));
+        ASSERT_TRUE(reply && reply->ok());
+        AppSession::signIn(*reply, "demo", "rep1", false);
     }
 
     int pings() const { return server.countOf("Mobile/Ping"); }
@@ -88,21 +95,43 @@ TEST_F(HomePage, ShowsTheUserTheTilesTheServerAllowsWithScreensNotBuiltYetFaded)
     ASSERT_TRUE(waitUntil([&] { return top() == home; }));
 }
 
+TEST_F(HomePage, StockAndSerialTilesOpenTheirScreensAndComeBackHome)
+{
+    home = openHome();
+    const struct {
+        const char *tile;
+        const char *page;
+    } cases[] = {{"tile.jard", "jr.page"}, {"tile.serialDash", "sn.page"}, {"tile.serialRep", "sr.page"}};
+    for (const auto &c : cases) {
+        ASSERT_TRUE(waitFor(c.tile));
+        EXPECT_TRUE(find(c.tile)->isEnabled()) << c.tile;
+        ASSERT_TRUE(click(c.tile)) << c.tile;
+        ASSERT_TRUE(waitUntil([&] { return top() && top()->objectName() == c.page; })) << c.tile;
+        widgets::pop(top());
+        ASSERT_TRUE(waitUntil([&] { return top() == home; })) << c.tile;
+    }
+}
+
 TEST_F(HomePage, OpensInTheUsersOwnPalette)
 {
-    PrefStore::write(ThemeChoice::userKey(), "night");
-    ASSERT_NE(QelTheme::current().id, "night");
+    runTask(ThemeChoice::choose(&QelPalette::night));
+    signInRep();
+    runTask(ThemeChoice::choose(&QelPalette::teal));
+    signInAs("admin", "1234");
+    ASSERT_EQ(QelTheme::current().id, "teal") << "the last user's palette stands before the home page";
     home = openHome();
     ASSERT_TRUE(waitUntil([&] { return home->header()->isVisible(); }));
     EXPECT_EQ(QelTheme::current().id, "night");
-    EXPECT_EQ(ThemeChoice::device(), "night") << "the device now starts in it too";
+
+    QelTheme::use(QelPalette::white);
+    ThemeChoice::resetForTest();
+    runTask(ThemeChoice::loadDevice());
+    EXPECT_EQ(QelTheme::current().id, "night") << "the device now starts in it too";
 }
 
 TEST_F(HomePage, ARepresentativeWhoseModulesAreClosedSeesOnlyWhatNeedsNoModule)
 {
-    const auto reply = runTask(Api::login("demo", "rep1", "1111", "77"));
-    ASSERT_TRUE(reply && reply->ok());
-    AppSession::signIn(*reply, "demo", "rep1", false);
+    signInRep();
     home = openHome();
     ASSERT_TRUE(waitFor("tile.srv"));
     EXPECT_EQ(tileKeys(), (QStringList{"tile.visits", "tile.dash", "tile.serialDash", "tile.serialRep", "tile.dailyMoves",

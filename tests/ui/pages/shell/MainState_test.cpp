@@ -135,7 +135,8 @@ TEST_F(MainStateTest, TilesOfScreensNotBuiltStayListedWithoutAnAction)
     signIn(QString(R"({"IsMain":true})"), everyBook);
     const QList<HomeTile> tiles = MainState::tiles(true);
     EXPECT_EQ(tiles.size(), 16);
-    EXPECT_TRUE(tileOf(tiles, "tile.dash").open) << "the dashboard exists";
+    for (const char *built : {"tile.dash", "tile.jard", "tile.serialDash", "tile.serialRep"})
+        EXPECT_TRUE(tileOf(tiles, built).open) << built << ": the screen exists";
     EXPECT_FALSE(tileOf(tiles, "tile.sale.1").open);
     EXPECT_FALSE(tileOf(tiles, "tile.srv").open);
 }

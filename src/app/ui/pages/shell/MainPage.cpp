@@ -284,7 +284,8 @@ QCoro::Task<> MainPage::_loadLook(QPointer<MainPage> self)
     } catch (...) {
         // The full layout stays.
     }
-    if (!_shown(self))
+    // Both may have finished within the constructor, before the page stands on a stack.
+    if (!self)
         co_return;
     self->state_.lookReady = true;
     self->refresh();
