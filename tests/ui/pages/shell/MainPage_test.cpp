@@ -425,6 +425,8 @@ TEST_F(HomePage, PicturesInThreePalettesAndTwoLanguages)
         if (SyncService::pendingCount() == 0)
             queueVisit("picture");
         ASSERT_TRUE(waitFor("tile.srv"));
+        ASSERT_TRUE(waitUntil([&] { return find("tile.srv")->geometry().bottom() < home->tileGrid()->height(); }))
+            << "the grid has grown to the tile that came with the profile";
         for (const char *palette : {"teal", "white", "night"}) {
             QelTheme::use(QelTheme::byId(QString::fromLatin1(palette)));
             ASSERT_TRUE(waitUntil([&] { return coloursSettled(); })) << palette;

@@ -15,6 +15,9 @@
 
 namespace {
 
+// The chip's ink on its white pill: the dark palette's light accent would not read there.
+QColor chipInk() { return QelPalette::luminance(C::accentDeep().rgba()) > 0.35 ? C::deep() : C::accentDeep(); }
+
 // The bar's chip: the sync symbol and "Sync now" on a light pill, muted while it has no action.
 class SyncChip : public KitButton {
 public:
@@ -36,14 +39,14 @@ protected:
         f.shape = CardShape{box.height() / 2}.path(box);
         f.fill = C::white();
         f.content = content();
-        f.ring = C::accentDeep();
+        f.ring = chipInk();
         return f;
     }
     TextStyle labelStyle(const QColor &content) const override { return T::semi(content, 12.5); }
     qreal sidePadding() const override { return 12; }
 
 private:
-    QColor content() const { return isEnabled() ? C::accentDeep() : C::muted(); }
+    QColor content() const { return isEnabled() ? chipInk() : C::muted(); }
 };
 
 // White reads on the bar's strong colours; the dark palette's lighter amber
