@@ -32,6 +32,7 @@
 #include "ui/QtTexts.h"
 #include "ui/ThemeChoice.h"
 #include "ui/pages/shell/LoginPage.h"
+#include "ui/pages/shell/HomeScreens.h"
 #include "ui_kit/QelTheme.h"
 
 #include <QApplication>
@@ -98,6 +99,7 @@ void TempDataDir::resetShell()
     PageStack::resetForTest();
     RorodApp::loginPage = nullptr;
     LoginPage::resetForTest();
+    HomeScreens::resetForTest();
     Dialogs::use(nullptr);
     QtTexts::resetForTest();
     QLocale::setDefault(QLocale::system());

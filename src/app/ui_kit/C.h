@@ -51,11 +51,15 @@ public:
     // over an opaque ground (source-over, opaque result).
     static QColor mix(const QColor &from, const QColor &to, qreal t);
     static QColor over(const QColor &color, qreal opacity, const QColor &ground);
+    // Each of red, green and blue multiplied by the factor; fully opaque.
+    static QColor shade(const QColor &color, qreal factor);
 
     // Fixed state colours, the same on every palette.
     static QColor netOnline();
     static QColor netOffline();
     static QColor offlineSession();
+    // The home page's bar while the session is offline.
+    static QColor offlineBar();
     static QColor finishGreen();
     static QColor white();
     // The text of a part of a screen that could not be shown.

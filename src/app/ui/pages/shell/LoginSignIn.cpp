@@ -14,7 +14,7 @@
 #include "ui/DataRepairDialog.h"
 #include "ui/ErrorText.h"
 #include "ui/PageStack.h"
-#include "ui/pages/shell/HomeRoute.h"
+#include "ui/pages/shell/MainPage.h"
 
 #include <QLineEdit>
 #include <QPointer>
@@ -288,5 +288,5 @@ void LoginPage::goMain(QPointer<LoginPage> page)
 {
     PageStack *stack = page ? PageStack::of(page) : nullptr;
     if (stack)
-        stack->resetTo(HomeRoute::make());
+        stack->resetTo(new MainPage);
 }

@@ -1,0 +1,30 @@
+#include "ui/pages/shell/HomeScreens.h"
+
+#include "ui/DataRepairDialog.h"
+#include "ui/pages/shell/DashboardPage.h"
+#include "ui/pages/stock/SerialDashboardPage.h"
+#include "ui/pages/stock/SerialReportPage.h"
+#include "ui/pages/stock/StockCountPage.h"
+
+namespace {
+
+HomeScreens built()
+{
+    HomeScreens s;
+    s.stockCount = [] { return new StockCountPage; };
+    s.dashboard = [] { return new DashboardPage; };
+    s.serialDashboard = [] { return new SerialDashboardPage; };
+    s.serialReport = [] { return new SerialReportPage; };
+    s.dataRepair = [](QPointer<QWidget> context) { return data_repair_dialog::showDataRepair(context); };
+    return s;
+}
+
+}
+
+HomeScreens &HomeScreens::current()
+{
+    static HomeScreens screens = built();
+    return screens;
+}
+
+void HomeScreens::resetForTest() { current() = built(); }
