@@ -58,6 +58,8 @@ public:
     static QColor offlineSession();
     static QColor finishGreen();
     static QColor white();
+    // The ink of a signature on its white pad, as the exported picture has it.
+    static QColor signInk();
     // The two card shadows: a close, sharp one and a far, soft one.
     static QColor shadowNear();
     static QColor shadowFar();
