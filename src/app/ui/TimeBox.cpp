@@ -5,6 +5,8 @@
 #include "ui_kit/T.h"
 #include "ui_kit/WidgetLook.h"
 
+#include <QEvent>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QTimeEdit>
 
@@ -12,7 +14,9 @@ TimeBox::TimeBox(const QTime &time, const QString &id, QWidget *parent)
     : FrameBox(height, true, parent), editor_(new QTimeEdit(time, this))
 {
     editor_->setObjectName(id);
-    editor_->setDisplayFormat(QStringLiteral("HH:mm"));
+    // The digits are the program's own, as in every date and number it shows.
+    editor_->setLocale(QLocale::c());
+    showHoursFirst();
     editor_->setFrame(false);
     editor_->setButtonSymbols(QAbstractSpinBox::NoButtons);
     editor_->setLayoutDirection(Qt::LeftToRight);
@@ -26,6 +30,20 @@ TimeBox::TimeBox(const QTime &time, const QString &id, QWidget *parent)
     });
     restyle();
     QelTheme::follow(this, [this] { restyle(); });
+}
+
+void TimeBox::showHoursFirst()
+{
+    // Qt lays the sections out in reverse while the application runs right to
+    // left; the time still reads hours first, left to right, as everywhere.
+    editor_->setDisplayFormat(QGuiApplication::isRightToLeft() ? QStringLiteral("mm:HH") : QStringLiteral("HH:mm"));
+}
+
+void TimeBox::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::ApplicationLayoutDirectionChange)
+        showHoursFirst();
+    FrameBox::changeEvent(event);
 }
 
 QTime TimeBox::time() const { return editor_->time(); }

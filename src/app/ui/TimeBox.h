@@ -23,8 +23,12 @@ public:
 signals:
     void picked(const QTime &time);
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
     void restyle();
+    void showHoursFirst();
 
     QTimeEdit *editor_;
     bool settingTime_ = false;

@@ -7,6 +7,9 @@
 
 using test_support::runTask;
 using Action = SrvVisitPageState::Action;
+using service_test::bodiesTo;
+using service_test::pathsSent;
+using service_test::serverVisit;
 
 namespace {
 
@@ -98,11 +101,11 @@ TEST_F(SrvVisitActions, EachActionReachesItsPathWithItsExactBody)
     ASSERT_EQ(sent.size(), expected.size());
     for (qsizetype i = 0; i < sent.size(); ++i) {
         EXPECT_EQ(sent[i].second, expected[i]) << i;
-        EXPECT_EQ(bodiesTo(paths[qint64(sent[i].first)]), QStringList{expected[i]}) << paths[qint64(sent[i].first)];
+        EXPECT_EQ(bodiesTo(server, paths[qint64(sent[i].first)]), QStringList{expected[i]}) << paths[qint64(sent[i].first)];
     }
-    EXPECT_TRUE(queued().isEmpty());
+    EXPECT_TRUE(service_test::queued().isEmpty());
 
-    const QJsonObject visit = serverVisit(visitId);
+    const QJsonObject visit = serverVisit(server, visitId);
     EXPECT_EQ(visit.value("VisStatus").toInt(), 3);
     EXPECT_TRUE(visit.value("HasSign").toBool());
     EXPECT_EQ(visit.value("Photos").toArray().size(), 1);
@@ -122,9 +125,9 @@ TEST_F(SrvVisitActions, OfflineTheSameWorkIsQueuedInOrderAndPushedOnceEach)
     AppSession::setOffline(true);
     server.clearRequests();
     const auto sent = work(earlierPart);
-    EXPECT_TRUE(pathsSent().isEmpty()) << "nothing reaches the server offline";
+    EXPECT_TRUE(pathsSent(server).isEmpty()) << "nothing reaches the server offline";
 
-    const QList<PendingOp> ops = queued();
+    const QList<PendingOp> ops = service_test::queued();
     ASSERT_EQ(ops.size(), sent.size());
     for (qsizetype i = 0; i < ops.size(); ++i) {
         EXPECT_EQ(ops[i].kind, "srv");
@@ -143,14 +146,14 @@ TEST_F(SrvVisitActions, OfflineTheSameWorkIsQueuedInOrderAndPushedOnceEach)
     EXPECT_TRUE(state.steps[0].done && state.steps[1].done);
     EXPECT_EQ(state.steps[0].note, "Compressor checked ");
 
-    pushQueued();
+    service_test::pushQueued();
     QStringList expectedPaths;
     for (const auto &[action, body] : sent)
         expectedPaths << QString::fromLatin1(paths[qint64(action)]);
-    EXPECT_EQ(pathsSent(), expectedPaths);
+    EXPECT_EQ(pathsSent(server), expectedPaths);
     for (const auto &[action, body] : sent)
-        EXPECT_EQ(bodiesTo(paths[qint64(action)]), QStringList{body}) << paths[qint64(action)];
-    EXPECT_TRUE(queued().isEmpty());
-    EXPECT_EQ(serverVisit(visitId).value("VisStatus").toInt(), 3);
-    EXPECT_EQ(serverVisit(visitId).value("Parts").toArray().size(), 1);
+        EXPECT_EQ(bodiesTo(server, paths[qint64(action)]), QStringList{body}) << paths[qint64(action)];
+    EXPECT_TRUE(service_test::queued().isEmpty());
+    EXPECT_EQ(serverVisit(server, visitId).value("VisStatus").toInt(), 3);
+    EXPECT_EQ(serverVisit(server, visitId).value("Parts").toArray().size(), 1);
 }

@@ -41,7 +41,7 @@ TEST_F(SrvVisitState, StepsShowByNumberThenIdAndUnnumberedOnesAreSavedByTheirPla
     EXPECT_EQ(state.steps[1].row.stepID(), 12);
     EXPECT_EQ(state.steps[2].row.stepID(), 20);
     EXPECT_EQ(state.steps[3].note, "as left");
-    EXPECT_EQ(SrvVisitPageState::stepLabel(state.steps[2]), "2. Clean");
+    EXPECT_EQ(SrvVisitPageState::stepLabel(state.steps[2]), "2. " + L::iso("Clean")) << "the name keeps its own direction";
 
     state.steps[1].done = true;
     state.steps[1].note = "  typed, untrimmed ";

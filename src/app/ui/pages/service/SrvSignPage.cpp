@@ -7,8 +7,8 @@
 #include "ui/GhostButton.h"
 #include "ui/GlassIcon.h"
 #include "ui/PageHeader.h"
-#include "ui/pages/service/ServiceShell.h"
 #include "ui/pages/service/SignPad.h"
+#include "ui/widgets.h"
 #include "ui_kit/Sym.h"
 
 #include <QHBoxLayout>
@@ -27,7 +27,7 @@ SrvSignPage::SrvSignPage(QString signerName, QWidget *parent) : RorodPage(parent
 PageHeader *SrvSignPage::header()
 {
     auto *close = new GlassIcon(QString(), QStringLiteral("sign.close"), GlassIcon::Look{.icon = Sym::close});
-    connect(close, &QAbstractButton::clicked, this, [this] { service_shell::pop(this); });
+    connect(close, &QAbstractButton::clicked, this, [this] { widgets::pop(this); });
     return new PageHeader({.title = L::t(QStringLiteral("srv.sign")), .leading = close});
 }
 
@@ -88,7 +88,7 @@ QCoro::Task<> SrvSignPage::save()
 {
     QPointer<SrvSignPage> alive(this);
     if (!hasLine()) {
-        co_await service_shell::showMessage(this, L::t(QStringLiteral("warn")), L::t(QStringLiteral("srv.signHint")));
+        co_await widgets::showMessage(this, L::t(QStringLiteral("warn")), L::t(QStringLiteral("srv.signHint")));
         co_return;
     }
     if (saving_)
@@ -110,5 +110,5 @@ QCoro::Task<> SrvSignPage::save()
     refresh();
     if (failure)
         std::rethrow_exception(failure);
-    service_shell::pop(this, QStringList{png, name_->text().trimmed()});
+    widgets::pop(this, QStringList{png, name_->text().trimmed()});
 }

@@ -6,8 +6,10 @@
 #include "print/SrvMedia.h"
 #include "session/AppSession.h"
 #include "ui/PageHeader.h"
-#include "ui/pages/service/ServiceShell.h"
+#include "ui/grid_ui.h"
 #include "ui/pages/service/SrvSignPage.h"
+#include "ui/pages/service/service_shell.h"
+#include "ui/widgets.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -79,7 +81,7 @@ QCoro::Task<bool> SrvVisitPage::_loadOnce()
     refresh();
     if (failure) {
         if (service_shell::isSessionLost(failure)) {
-            service_shell::goLogin(this);
+            grid_ui::goLogin(this);
             co_return false;
         }
         co_await service_shell::showError(this, failure, L::t(QStringLiteral("warn")));
@@ -87,9 +89,9 @@ QCoro::Task<bool> SrvVisitPage::_loadOnce()
     }
     if (!answer || !answer->visit()) {
         const std::optional<QString> message = answer ? answer->message() : std::nullopt;
-        co_await service_shell::showMessage(this, L::t(QStringLiteral("warn")), messageOr(message, "svc.unexpected"));
+        co_await widgets::showMessage(this, L::t(QStringLiteral("warn")), messageOr(message, "svc.unexpected"));
         if (alive)
-            service_shell::pop(this);
+            widgets::pop(this);
         co_return false;
     }
     state_.take(*answer);
@@ -122,18 +124,18 @@ QCoro::Task<bool> SrvVisitPage::_runAction(Action action, JsonObjectPtr body, bo
     if (failure) {
         if (service_shell::isSessionLost(failure)) {
             state_.sending = false;
-            service_shell::goLogin(this);
+            grid_ui::goLogin(this);
             co_return false;
         }
         co_await service_shell::showError(this, failure, L::t(QStringLiteral("error")));
     } else if (answer && answer->ok()) {
         accepted = true;
         if (AppSession::offline())
-            co_await service_shell::showMessage(this, L::t(QStringLiteral("done")),
+            co_await widgets::showMessage(this, L::t(QStringLiteral("done")),
                                                 messageOr(answer->message(), "svc.queuedSave"));
     } else {
         const std::optional<QString> message = answer ? answer->message() : std::nullopt;
-        co_await service_shell::showMessage(this, L::t(QStringLiteral("error")), messageOr(message, "svc.unexpected"));
+        co_await widgets::showMessage(this, L::t(QStringLiteral("error")), messageOr(message, "svc.unexpected"));
     }
     if (!alive)
         co_return false;
@@ -189,7 +191,7 @@ QCoro::Task<> SrvVisitPage::_addPart()
 {
     QPointer<SrvVisitPage> alive(this);
     if (const std::optional<QString> refusal = state_.partRefusal()) {
-        co_await service_shell::showMessage(this, L::t(QStringLiteral("warn")), L::t(*refusal));
+        co_await widgets::showMessage(this, L::t(QStringLiteral("warn")), L::t(*refusal));
         co_return;
     }
     const bool accepted = co_await _runAction(Action::addPart, state_.partBody());
@@ -207,7 +209,7 @@ QCoro::Task<> SrvVisitPage::_deletePart(qint64 vpId)
 {
     QPointer<SrvVisitPage> alive(this);
     const bool yes =
-        co_await service_shell::ask(this, L::t(QStringLiteral("warn")), L::t(QStringLiteral("srv.partDel")));
+        co_await widgets::ask(this, L::t(QStringLiteral("warn")), L::t(QStringLiteral("srv.partDel")));
     if (!yes || !alive)
         co_return;
     const bool accepted = co_await _runAction(Action::deletePart, state_.deletePartBody(vpId));
@@ -218,7 +220,7 @@ QCoro::Task<> SrvVisitPage::_deletePart(qint64 vpId)
 QCoro::Task<> SrvVisitPage::_camera()
 {
     QPointer<SrvVisitPage> alive(this);
-    co_await service_shell::showMessage(this, QString(), L::t(QStringLiteral("win.noCamera")));
+    co_await widgets::showMessage(this, QString(), L::t(QStringLiteral("win.noCamera")));
     if (alive)
         co_await _gallery();
 }
@@ -268,7 +270,7 @@ QCoro::Task<> SrvVisitPage::_sign()
 {
     QPointer<SrvVisitPage> alive(this);
     const QString contact = state_.visit ? state_.visit->contact().value_or(QString()) : QString();
-    const QVariant signature = co_await service_shell::push(this, new SrvSignPage(contact));
+    const QVariant signature = co_await widgets::push(this, new SrvSignPage(contact));
     const QStringList pair = signature.toStringList();
     if (!alive || pair.size() != 2)
         co_return;
@@ -281,12 +283,12 @@ QCoro::Task<> SrvVisitPage::_finish()
 {
     QPointer<SrvVisitPage> alive(this);
     if (const std::optional<QString> refusal = state_.finishRefusal()) {
-        co_await service_shell::showMessage(this, L::t(QStringLiteral("warn")), L::t(*refusal));
+        co_await widgets::showMessage(this, L::t(QStringLiteral("warn")), L::t(*refusal));
         co_return;
     }
     const QVariantList resultName{SrvVisitPageState::resultNames().value(state_.result() - 1)};
     const QString question = L::f(QStringLiteral("srv.confirmFinish"), resultName);
-    const bool yes = co_await service_shell::ask(this, L::t(QStringLiteral("srv.finish")), question);
+    const bool yes = co_await widgets::ask(this, L::t(QStringLiteral("srv.finish")), question);
     if (!yes || !alive)
         co_return;
     const bool accepted = co_await _locatedAction(Action::finish);

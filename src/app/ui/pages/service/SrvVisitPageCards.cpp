@@ -19,8 +19,8 @@
 #include "ui/StatusChip.h"
 #include "ui/TapText.h"
 #include "ui/Tick.h"
-#include "ui/pages/service/ServiceShell.h"
 #include "ui/pages/service/srv_visits_page.h"
+#include "ui/widgets.h"
 #include "ui_kit/C.h"
 #include "ui_kit/Sym.h"
 #include "ui_kit/T.h"
@@ -109,7 +109,7 @@ PageHeader *SrvVisitPage::header(const QString &title)
     connect(reload, &QAbstractButton::clicked, this, [this] { run(_load(), QStringLiteral("SrvVisit.reload")); });
     auto *head = new PageHeader(
         {.title = title, .subtitle = t("srv.title"), .back = true, .actions = {reload}, .badge = true});
-    connect(head, &PageHeader::backClicked, this, [this] { service_shell::pop(this); });
+    connect(head, &PageHeader::backClicked, this, [this] { widgets::pop(this); });
     return head;
 }
 
@@ -219,8 +219,8 @@ QWidget *SrvVisitPage::partEntry()
     connect(label, &TapText::tapped, charge_, &QAbstractButton::toggle);
     addPart_ = new BlueButton(t("srv.partAdd"), QStringLiteral("srv.addpart"), BlueButton::Look{.height = 40});
     connect(addPart_, &QAbstractButton::clicked, this, [this] { run(_addPart(), QStringLiteral("SrvVisit.addPart")); });
-    charge->addWidget(charge_);
-    charge->addWidget(label, 1);
+    charge->addWidget(charge_, 0, Qt::AlignVCenter);
+    charge->addWidget(label, 1, Qt::AlignVCenter);
     charge->addWidget(addPart_);
     layout->addLayout(charge);
     return entry;

@@ -257,7 +257,7 @@ QString SrvVisitPageState::timesText() const
 
 QString SrvVisitPageState::stepLabel(const StepUi &step)
 {
-    return QString::number(step.row.stepNo()) + QStringLiteral(". ") + step.row.name().value_or(QString());
+    return QString::number(step.row.stepNo()) + QStringLiteral(". ") + L::iso(step.row.name().value_or(QString()));
 }
 
 QString SrvVisitPageState::join(const QList<std::optional<QString>> &texts)

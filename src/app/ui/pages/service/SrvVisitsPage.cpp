@@ -9,9 +9,10 @@
 #include "ui/PageHeader.h"
 #include "ui/StatusChip.h"
 #include "ui/grid_ui.h"
-#include "ui/pages/service/ServiceShell.h"
 #include "ui/pages/service/SrvVisitPage.h"
+#include "ui/pages/service/service_shell.h"
 #include "ui/pages/service/srv_visits_page.h"
+#include "ui/widgets.h"
 #include "ui_kit/C.h"
 #include "ui_kit/CoatCard.h"
 #include "ui_kit/QelPalette.h"
@@ -43,7 +44,7 @@ SrvVisitsPage::SrvVisitsPage(QWidget *parent) : RorodPage(parent)
                                  .back = true,
                                  .actions = {reload},
                                  .badge = true});
-    connect(head, &PageHeader::backClicked, this, [this] { service_shell::pop(this); });
+    connect(head, &PageHeader::backClicked, this, [this] { widgets::pop(this); });
     setHeader(head);
     setBody(body());
     refresh();
@@ -108,7 +109,7 @@ QCoro::Task<> SrvVisitsPage::_load()
 QCoro::Task<> SrvVisitsPage::_open(SrvVisitRow row)
 {
     QPointer<SrvVisitsPage> alive(this);
-    co_await service_shell::push(this, new SrvVisitPage(row.visID(), SrvVisitsPageState::visitTitle(row)));
+    co_await widgets::push(this, new SrvVisitPage(row.visID(), SrvVisitsPageState::visitTitle(row)));
     if (alive)
         co_await _load();
 }

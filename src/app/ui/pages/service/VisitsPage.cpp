@@ -7,10 +7,12 @@
 #include "data/OrvaneStore.h"
 #include "native/Launch.h"
 #include "ui/PageHeader.h"
-#include "ui/pages/service/ServiceShell.h"
+#include "ui/grid_ui.h"
 #include "ui/pages/service/VisitLogDelegate.h"
 #include "ui/pages/service/VisitLogModel.h"
 #include "ui/pages/service/VisitLogView.h"
+#include "ui/pages/service/service_shell.h"
+#include "ui/widgets.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -72,7 +74,7 @@ QCoro::Task<> VisitsPage::_load()
     if (failure) {
         refresh();
         if (service_shell::isSessionLost(failure)) {
-            service_shell::goLogin(this);
+            grid_ui::goLogin(this);
             co_return;
         }
         co_await service_shell::showError(this, failure, L::t(QStringLiteral("error")));
@@ -86,9 +88,20 @@ QCoro::Task<> VisitsPage::_load()
 QCoro::Task<> VisitsPage::_pickCustomer()
 {
     QPointer<VisitsPage> alive(this);
-    const std::optional<Picked> picked =
-        co_await service_shell::pickCustomer(this, L::t(QStringLiteral("vis.pickCustTitle")));
-    if (!alive || !picked)
+    std::optional<Picked> picked;
+    std::exception_ptr failure;
+    try {
+        picked = co_await service_shell::pickCustomer(this, L::t(QStringLiteral("vis.pickCustTitle")));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!alive)
+        co_return;
+    if (failure) {
+        co_await service_shell::showError(this, failure, L::t(QStringLiteral("error")));
+        co_return;
+    }
+    if (!picked)
         co_return;
     state_.customer = picked;
     refresh();
@@ -124,7 +137,7 @@ QCoro::Task<> VisitsPage::_save()
 {
     QPointer<VisitsPage> alive(this);
     if (const std::optional<QString> refusal = state_.saveRefusal()) {
-        co_await service_shell::showMessage(this, L::t(QStringLiteral("warn")), L::t(*refusal));
+        co_await widgets::showMessage(this, L::t(QStringLiteral("warn")), L::t(*refusal));
         co_return;
     }
     if (state_.saving)
@@ -145,7 +158,7 @@ QCoro::Task<> VisitsPage::_save()
     if (failure) {
         if (service_shell::isSessionLost(failure)) {
             state_.saving = false;
-            service_shell::goLogin(this);
+            grid_ui::goLogin(this);
             co_return;
         }
         co_await service_shell::showError(this, failure, L::t(QStringLiteral("error")));
@@ -154,11 +167,11 @@ QCoro::Task<> VisitsPage::_save()
         run(OrvaneStore::touch(customer, QStringLiteral("visit")), QStringLiteral("Visits.recent"));
         if (state_.quick) {
             const char *done = answer->queued() ? "oh.savedLocal" : "oh.visitSaved";
-            service_shell::pop(this, L::t(QString::fromLatin1(done)));
+            widgets::pop(this, L::t(QString::fromLatin1(done)));
             co_return;
         }
         if (answer->queued())
-            co_await service_shell::showMessage(this, L::t(QStringLiteral("done")),
+            co_await widgets::showMessage(this, L::t(QStringLiteral("done")),
                                                 messageOr(answer->message(), "vis.savedQueued"));
         if (!alive)
             co_return;
@@ -166,7 +179,7 @@ QCoro::Task<> VisitsPage::_save()
         co_await _load();
     } else {
         const std::optional<QString> message = answer ? answer->message() : std::nullopt;
-        co_await service_shell::showMessage(this, L::t(QStringLiteral("error")), messageOr(message, "vis.saveFail"));
+        co_await widgets::showMessage(this, L::t(QStringLiteral("error")), messageOr(message, "vis.saveFail"));
     }
     if (!alive)
         co_return;

@@ -17,9 +17,9 @@
 #include "ui/SoftButton.h"
 #include "ui/TimeBox.h"
 #include "ui/grid_ui.h"
-#include "ui/pages/service/ServiceShell.h"
 #include "ui/pages/service/VisitLogModel.h"
 #include "ui/pages/service/VisitLogView.h"
+#include "ui/widgets.h"
 #include "ui_kit/C.h"
 #include "ui_kit/CatIcon.h"
 #include "ui_kit/CoatCard.h"
@@ -75,7 +75,7 @@ PageHeader *VisitsPage::fullHeader()
     toggle_ = new GlassButton(t("vis.add"), QStringLiteral("vis.toggle"));
     connect(toggle_, &QAbstractButton::clicked, this, &VisitsPage::_toggleForm);
     auto *head = new PageHeader({.title = t("vis.title"), .back = true, .actions = {toggle_}, .badge = true});
-    connect(head, &PageHeader::backClicked, this, [this] { service_shell::pop(this); });
+    connect(head, &PageHeader::backClicked, this, [this] { widgets::pop(this); });
     return head;
 }
 
@@ -83,7 +83,7 @@ PageHeader *VisitsPage::quickHeader()
 {
     const QString name = state_.customer ? state_.customer->name : QString();
     auto *head = new PageHeader({.title = t("vis.tVisit"), .subtitle = name, .back = true, .badge = true});
-    connect(head, &PageHeader::backClicked, this, [this] { service_shell::pop(this); });
+    connect(head, &PageHeader::backClicked, this, [this] { widgets::pop(this); });
     return head;
 }
 
@@ -123,7 +123,8 @@ QWidget *VisitsPage::form()
 
     auto *type = new QHBoxLayout;
     type->setSpacing(10);
-    type->addWidget(new IcText(t("vis.type"), IcText::Look{.style = [] { return T::semi(C::ink(), 13.5); }}));
+    type->addWidget(new IcText(t("vis.type"), IcText::Look{.style = [] { return T::semi(C::ink(), 13.5); }}), 0,
+                    Qt::AlignVCenter);
     type_ = new PickBox(typeTexts(), state_.typeIdx, QStringLiteral("vis.typepick"));
     connect(type_, &PickBox::picked, this, [this](int index) { state_.typeIdx = index; });
     type->addWidget(type_, 1);
@@ -136,7 +137,7 @@ QWidget *VisitsPage::form()
     locText_ = new IcText(state_.locText, IcText::Look{.style = [] { return T::reg(12.5, C::muted()); }, .maxLines = 2, .ellipsis = true});
     locText_->setObjectName(QStringLiteral("vis.loctext"));
     where->addWidget(locate_);
-    where->addWidget(locText_, 1);
+    where->addWidget(locText_, 1, Qt::AlignVCenter);
     layout->addLayout(where);
 
     layout->addWidget(note_ = noteField());
@@ -172,13 +173,15 @@ QWidget *VisitsPage::locationCard()
     auto *row = new QHBoxLayout;
     row->setSpacing(12);
     row->addWidget(new CatIcon(Sym::myLocation, 2, CatIcon::Look{}), 0, Qt::AlignTop);
-    auto *texts = new QVBoxLayout;
+    auto *column = new QWidget;
+    auto *texts = new QVBoxLayout(column);
+    texts->setContentsMargins(0, 0, 0, 0);
     texts->setSpacing(3);
     texts->addWidget(new TextBlock(t("oh.location"), [] { return T::bold(14.5); }));
     locText_ = new IcText(state_.locText, IcText::Look{.style = [] { return T::reg(12.5, C::muted()); }, .maxLines = 2, .ellipsis = true});
     locText_->setObjectName(QStringLiteral("vis.loctext"));
     texts->addWidget(locText_);
-    row->addLayout(texts, 1);
+    row->addWidget(column, 1, Qt::AlignVCenter);
     locating_ = new Busy(24);
     locOk_ = new IcText(QStringLiteral("✔ ") + t("oh.locGot"),
                         IcText::Look{.style = [] { return T::semi(C::success(), 12.5); }});
@@ -223,7 +226,7 @@ void VisitsPage::refreshTypeCards()
         auto *row = new QHBoxLayout;
         row->setSpacing(10);
         row->addWidget(new CatIcon(job.glyph, job.category, CatIcon::Look{.size = 38, .radius = 12}));
-        row->addWidget(new TextBlock(types[i].text, [] { return T::semi(C::ink(), 13.5); }), 1);
+        row->addWidget(new TextBlock(types[i].text, [] { return T::semi(C::ink(), 13.5); }), 1, Qt::AlignVCenter);
         card->content()->addLayout(row);
         connect(card, &CoatCard::tapped, this, [this, i] {
             state_.typeIdx = i;
