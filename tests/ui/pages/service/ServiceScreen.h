@@ -29,8 +29,8 @@ protected:
         return waitUntil([&] {
                    QWidget *control = find(name);
                    return control && control->isEnabled();
-               }) &&
-               click(name);
+               })
+               && click(name);
     }
     bool typeInto(const QString &name, const QString &text) { return waitFor(name) && type(name, text); }
     // Types any text, Arabic included, as the keyboard delivers it: one key event per character.
@@ -106,6 +106,18 @@ protected:
             QCoreApplication::sendPostedEvents();
             QCoreApplication::processEvents();
         }
+    }
+
+    // Answers the next message and tells whether it had this title and text.
+    ::testing::AssertionResult answered(const QString &title, const QString &body)
+    {
+        if (!answerNext())
+            return ::testing::AssertionFailure() << "no message came";
+        const auto &asked = dialogs().asked().last();
+        if (asked.title == title && asked.body == body)
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure()
+               << "the message was \"" << asked.title.toStdString() << "\": \"" << asked.body.toStdString() << "\"";
     }
 
     QString lastAsked() const { return dialogs().asked().isEmpty() ? QString() : dialogs().asked().last().body; }

@@ -15,8 +15,8 @@ protected:
     {
         FakeServerTest::SetUp();
         test_support::runTask(L::setLang(QStringLiteral("en")));
-        const auto reply = test_support::runTask(Api::login(QStringLiteral("demo"), QStringLiteral("admin"),
-                                                            QStringLiteral("1234"), QString()));
+        const auto reply = test_support::runTask(
+            Api::login(QStringLiteral("demo"), QStringLiteral("admin"), QStringLiteral("1234"), QString()));
         ASSERT_TRUE(reply && reply->ok());
         AppSession::signIn(*reply, QStringLiteral("demo"), QStringLiteral("admin"), false);
     }

@@ -16,8 +16,13 @@ namespace {
 constexpr qint64 visitId = 9101;
 const Geo::Fix riyadh{24.7136123, 46.6752957};
 
-const char *const paths[] = {"", "Service/VisitStart", "Service/VisitSteps", "Service/VisitAddPart",
-                             "Service/VisitAddPhoto", "Service/VisitSign", "Service/VisitFinish",
+const char *const paths[] = {"",
+                             "Service/VisitStart",
+                             "Service/VisitSteps",
+                             "Service/VisitAddPart",
+                             "Service/VisitAddPhoto",
+                             "Service/VisitSign",
+                             "Service/VisitFinish",
                              "Service/VisitDeletePart"};
 
 QString encoded(const JsonObjectPtr &body) { return QString::fromUtf8(Json::encode(JsonValue(body))); }
@@ -35,7 +40,8 @@ protected:
     // One action as the screen sends it: accepted (sent or queued) or not.
     bool send(Action action, const JsonObjectPtr &body)
     {
-        const auto answer = runTask(Data::srvAction(visitId, qint64(action), body, L::t(SrvVisitPageState::labelKey(action))));
+        const auto answer =
+            runTask(Data::srvAction(visitId, qint64(action), body, L::t(SrvVisitPageState::labelKey(action))));
         return answer && answer->ok();
     }
 
@@ -70,6 +76,16 @@ protected:
         return sent;
     }
 
+    // A part the server already holds for the visit, as its id; the work deletes it.
+    qint64 partOnTheServer()
+    {
+        load();
+        state.partCode = "P-9";
+        EXPECT_TRUE(send(Action::addPart, state.partBody()));
+        load();
+        return state.visit->parts().value(0, SrvPartRow(Js())).vpID();
+    }
+
     test_support::FakeClock clock{QDateTime(QDate(2026, 3, 14), QTime(9, 30))};
     SrvVisitPageState state{visitId};
 };
@@ -78,11 +94,7 @@ protected:
 
 TEST_F(SrvVisitActions, EachActionReachesItsPathWithItsExactBody)
 {
-    load();
-    state.partCode = "P-9";
-    ASSERT_TRUE(send(Action::addPart, state.partBody()));
-    load();
-    const qint64 earlierPart = state.visit->parts().at(0).vpID();
+    const qint64 earlierPart = partOnTheServer();
     server.clearRequests();
 
     const auto sent = work(earlierPart);
@@ -101,7 +113,8 @@ TEST_F(SrvVisitActions, EachActionReachesItsPathWithItsExactBody)
     ASSERT_EQ(sent.size(), expected.size());
     for (qsizetype i = 0; i < sent.size(); ++i) {
         EXPECT_EQ(sent[i].second, expected[i]) << i;
-        EXPECT_EQ(bodiesTo(server, paths[qint64(sent[i].first)]), QStringList{expected[i]}) << paths[qint64(sent[i].first)];
+        const char *path = paths[qint64(sent[i].first)];
+        EXPECT_EQ(bodiesTo(server, path), QStringList{expected[i]}) << path;
     }
     EXPECT_TRUE(service_test::queued().isEmpty());
 
@@ -116,11 +129,7 @@ TEST_F(SrvVisitActions, EachActionReachesItsPathWithItsExactBody)
 
 TEST_F(SrvVisitActions, OfflineTheSameWorkIsQueuedInOrderAndPushedOnceEach)
 {
-    load();
-    state.partCode = "P-9";
-    ASSERT_TRUE(send(Action::addPart, state.partBody()));
-    load();
-    const qint64 earlierPart = state.visit->parts().at(0).vpID();
+    const qint64 earlierPart = partOnTheServer();
 
     AppSession::setOffline(true);
     server.clearRequests();

@@ -41,16 +41,18 @@ TEST_F(SrvVisitState, StepsShowByNumberThenIdAndUnnumberedOnesAreSavedByTheirPla
     EXPECT_EQ(state.steps[1].row.stepID(), 12);
     EXPECT_EQ(state.steps[2].row.stepID(), 20);
     EXPECT_EQ(state.steps[3].note, "as left");
-    EXPECT_EQ(SrvVisitPageState::stepLabel(state.steps[2]), "2. " + L::iso("Clean")) << "the name keeps its own direction";
+    EXPECT_EQ(SrvVisitPageState::stepLabel(state.steps[2]), "2. " + L::iso("Clean"))
+        << "the name keeps its own direction";
 
     state.steps[1].done = true;
     state.steps[1].note = "  typed, untrimmed ";
-    EXPECT_EQ(encoded(state.stepsBody()),
-              R"({"id":77,"steps":[)"
-              R"({"StepID":11,"StepNo":1,"Name":null,"IsDone":true,"NeedPhoto":false,"Note":""},)"
-              R"({"StepID":12,"StepNo":2,"Name":"Unplug","IsDone":true,"NeedPhoto":false,"Note":"  typed, untrimmed "},)"
-              R"({"StepID":20,"StepNo":2,"Name":"Clean","IsDone":false,"NeedPhoto":false,"Note":""},)"
-              R"({"StepID":30,"StepNo":2,"Name":"Test","IsDone":false,"NeedPhoto":true,"Note":"as left"}]})");
+    EXPECT_EQ(
+        encoded(state.stepsBody()),
+        R"({"id":77,"steps":[)"
+        R"({"StepID":11,"StepNo":1,"Name":null,"IsDone":true,"NeedPhoto":false,"Note":""},)"
+        R"({"StepID":12,"StepNo":2,"Name":"Unplug","IsDone":true,"NeedPhoto":false,"Note":"  typed, untrimmed "},)"
+        R"({"StepID":20,"StepNo":2,"Name":"Clean","IsDone":false,"NeedPhoto":false,"Note":""},)"
+        R"({"StepID":30,"StepNo":2,"Name":"Test","IsDone":false,"NeedPhoto":true,"Note":"as left"}]})");
 }
 
 TEST_F(SrvVisitState, AReloadDropsUnsavedTicksButKeepsTheFormsOfPartAndFinish)
@@ -99,8 +101,13 @@ TEST_F(SrvVisitState, PhotoKeepsThePickedNameAsJpeg)
     const struct {
         const char *picked, *sent;
     } cases[] = {
-        {"IMG_0042.jpeg", "IMG_0042.jpg"}, {"scan.final.png", "scan.final.jpg"}, {"C:\\Users\\ali\\meter.PNG", "meter.jpg"},
-        {"/home/ali/Pictures/site", "site.jpg"}, {".png", "photo.jpg"}, {"   .jpg", "photo.jpg"}, {"", "photo.jpg"},
+        {"IMG_0042.jpeg", "IMG_0042.jpg"},
+        {"scan.final.png", "scan.final.jpg"},
+        {"C:\\Users\\ali\\meter.PNG", "meter.jpg"},
+        {"/home/ali/Pictures/site", "site.jpg"},
+        {".png", "photo.jpg"},
+        {"   .jpg", "photo.jpg"},
+        {"", "photo.jpg"},
         {"/tmp/", "photo.jpg"},
     };
     for (const auto &c : cases)
@@ -155,14 +162,15 @@ TEST_F(SrvVisitState, FinishIsRefusedForTheFirstMissingThing)
         {"photo before signature", R"({"RequirePhoto":true,"RequireSign":true})", 0, -1, "srv.reqPhotoHint"},
         {"signature", R"({"RequirePhoto":true,"RequireSign":true,"Photos":[{"FileName":"a.jpg"}]})", 0, -1,
          "srv.reqSignHint"},
-        {"both there", R"({"RequirePhoto":true,"RequireSign":true,"HasSign":true,"Photos":[{}]})", 1, -1,
-         std::nullopt},
+        {"both there", R"({"RequirePhoto":true,"RequireSign":true,"HasSign":true,"Photos":[{}]})", 1, -1, std::nullopt},
         {"nothing required", R"({})", 3, -1, std::nullopt},
     };
     for (const auto &c : cases) {
-        state.take(answerOf(QStringLiteral(R"({"Visit":%1,"Depts":[{"Value":"2"},{"Value":"two"},{"Value":" 0 "},{"Text":"x"},{"Value":9}]})")
-                                .arg(QString::fromUtf8(c.visit))
-                                .toUtf8()));
+        state.take(answerOf(
+            QStringLiteral(
+                R"({"Visit":%1,"Depts":[{"Value":"2"},{"Value":"two"},{"Value":" 0 "},{"Text":"x"},{"Value":9}]})")
+                .arg(QString::fromUtf8(c.visit))
+                .toUtf8()));
         state.resultIndex = c.resultIndex;
         state.deptIndex = c.deptIndex;
         EXPECT_EQ(state.finishRefusal(), c.refusal) << c.what;
@@ -176,9 +184,12 @@ TEST_F(SrvVisitState, StatusDecidesWhatMayBeEdited)
         bool editable, finishable;
         const char *statusKey;
     } cases[] = {
-        {R"({"VisStatus":0})", true, false, "srv.stScheduled"},  {R"({"VisStatus":1})", true, false, "srv.stScheduled"},
-        {R"({"VisStatus":2})", true, true, "srv.stStarted"},     {R"({"VisStatus":3})", false, false, "srv.stDone"},
-        {R"({"VisStatus":5})", false, false, "srv.stCancelled"}, {R"({"VisStatus":6})", false, false, "srv.stTransferred"},
+        {R"({"VisStatus":0})", true, false, "srv.stScheduled"},
+        {R"({"VisStatus":1})", true, false, "srv.stScheduled"},
+        {R"({"VisStatus":2})", true, true, "srv.stStarted"},
+        {R"({"VisStatus":3})", false, false, "srv.stDone"},
+        {R"({"VisStatus":5})", false, false, "srv.stCancelled"},
+        {R"({"VisStatus":6})", false, false, "srv.stTransferred"},
         {R"({"VisStatus":4})", false, false, "srv.stScheduled"},
     };
     EXPECT_FALSE(state.editable()) << "nothing loaded";

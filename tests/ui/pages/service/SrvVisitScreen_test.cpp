@@ -4,7 +4,6 @@
 #include "support/FakeClock.h"
 #include "ui/BoxRorod.h"
 #include "ui/IcText.h"
-#include "ui/widgets.h"
 #include "ui/StatusChip.h"
 #include "ui/Tick.h"
 #include "ui/pages/service/ServiceScreen.h"
@@ -12,6 +11,7 @@
 #include "ui/pages/service/SrvSignPage.h"
 #include "ui/pages/service/SrvVisitPage.h"
 #include "ui/pages/service/SrvVisitsPage.h"
+#include "ui/widgets.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -43,8 +43,8 @@ QImage decodeAsStored(const QByteArray &bytes)
 bool near(QRgb pixel, Qt::GlobalColor expected)
 {
     const QColor want(expected);
-    return std::abs(qRed(pixel) - want.red()) < 60 && std::abs(qGreen(pixel) - want.green()) < 60 &&
-           std::abs(qBlue(pixel) - want.blue()) < 60;
+    return std::abs(qRed(pixel) - want.red()) < 60 && std::abs(qGreen(pixel) - want.green()) < 60
+           && std::abs(qBlue(pixel) - want.blue()) < 60;
 }
 
 // A handwritten-looking stroke across the pad, left to right: a run of loops.
@@ -165,8 +165,8 @@ TEST_F(SrvVisitScreen, ATechnicianWorksThroughAVisitAndEachActionReachesTheServe
     ASSERT_TRUE(typeInto("srv.finnote", "Back on Monday"));
     ASSERT_TRUE(tap("srv.finishbtn"));
     ASSERT_TRUE(answerNext(true));
-    EXPECT_TRUE(lastAsked().startsWith("Finish the visit with the result") &&
-                lastAsked().contains("Follow-up visit needed"))
+    EXPECT_TRUE(lastAsked().startsWith("Finish the visit with the result")
+                && lastAsked().contains("Follow-up visit needed"))
         << lastAsked().toStdString();
     ASSERT_TRUE(waitUntil([&] { return status() == 3; }));
     const QString nextDate = Fmt::day(QDateTime::currentDateTime().addDays(7));
@@ -201,9 +201,7 @@ TEST_F(SrvVisitScreen, OfflineEachActionIsQueuedReportedAndShownFromTheCacheThen
     server.clearRequests();
 
     ASSERT_TRUE(tap("srv.start"));
-    ASSERT_TRUE(answerNext());
-    EXPECT_EQ(dialogs().asked().last().title, "Done");
-    EXPECT_EQ(lastAsked(), L::t("svc.queuedSave"));
+    EXPECT_TRUE(answered("Done", L::t("svc.queuedSave")));
     ASSERT_TRUE(waitUntil([&] { return status() == 2; })) << "the cached visit is marked started";
 
     ASSERT_TRUE(typeInto("srv.partcode", "F-12"));
@@ -230,9 +228,7 @@ TEST_F(SrvVisitScreen, ARefusedActionKeepsWhatWasTypedAndReloadsNothing)
     server.script("Service/VisitAddPart", fake::Answer::refusal("الصنف غير موجود"));
     const int reads = server.countOf("Service/VisitData");
     ASSERT_TRUE(tap("srv.addpart"));
-    ASSERT_TRUE(answerNext());
-    EXPECT_EQ(dialogs().asked().last().title, "Error");
-    EXPECT_EQ(lastAsked(), "الصنف غير موجود");
+    EXPECT_TRUE(answered("Error", "الصنف غير موجود"));
     ASSERT_TRUE(waitUntil([&] { return !page()->state().sending; }));
     EXPECT_EQ(find<QLineEdit>("srv.partcode")->text(), "NO-SUCH");
     EXPECT_EQ(server.countOf("Service/VisitData"), reads);
@@ -283,9 +279,13 @@ TEST_F(SrvVisitScreen, AVisitThatCannotBeReadIsReportedAndTheScreenActsOnTheKind
         else
             EXPECT_TRUE(lastAsked().contains(L::t("srv.visit"))) << c.what << ": " << lastAsked().toStdString();
         EXPECT_EQ(int(dialogs().asked().size()), asked + 1) << c.what;
-        EXPECT_EQ(opened.wait(std::chrono::seconds(2)), c.closes) << c.what;
-        if (!c.closes)
+        if (c.closes) {
+            EXPECT_TRUE(opened.wait()) << c.what;
+        } else {
+            ASSERT_TRUE(waitUntil([&] { return page() && !page()->state().loading; })) << c.what;
+            EXPECT_FALSE(opened.done()) << c.what << ": the screen stays";
             widgets::pop(top());
+        }
         AppSession::setOffline(false);
     }
 
@@ -323,4 +323,41 @@ TEST_F(SrvVisitScreen, PicturesOfTheVisitAndOfTheSignaturePad)
         widgets::pop(top());
         ASSERT_TRUE(opened.wait());
     }
+}
+
+TEST_F(SrvVisitScreen, ReloadsAskedDuringALoadMakeOneMoreAndAFailedLoadEndsThem)
+{
+    auto opened = openVisit(scheduled);
+    ASSERT_TRUE(waitUntil([&] { return !page()->state().loading; }));
+    const int reads = server.countOf("Service/VisitData");
+
+    server.script("Service/VisitData", fake::Answer::delayed(150));
+    ASSERT_TRUE(tap("srv.reload"));
+    ASSERT_TRUE(page()->state().loading);
+    ASSERT_TRUE(click("srv.reload"));
+    ASSERT_TRUE(click("srv.reload"));
+    ASSERT_TRUE(waitUntil([&] { return !page()->state().loading; }));
+    EXPECT_EQ(server.countOf("Service/VisitData"), reads + 2) << "two taps during a load ask for one more";
+
+    server.script("Service/VisitData", fake::Answer::withStatus(404).withDelay(150));
+    ASSERT_TRUE(click("srv.reload"));
+    ASSERT_TRUE(click("srv.reload"));
+    ASSERT_TRUE(answerNext());
+    EXPECT_EQ(dialogs().asked().last().title, "Warning");
+    ASSERT_TRUE(waitUntil([&] { return !page()->state().loading; }));
+    EXPECT_EQ(server.countOf("Service/VisitData"), reads + 3) << "the failure ends the loop";
+    EXPECT_EQ(status(), 1) << "the screen keeps what it showed";
+    EXPECT_FALSE(opened.done());
+}
+
+TEST_F(SrvVisitScreen, TheCameraSaysThereIsNoneAndOffersAFileInstead)
+{
+    auto opened = openVisit(scheduled);
+    ASSERT_TRUE(tap("srv.cam"));
+    EXPECT_TRUE(answered("", L::t("win.noCamera")));
+    QFileDialog *dialog = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (dialog = test_support::openDialog<QFileDialog>()) != nullptr; }));
+    dialog->reject();
+    ASSERT_TRUE(waitUntil([&] { return test_support::openDialog<QFileDialog>() == nullptr; }));
+    EXPECT_EQ(server.countOf("Service/VisitAddPhoto"), 0) << "a cancelled pick sends nothing";
 }

@@ -67,8 +67,9 @@ TEST_F(SrvVisitsScreen, ListsTheVisitsAndReloadsWhenAVisitCloses)
 {
     auto opened = open(new SrvVisitsPage);
     ASSERT_TRUE(waitFor("srv.row.9103"));
-    EXPECT_EQ(rowTexts(9101), QStringList({"SV-9101 — سوبرماركت محمد العتيبي", "الفرع الرئيسي - حي النخيل  ·  ثلاجة عرض",
-                                           "2026-02-10  ·  09:00-11:00  ·  صيانة دورية"}));
+    EXPECT_EQ(rowTexts(9101),
+              QStringList({"SV-9101 — سوبرماركت محمد العتيبي", "الفرع الرئيسي - حي النخيل  ·  ثلاجة عرض",
+                           "2026-02-10  ·  09:00-11:00  ·  صيانة دورية"}));
     EXPECT_EQ(find<StatusChip>("srv.rowstatus.9102")->text(), "قيد التنفيذ") << "the server's own status text";
     EXPECT_EQ(find("srv.none"), nullptr);
     settle();

@@ -4,12 +4,12 @@
 #include "support/FakeClock.h"
 #include "ui/IcText.h"
 #include "ui/KitButton.h"
-#include "ui/widgets.h"
 #include "ui/pages/service/ServiceScreen.h"
 #include "ui/pages/service/VisitLogDelegate.h"
 #include "ui/pages/service/VisitLogModel.h"
 #include "ui/pages/service/VisitLogView.h"
 #include "ui/pages/service/VisitsPage.h"
+#include "ui/widgets.h"
 
 #include <QDesktopServices>
 #include <QPlainTextEdit>
@@ -68,8 +68,9 @@ protected:
     // The visit's fields as the server should receive them.
     Form expectedForm(const QString &note) const
     {
-        return {{"aid", customerAid()},        {"number", ""},   {"name", customer},
-                {"vdate", "2026-02-10 09:05"}, {"state", "2"}, {"location", "24.713612,46.675296"},
+        return {{"aid", customerAid()}, {"number", ""},
+                {"name", customer},     {"vdate", "2026-02-10 09:05"},
+                {"state", "2"},         {"location", "24.713612,46.675296"},
                 {"note", note}};
     }
     // The account id of the customer chosen from the list, as the company lists it.
@@ -102,7 +103,8 @@ TEST_F(VisitsScreen, AVisitLoggedOnlineReachesTheServerWithItsLocationAndJoinsTh
     EXPECT_EQ(find<QTimeEdit>("vis.time")->time(), QTime(9, 5));
 
     ASSERT_TRUE(tap("vis.save"));
-    ASSERT_TRUE(waitUntil([&] { return server.countOf("Mobile/VisitSave") == 1 && loaded() && !page()->state().saving; }));
+    ASSERT_TRUE(
+        waitUntil([&] { return server.countOf("Mobile/VisitSave") == 1 && loaded() && !page()->state().saving; }));
     EXPECT_EQ(server.requestsTo("Mobile/VisitSave").back().form(), expectedForm(" paid half "));
     EXPECT_EQ(dialogs().asked().size(), 1) << "an online save shows nothing";
     EXPECT_EQ(find("vis.cust"), nullptr) << "the form is cleared and hidden";
@@ -127,9 +129,7 @@ TEST_F(VisitsScreen, OfflineTheVisitIsQueuedListedFirstAsPendingAndSentLaterOnce
     AppSession::setOffline(true);
     server.clearRequests();
     ASSERT_TRUE(tap("vis.save"));
-    ASSERT_TRUE(answerNext());
-    EXPECT_EQ(dialogs().asked().last().title, "Done");
-    EXPECT_EQ(lastAsked(), L::t("svc.queuedSave"));
+    EXPECT_TRUE(answered("Done", L::t("svc.queuedSave")));
     ASSERT_TRUE(waitUntil([&] { return loaded() && logModel()->rowCount() == 9; }));
     EXPECT_TRUE(service_test::pathsSent(server).isEmpty());
     EXPECT_LT(logModel()->rowAt(0).vid(), 0) << "the queued visit stands first";
@@ -193,8 +193,13 @@ TEST_F(VisitsScreen, QuickModeTakesTheLocationAtOnceAndClosesWithASavedText)
     }
     EXPECT_EQ(server.countOf("Mobile/VisitSave"), 1);
     const Form sent = server.requestsTo("Mobile/VisitSave").back().form();
-    EXPECT_EQ(sent, Form({{"aid", "12003"}, {"number", ""}, {"name", "Omar Stores"}, {"vdate", "2026-02-10 16:40"},
-                          {"state", "3"}, {"location", "24.713612,46.675296"}, {"note", "cash"}}));
+    EXPECT_EQ(sent, Form({{"aid", "12003"},
+                          {"number", ""},
+                          {"name", "Omar Stores"},
+                          {"vdate", "2026-02-10 16:40"},
+                          {"state", "3"},
+                          {"location", "24.713612,46.675296"},
+                          {"note", "cash"}}));
     ASSERT_EQ(service_test::queued().size(), 1);
     EXPECT_EQ(runTask(OrvaneStore::today()).v, 2);
 }
@@ -222,9 +227,7 @@ TEST_F(VisitsScreen, AVisitNeedsACustomerTheServerKnows)
 {
     auto opened = open(new VisitsPage(true, Picked{-1000007, -2000007, QStringLiteral("New shop"), {}, {}, 0}));
     ASSERT_TRUE(tap("vis.save"));
-    ASSERT_TRUE(answerNext());
-    EXPECT_EQ(dialogs().asked().last().title, "Warning");
-    EXPECT_EQ(lastAsked(), L::t("vis.needCust"));
+    EXPECT_TRUE(answered("Warning", L::t("vis.needCust")));
     EXPECT_FALSE(opened.done());
 
     server.script("Mobile/VisitSave", fake::Answer::refusal("العميل موقوف"));
@@ -232,9 +235,7 @@ TEST_F(VisitsScreen, AVisitNeedsACustomerTheServerKnows)
     ASSERT_TRUE(waitFor("vis.locok"));
     ASSERT_TRUE(typeText("vis.note", "kept"));
     ASSERT_TRUE(tap("vis.save"));
-    ASSERT_TRUE(answerNext());
-    EXPECT_EQ(dialogs().asked().last().title, "Error");
-    EXPECT_EQ(lastAsked(), "العميل موقوف");
+    EXPECT_TRUE(answered("Error", "العميل موقوف"));
     ASSERT_TRUE(waitFor("vis.save"));
     EXPECT_FALSE(known.done()) << "a refused save keeps the screen and what was typed";
     EXPECT_EQ(find<QPlainTextEdit>("vis.note")->toPlainText(), "kept");

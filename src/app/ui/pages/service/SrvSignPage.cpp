@@ -53,8 +53,7 @@ QWidget *SrvSignPage::body()
     connect(clearButton, &QAbstractButton::clicked, this, &SrvSignPage::clear);
     save_ = new BlueButton(L::t(QStringLiteral("srv.signSaveBtn")), QStringLiteral("sign.save"),
                            BlueButton::Look{.height = 40});
-    connect(save_, &QAbstractButton::clicked, this,
-            [this] { Crash::run(save(), QStringLiteral("SrvSignPage.save")); });
+    connect(save_, &QAbstractButton::clicked, this, [this] { Crash::run(save(), QStringLiteral("SrvSignPage.save")); });
     for (QWidget *button : {static_cast<QWidget *>(clearButton), static_cast<QWidget *>(save_)}) {
         button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         buttons->addWidget(button, 1);

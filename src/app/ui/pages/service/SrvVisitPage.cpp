@@ -9,21 +9,11 @@
 #include "ui/grid_ui.h"
 #include "ui/pages/service/SrvSignPage.h"
 #include "ui/pages/service/service_shell.h"
+#include "ui/pages/service/service_ui.h"
 #include "ui/widgets.h"
 
 #include <QPointer>
 #include <QTimer>
-
-namespace {
-
-QString messageOr(const std::optional<QString> &message, const char *key)
-{
-    if (message && !message->trimmed().isEmpty())
-        return *message;
-    return L::t(QString::fromLatin1(key));
-}
-
-}
 
 SrvVisitPage::SrvVisitPage(qint64 id, QString title, QWidget *parent) : RorodPage(parent), state_(id)
 {
@@ -89,7 +79,8 @@ QCoro::Task<bool> SrvVisitPage::_loadOnce()
     }
     if (!answer || !answer->visit()) {
         const std::optional<QString> message = answer ? answer->message() : std::nullopt;
-        co_await widgets::showMessage(this, L::t(QStringLiteral("warn")), messageOr(message, "svc.unexpected"));
+        co_await widgets::showMessage(this, L::t(QStringLiteral("warn")),
+                                      service_ui::messageOr(message, "svc.unexpected"));
         if (alive)
             widgets::pop(this);
         co_return false;
@@ -112,8 +103,7 @@ QCoro::Task<bool> SrvVisitPage::_runAction(Action action, JsonObjectPtr body, bo
     std::optional<OkResponse> answer;
     std::exception_ptr failure;
     try {
-        answer = co_await Data::srvAction(state_.id, qint64(action), body,
-                                          L::t(SrvVisitPageState::labelKey(action)));
+        answer = co_await Data::srvAction(state_.id, qint64(action), body, L::t(SrvVisitPageState::labelKey(action)));
     } catch (...) {
         failure = std::current_exception();
     }
@@ -132,10 +122,11 @@ QCoro::Task<bool> SrvVisitPage::_runAction(Action action, JsonObjectPtr body, bo
         accepted = true;
         if (AppSession::offline())
             co_await widgets::showMessage(this, L::t(QStringLiteral("done")),
-                                                messageOr(answer->message(), "svc.queuedSave"));
+                                          service_ui::messageOr(answer->message(), "svc.queuedSave"));
     } else {
         const std::optional<QString> message = answer ? answer->message() : std::nullopt;
-        co_await widgets::showMessage(this, L::t(QStringLiteral("error")), messageOr(message, "svc.unexpected"));
+        co_await widgets::showMessage(this, L::t(QStringLiteral("error")),
+                                      service_ui::messageOr(message, "svc.unexpected"));
     }
     if (!alive)
         co_return false;
@@ -153,39 +144,36 @@ QCoro::Task<Geo::Fix> SrvVisitPage::_tryLoc()
     co_return taken;
 }
 
-QCoro::Task<bool> SrvVisitPage::_locatedAction(Action action)
+QCoro::Task<> SrvVisitPage::_locatedAction(Action action)
 {
     if (state_.sending)
-        co_return false;
+        co_return;
     QPointer<SrvVisitPage> alive(this);
     state_.sending = true;
     state_.busy = true;
     refresh();
     const Geo::Fix fix = co_await _tryLoc();
     if (!alive)
-        co_return false;
+        co_return;
     state_.busy = false;
     refresh();
     const JsonObjectPtr body = action == Action::start ? state_.startBody(fix) : state_.finishBody(fix);
     const bool accepted = co_await _runAction(action, body, true);
-    co_return accepted;
-}
-
-QCoro::Task<> SrvVisitPage::_start()
-{
-    QPointer<SrvVisitPage> alive(this);
-    const bool accepted = co_await _locatedAction(Action::start);
     if (accepted && alive)
         co_await _load();
 }
 
-QCoro::Task<> SrvVisitPage::_saveSteps()
+QCoro::Task<> SrvVisitPage::_sendThenLoad(Action action, JsonObjectPtr body)
 {
     QPointer<SrvVisitPage> alive(this);
-    const bool accepted = co_await _runAction(Action::steps, state_.stepsBody());
+    const bool accepted = co_await _runAction(action, body);
     if (accepted && alive)
         co_await _load();
 }
+
+QCoro::Task<> SrvVisitPage::_start() { return _locatedAction(Action::start); }
+
+QCoro::Task<> SrvVisitPage::_saveSteps() { return _sendThenLoad(Action::steps, state_.stepsBody()); }
 
 QCoro::Task<> SrvVisitPage::_addPart()
 {
@@ -208,13 +196,10 @@ QCoro::Task<> SrvVisitPage::_addPart()
 QCoro::Task<> SrvVisitPage::_deletePart(qint64 vpId)
 {
     QPointer<SrvVisitPage> alive(this);
-    const bool yes =
-        co_await widgets::ask(this, L::t(QStringLiteral("warn")), L::t(QStringLiteral("srv.partDel")));
+    const bool yes = co_await widgets::ask(this, L::t(QStringLiteral("warn")), L::t(QStringLiteral("srv.partDel")));
     if (!yes || !alive)
         co_return;
-    const bool accepted = co_await _runAction(Action::deletePart, state_.deletePartBody(vpId));
-    if (accepted && alive)
-        co_await _load();
+    co_await _sendThenLoad(Action::deletePart, state_.deletePartBody(vpId));
 }
 
 QCoro::Task<> SrvVisitPage::_camera()
@@ -228,20 +213,10 @@ QCoro::Task<> SrvVisitPage::_camera()
 QCoro::Task<> SrvVisitPage::_gallery()
 {
     QPointer<SrvVisitPage> alive(this);
-    std::optional<FileChoice::Picked> picked;
-    std::exception_ptr failure;
-    try {
-        picked = co_await _pick();
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!alive)
-        co_return;
-    if (failure) {
-        co_await service_shell::showError(this, failure, L::t(QStringLiteral("error")));
-        co_return;
-    }
-    co_await _upload(std::move(picked));
+    const std::optional<FileChoice::Picked> picked =
+        co_await service_shell::orShown(this, _pick(), L::t(QStringLiteral("error")));
+    if (alive)
+        co_await _upload(picked);
 }
 
 QCoro::Task<std::optional<FileChoice::Picked>> SrvVisitPage::_pick()
@@ -261,9 +236,7 @@ QCoro::Task<> SrvVisitPage::_upload(std::optional<FileChoice::Picked> picked)
         co_return;
     state_.busy = false;
     refresh();
-    const bool accepted = co_await _runAction(Action::photo, state_.photoBody(jpeg, picked->name));
-    if (accepted && alive)
-        co_await _load();
+    co_await _sendThenLoad(Action::photo, state_.photoBody(jpeg, picked->name));
 }
 
 QCoro::Task<> SrvVisitPage::_sign()
@@ -274,9 +247,7 @@ QCoro::Task<> SrvVisitPage::_sign()
     const QStringList pair = signature.toStringList();
     if (!alive || pair.size() != 2)
         co_return;
-    const bool accepted = co_await _runAction(Action::sign, state_.signBody(pair[0], pair[1]));
-    if (accepted && alive)
-        co_await _load();
+    co_await _sendThenLoad(Action::sign, state_.signBody(pair[0], pair[1]));
 }
 
 QCoro::Task<> SrvVisitPage::_finish()
@@ -291,7 +262,5 @@ QCoro::Task<> SrvVisitPage::_finish()
     const bool yes = co_await widgets::ask(this, L::t(QStringLiteral("srv.finish")), question);
     if (!yes || !alive)
         co_return;
-    const bool accepted = co_await _locatedAction(Action::finish);
-    if (accepted && alive)
-        co_await _load();
+    co_await _locatedAction(Action::finish);
 }

@@ -55,9 +55,11 @@ private:
     QCoro::Task<> _finish();
     // The location fix the actions carry: 0 and 0 when there is none.
     static QCoro::Task<Geo::Fix> _tryLoc();
-    // Sends an action that carries the location. The sending mark is taken
-    // from the tap, so a second tap while the fix is awaited does nothing.
-    QCoro::Task<bool> _locatedAction(Action action);
+    // Sends the action and loads the visit again once it was accepted.
+    QCoro::Task<> _sendThenLoad(Action action, JsonObjectPtr body);
+    // The same for an action that carries the location. The sending mark is
+    // taken from the tap, so a second tap while the fix is awaited does nothing.
+    QCoro::Task<> _locatedAction(Action action);
     void run(QCoro::Task<> work, const QString &label);
 
     // The screen.

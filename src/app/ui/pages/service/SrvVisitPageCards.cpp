@@ -19,6 +19,7 @@
 #include "ui/StatusChip.h"
 #include "ui/TapText.h"
 #include "ui/Tick.h"
+#include "ui/pages/service/service_ui.h"
 #include "ui/pages/service/srv_visits_page.h"
 #include "ui/widgets.h"
 #include "ui_kit/C.h"
@@ -50,6 +51,23 @@ IcText *muted(const QString &text, const QString &id)
     auto *note = new Caption(text);
     note->setObjectName(id);
     return note;
+}
+
+// A card with its bold title line, its controls standing apart by the spacing.
+RorodCard *titledCard(const QString &title, int spacing)
+{
+    auto *card = new RorodCard;
+    card->content()->setSpacing(spacing);
+    card->content()->addWidget(cardTitle(title));
+    return card;
+}
+
+// A column in the card for the rows a loaded visit fills.
+QVBoxLayout *rowsIn(RorodCard *card, int spacing)
+{
+    auto *rows = new QWidget;
+    card->content()->addWidget(rows);
+    return service_ui::column(rows, spacing);
 }
 
 QWidget *infoRow(const QString &label, QWidget *content)
@@ -85,14 +103,6 @@ void clearLayout(QLayout *layout)
     }
 }
 
-QVBoxLayout *column(QWidget *host, int spacing)
-{
-    auto *layout = new QVBoxLayout(host);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(spacing);
-    return layout;
-}
-
 QHBoxLayout *row(int spacing = 8)
 {
     auto *layout = new QHBoxLayout;
@@ -107,27 +117,20 @@ PageHeader *SrvVisitPage::header(const QString &title)
 {
     auto *reload = new GlassIcon(QStringLiteral("⟳"), QStringLiteral("srv.reload"));
     connect(reload, &QAbstractButton::clicked, this, [this] { run(_load(), QStringLiteral("SrvVisit.reload")); });
-    auto *head = new PageHeader(
-        {.title = title, .subtitle = t("srv.title"), .back = true, .actions = {reload}, .badge = true});
+    auto *head =
+        new PageHeader({.title = title, .subtitle = t("srv.title"), .back = true, .actions = {reload}, .badge = true});
     connect(head, &PageHeader::backClicked, this, [this] { widgets::pop(this); });
     return head;
 }
 
 QWidget *SrvVisitPage::body()
 {
-    auto *scroll = new QScrollArea;
-    scroll->setObjectName(QStringLiteral("srv.card"));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
     auto *content = new QWidget;
-    QVBoxLayout *layout = column(content, 10);
-    layout->setContentsMargins(12, 12, 12, 16);
+    QVBoxLayout *layout = service_ui::column(content, 10, {12, 12, 12, 16});
     busy_ = new Busy(28);
     layout->addWidget(busy_, 0, Qt::AlignHCenter);
     cards_ = new QWidget;
-    QVBoxLayout *cards = column(cards_, 10);
+    QVBoxLayout *cards = service_ui::column(cards_, 10);
     cards->addWidget(infoCard());
     cards->addWidget(stepsCard());
     cards->addWidget(partsCard());
@@ -136,9 +139,7 @@ QWidget *SrvVisitPage::body()
     cards->addWidget(finish_ = finishCard());
     layout->addWidget(cards_);
     layout->addStretch(1);
-    scroll->setWidget(content);
-    content->setAutoFillBackground(false);
-    return scroll;
+    return service_ui::scrollColumn(QStringLiteral("srv.card"), content);
 }
 
 RorodCard *SrvVisitPage::infoCard()
@@ -153,9 +154,7 @@ RorodCard *SrvVisitPage::infoCard()
     top->addWidget(topLine_, 1);
     top->addWidget(status_, 0, Qt::AlignTop);
     card->content()->addLayout(top);
-    auto *rows = new QWidget;
-    infoRows_ = column(rows, 6);
-    card->content()->addWidget(rows);
+    infoRows_ = rowsIn(card, 6);
     times_ = muted(QString(), QStringLiteral("srv.times"));
     card->content()->addWidget(times_);
     start_ = new GreenButton(t("srv.startBtn"), QStringLiteral("srv.start"));
@@ -166,14 +165,10 @@ RorodCard *SrvVisitPage::infoCard()
 
 RorodCard *SrvVisitPage::stepsCard()
 {
-    auto *card = new RorodCard;
-    card->content()->setSpacing(8);
-    card->content()->addWidget(cardTitle(t("srv.steps")));
+    RorodCard *card = titledCard(t("srv.steps"), 8);
     noSteps_ = muted(t("srv.noSteps"), QStringLiteral("srv.nosteps"));
     card->content()->addWidget(noSteps_);
-    auto *rows = new QWidget;
-    stepRows_ = column(rows, 10);
-    card->content()->addWidget(rows);
+    stepRows_ = rowsIn(card, 10);
     saveSteps_ = new BlueButton(t("srv.saveSteps"), QStringLiteral("srv.savesteps"), BlueButton::Look{.height = 40});
     connect(saveSteps_, &QAbstractButton::clicked, this,
             [this] { run(_saveSteps(), QStringLiteral("SrvVisit.saveSteps")); });
@@ -183,14 +178,10 @@ RorodCard *SrvVisitPage::stepsCard()
 
 RorodCard *SrvVisitPage::partsCard()
 {
-    auto *card = new RorodCard;
-    card->content()->setSpacing(8);
-    card->content()->addWidget(cardTitle(t("srv.parts")));
+    RorodCard *card = titledCard(t("srv.parts"), 8);
     noParts_ = muted(t("srv.noParts"), QStringLiteral("srv.noparts"));
     card->content()->addWidget(noParts_);
-    auto *rows = new QWidget;
-    partRows_ = column(rows, 8);
-    card->content()->addWidget(rows);
+    partRows_ = rowsIn(card, 8);
     card->content()->addWidget(entry_ = partEntry());
     return card;
 }
@@ -198,7 +189,7 @@ RorodCard *SrvVisitPage::partsCard()
 QWidget *SrvVisitPage::partEntry()
 {
     auto *entry = new QWidget;
-    QVBoxLayout *layout = column(entry, 8);
+    QVBoxLayout *layout = service_ui::column(entry, 8);
     QHBoxLayout *fields = row();
     partCode_ = new BoxRorod(QStringLiteral("srv.partcode"), {.hint = t("srv.partCode"), .height = 40});
     partQty_ = new NumBox(QStringLiteral("srv.partqty"), {.width = 84, .hint = t("srv.partQty")});
@@ -228,14 +219,10 @@ QWidget *SrvVisitPage::partEntry()
 
 RorodCard *SrvVisitPage::photosCard()
 {
-    auto *card = new RorodCard;
-    card->content()->setSpacing(8);
-    card->content()->addWidget(cardTitle(t("srv.photos")));
+    RorodCard *card = titledCard(t("srv.photos"), 8);
     photoCount_ = muted(QString(), QStringLiteral("srv.photocount"));
     card->content()->addWidget(photoCount_);
-    auto *rows = new QWidget;
-    photoRows_ = column(rows, 4);
-    card->content()->addWidget(rows);
+    photoRows_ = rowsIn(card, 4);
     photoButtons_ = new QWidget;
     auto *buttons = new QHBoxLayout(photoButtons_);
     buttons->setContentsMargins(0, 0, 0, 0);
@@ -254,9 +241,7 @@ RorodCard *SrvVisitPage::photosCard()
 
 RorodCard *SrvVisitPage::signCard()
 {
-    auto *card = new RorodCard;
-    card->content()->setSpacing(8);
-    card->content()->addWidget(cardTitle(t("srv.sign")));
+    RorodCard *card = titledCard(t("srv.sign"), 8);
     signState_ = new IcText(QString());
     signState_->setObjectName(QStringLiteral("srv.signstate"));
     card->content()->addWidget(signState_);
@@ -268,9 +253,7 @@ RorodCard *SrvVisitPage::signCard()
 
 RorodCard *SrvVisitPage::finishCard()
 {
-    auto *card = new RorodCard;
-    card->content()->setSpacing(10);
-    card->content()->addWidget(cardTitle(t("srv.finish")));
+    RorodCard *card = titledCard(t("srv.finish"), 10);
     result_ = new PickBox(SrvVisitPageState::resultNames(), -1, QStringLiteral("srv.result"), t("srv.result"));
     connect(result_, &PickBox::picked, this, [this](int index) {
         state_.resultIndex = index;
@@ -299,7 +282,8 @@ RorodCard *SrvVisitPage::finishCard()
     hints_->setObjectName(QStringLiteral("srv.reqhint"));
     card->content()->addWidget(hints_);
     finishButton_ = new GreenButton(t("srv.finishBtn"), QStringLiteral("srv.finishbtn"));
-    connect(finishButton_, &QAbstractButton::clicked, this, [this] { run(_finish(), QStringLiteral("SrvVisit.finish")); });
+    connect(finishButton_, &QAbstractButton::clicked, this,
+            [this] { run(_finish(), QStringLiteral("SrvVisit.finish")); });
     card->content()->addWidget(finishButton_);
     return card;
 }
@@ -328,10 +312,10 @@ void SrvVisitPage::rebuildInfo()
     addInfo(infoRows_, "srv.address", visit.address());
     const QString phone = visit.phone().value_or(QString()).trimmed();
     if (!phone.isEmpty()) {
-        auto *dial = new TapText(QStringLiteral("📞 ") + phone,
-                                 IcText::Look{.style = [] { return T::bold(13.5, C::accent()); },
-                                              .direction = Qt::LeftToRight},
-                                 QStringLiteral("srv.phone"));
+        auto *dial =
+            new TapText(QStringLiteral("📞 ") + phone,
+                        IcText::Look{.style = [] { return T::bold(13.5, C::accent()); }, .direction = Qt::LeftToRight},
+                        QStringLiteral("srv.phone"));
         dial->setAlignment(Qt::AlignAbsolute | (layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft));
         connect(dial, &TapText::tapped, this,
                 [this, phone] { run(Desk::dial(QPointer<QWidget>(this), phone), QStringLiteral("SrvVisit.dial")); });
@@ -356,7 +340,8 @@ void SrvVisitPage::rebuildSteps()
             if (i < state_.steps.size())
                 state_.steps[i].done = on;
         });
-        auto *label = new TapText(SrvVisitPageState::stepLabel(step), IcText::Look{.style = [] { return T::semi(C::ink(), 13.5); }},
+        auto *label = new TapText(SrvVisitPageState::stepLabel(step),
+                                  IcText::Look{.style = [] { return T::semi(C::ink(), 13.5); }},
                                   QStringLiteral("srv.steplabel.") + n);
         connect(label, &TapText::tapped, tick, &QAbstractButton::toggle);
         line->addWidget(tick, 0, Qt::AlignTop);
@@ -391,8 +376,8 @@ void SrvVisitPage::rebuildParts()
         auto *line = row(10);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(2);
-        auto *name = new TextBlock(SrvVisitPageState::join({part.code(), part.itemName()}),
-                                   [] { return T::bold(13.5); });
+        auto *name =
+            new TextBlock(SrvVisitPageState::join({part.code(), part.itemName()}), [] { return T::bold(13.5); });
         name->setMaxLines(1);
         name->setElide(true);
         QString amounts = Fmt::upTo(part.qty()) + QStringLiteral(" × ") + Fmt::upTo(part.price());
@@ -403,8 +388,9 @@ void SrvVisitPage::rebuildParts()
         line->addLayout(texts, 1);
         if (part.vpID() > 0) {
             const qint64 vp = part.vpID();
-            auto *remove = new SoftButton(QString(), QStringLiteral("srv.delpart.") + QString::number(vp),
-                                          SoftButton::Look{.icon = Sym::close, .width = 34, .height = 34, .danger = true});
+            auto *remove =
+                new SoftButton(QString(), QStringLiteral("srv.delpart.") + QString::number(vp),
+                               SoftButton::Look{.icon = Sym::close, .width = 34, .height = 34, .danger = true});
             connect(remove, &QAbstractButton::clicked, this,
                     [this, vp] { run(_deletePart(vp), QStringLiteral("SrvVisit.deletePart")); });
             line->addWidget(remove, 0, Qt::AlignVCenter);

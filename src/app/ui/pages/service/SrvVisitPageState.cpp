@@ -28,10 +28,7 @@ void putFix(JsonObject &body, const Geo::Fix &fix)
 
 }
 
-SrvVisitPageState::SrvVisitPageState(qint64 visitId)
-    : id(visitId), nextDate(Clock::now().addSecs(nextVisitSeconds))
-{
-}
+SrvVisitPageState::SrvVisitPageState(qint64 visitId) : id(visitId), nextDate(Clock::now().addSecs(nextVisitSeconds)) {}
 
 void SrvVisitPageState::take(const SrvVisitDataResp &answer)
 {

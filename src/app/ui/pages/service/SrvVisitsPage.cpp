@@ -11,6 +11,7 @@
 #include "ui/grid_ui.h"
 #include "ui/pages/service/SrvVisitPage.h"
 #include "ui/pages/service/service_shell.h"
+#include "ui/pages/service/service_ui.h"
 #include "ui/pages/service/srv_visits_page.h"
 #include "ui/widgets.h"
 #include "ui_kit/C.h"
@@ -26,6 +27,9 @@
 #include <QVBoxLayout>
 
 namespace {
+
+// Cards cast their soft shadow on the light palettes only.
+bool lightPalette() { return !QelTheme::current().dark; }
 
 IcText *line(const QString &text, StyleRole style)
 {
@@ -53,16 +57,8 @@ SrvVisitsPage::SrvVisitsPage(QWidget *parent) : RorodPage(parent)
 
 QWidget *SrvVisitsPage::body()
 {
-    auto *scroll = new QScrollArea;
-    scroll->setObjectName(QStringLiteral("srv.list"));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
     auto *content = new QWidget;
-    auto *layout = new QVBoxLayout(content);
-    layout->setContentsMargins(12, 12, 12, 16);
-    layout->setSpacing(6);
+    QVBoxLayout *layout = service_ui::column(content, 6, {12, 12, 12, 16});
     busy_ = new Busy(28);
     layout->addWidget(busy_, 0, Qt::AlignHCenter);
     none_ = grid_ui::emptyNote(L::t(QStringLiteral("srv.none")), QStringLiteral("srv.none"));
@@ -72,9 +68,7 @@ QWidget *SrvVisitsPage::body()
     rows_->setSpacing(6);
     layout->addLayout(rows_);
     layout->addStretch(1);
-    scroll->setWidget(content);
-    content->setAutoFillBackground(false);
-    return scroll;
+    return service_ui::scrollColumn(QStringLiteral("srv.list"), content);
 }
 
 QCoro::Task<> SrvVisitsPage::_load()
@@ -116,12 +110,12 @@ QCoro::Task<> SrvVisitsPage::_open(SrvVisitRow row)
 
 QWidget *SrvVisitsPage::_row(const SrvVisitRow &row)
 {
-    const bool light = !QelTheme::current().dark;
     auto *card = new CoatCard({.id = QStringLiteral("srv.row.") + QString::number(row.visID()),
                                .padding = QMargins(12, 10, 12, 10),
                                .tappable = true,
                                .radius = 14,
-                               .shadow = light});
+                               .shadow = lightPalette()});
+    QelTheme::follow(card, [card] { card->setShadow(lightPalette()); });
     connect(card, &CoatCard::tapped, this, [this, row] { Crash::run(_open(row), QStringLiteral("SrvVisits.open")); });
     auto *columns = new QHBoxLayout;
     columns->setSpacing(10);
@@ -133,9 +127,10 @@ QWidget *SrvVisitsPage::_row(const SrvVisitRow &row)
             texts->addWidget(line(more, [] { return T::reg(12, C::muted()); }));
     columns->addLayout(texts, 1);
     const qint64 status = row.status();
-    columns->addWidget(new StatusChip(row.statusText().value_or(QString()),
-                                      [status] { return srv_visits_page::srvStatusColor(status); },
-                                      QStringLiteral("srv.rowstatus.") + QString::number(row.visID())),
+    columns->addWidget(new StatusChip(
+                           row.statusText().value_or(QString()),
+                           [status] { return srv_visits_page::srvStatusColor(status); },
+                           QStringLiteral("srv.rowstatus.") + QString::number(row.visID())),
                        0, Qt::AlignVCenter);
     card->content()->addLayout(columns);
     return card;

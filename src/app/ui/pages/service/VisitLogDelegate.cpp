@@ -79,8 +79,8 @@ TextPainter VisitLogDelegate::noteText(const VisitRow &row, Qt::LayoutDirection 
 TextPainter VisitLogDelegate::locationText(const VisitRow &row, Qt::LayoutDirection)
 {
     // Coordinates read left to right in every language.
-    TextPainter p = text(QStringLiteral("📍 ") + row.location().value_or(QString()), T::semi(C::accent(), 12.5),
-                         Qt::LeftToRight, 1);
+    TextPainter p =
+        text(QStringLiteral("📍 ") + row.location().value_or(QString()), T::semi(C::accent(), 12.5), Qt::LeftToRight, 1);
     return p;
 }
 

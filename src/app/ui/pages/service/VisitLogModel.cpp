@@ -13,10 +13,7 @@ bool VisitLogModel::isPending(const VisitRow &row) { return row.vid() < 0; }
 
 bool VisitLogModel::hasNote(const VisitRow &row) { return !row.note().value_or(QString()).trimmed().isEmpty(); }
 
-bool VisitLogModel::hasLocation(const VisitRow &row)
-{
-    return !row.location().value_or(QString()).trimmed().isEmpty();
-}
+bool VisitLogModel::hasLocation(const VisitRow &row) { return !row.location().value_or(QString()).trimmed().isEmpty(); }
 
 QStringList VisitLogModel::keysOf(const VisitRow &row, int position)
 {

@@ -12,21 +12,11 @@
 #include "ui/pages/service/VisitLogModel.h"
 #include "ui/pages/service/VisitLogView.h"
 #include "ui/pages/service/service_shell.h"
+#include "ui/pages/service/service_ui.h"
 #include "ui/widgets.h"
 
 #include <QPointer>
 #include <QTimer>
-
-namespace {
-
-QString messageOr(const std::optional<QString> &message, const char *key)
-{
-    if (message && !message->trimmed().isEmpty())
-        return *message;
-    return L::t(QString::fromLatin1(key));
-}
-
-}
 
 VisitsPage::VisitsPage(bool quick, std::optional<Picked> customer, QWidget *parent)
     : RorodPage(parent), state_(quick, std::move(customer))
@@ -88,20 +78,10 @@ QCoro::Task<> VisitsPage::_load()
 QCoro::Task<> VisitsPage::_pickCustomer()
 {
     QPointer<VisitsPage> alive(this);
-    std::optional<Picked> picked;
-    std::exception_ptr failure;
-    try {
-        picked = co_await service_shell::pickCustomer(this, L::t(QStringLiteral("vis.pickCustTitle")));
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!alive)
-        co_return;
-    if (failure) {
-        co_await service_shell::showError(this, failure, L::t(QStringLiteral("error")));
-        co_return;
-    }
-    if (!picked)
+    const QString title = L::t(QStringLiteral("vis.pickCustTitle"));
+    const std::optional<Picked> picked =
+        co_await service_shell::orShown(this, service_shell::pickCustomer(this, title), L::t(QStringLiteral("error")));
+    if (!alive || !picked)
         co_return;
     state_.customer = picked;
     refresh();
@@ -172,14 +152,15 @@ QCoro::Task<> VisitsPage::_save()
         }
         if (answer->queued())
             co_await widgets::showMessage(this, L::t(QStringLiteral("done")),
-                                                messageOr(answer->message(), "vis.savedQueued"));
+                                          service_ui::messageOr(answer->message(), "vis.savedQueued"));
         if (!alive)
             co_return;
         _resetForm();
         co_await _load();
     } else {
         const std::optional<QString> message = answer ? answer->message() : std::nullopt;
-        co_await widgets::showMessage(this, L::t(QStringLiteral("error")), messageOr(message, "vis.saveFail"));
+        co_await widgets::showMessage(this, L::t(QStringLiteral("error")),
+                                      service_ui::messageOr(message, "vis.saveFail"));
     }
     if (!alive)
         co_return;

@@ -51,6 +51,8 @@ private:
     QWidget *locationCard();
     QWidget *typeCards();
     BoxRorod *noteField();
+    // The location's status line, of both layouts.
+    IcText *locationLine();
     void refreshTypeCards();
     void refresh();
 

@@ -19,6 +19,7 @@
 #include "ui/grid_ui.h"
 #include "ui/pages/service/VisitLogModel.h"
 #include "ui/pages/service/VisitLogView.h"
+#include "ui/pages/service/service_ui.h"
 #include "ui/widgets.h"
 #include "ui_kit/C.h"
 #include "ui_kit/CatIcon.h"
@@ -36,29 +37,10 @@ namespace {
 
 QString t(const char *key) { return L::t(QString::fromLatin1(key)); }
 
-// The screen's one scrolling column, on the page's own background.
-QScrollArea *scrollOf(QWidget *content)
+TextBlock *sectionTitle(const QString &text)
 {
-    auto *scroll = new QScrollArea;
-    scroll->setObjectName(QStringLiteral("vis.list"));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
-    scroll->setWidget(content);
-    content->setAutoFillBackground(false);
-    return scroll;
+    return new TextBlock(text, [] { return T::bold(14); });
 }
-
-QVBoxLayout *columnOf(QWidget *host, int spacing)
-{
-    auto *layout = new QVBoxLayout(host);
-    layout->setContentsMargins(12, 12, 12, 16);
-    layout->setSpacing(spacing);
-    return layout;
-}
-
-TextBlock *sectionTitle(const QString &text) { return new TextBlock(text, [] { return T::bold(14); }); }
 
 QStringList typeTexts()
 {
@@ -90,7 +72,7 @@ PageHeader *VisitsPage::quickHeader()
 QWidget *VisitsPage::fullBody()
 {
     auto *content = new QWidget;
-    QVBoxLayout *layout = columnOf(content, 10);
+    QVBoxLayout *layout = service_ui::column(content, 10, {12, 12, 12, 16});
     layout->addWidget(form_ = form());
     busy_ = new Busy(28);
     layout->addWidget(busy_, 0, Qt::AlignHCenter);
@@ -99,7 +81,7 @@ QWidget *VisitsPage::fullBody()
     log_ = new VisitLogView;
     layout->addWidget(log_);
     layout->addStretch(1);
-    return scrollOf(content);
+    return service_ui::scrollColumn(QStringLiteral("vis.list"), content);
 }
 
 QWidget *VisitsPage::form()
@@ -108,7 +90,8 @@ QWidget *VisitsPage::form()
     QVBoxLayout *layout = card->content();
     layout->setSpacing(10);
     customer_ = new LineButton(t("vis.pickCust"), QStringLiteral("vis.cust"));
-    connect(customer_, &QAbstractButton::clicked, this, [this] { run(_pickCustomer(), QStringLiteral("Visits.pick")); });
+    connect(customer_, &QAbstractButton::clicked, this,
+            [this] { run(_pickCustomer(), QStringLiteral("Visits.pick")); });
     layout->addWidget(customer_);
 
     auto *when = new QHBoxLayout;
@@ -133,9 +116,9 @@ QWidget *VisitsPage::form()
     auto *where = new QHBoxLayout;
     where->setSpacing(10);
     locate_ = new SoftButton(t("vis.captureLoc"), QStringLiteral("vis.locbtn"));
-    connect(locate_, &QAbstractButton::clicked, this, [this] { run(_captureLocation(), QStringLiteral("Visits.locate")); });
-    locText_ = new IcText(state_.locText, IcText::Look{.style = [] { return T::reg(12.5, C::muted()); }, .maxLines = 2, .ellipsis = true});
-    locText_->setObjectName(QStringLiteral("vis.loctext"));
+    connect(locate_, &QAbstractButton::clicked, this,
+            [this] { run(_captureLocation(), QStringLiteral("Visits.locate")); });
+    locText_ = locationLine();
     where->addWidget(locate_);
     where->addWidget(locText_, 1, Qt::AlignVCenter);
     layout->addLayout(where);
@@ -145,6 +128,15 @@ QWidget *VisitsPage::form()
     connect(save_, &QAbstractButton::clicked, this, [this] { run(_save(), QStringLiteral("Visits.save")); });
     layout->addWidget(save_);
     return card;
+}
+
+IcText *VisitsPage::locationLine()
+{
+    auto *line =
+        new IcText(state_.locText,
+                   IcText::Look{.style = [] { return T::reg(12.5, C::muted()); }, .maxLines = 2, .ellipsis = true});
+    line->setObjectName(QStringLiteral("vis.loctext"));
+    return line;
 }
 
 BoxRorod *VisitsPage::noteField()
@@ -157,14 +149,14 @@ BoxRorod *VisitsPage::noteField()
 QWidget *VisitsPage::quickBody()
 {
     auto *content = new QWidget;
-    QVBoxLayout *layout = columnOf(content, 10);
+    QVBoxLayout *layout = service_ui::column(content, 10, {12, 12, 12, 16});
     layout->addWidget(locationCard());
     layout->addWidget(sectionTitle(t("vis.type")));
     layout->addWidget(typeCards());
     layout->addWidget(sectionTitle(t("oh.notes")));
     layout->addWidget(note_ = noteField());
     layout->addStretch(1);
-    return scrollOf(content);
+    return service_ui::scrollColumn(QStringLiteral("vis.list"), content);
 }
 
 QWidget *VisitsPage::locationCard()
@@ -178,8 +170,7 @@ QWidget *VisitsPage::locationCard()
     texts->setContentsMargins(0, 0, 0, 0);
     texts->setSpacing(3);
     texts->addWidget(new TextBlock(t("oh.location"), [] { return T::bold(14.5); }));
-    locText_ = new IcText(state_.locText, IcText::Look{.style = [] { return T::reg(12.5, C::muted()); }, .maxLines = 2, .ellipsis = true});
-    locText_->setObjectName(QStringLiteral("vis.loctext"));
+    locText_ = locationLine();
     texts->addWidget(locText_);
     row->addWidget(column, 1, Qt::AlignVCenter);
     locating_ = new Busy(24);
@@ -187,8 +178,10 @@ QWidget *VisitsPage::locationCard()
                         IcText::Look{.style = [] { return T::semi(C::success(), 12.5); }});
     locOk_->setObjectName(QStringLiteral("vis.locok"));
     retry_ = new GlassRetry;
-    connect(retry_, &QAbstractButton::clicked, this, [this] { run(_captureLocation(), QStringLiteral("Visits.locate")); });
-    for (QWidget *end : {static_cast<QWidget *>(locating_), static_cast<QWidget *>(locOk_), static_cast<QWidget *>(retry_)})
+    connect(retry_, &QAbstractButton::clicked, this,
+            [this] { run(_captureLocation(), QStringLiteral("Visits.locate")); });
+    for (QWidget *end :
+         {static_cast<QWidget *>(locating_), static_cast<QWidget *>(locOk_), static_cast<QWidget *>(retry_)})
         row->addWidget(end, 0, Qt::AlignVCenter);
     card->content()->addLayout(row);
     return card;

@@ -11,8 +11,7 @@ VisitsPageState::VisitsPageState(bool quickMode, std::optional<Picked> preset)
     : quick(quickMode), customer(quickMode ? std::move(preset) : std::nullopt),
       locText(L::t(QStringLiteral("vis.locNone"))), showForm(quickMode), date(Clock::now().date()),
       time(Clock::now().time())
-{
-}
+{}
 
 QList<VisitsPageState::Type> VisitsPageState::types()
 {
