@@ -1,6 +1,8 @@
 #include "support/ScreenTest.h"
 
+#include "Main.h"
 #include "RorodApp.h"
+#include "core/Crash.h"
 #include "core/L.h"
 #include "data/PrefStore.h"
 #include "net/Api.h"
@@ -11,7 +13,6 @@
 #include "ui/PageStack.h"
 #include "ui/RorodPage.h"
 #include "ui/widgets.h"
-#include "ui_kit/KitFonts.h"
 
 namespace test_support {
 
@@ -37,20 +38,18 @@ QWidget *standInLogin()
 void ScreenTest::SetUp()
 {
     FakeServerTest::SetUp();
-    ASSERT_TRUE(KitFonts::pin()) << "the kit's fonts did not load";
     PrefStore::write(QStringLiteral("AppLang"), QStringLiteral("en"));
-    runTask(L::load());
     SyncService::connectivitySource = [this] {
         auto links = std::make_unique<Links>();
         links_ = links.get();
         return links;
     };
-    SyncService::init();
     dialogs_ = std::make_shared<ScriptedDialogs>();
     Dialogs::use(dialogs_);
     RorodApp::loginPage = &standInLogin;
     host.show();
-    host.setRoot(new RorodApp);
+    runTask(Main::main([this](QWidget *root) { host.setRoot(root); }));
+    ASSERT_NE(root(), nullptr) << "the start failed: " << Crash::tail(6).join('\n').toStdString();
     signInAs(QStringLiteral("admin"), QStringLiteral("1234"));
 }
 
@@ -87,6 +86,13 @@ QWidget *ScreenTest::top() const
     return stack ? stack->currentWidget() : nullptr;
 }
 
+// Layout requests travel up one parent per turn of the event loop.
+void ScreenTest::settle() const
+{
+    for (int turn = 0; turn < 4; ++turn)
+        QCoreApplication::processEvents();
+}
+
 bool ScreenTest::waitFor(const QString &name, std::chrono::milliseconds bound) const
 {
     return waitUntil([&] { return find(name) != nullptr; }, bound);
@@ -95,6 +101,7 @@ bool ScreenTest::waitFor(const QString &name, std::chrono::milliseconds bound) c
 QString ScreenTest::savePicture(const QString &area, const QString &name, QWidget *widget) const
 {
     QWidget *target = widget ? widget : const_cast<RootHost *>(&host);
+    settle();
     return saveShot(target, QStringLiteral("screen-%1-%2-%3").arg(area, name, L::lang()));
 }
 

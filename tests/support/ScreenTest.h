@@ -16,13 +16,19 @@ namespace test_support {
 // The whole program for a screen test, in one fixture:
 //   - a fresh data folder and the fake company server over loopback, the
 //     connection pointed at it (local mode);
-//   - the kit's fonts pinned, the texts in English, the services up, and the
-//     real root (RorodApp) in a window of the program's size, offscreen; its
-//     first page is a stand-in login page ("login") until the login screen exists;
+//   - the texts in English, and the real start sequence (Main::main: the
+//     kit's fonts, the error routes, the crash notice, every service) showing
+//     the real root (RorodApp) in a window of the program's size, offscreen;
+//     its first page is a stand-in login page ("login") until the login
+//     screen exists;
 //   - signed in online as the demo company's "admin" through the services
 //     (the session set as the login page sets it);
 //   - the standard dialogs scripted: widgets::ask and the others are recorded
-//     in dialogs() and wait for answer().
+//     in dialogs() and wait for answer();
+//   - the network links a stand-in that only linksChanged() moves.
+// The palette is the device's ("navy" on a fresh folder); QelTheme::use
+// changes it. An exception out of an event handler reaches the crash log only
+// in a test program whose main makes a RorodApplication (tests/app does).
 //
 //   class PosScreen : public test_support::ScreenTest {};
 //   TEST_F(PosScreen, SavesASale) {
@@ -74,7 +80,9 @@ protected:
     // Answers the dialog waiting now, or the next one asked.
     void answer(const QVariant &value = {}) const { dialogs_->answer(value); }
 
-    // Saves the window (or the widget given, a dialog say) as
+    // Lets pending layout and paint work run, as the event loop would before the next frame.
+    void settle() const;
+    // Saves the window (or the widget given, a dialog say), settled, as
     // screen-<area>-<name>-<lang>.png under $QEL_ARTIFACTS; the path, or empty.
     QString savePicture(const QString &area, const QString &name, QWidget *widget = nullptr) const;
 

@@ -1,6 +1,8 @@
 #include "support/TempDataDir.h"
 
+#include "Main.h"
 #include "RorodApp.h"
+#include "RorodApplication.h"
 #include "core/AppAssets.h"
 #include "core/AppPaths.h"
 #include "core/Crash.h"
@@ -24,9 +26,11 @@
 #include "sync/SyncTrace.h"
 #include "ui/Desk.h"
 #include "ui/Dialogs.h"
+#include "ui/ErrorNotice.h"
 #include "ui/OrvaneMode.h"
 #include "ui/PageStack.h"
 #include "ui/QtTexts.h"
+#include "ui/ThemeChoice.h"
 #include "ui_kit/QelTheme.h"
 
 #include <QApplication>
@@ -64,7 +68,8 @@ void TempDataDir::resetServices()
     PrefStore::resetForTest();
     Settings::resetForTest();
     L::resetForTest();
-    OrvaneMode::set(false);
+    OrvaneMode::resetForTest();
+    ThemeChoice::resetForTest();
     Crash::resetForTest();
     Geo::resetForTest();
     NativeChannel::resetForTest();
@@ -86,6 +91,9 @@ void TempDataDir::resetServices()
 // translators, the locale and the direction.
 void TempDataDir::resetShell()
 {
+    Main::resetForTest();
+    RorodApplication::toolkitError = nullptr;
+    ErrorNotice::resetForTest();
     PageStack::resetForTest();
     RorodApp::loginPage = nullptr;
     Dialogs::use(nullptr);

@@ -5,7 +5,6 @@
 #include "support/Widgets.h"
 #include "ui/BoxRorod.h"
 #include "ui/KitDialog.h"
-#include "ui/OrvaneMode.h"
 #include "ui/PromptDialog.h"
 #include "ui/SoftButton.h"
 #include "ui/widgets.h"
@@ -241,7 +240,7 @@ TEST_F(DialogsTest, AShortOrvaneTextOffersItsFullWordingBehindDetails)
     ASSERT_TRUE(click("dlg.ok"));
     ASSERT_TRUE(plain.wait());
 
-    OrvaneMode::set(true);
+    L::setOrvaneMode(true);
     const QString overlay = L::t("err.net");
     ASSERT_NE(overlay, shortText);
     Pending<void> shortened(widgets::showMessage(&screen, "", overlay));

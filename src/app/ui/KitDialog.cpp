@@ -81,12 +81,13 @@ void KitDialog::setBody(QWidget *body, int width)
 {
     body_ = body;
     width_ = width;
-    body->setAutoFillBackground(false);
     scroll_->setWidget(body);
+    body->setAutoFillBackground(false);
     scroll_->setFixedWidth(width);
+    body->installEventFilter(this);
 }
 
-void KitDialog::addAction(QWidget *action) { actions_->addWidget(action); }
+void KitDialog::addAction(QWidget *action) { actions_->addWidget(action, 0, Qt::AlignTrailing | Qt::AlignVCenter); }
 
 void KitDialog::paintEvent(QPaintEvent *)
 {
@@ -99,10 +100,33 @@ void KitDialog::showEvent(QShowEvent *event)
     QDialog::showEvent(event);
 }
 
+bool KitDialog::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == body_ && event->type() == QEvent::LayoutRequest && isVisible())
+        fitBody();
+    return QDialog::eventFilter(watched, event);
+}
+
+void KitDialog::fitActions()
+{
+    int natural = 0;
+    int shown = 0;
+    for (int i = 0; i < actions_->count(); ++i) {
+        QWidget *action = actions_->itemAt(i)->widget();
+        if (action && !action->isHidden()) {
+            natural += action->sizeHint().width();
+            ++shown;
+        }
+    }
+    natural += actions_->spacing() * std::max(0, shown - 1);
+    actions_->setDirection(natural > width_ ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
+}
+
 // A scroll area asks for little height of its own: give it what the body
 // needs at its width, up to the room the screen leaves.
 void KitDialog::fitBody()
 {
+    fitActions();
     if (!body_)
         return;
     const int wanted = body_->hasHeightForWidth() ? body_->heightForWidth(width_) : body_->sizeHint().height();

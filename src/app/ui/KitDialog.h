@@ -30,7 +30,9 @@ public:
     KitDialog(QWidget *context, const Head &head);
     ~KitDialog() override;
 
-    // The body, laid out at this width and scrolled when taller than the room there is.
+    // The body, laid out at this width and scrolled when taller than the room
+    // there is; the dialog follows its size as it changes. Actions that do not
+    // fit beside each other in that width stand one above the other.
     void setBody(QWidget *body, int width = 400);
     void addAction(QWidget *action);
     QWidget *body() const { return body_; }
@@ -44,9 +46,12 @@ public:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    // Sizes the dialog again, after its actions changed say.
+    void fitBody();
 
 private:
-    void fitBody();
+    void fitActions();
 
     Closing closing_;
     QVBoxLayout *column_;
