@@ -361,3 +361,27 @@ TEST_F(SrvVisitScreen, TheCameraSaysThereIsNoneAndOffersAFileInstead)
     ASSERT_TRUE(waitUntil([&] { return test_support::openDialog<QFileDialog>() == nullptr; }));
     EXPECT_EQ(server.countOf("Service/VisitAddPhoto"), 0) << "a cancelled pick sends nothing";
 }
+
+TEST_F(SrvVisitScreen, TheInformationLeavesOutWhatIsBlank)
+{
+    QJsonObject *company = server.companyOf("demo");
+    QJsonArray visits = company->value("ServiceVisits").toArray();
+    QJsonObject visit = visits[0].toObject();
+    visit["Phone"] = "   ";
+    visit["SiteName"] = "";
+    visit["PlanFrom"] = QJsonValue();
+    visit["VisNo"] = " ";
+    visits[0] = visit;
+    (*company)["ServiceVisits"] = visits;
+
+    auto opened = openVisit(scheduled);
+    ASSERT_TRUE(waitFor("srv.times"));
+    EXPECT_EQ(find("srv.phone"), nullptr) << "a phone of blanks gives no mobile row";
+    QStringList shown;
+    for (IcText *text : find("srv.times")->parentWidget()->findChildren<IcText *>())
+        shown << text->source();
+    EXPECT_TRUE(shown.contains("2026-02-10 · 11:00")) << shown.join(" | ").toStdString();
+    EXPECT_FALSE(shown.contains("Site")) << "no site row without a site";
+    EXPECT_TRUE(shown.contains("Device"));
+    EXPECT_EQ(page()->state().topLine(), "سوبرماركت محمد العتيبي") << "no number: the customer alone";
+}

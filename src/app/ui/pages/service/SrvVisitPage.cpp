@@ -5,6 +5,7 @@
 #include "data/Data.h"
 #include "print/SrvMedia.h"
 #include "session/AppSession.h"
+#include "ui/ErrorText.h"
 #include "ui/PageHeader.h"
 #include "ui/grid_ui.h"
 #include "ui/pages/service/SrvSignPage.h"
@@ -74,7 +75,7 @@ QCoro::Task<bool> SrvVisitPage::_loadOnce()
             grid_ui::goLogin(this);
             co_return false;
         }
-        co_await service_shell::showError(this, failure, L::t(QStringLiteral("warn")));
+        co_await error_text::showError(this, failure, L::t(QStringLiteral("warn")));
         co_return false;
     }
     if (!answer || !answer->visit()) {
@@ -117,7 +118,7 @@ QCoro::Task<bool> SrvVisitPage::_runAction(Action action, JsonObjectPtr body, bo
             grid_ui::goLogin(this);
             co_return false;
         }
-        co_await service_shell::showError(this, failure, L::t(QStringLiteral("error")));
+        co_await error_text::showError(this, failure, L::t(QStringLiteral("error")));
     } else if (answer && answer->ok()) {
         accepted = true;
         if (AppSession::offline())

@@ -6,6 +6,7 @@
 #include "ui/Busy.h"
 #include "ui/GlassIcon.h"
 #include "ui/IcText.h"
+#include "ui/ErrorText.h"
 #include "ui/PageHeader.h"
 #include "ui/StatusChip.h"
 #include "ui/grid_ui.h"
@@ -97,7 +98,7 @@ QCoro::Task<> SrvVisitsPage::_load()
     refresh();
     // This list shows a lost session like any other failure of its fetch.
     if (failure)
-        co_await service_shell::showError(this, failure, L::t(QStringLiteral("warn")));
+        co_await error_text::showError(this, failure, L::t(QStringLiteral("warn")));
 }
 
 QCoro::Task<> SrvVisitsPage::_open(SrvVisitRow row)

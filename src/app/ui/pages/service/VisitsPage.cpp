@@ -6,6 +6,7 @@
 #include "data/Data.h"
 #include "data/OrvaneStore.h"
 #include "native/Launch.h"
+#include "ui/ErrorText.h"
 #include "ui/PageHeader.h"
 #include "ui/grid_ui.h"
 #include "ui/pages/service/VisitLogDelegate.h"
@@ -67,7 +68,7 @@ QCoro::Task<> VisitsPage::_load()
             grid_ui::goLogin(this);
             co_return;
         }
-        co_await service_shell::showError(this, failure, L::t(QStringLiteral("error")));
+        co_await error_text::showError(this, failure, L::t(QStringLiteral("error")));
         co_return;
     }
     state_.rows = pending + listed;
@@ -106,7 +107,7 @@ QCoro::Task<> VisitsPage::_captureLocation()
     if (!alive)
         co_return;
     if (failure)
-        state_.locText = L::t(QStringLiteral("vis.locErr")) + service_shell::errorText(failure);
+        state_.locText = L::t(QStringLiteral("vis.locErr")) + ErrorText::of(failure);
     else
         state_.took(fix);
     state_.locating = false;
@@ -141,7 +142,7 @@ QCoro::Task<> VisitsPage::_save()
             grid_ui::goLogin(this);
             co_return;
         }
-        co_await service_shell::showError(this, failure, L::t(QStringLiteral("error")));
+        co_await error_text::showError(this, failure, L::t(QStringLiteral("error")));
     } else if (answer && answer->ok()) {
         run(OrvaneStore::addVisit(), QStringLiteral("Visits.tally"));
         run(OrvaneStore::touch(customer, QStringLiteral("visit")), QStringLiteral("Visits.recent"));

@@ -1,10 +1,6 @@
 #include "ui/pages/service/service_shell.h"
 
 #include "data/Data.h"
-#include "data/OfflineDataMissing.h"
-#include "data/OnlineOnly.h"
-#include "net/NetFault.h"
-#include "net/ServerRefusal.h"
 #include "net/SessionLost.h"
 #include "ui/widgets.h"
 
@@ -18,30 +14,6 @@ Picked pickedOf(const EntryAccountRow &account)
     return Picked{account.aid(), 0, name, std::nullopt, std::nullopt, account.balance()};
 }
 
-}
-
-QString errorText(std::exception_ptr error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const OfflineDataMissing &missing) {
-        return missing.text();
-    } catch (const OnlineOnly &refused) {
-        return refused.text();
-    } catch (const ServerRefusal &refusal) {
-        return refusal.message;
-    } catch (const NetFault &fault) {
-        return fault.message;
-    } catch (const std::exception &other) {
-        return QString::fromUtf8(other.what());
-    } catch (...) {
-    }
-    return QStringLiteral("?");
-}
-
-QCoro::Task<> showError(QPointer<QWidget> context, std::exception_ptr error, QString title)
-{
-    co_await widgets::showMessage(context, title, errorText(error));
 }
 
 bool isSessionLost(std::exception_ptr error)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/ErrorText.h"
 #include "ui/Picked.h"
 
 #include <QCoro/QCoroTask>
@@ -9,16 +10,11 @@
 #include <exception>
 #include <optional>
 
-// What the service screens need of the shell and the sales screens beyond
-// navigation and the standard dialogs: the presentation of a failure and the
-// customer picker. Each is the shell's or the picker's own call once those
-// stand; until then a small form of its own.
+// What the service screens need beyond the shell: whether a failure is the
+// lost session, a work's failure shown once, and the customer picker (the
+// sales screens' own picker once that stands).
 namespace service_shell {
 
-// The user text of a failure.
-QString errorText(std::exception_ptr error);
-// A failure under the title, as the standard message.
-QCoro::Task<> showError(QPointer<QWidget> context, std::exception_ptr error, QString title);
 bool isSessionLost(std::exception_ptr error);
 
 // What the work answers, or nothing once its failure was shown under the
@@ -34,7 +30,7 @@ QCoro::Task<std::optional<T>> orShown(QPointer<QWidget> context, QCoro::Task<std
         failure = std::current_exception();
     }
     if (failure && context)
-        co_await showError(context, failure, title);
+        co_await error_text::showError(context, failure, title);
     co_return answer;
 }
 
