@@ -94,6 +94,7 @@ QColor C::offlineSession() { return rgba(0xFFE5A84A); }
 QColor C::offlineBar() { return rgba(0xFFC2372F); }
 QColor C::finishGreen() { return rgba(0xFF1B865B); }
 QColor C::white() { return rgba(0xFFFFFFFF); }
+QColor C::signInk() { return rgba(0xFF1F2937); }
 QColor C::partFailed() { return rgba(0xFF8A5A00); }
 QColor C::shadowNear() { return rgba(0x0A10201C); }
 QColor C::shadowFar() { return rgba(0x2410201C); }

@@ -62,6 +62,8 @@ public:
     static QColor offlineBar();
     static QColor finishGreen();
     static QColor white();
+    // The ink of a signature on its white pad, as the exported picture has it.
+    static QColor signInk();
     // The text of a part of a screen that could not be shown.
     static QColor partFailed();
     // The two card shadows: a close, sharp one and a far, soft one.
