@@ -95,13 +95,14 @@ TEST_F(HomePage, ShowsTheUserTheTilesTheServerAllowsWithScreensNotBuiltYetFaded)
     ASSERT_TRUE(waitUntil([&] { return top() == home; }));
 }
 
-TEST_F(HomePage, StockAndSerialTilesOpenTheirScreensAndComeBackHome)
+TEST_F(HomePage, StockSerialAndVisitTilesOpenTheirScreensAndComeBackHome)
 {
     home = openHome();
     const struct {
         const char *tile;
         const char *page;
-    } cases[] = {{"tile.jard", "jr.page"}, {"tile.serialDash", "sn.page"}, {"tile.serialRep", "sr.page"}};
+    } cases[] = {{"tile.jard", "jr.page"}, {"tile.serialDash", "sn.page"}, {"tile.serialRep", "sr.page"},
+                   {"tile.visits", "vis.page"}, {"tile.srv", "srv.visits"}};
     for (const auto &c : cases) {
         ASSERT_TRUE(waitFor(c.tile));
         EXPECT_TRUE(find(c.tile)->isEnabled()) << c.tile;

@@ -1,6 +1,8 @@
 #include "ui/pages/shell/HomeScreens.h"
 
 #include "ui/DataRepairDialog.h"
+#include "ui/pages/service/SrvVisitsPage.h"
+#include "ui/pages/service/VisitsPage.h"
 #include "ui/pages/shell/DashboardPage.h"
 #include "ui/pages/stock/SerialDashboardPage.h"
 #include "ui/pages/stock/SerialReportPage.h"
@@ -15,6 +17,8 @@ HomeScreens built()
     s.dashboard = [] { return new DashboardPage; };
     s.serialDashboard = [] { return new SerialDashboardPage; };
     s.serialReport = [] { return new SerialReportPage; };
+    s.visits = [] { return new VisitsPage; };
+    s.serviceVisits = [] { return new SrvVisitsPage; };
     s.dataRepair = [](QPointer<QWidget> context) { return data_repair_dialog::showDataRepair(context); };
     return s;
 }
