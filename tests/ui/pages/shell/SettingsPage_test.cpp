@@ -12,7 +12,6 @@
 #include "ui/pages/stock/ScreenDriver.h"
 #include "ui_kit/TextBlock.h"
 
-#include <QCheckBox>
 #include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -84,7 +83,7 @@ protected:
     void choosePrinter(const QString &name) { test_support::click(control<PrinterRow>(page, "set.prn.WIN:" + name)); }
     QString shownText(const QString &id) { return control<TextBlock>(page, id)->text(); }
     bool enabled(const QString &id) { return control<QWidget>(page, id)->isEnabled(); }
-    bool checked(const QString &id) { return control<QCheckBox>(page, id)->isChecked(); }
+    bool checked(const QString &id) { return control<QAbstractButton>(page, id)->isChecked(); }
     QString sheetShown() { return control<PickBox>(page, "set.sheet")->shownText(); }
     QString footerShown() { return control<QPlainTextEdit>(page, "set.footer")->toPlainText(); }
     QStringList selectedRows()
@@ -168,9 +167,9 @@ TEST_F(SettingsPageTest, SaveWritesEveryFieldAndTheNextVisitShowsThem)
     test_support::click(control<QWidget>(page, "set.copies.plus"));
     test_support::click(control<QWidget>(page, "set.copies.plus"));
     test_support::click(control<QWidget>(page, "set.feed.minus"));
-    test_support::click(control<QCheckBox>(page, "set.cut"));
+    test_support::click(control<QAbstractButton>(page, "set.cut"));
     pick("set.raster", 1);
-    test_support::click(control<QCheckBox>(page, "set.direct"));
+    test_support::click(control<QAbstractButton>(page, "set.direct"));
     auto *footer = control<QPlainTextEdit>(page, "set.footer");
     footer->setFocus();
     QTest::keyClicks(footer, "Thank you");
@@ -295,4 +294,18 @@ TEST_F(SettingsPageTest, Pictures)
         savePicture("shell", "settings-options");
         leave(true);
     }
+}
+
+TEST_F(SettingsPageTest, RefreshingTheListKeepsTheWorkingCopy)
+{
+    REQUIRE_CUPS();
+    openPage();
+    choosePrinter(otherQueue);
+    click("set.refresh");
+    ASSERT_TRUE(waitUntil([this] { return !page->state().busy; }));
+    EXPECT_EQ(selectedRows(), QStringList{"set.prn.WIN:" + otherQueue});
+    EXPECT_EQ(page->findChildren<PrinterRow *>().size(), page->state().printers.size() + 1) << "one row each, once";
+    EXPECT_TRUE(page->state().dirty);
+    choosePrinter(testQueue);
+    EXPECT_EQ(selectedRows(), QStringList{"set.prn.WIN:" + testQueue}) << "the rebuilt rows answer taps";
 }

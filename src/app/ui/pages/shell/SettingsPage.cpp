@@ -17,6 +17,7 @@
 #include "ui/PickBox.h"
 #include "ui/RorodCard.h"
 #include "ui/Stepper.h"
+#include "ui/SwitchBox.h"
 #include "ui/pages/shell/PrinterRow.h"
 #include "ui/widgets.h"
 #include "ui_kit/C.h"
@@ -24,9 +25,7 @@
 #include "ui_kit/QelTheme.h"
 #include "ui_kit/Sym.h"
 #include "ui_kit/T.h"
-#include "ui_kit/WidgetLook.h"
 
-#include <QCheckBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QPainter>
@@ -206,8 +205,8 @@ QWidget *SettingsPage::optionsCard()
         state_.setFeed(value);
         refresh();
     });
-    cut_ = switchBox(QStringLiteral("set.cut"), state_.cut);
-    connect(cut_, &QCheckBox::clicked, this, [this](bool on) {
+    cut_ = new SwitchBox(QStringLiteral("set.cut"), state_.cut);
+    connect(cut_, &QAbstractButton::clicked, this, [this](bool on) {
         state_.cut = on;
         edited();
     });
@@ -217,8 +216,8 @@ QWidget *SettingsPage::optionsCard()
         state_.raster = index == 1 ? 1 : 0;
         edited();
     });
-    direct_ = switchBox(QStringLiteral("set.direct"), state_.direct);
-    connect(direct_, &QCheckBox::clicked, this, [this](bool on) {
+    direct_ = new SwitchBox(QStringLiteral("set.direct"), state_.direct);
+    connect(direct_, &QAbstractButton::clicked, this, [this](bool on) {
         state_.direct = on;
         edited();
     });
@@ -237,6 +236,7 @@ QWidget *SettingsPage::optionsCard()
     content->addWidget(optionRow(L::t("set.cut"), cut_));
     content->addWidget(optionRow(L::t("win.raster"), raster_));
     content->addWidget(optionRow(L::t("set.direct"), direct_));
+    content->addSpacing(6);
     content->addWidget(new IcText(L::t("set.footer"), IcText::Look{.style = [] { return T::reg(13.5, C::ink()); }}));
     content->addWidget(footer_);
     content->addWidget(new Caption(L::t("set.footerHint")));
@@ -253,6 +253,8 @@ QWidget *SettingsPage::scannerCard()
 QWidget *SettingsPage::optionRow(const QString &label, QWidget *control)
 {
     auto *row = new QWidget;
+    // One height for every row, whatever its control, so the rows line up evenly.
+    row->setMinimumHeight(PickBox::height);
     auto *line = new QHBoxLayout(row);
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(12);
@@ -260,17 +262,6 @@ QWidget *SettingsPage::optionRow(const QString &label, QWidget *control)
                     Qt::AlignVCenter);
     line->addWidget(control, 0, Qt::AlignVCenter);
     return row;
-}
-
-QCheckBox *SettingsPage::switchBox(const QString &id, bool on)
-{
-    auto *box = new QCheckBox;
-    box->setObjectName(id);
-    box->setChecked(on);
-    const auto restyle = [box] { box->setPalette(WidgetLook::editor(box->palette(), C::ink(), C::muted())); };
-    restyle();
-    QelTheme::follow(box, restyle);
-    return box;
 }
 
 PickBox *SettingsPage::choice(const QStringList &options, int selected, const QString &id)

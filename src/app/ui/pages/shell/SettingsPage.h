@@ -13,7 +13,7 @@ class GhostButton;
 class IcText;
 class PickBox;
 class PrinterRow;
-class QCheckBox;
+class SwitchBox;
 class QVBoxLayout;
 class Stepper;
 
@@ -38,7 +38,6 @@ private:
     QWidget *optionsCard();
     QWidget *scannerCard();
     QWidget *optionRow(const QString &label, QWidget *control);
-    QCheckBox *switchBox(const QString &id, bool on);
     PickBox *choice(const QStringList &options, int selected, const QString &id);
 
     void refresh();
@@ -70,9 +69,9 @@ private:
     PickBox *paper_ = nullptr;
     Stepper *copies_ = nullptr;
     Stepper *feed_ = nullptr;
-    QCheckBox *cut_ = nullptr;
+    SwitchBox *cut_ = nullptr;
     PickBox *raster_ = nullptr;
-    QCheckBox *direct_ = nullptr;
+    SwitchBox *direct_ = nullptr;
     BoxRorod *footer_ = nullptr;
     Busy *busy_ = nullptr;
     IcText *status_ = nullptr;
