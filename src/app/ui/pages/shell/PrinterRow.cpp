@@ -45,20 +45,17 @@ void PrinterRow::setSelected(bool selected)
 
 PrinterRow::Texts PrinterRow::texts() const
 {
-    Texts t;
-    t.title.text = title_;
-    t.title.style = T::reg(14, C::ink());
-    t.title.maxLines = 1;
-    t.title.elide = true;
-    t.title.alignment = Qt::AlignLeading | Qt::AlignTop;
-    t.title.direction = layoutDirection();
-    t.subtitle.text = subtitle_;
-    t.subtitle.style = T::reg(11.5, C::muted());
-    t.subtitle.maxLines = 2;
-    t.subtitle.elide = true;
-    t.subtitle.alignment = Qt::AlignLeading | Qt::AlignTop;
-    t.subtitle.direction = layoutDirection();
-    return t;
+    const auto line = [this](const QString &text, const TextStyle &style, int lines) {
+        TextPainter t;
+        t.text = text;
+        t.style = style;
+        t.maxLines = lines;
+        t.elide = true;
+        t.alignment = Qt::AlignLeading | Qt::AlignTop;
+        t.direction = layoutDirection();
+        return t;
+    };
+    return {line(title_, T::reg(14, C::ink()), 1), line(subtitle_, T::reg(11.5, C::muted()), 2)};
 }
 
 qreal PrinterRow::textWidth(int width) const { return std::max<qreal>(40, width - 3 * pad - checkSize); }
