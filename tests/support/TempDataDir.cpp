@@ -21,7 +21,9 @@
 #include "session/AppSession.h"
 #include "sync/SyncService.h"
 #include "sync/SyncTrace.h"
+#include "ui/CatalogUi.h"
 #include "ui/Desk.h"
+#include "ui/pages/sales/PosState.h"
 #include "ui/OrvaneMode.h"
 #include "ui_kit/QelTheme.h"
 
@@ -71,6 +73,8 @@ void TempDataDir::resetServices()
     Wedge::resetForTest();
     ScanTargets::resetForTest();
     Desk::resetForTest();
+    CatalogUi::resetForTest();
+    PosState::resetForTest();
 }
 
 }
