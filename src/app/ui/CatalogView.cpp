@@ -45,6 +45,7 @@ void CatalogView::setListMode(bool list)
     setResizeMode(QListView::Adjust);
     setMovement(QListView::Static);
     setSpacing(0);
+    setHorizontalScrollBarPolicy(list ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
     setGridSize(list ? QSize() : QSize(ItemTile::width + ItemTile::gap, ItemTile::height + ItemTile::gap));
     doItemsLayout();
 }

@@ -63,10 +63,8 @@ ItemRow::ItemRow(const CatalogModel *model, Action onTap, QObject *parent)
 {
 }
 
-QSize ItemRow::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const
-{
-    return {option.rect.width(), height};
-}
+// Rows take the view's width; asking for none keeps the list from scrolling sideways.
+QSize ItemRow::sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const { return {1, height}; }
 
 QRect ItemRow::addRect(const QRect &row, Qt::LayoutDirection direction)
 {
