@@ -13,5 +13,12 @@ struct Picked {
     std::optional<QString> email;
     double balance = 0.0;
 
+    Picked withBalance(double value) const
+    {
+        Picked copy = *this;
+        copy.balance = value;
+        return copy;
+    }
+
     friend bool operator==(const Picked &, const Picked &) = default;
 };
