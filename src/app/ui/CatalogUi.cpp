@@ -102,17 +102,18 @@ QCoro::Task<bool> CatalogUi::_download(qint64 itemId)
 {
     co_await _enter();
     bool known = true;
+    std::optional<QString> text;
+    Bytes bytes;
+    Bytes small;
     try {
         if (!hasEntry(itemId)) {
-            const std::optional<QString> text = co_await Data::itemImage(itemId);
+            text = co_await Data::itemImage(itemId);
             known = text.has_value();
-            if (known) {
-                const Bytes bytes = bytesOf(text);
-                Bytes small;
-                if (bytes)
-                    small = co_await thumb(*bytes);
+            bytes = bytesOf(text);
+            if (bytes)
+                small = co_await thumb(*bytes);
+            if (known)
                 _keep(itemId, small);
-            }
         }
     } catch (const std::exception &) {
         known = false;

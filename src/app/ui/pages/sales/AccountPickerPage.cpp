@@ -161,13 +161,15 @@ QCoro::Task<> AccountPickerPage::search(QString text)
     Data::Effects effects;
     bool offline = offlineBefore;
     bool lost = false;
+    QList<CustRow> customerRows;
+    QList<EntryAccountRow> entryRows;
     try {
         if (customers) {
-            const QList<CustRow> rows = co_await Data::accountList(tp, text);
-            found = AccountPickerState::fromCustomers(rows);
+            customerRows = co_await Data::accountList(tp, text);
+            found = AccountPickerState::fromCustomers(customerRows);
         } else {
-            const QList<EntryAccountRow> rows = co_await Data::entryAccountList(text, scope);
-            found = AccountPickerState::fromEntries(rows);
+            entryRows = co_await Data::entryAccountList(text, scope);
+            found = AccountPickerState::fromEntries(entryRows);
         }
         // A search that lost the server on the way was answered from the cache.
         offline = offlineBefore || AppSession::offline();
