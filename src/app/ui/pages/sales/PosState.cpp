@@ -361,12 +361,18 @@ QList<PosItem> PosState::_stockFiltered(QList<PosItem> found) const
     return kept;
 }
 
+// The views of one list live in one block: a search that finds tens of thousands of
+// items makes one allocation, not one per item.
 void PosState::_showItems()
 {
+    auto block = std::make_shared<std::vector<PosItemVm>>();
+    block->reserve(size_t(items.size()));
+    for (qsizetype i = 0; i < items.size(); ++i)
+        block->emplace_back(items[i], i % 2 == 1, _ratePrice(items[i]));
     QList<PosItemVmPtr> made;
     made.reserve(items.size());
-    for (qsizetype i = 0; i < items.size(); ++i)
-        made.append(PosItemVm::make(items[i], i % 2 == 1, _ratePrice(items[i])));
+    for (PosItemVm &vm : *block)
+        made.append(PosItemVmPtr(block, &vm));
     vms = std::move(made);
     _updateBadges();
     if (shown())
@@ -443,6 +449,9 @@ void PosState::_updateBadges()
         vmByMid.reset();
         badged.clear();
     }
+    // With an empty cart no view shows a badge: the index waits for the first line.
+    if (lines.isEmpty() && badged.isEmpty())
+        return;
     if (!vmByMid) {
         QHash<qint64, PosItemVmPtr> index;
         index.reserve(vms.size());
