@@ -1,12 +1,11 @@
 #include "ui/StarRow.h"
 
-#include <QEvent>
-
+#include <algorithm>
 #include <cmath>
 #include <numeric>
 
 StarRow::StarRow(const QList<double> &widths, const QList<QWidget *> &cells, QWidget *parent)
-    : QWidget(parent), widths_(widths), cells_(cells)
+    : PlacingRow(parent), widths_(widths), cells_(cells)
 {
     Q_ASSERT(widths.size() == cells.size());
     for (QWidget *cell : cells)
@@ -43,7 +42,9 @@ int StarRow::cellHeight(QWidget *cell, int width) const
 {
     if (width <= 0)
         return 0;
-    return cell->hasHeightForWidth() ? cell->heightForWidth(width) : cell->sizeHint().height();
+    // A cell of a fixed height (a field) keeps it even when its hint is smaller.
+    const int hint = cell->hasHeightForWidth() ? cell->heightForWidth(width) : cell->sizeHint().height();
+    return std::max(hint, cell->minimumHeight());
 }
 
 int StarRow::heightForWidth(int width) const
@@ -79,19 +80,4 @@ void StarRow::place()
         cell->setGeometry(x, (height() - h) / 2, w, h);
         at += w + gap;
     }
-}
-
-void StarRow::resizeEvent(QResizeEvent *event)
-{
-    place();
-    QWidget::resizeEvent(event);
-}
-
-bool StarRow::event(QEvent *event)
-{
-    if (event->type() == QEvent::LayoutRequest || event->type() == QEvent::LayoutDirectionChange) {
-        updateGeometry();
-        place();
-    }
-    return QWidget::event(event);
 }

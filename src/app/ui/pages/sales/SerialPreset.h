@@ -2,7 +2,7 @@
 
 #include <QString>
 
-// A serial-numbered item that the serial card hands to a new sales order.
+// A serial-numbered item handed to a new sales order: its one line, quantity 1.
 struct SerialPreset {
     qint64 mid = 0;
     QString name;
