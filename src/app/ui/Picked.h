@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMetaType>
 #include <QString>
 
 #include <optional>
@@ -22,3 +23,5 @@ struct Picked {
 
     friend bool operator==(const Picked &, const Picked &) = default;
 };
+
+Q_DECLARE_METATYPE(Picked)

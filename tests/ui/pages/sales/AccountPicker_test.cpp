@@ -1,54 +1,50 @@
 #include "data/Data.h"
 #include "fake_server/Answer.h"
-#include "net/Api.h"
 #include "core/Crash.h"
 #include "core/Fmt.h"
-#include "support/FakeServerTest.h"
-#include "support/RunTask.h"
-#include "support/ScreenLook.h"
-#include "ui/BoxRorod.h"
+#include "session/AppSession.h"
+#include "support/ScreenTest.h"
 #include "ui/CatChip.h"
+#include "ui/PageStack.h"
 #include "ui/pages/sales/AccountPickerPage.h"
 #include "ui/pages/sales/PickRow.h"
-#include "ui/pages/sales/SalesShell.h"
+#include "ui/widgets.h"
 
 #include <QLineEdit>
 #include <QTest>
 #include <gtest/gtest.h>
 
+using test_support::Pending;
 using test_support::runTask;
-using test_support::waitUntil;
 
 namespace {
 
-class AccountPicker : public test_support::FakeServerTest {
+class AccountPicker : public test_support::ScreenTest {
 protected:
-    void SetUp() override
-    {
-        FakeServerTest::SetUp();
-        test_support::useLook("en", "teal");
-        const auto reply = runTask(Api::login("demo", "admin", "1234", QString()));
-        ASSERT_TRUE(reply && reply->ok());
-        AppSession::signIn(*reply, "demo", "admin", false);
-    }
-    void TearDown() override
-    {
-        SalesShell::loginRoute = nullptr;
-        FakeServerTest::TearDown();
-    }
-
+    // Opens the picker over the top page as a screen does; the page, or null.
     AccountPickerPage *open(AccountPickerState::Args args)
     {
-        page = std::make_unique<AccountPickerPage>(std::move(args));
-        page->resize(560, 760);
-        page->show();
-        return page.get();
+        picking.emplace(AccountPickerPage::pick(top(), std::move(args)));
+        page = qobject_cast<AccountPickerPage *>(top());
+        return page;
     }
     AccountPickerPage *openCustomers(qint64 tp = 22)
     {
         return open({.kind = "cust", .tp = tp, .title = L::t("pos.pickCust")});
     }
-    bool settled() const { return !page->state().busy; }
+    // Closes the page with the close button; what the picker handed back.
+    std::optional<Picked> closePage()
+    {
+        click("pick.close");
+        return outcome();
+    }
+    std::optional<Picked> outcome()
+    {
+        EXPECT_TRUE(picking && picking->wait());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return picking && picking->done() ? picking->value() : std::nullopt;
+    }
+    bool settled() const { return page && !page->state().busy; }
 
     // Queues a credit sale of the customer, as a save made offline would.
     void queueSale(qint64 account, double net)
@@ -76,7 +72,8 @@ protected:
         QTest::keyClick(field, Qt::Key_Return);
     }
 
-    std::unique_ptr<AccountPickerPage> page;
+    std::optional<Pending<std::optional<Picked>>> picking;
+    QPointer<AccountPickerPage> page;
 };
 
 }
@@ -92,20 +89,19 @@ TEST_F(AccountPicker, ListsTheCustomerDirectoryAndHandsBackTheTappedRow)
     EXPECT_TRUE(first->row().phone.has_value());
     EXPECT_EQ(first->row().customerId, 501);
 
-    auto done = page->result();
     QTest::mouseClick(row(12002), Qt::LeftButton);
-    const std::optional<Picked> picked = runTask(std::move(done));
+    const std::optional<Picked> picked = outcome();
     ASSERT_TRUE(picked);
     EXPECT_EQ(picked->accountId, 12002);
     EXPECT_DOUBLE_EQ(picked->balance, -1420.81);
+    EXPECT_FALSE(page) << "the page went with its row";
 }
 
 TEST_F(AccountPicker, TheCloseButtonGivesNothing)
 {
     openCustomers();
-    auto done = page->result();
-    QTest::mouseClick(page->findChild<QWidget *>("pick.close"), Qt::LeftButton);
-    EXPECT_FALSE(runTask(std::move(done)));
+    EXPECT_FALSE(closePage());
+    EXPECT_FALSE(page);
 }
 
 TEST_F(AccountPicker, ASubmittedSearchShowsItsFirst30AndTypingAloneSearchesNothing)
@@ -115,7 +111,7 @@ TEST_F(AccountPicker, ASubmittedSearchShowsItsFirst30AndTypingAloneSearchesNothi
     const int asked = server.countOf("Documents/AccountList");
     QLineEdit *field = searchField();
     ASSERT_TRUE(field);
-    EXPECT_TRUE(field->hasFocus()) << "the field is focused when the page opens";
+    EXPECT_EQ(field->window()->focusWidget(), field) << "the field is focused when the page opens";
     QTest::keyClicks(field, "C55");
     QCoreApplication::processEvents();
     EXPECT_EQ(server.countOf("Documents/AccountList"), asked);
@@ -134,7 +130,7 @@ TEST_F(AccountPicker, TheListRememberedOnlineIsShownAtOnceAndReplacedWithoutABus
 {
     openCustomers();
     ASSERT_TRUE(waitUntil([&] { return settled() && !rows().isEmpty(); }));
-    page.reset();
+    closePage();
 
     server.script("Documents/AccountList", fake::Answer::delayed(200));
     const int before = server.countOf("Documents/AccountList");
@@ -151,7 +147,7 @@ TEST_F(AccountPicker, OfflineBalancesCarryTheQueueAndAreMarkedApproximate)
 {
     openCustomers();
     ASSERT_TRUE(waitUntil([&] { return settled() && !rows().isEmpty(); }));
-    page.reset();
+    closePage();
     AppSession::setOffline(true);
     queueSale(12003, 100);
 
@@ -161,18 +157,17 @@ TEST_F(AccountPicker, OfflineBalancesCarryTheQueueAndAreMarkedApproximate)
     const double listed = -1500.0 + (2 * 7919 % 500000) / 100.0;
     EXPECT_EQ(row(12003)->balanceText(), "≈ " + Fmt::n(listed + 100));
     EXPECT_EQ(row(12001)->balanceText(), "≈ -1,500.00") << "rows no document touches are marked too";
-    auto done = page->result();
     QTest::mouseClick(row(12003), Qt::LeftButton);
-    const auto picked = runTask(std::move(done));
+    const auto picked = outcome();
     ASSERT_TRUE(picked);
     EXPECT_NEAR(picked->balance, listed + 100, 1e-9) << "the adjusted balance is the one handed back";
 
     for (const char *lang : {"ar", "en"}) {
-        test_support::useLook(lang, "teal");
+        useLang(lang);
         openCustomers();
-        page->setLayoutDirection(L::dir());
         ASSERT_TRUE(waitUntil([&] { return settled() && !rows().isEmpty(); }));
-        test_support::saveShot(page.get(), QStringLiteral("screen-sales-picker-%1").arg(lang));
+        savePicture("sales", "picker");
+        closePage();
     }
 }
 
@@ -212,7 +207,7 @@ TEST_F(AccountPicker, EntryAccountsByScope)
     EXPECT_TRUE(customers->selected());
     EXPECT_FALSE(suppliers->selected());
 
-    page.reset();
+    closePage();
     open({.kind = "entry", .tp = 22, .scope = 0, .title = L::t("tp.cashDebit"), .showScopes = true});
     for (const char *id : {"pick.scope.3", "pick.scope.4", "pick.scope.1"})
         EXPECT_FALSE(page->findChild<CatChip *>(id)->selected()) << id;
@@ -226,12 +221,13 @@ TEST_F(AccountPicker, FailuresEndTheSearchQuietlyAndALostSessionGoesToTheLogin)
     EXPECT_TRUE(rows().isEmpty()) << "nothing cached";
     EXPECT_TRUE(page->findChild<QWidget *>("pick.none"));
 
+    closePage();
+
     AppSession::setOffline(false);
-    QWidget *routed = nullptr;
-    SalesShell::loginRoute = [&](QWidget *from) { routed = from; };
     server.dropSessions();
     openCustomers();
-    ASSERT_TRUE(waitUntil([&] { return routed != nullptr; }));
-    EXPECT_EQ(routed, page.get());
+    EXPECT_FALSE(outcome()) << "the page went without a row";
     EXPECT_FALSE(AppSession::hasSession());
+    ASSERT_EQ(widgets::appNav()->pages().size(), 1) << "nothing of the lost session stays behind the login";
+    EXPECT_EQ(top()->objectName(), "login");
 }

@@ -11,10 +11,9 @@
 #include "ui/IcText.h"
 #include "ui/PageHeader.h"
 #include "ui/grid_ui.h"
+#include "ui/widgets.h"
 #include "ui/pages/sales/PickRow.h"
-#include "ui/pages/sales/SalesShell.h"
 
-#include <QCoro/QCoroSignal>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPointer>
@@ -90,6 +89,8 @@ QWidget *AccountPickerPage::searchBand()
         connect(search_, &BoxRorod::submitted, this,
                 [this](const QString &text) { Crash::run(search(text), label); });
         row->addWidget(search_, 1);
+        // The page stack focuses the page it opens: the field takes it.
+        setFocusProxy(search_->editor());
     } else {
         row->addStretch(1);
     }
@@ -98,15 +99,6 @@ QWidget *AccountPickerPage::searchBand()
     row->addWidget(busy_);
     band->setMinimumHeight(48);
     return band;
-}
-
-void AccountPickerPage::showEvent(QShowEvent *event)
-{
-    RorodPage::showEvent(event);
-    if (search_ && !focused_) {
-        focused_ = true;
-        search_->editor()->setFocus();
-    }
 }
 
 void AccountPickerPage::refreshScopes()
@@ -183,7 +175,7 @@ QCoro::Task<> AccountPickerPage::search(QString text)
     if (!self)
         co_return;
     if (lost) {
-        SalesShell::goLogin(this);
+        grid_ui::goLogin(this);
         co_return;
     }
     if (generation != state_.generation)
@@ -202,17 +194,19 @@ void AccountPickerPage::close(std::optional<Picked> picked)
     if (done_)
         return;
     done_ = true;
-    result_ = picked;
-    emit finished(picked);
+    widgets::pop(this, picked ? QVariant::fromValue(*picked) : QVariant());
 }
 
-QCoro::Task<std::optional<Picked>> AccountPickerPage::result()
+QCoro::Task<std::optional<Picked>> AccountPickerPage::pick(QPointer<QWidget> context, AccountPickerState::Args args)
 {
-    QPointer<AccountPickerPage> self(this);
-    if (!done_)
-        co_await qCoro(this, &AccountPickerPage::finished);
-    if (!self)
-        co_return std::nullopt;
-    const std::optional<Picked> picked = result_;
-    co_return picked;
+    auto *page = new AccountPickerPage(std::move(args));
+    const QVariant closedWith = co_await widgets::push(context, page);
+    co_return pickedOf(closedWith);
+}
+
+std::optional<Picked> AccountPickerPage::pickedOf(const QVariant &closedWith)
+{
+    if (!closedWith.canConvert<Picked>())
+        return std::nullopt;
+    return closedWith.value<Picked>();
 }

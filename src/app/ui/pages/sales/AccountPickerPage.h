@@ -4,6 +4,8 @@
 #include "ui/pages/sales/AccountPickerState.h"
 
 #include <QCoro/QCoroTask>
+#include <QPointer>
+#include <QVariant>
 #include <optional>
 
 class BoxRorod;
@@ -21,18 +23,14 @@ class AccountPickerPage : public RorodPage {
 public:
     explicit AccountPickerPage(AccountPickerState::Args args, QWidget *parent = nullptr);
 
+    // Opens the picker over the context; the tapped row, or nothing when it was closed.
+    static QCoro::Task<std::optional<Picked>> pick(QPointer<QWidget> context, AccountPickerState::Args args);
+    // The row a page closed with, from the value the page stack hands back.
+    static std::optional<Picked> pickedOf(const QVariant &closedWith);
+
     const AccountPickerState &state() const { return state_; }
-    // Completes when the page closes: the tapped row, or nothing.
-    QCoro::Task<std::optional<Picked>> result();
-    bool isDone() const { return done_; }
 
     QCoro::Task<> search(QString text);
-
-signals:
-    void finished(std::optional<Picked> picked);
-
-protected:
-    void showEvent(QShowEvent *event) override;
 
 private:
     QWidget *scopeBar();
@@ -49,6 +47,4 @@ private:
     QScrollArea *list_ = nullptr;
     QVBoxLayout *rows_ = nullptr;
     bool done_ = false;
-    std::optional<Picked> result_;
-    bool focused_ = false;
 };

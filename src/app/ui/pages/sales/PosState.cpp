@@ -7,7 +7,7 @@
 #include "data/Data.h"
 #include "net/SessionLost.h"
 #include "session/AppSession.h"
-#include "ui/pages/sales/SalesShell.h"
+#include "ui/ErrorText.h"
 
 #include <QSet>
 #include <cmath>
@@ -422,7 +422,7 @@ QCoro::Task<> PosState::_loadItems(bool serverSearch)
         if (shown()) {
             busy = false;
             hooks.message(L::t(QStringLiteral("error")),
-                          L::t(QStringLiteral("pos.itemsFail")) + SalesShell::errorText(failure));
+                          L::t(QStringLiteral("pos.itemsFail")) + ErrorText::of(failure));
         }
     } else if (newest) {
         const bool painted = peeked && peeked->constData() == found.constData() && peeked->size() == found.size();
