@@ -1,5 +1,7 @@
 #include "ui/CatalogModel.h"
 
+#include <QMouseEvent>
+
 CatalogModel::CatalogModel(QObject *parent) : QAbstractListModel(parent) {}
 
 CatalogModel::~CatalogModel() { unlistenAll(); }
@@ -56,4 +58,14 @@ void CatalogModel::vmChanged(const PosItemVm &vm)
             emit dataChanged(at, at);
             return;
         }
+}
+
+PosItemVmPtr CatalogModel::tappedAt(const QEvent *event, const QModelIndex &index, const QRect &target) const
+{
+    if (event->type() != QEvent::MouseButtonRelease || !index.isValid() || index.row() >= vms_.size())
+        return nullptr;
+    const auto *mouse = static_cast<const QMouseEvent *>(event);
+    if (mouse->button() != Qt::LeftButton || !target.contains(mouse->position().toPoint()))
+        return nullptr;
+    return vms_[index.row()];
 }

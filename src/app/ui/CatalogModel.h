@@ -5,6 +5,8 @@
 #include <QAbstractListModel>
 #include <QList>
 
+class QEvent;
+
 // The catalogue items a grid or a list shows, one view model per row. A view
 // model that changes (its picture arrived, its badge changed) repaints its row only.
 class CatalogModel : public QAbstractListModel, private PosItemVm::Listener {
@@ -20,6 +22,8 @@ public:
     const QList<PosItemVmPtr> &vms() const { return vms_; }
     const PosItemVmPtr &vmAt(int row) const { return vms_[row]; }
     QModelIndex indexOfMid(qint64 mid) const;
+    // The item of a left-button release inside the target, else null: a tap as the delegates take it.
+    PosItemVmPtr tappedAt(const QEvent *event, const QModelIndex &index, const QRect &target) const;
 
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;

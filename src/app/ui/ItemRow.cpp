@@ -8,7 +8,6 @@
 #include "ui_kit/T.h"
 #include "ui_kit/TextPainter.h"
 
-#include <QMouseEvent>
 #include <QPainter>
 #include <QStyle>
 
@@ -114,12 +113,10 @@ void ItemRow::paint(QPainter *painter, const QStyleOptionViewItem &option, const
 bool ItemRow::editorEvent(QEvent *event, QAbstractItemModel *, const QStyleOptionViewItem &option,
                           const QModelIndex &index)
 {
-    if (event->type() != QEvent::MouseButtonRelease || !index.isValid())
-        return false;
-    const auto *mouse = static_cast<QMouseEvent *>(event);
-    if (mouse->button() != Qt::LeftButton || !addRect(option.rect, option.direction).contains(mouse->position().toPoint()))
+    const PosItemVmPtr vm = model_->tappedAt(event, index, addRect(option.rect, option.direction));
+    if (!vm)
         return false;
     if (onTap_)
-        onTap_(model_->vmAt(index.row()));
+        onTap_(vm);
     return true;
 }

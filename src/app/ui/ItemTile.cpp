@@ -8,7 +8,6 @@
 #include "ui_kit/T.h"
 #include "ui_kit/TextPainter.h"
 
-#include <QMouseEvent>
 #include <QPainter>
 
 namespace {
@@ -94,12 +93,10 @@ void ItemTile::paint(QPainter *painter, const QStyleOptionViewItem &option, cons
 bool ItemTile::editorEvent(QEvent *event, QAbstractItemModel *, const QStyleOptionViewItem &option,
                            const QModelIndex &index)
 {
-    if (event->type() != QEvent::MouseButtonRelease || !index.isValid())
-        return false;
-    const auto *mouse = static_cast<QMouseEvent *>(event);
-    if (mouse->button() != Qt::LeftButton || !tileRect(option.rect).contains(mouse->position().toPoint()))
+    const PosItemVmPtr vm = model_->tappedAt(event, index, tileRect(option.rect));
+    if (!vm)
         return false;
     if (onTap_)
-        onTap_(model_->vmAt(index.row()));
+        onTap_(vm);
     return true;
 }
