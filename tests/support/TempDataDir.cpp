@@ -24,6 +24,7 @@
 #include "session/AppSession.h"
 #include "sync/SyncService.h"
 #include "sync/SyncTrace.h"
+#include "ui/CatalogUi.h"
 #include "ui/Desk.h"
 #include "ui/Dialogs.h"
 #include "ui/ErrorNotice.h"
@@ -33,6 +34,7 @@
 #include "ui/ThemeChoice.h"
 #include "ui/pages/shell/LoginPage.h"
 #include "ui/pages/shell/HomeScreens.h"
+#include "ui/pages/sales/PosState.h"
 #include "ui_kit/QelTheme.h"
 
 #include <QApplication>
@@ -86,6 +88,8 @@ void TempDataDir::resetServices()
     Wedge::resetForTest();
     ScanTargets::resetForTest();
     Desk::resetForTest();
+    CatalogUi::resetForTest();
+    PosState::resetForTest();
     resetShell();
 }
 

@@ -3,6 +3,7 @@
 #include "core/Clock.h"
 #include "data/CatalogIndex.h"
 #include "data/ItemKeys.h"
+#include "data/LaterRelease.h"
 #include "net/Api.h"
 #include "net/ReadShortfall.h"
 
@@ -61,6 +62,7 @@ void Data::resetForTest()
     _catalogHotStamp.clear();
     _catalogStale = false;
     _catalogHot.reset();
+    LaterRelease::resetForTest();
     _catalogHotNames = {};
     CatalogIndex::resetForTest();
     ItemKeys::resetForTest();
