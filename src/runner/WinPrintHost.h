@@ -4,6 +4,8 @@
 #include "runner/RequestGuard.h"
 
 #include <QByteArray>
+#include <QCoro/QCoroTask>
+#include <QUrl>
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
@@ -48,8 +50,9 @@ public:
     static QString DefaultFontsFolder();
 
     void SetFontsFolder(const QString &folder) { fontsFolder_ = folder; }
-    // The company's server, the only outside host the documents may load from.
-    void SetServerSource(RequestGuard::ServerSource source);
+    // The company's server (the session's), whose pictures and other resources the
+    // documents may show: the program fetches them, the page itself reaches no network.
+    void SetServerAddress(const QUrl &server);
     // A load whose document never finishes (a picture that never arrives)
     // would refuse every later load as busy; it fails at this deadline.
     void SetLoadDeadline(std::chrono::milliseconds deadline) { loadDeadline_.setInterval(deadline); }
@@ -84,6 +87,7 @@ private:
     void ShowPrintDialog(Reply reply);
     void PlaceDialog(QWidget *dialog) const;
     void ServeResource(QWebEngineUrlRequestJob *job);
+    static QCoro::Task<> ServeFromServer(QPointer<QWebEngineUrlRequestJob> job, QUrl url);
 
     void QueuePrint(PrintJob job);
     void StartNextPrint();
@@ -105,6 +109,7 @@ private:
     bool stopping_ = false;
     QTimer loadDeadline_;
     QString fontsFolder_;
+    QUrl server_;
     std::deque<PrintJob> prints_;
     std::optional<PrintJob> printing_;
 };

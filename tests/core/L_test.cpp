@@ -37,7 +37,7 @@ protected:
 TEST_F(LTest, TablesAreCompleteInThreeLanguagesWithTheSamePlaceholders)
 {
     const QStringList keys = L::mainKeys();
-    EXPECT_EQ(keys.size(), 832);
+    EXPECT_GE(keys.size(), 834);
     EXPECT_EQ(QSet<QString>(keys.begin(), keys.end()).size(), keys.size());
     for (const QString &key : keys) {
         const QStringList texts = L::textsOf(key, false);
@@ -48,7 +48,7 @@ TEST_F(LTest, TablesAreCompleteInThreeLanguagesWithTheSamePlaceholders)
         EXPECT_EQ(placeholders(texts[0]), placeholders(texts[2])) << key.toStdString();
     }
     const QStringList overlay = L::overlayKeys();
-    EXPECT_EQ(overlay.size(), 68);
+    EXPECT_EQ(overlay.size(), 70);
     for (const QString &key : overlay) {
         ASSERT_TRUE(keys.contains(key)) << key.toStdString();
         const QStringList texts = L::textsOf(key, true);

@@ -143,6 +143,7 @@ TEST_F(Grid, DateBoxShowsTheSameDayFormInEveryLanguageAndReportsAPick)
     EXPECT_EQ(calendar->minimumDate(), QDate(2000, 1, 1));
     EXPECT_EQ(calendar->maximumDate(), QDate(2100, 1, 1));
     EXPECT_EQ(calendar->locale().language(), QLocale::Arabic);
+    test_support::saveShot(box.picker(), "kit-datepicker-ar");
     box.picker()->close();
     EXPECT_EQ(picks.size(), 0) << "a closed picker picks nothing";
 

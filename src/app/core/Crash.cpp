@@ -2,6 +2,7 @@
 
 #include "core/AppPaths.h"
 #include "core/Clock.h"
+#include "core/OwnerOnly.h"
 #include "core/SafeText.h"
 #include "net/NetLog.h"
 
@@ -58,11 +59,8 @@ void Crash::append(std::exception_ptr error, const QString &label, const QString
     const QString entry = "[" + NetLog::stamp(Clock::now()) + "] " + label + ": " + SafeText::clean(textOf(error)) + "\n"
                           + SafeText::server(stack) + "\n\n";
     QFile file(path);
-    const bool fresh = !file.exists();
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+    if (!OwnerOnly::openAppend(file))
         return;
-    if (fresh)
-        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     file.write(entry.toUtf8());
     file.flush();
 }

@@ -2,6 +2,7 @@
 
 #include "data/PrefStore.h"
 
+#include <QDir>
 #include <QFile>
 #include <QHash>
 #include <QJsonArray>
@@ -28,24 +29,39 @@ struct Table {
     }
 };
 
-Table loadTable(const QString &resource)
+void appendTable(Table &table, const QString &resource)
 {
     QFile file(resource);
     if (!file.open(QIODevice::ReadOnly))
         qFatal("missing text table %s", qPrintable(resource));
-    Table table;
     for (const auto &item : QJsonDocument::fromJson(file.readAll()).array()) {
         const QJsonArray a = item.toArray();
         Row row{a.at(0).toString(), {a.at(1).toString(), a.at(2).toString(), a.at(3).toString()}};
         table.index.insert(row.key, table.rows.size());
         table.rows.append(std::move(row));
     }
+}
+
+Table loadTable(const QString &resource)
+{
+    Table table;
+    appendTable(table, resource);
+    return table;
+}
+
+// Each area of screens keeps its texts in a file of its own under texts/screens.
+Table loadMainTable()
+{
+    Table table = loadTable(QStringLiteral(":/texts/main.json"));
+    const QDir screens(QStringLiteral(":/texts/screens"));
+    for (const QString &name : screens.entryList({QStringLiteral("*.json")}, QDir::Files, QDir::Name))
+        appendTable(table, screens.filePath(name));
     return table;
 }
 
 const Table &mainTable()
 {
-    static const Table table = loadTable(QStringLiteral(":/texts/main.json"));
+    static const Table table = loadMainTable();
     return table;
 }
 

@@ -302,6 +302,8 @@ private:
     static QList<T> _rowsOf(const JsonListPtr &list, const Make<T> &make);
     // Step 2 of every cache-through form: the user may not read the cache.
     static void _refuseOnlineOnly();
+    // A read met a network fault: the session goes offline and the answer comes from the device.
+    static void _fellBack();
     static QCoro::Task<std::optional<SaveResponse>> _save(QString kind, JsonObjectPtr payload, qint64 tp, qint64 prop,
                                                           QString descr, double total, Fetch<SaveResponse> send,
                                                           bool changesStock);
@@ -358,7 +360,7 @@ QCoro::Task<std::optional<T>> Data::_through(QString key, Fetch<T> fetch, QStrin
             co_return got;
         } catch (const NetFault &) {
         }
-        SyncService::wentOffline();
+        _fellBack();
     }
     _refuseOnlineOnly();
     const JsonObjectPtr cached = co_await LocalStore::getMap(k(key));
@@ -377,7 +379,7 @@ QCoro::Task<QList<T>> Data::_throughArr(QString key, FetchList<T> fetch, QString
             co_return got;
         } catch (const NetFault &) {
         }
-        SyncService::wentOffline();
+        _fellBack();
     }
     co_return co_await _offlineRows<T>(key, title, make);
 }
@@ -398,7 +400,7 @@ QCoro::Task<QList<T>> Data::_throughList(QString key, FetchList<T> fetch, QStrin
             co_return got;
         } catch (const NetFault &) {
         }
-        SyncService::wentOffline();
+        _fellBack();
     }
     co_return co_await _offlineRows<T>(key, title, make);
 }

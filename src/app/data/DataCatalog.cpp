@@ -4,6 +4,7 @@
 #include "data/CatalogIndex.h"
 #include "data/ItemKeys.h"
 #include "net/Api.h"
+#include "net/ReadShortfall.h"
 
 namespace {
 
@@ -180,8 +181,10 @@ QCoro::Task<Data::Items> Data::fetchFullCatalog(qint64 storeId, qint64 branch, s
     CatalogDownload::Result got = co_await CatalogDownload::run(pagesOf(storeId, branch, flag == 1),
                                                                 std::move(firstPage), std::move(onPage));
     // An incomplete list is answered but never kept: the next read downloads again.
-    if (!got.complete)
+    if (!got.complete) {
+        ReadShortfall::note();
         co_return got.items;
+    }
     dropPictures(got.items);
     const bool withStamp = flag == 1 && stamp && !stamp->isEmpty();
     LocalStore::Rows also;
@@ -256,7 +259,7 @@ QCoro::Task<Data::Items> Data::posCatalog(QString term, qint64 category, qint64 
             co_return filtered(items, itemMatcher(QString()), category, cats);
         } catch (const NetFault &) {
         }
-        SyncService::wentOffline();
+        _fellBack();
     }
 
     std::optional<Items> rows;
@@ -316,7 +319,7 @@ QCoro::Task<std::optional<Data::ItemCats>> Data::itemCatsMap()
             co_return std::as_const(_itemCats);
         } catch (const NetFault &) {
         }
-        SyncService::wentOffline();
+        _fellBack();
     }
     const std::optional<QList<ItemCatRow>> cached = co_await _cachedList<ItemCatRow>(k(QStringLiteral("itemcats")));
     if (!cached)

@@ -123,7 +123,7 @@ QCoro::Task<std::optional<DashboardMetrics>> Data::dashboard(QString from, QStri
             co_return co_await Api::dashboard(from, to, branch);
         } catch (const NetFault &) {
         }
-        SyncService::wentOffline();
+        _fellBack();
     }
     co_return dashboardFromOps(co_await _localOps(from, to));
 }
@@ -135,7 +135,7 @@ QCoro::Task<std::optional<DailyIncomeMetrics>> Data::dailyIncome(QString from, Q
             co_return co_await Api::dailyIncome(from, to, branch);
         } catch (const NetFault &) {
         }
-        SyncService::wentOffline();
+        _fellBack();
     }
     co_return _incomeFromOps(co_await _localOps(from, to));
 }
@@ -152,7 +152,7 @@ QCoro::Task<QList<DailyMoveRow>> Data::dailyMoves(QString from, QString to, qint
         }
         if (serverOld)
             throw ServerRefusal(L::f(QStringLiteral("svc.serverOld"), {L::t(QStringLiteral("dm.title"))}));
-        SyncService::wentOffline();
+        _fellBack();
     }
     QList<DailyMoveRow> rows;
     for (const PendingOp &op : co_await _localOps(from, to))

@@ -4,6 +4,7 @@
 #include "data/CatalogIndex.h"
 #include "data/ItemKeys.h"
 #include "net/Api.h"
+#include "net/ReadShortfall.h"
 
 #include <QCoro/QCoroSignal>
 
@@ -19,6 +20,12 @@ bool Data::_fresh(const QDateTime &loadedUtc, qint64 limitMicros)
 {
     const qint64 ageMicros = (Clock::utcNow().toMSecsSinceEpoch() - loadedUtc.toMSecsSinceEpoch()) * 1000;
     return ageMicros < limitMicros;
+}
+
+void Data::_fellBack()
+{
+    ReadShortfall::note();
+    SyncService::wentOffline();
 }
 
 void Data::_refuseOnlineOnly()

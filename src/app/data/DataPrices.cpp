@@ -2,6 +2,7 @@
 
 #include "core/Clock.h"
 #include "net/Api.h"
+#include "net/ReadShortfall.h"
 #include "net/SessionLost.h"
 
 namespace {
@@ -63,7 +64,7 @@ QCoro::Task<std::optional<Data::Amounts>> Data::itemPricesMap(qint64 priceList, 
             co_return std::as_const(_przHot);
         } catch (const NetFault &) {
         }
-        SyncService::wentOffline();
+        _fellBack();
     }
     const auto cached = co_await _cachedList<ItemPriceRow>(k(row));
     if (!cached)
@@ -86,7 +87,7 @@ QCoro::Task<std::optional<RatePricing::Bases>> Data::ratePricesMap(qint64 rateBa
             fault = true;
         }
         if (fault)
-            SyncService::wentOffline();
+            _fellBack();
         else if (rows)
             co_await LocalStore::set(k(row), JsonValue(_objectsOf(*rows)), false);
     }
@@ -113,10 +114,11 @@ QCoro::Task<std::optional<Data::Amounts>> Data::stockBalances(qint64 storeId, qi
         } catch (const SessionLost &) {
             throw;
         } catch (const std::exception &) {
+            ReadShortfall::noteUnlessDefinite(std::current_exception());
             rows.reset();
         }
         if (fault)
-            SyncService::wentOffline();
+            _fellBack();
         if (rows) {
             co_await LocalStore::setChunked(k(row), _objectsOf(*rows), {}, false);
             co_return balancesOf(*rows);

@@ -2,6 +2,7 @@
 
 #include "core/Clock.h"
 #include "net/Api.h"
+#include "net/ReadShortfall.h"
 #include "net/SessionLost.h"
 
 namespace {
@@ -186,11 +187,12 @@ QCoro::Task<std::optional<EssentialsInfo>> Data::essentials()
                 co_return got;
             }
         } catch (const HttpStatusError &) {
+            ReadShortfall::noteUnlessDefinite(std::current_exception());
         } catch (const NetFault &) {
             fault = true;
         }
         if (fault)
-            SyncService::wentOffline();
+            _fellBack();
     }
     const JsonObjectPtr cached = co_await LocalStore::getMap(key);
     if (!cached)
@@ -210,7 +212,7 @@ QCoro::Task<std::pair<double, qint64>> Data::taxData(qint64 taxId)
             co_return got;
         } catch (const NetFault &) {
         }
-        SyncService::wentOffline();
+        _fellBack();
     }
     const JsonObjectPtr cached = co_await LocalStore::getMap(key);
     if (!cached)
@@ -236,10 +238,11 @@ QCoro::Task<std::optional<AccInfo>> Data::stockAccount(qint64 storeId)
         } catch (const NetFault &) {
             fault = true;
         } catch (const std::exception &) {
+            ReadShortfall::noteUnlessDefinite(std::current_exception());
             co_return std::nullopt;
         }
         if (fault)
-            SyncService::wentOffline();
+            _fellBack();
     }
     const JsonObjectPtr cached = co_await LocalStore::getMap(key);
     if (!cached)
@@ -274,7 +277,7 @@ QCoro::Task<QString> Data::maxNumInvoice(qint64 tp, qint64 prop)
         co_return co_await Api::maxNumInvoice(tp, prop);
     } catch (const NetFault &) {
     }
-    SyncService::wentOffline();
+    _fellBack();
     co_return offlineNumber;
 }
 
@@ -286,6 +289,6 @@ QCoro::Task<QString> Data::maxNumTakePay(qint64 prop, qint64 tp)
         co_return co_await Api::maxNumTakePay(prop, tp);
     } catch (const NetFault &) {
     }
-    SyncService::wentOffline();
+    _fellBack();
     co_return offlineNumber;
 }

@@ -21,7 +21,7 @@ QCoro::Task<UnitCodes> Data::unitCodesMap(bool refresh)
             fault = true;
         }
         if (fault)
-            SyncService::wentOffline();
+            _fellBack();
         else if (rows)
             co_await LocalStore::setChunked(k(unitCodesKey), _objectsOf(*rows), {}, false);
     }

@@ -115,7 +115,7 @@ QCoro::Task<std::optional<UnitScanItem>> Data::unitCodeScan(QString code, qint64
             fault = true;
         }
         if (fault)
-            SyncService::wentOffline();
+            _fellBack();
     }
     co_return co_await unitCodeScanLocal(code, tp, storeId, catBranch >= 0 ? catBranch : branch);
 }

@@ -9,6 +9,7 @@
 #include "data/Settings.h"
 #include "data/SqliteError.h"
 #include "net/Api.h"
+#include "net/Json.h"
 #include "net/NetState.h"
 #include "net/SessionLost.h"
 #include "session/AppSession.h"
@@ -234,21 +235,29 @@ QCoro::Task<SyncOutcome> SyncService::_cycleSteps(bool refreshCache)
     const PushCounts counts = co_await _pushPending();
     co_await refreshPending();
     say(QStringLiteral("نتيجة الدورة: رُحّلت ") + num(counts.sent) + QStringLiteral(" · فشلت ") + num(counts.failed) +
-        QStringLiteral(" · بقي معلّقاً ") + num(pendingCount()));
+        QStringLiteral(" · بقي معلّقاً ") + num(pendingCount()) +
+        (counts.held > 0 ? QStringLiteral(" · محجوزة ") + num(counts.held) : QString()));
 
     if (refreshCache)
         Crash::run(SyncService::refreshCache(true), QStringLiteral("RefreshCache(force)"));
     else if ((wasOffline || counts.sent > 0) && autoEnabled())
         Crash::run(SyncService::refreshCache(false), QStringLiteral("RefreshCache(auto)"));
 
-    QString message;
+    const bool clean = counts.failed == 0 && counts.held == 0 && !counts.dataFault;
+    co_return outcomeOf(clean && !AppSession::offline(), cycleMessage(counts, pendingCount()), counts.dataFault);
+}
+
+QString SyncService::cycleMessage(const PushCounts &counts, qint64 waiting)
+{
+    if (counts.dataFault)
+        return L::f(QStringLiteral("svc.syncDataFault"), {counts.sent, waiting});
+    if (counts.held > 0)
+        return L::f(QStringLiteral("svc.syncHeld"), {counts.sent, counts.failed, counts.held});
     if (counts.sent == 0 && counts.failed == 0)
-        message = L::t(QStringLiteral("svc.syncOk"));
-    else if (counts.failed == 0)
-        message = L::f(QStringLiteral("svc.syncSent"), {counts.sent});
-    else
-        message = L::f(QStringLiteral("svc.syncPartial"), {counts.sent, counts.failed});
-    co_return outcomeOf(counts.failed == 0 && !AppSession::offline(), message);
+        return L::t(QStringLiteral("svc.syncOk"));
+    if (counts.failed == 0)
+        return L::f(QStringLiteral("svc.syncSent"), {counts.sent});
+    return L::f(QStringLiteral("svc.syncPartial"), {counts.sent, counts.failed});
 }
 
 QCoro::Task<bool> SyncService::silentRelogin()
@@ -363,16 +372,6 @@ QCoro::Task<> SyncService::_afterOfflineLoginJob()
 
 QCoro::Task<PushCounts> SyncService::_pushPending() { return PushRun::run(); }
 
-QCoro::Task<> SyncService::releaseHeld(qint64 id)
-{
-    const std::optional<PendingOp> op = co_await LocalStore::pendingOp(id);
-    if (!op || !op->outcomeUnknown())
-        co_return;
-    co_await LocalStore::noteAttempt(id, op->attempts, std::nullopt);
-    say(QStringLiteral("الحركة #") + num(id) + QStringLiteral(" أُطلقت بقرار المستخدم لإرسال واحد آخر"));
-    co_await refreshPending();
-}
-
 namespace {
 
 // Keys inside nested objects whose values may hold a customer's account or item id.
@@ -453,6 +452,20 @@ SyncService::Remapped SyncService::remapTempIds(JsonObject &payload, const IdMap
     _Remap walk(ids);
     walk.top(payload);
     return walk.outcome;
+}
+
+std::function<std::optional<QString>(const QString &)> SyncService::remapper(IdMap ids)
+{
+    return [ids](const QString &json) -> std::optional<QString> {
+        try {
+            const JsonValue value = Json::parse(json.toUtf8());
+            if (!value.isObject() || !remapTempIds(*value.object(), ids).changed)
+                return std::nullopt;
+            return QString::fromUtf8(Json::encode(value));
+        } catch (const JsonFormatError &) {
+            return std::nullopt; // the push itself reports a broken payload when it gets there
+        }
+    };
 }
 
 std::optional<qint64> SyncService::_asInt(const JsonValue &value)

@@ -7,6 +7,7 @@
 #include "ui_kit/QelTheme.h"
 #include "ui_kit/T.h"
 #include "ui_kit/TextPainter.h"
+#include "ui_kit/WidgetLook.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -144,13 +145,7 @@ void BoxRorod::restyle()
     const QColor hint = look_.onDark ? C::onDeepMuted() : C::muted();
     QWidget *edit = editor();
     edit->setFont(text.font);
-    QPalette palette = edit->palette();
-    palette.setColor(QPalette::Base, Qt::transparent);
-    palette.setColor(QPalette::Text, text.color);
-    palette.setColor(QPalette::PlaceholderText, hint);
-    palette.setColor(QPalette::Highlight, C::accent());
-    palette.setColor(QPalette::HighlightedText, C::onAccent());
-    edit->setPalette(palette);
+    edit->setPalette(WidgetLook::editor(edit->palette(), text.color, hint));
     if (lines_) {
         const int rows = std::max(1, look_.maxLines);
         const qreal lineH = QFontMetricsF(text.font).lineSpacing();

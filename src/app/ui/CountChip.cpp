@@ -9,7 +9,6 @@
 #include <QFontMetricsF>
 #include <QPainter>
 
-#include <cmath>
 
 namespace {
 
@@ -20,7 +19,7 @@ TextStyle chipStyle() { return T::bold(11.5, C::onDeep()); }
 
 }
 
-CountChip::CountChip(const QString &text, const QString &id, QWidget *parent) : QWidget(parent), text_(text)
+CountChip::CountChip(const QString &text, const QString &id, QWidget *parent) : QWidget(parent), Fittable(this), text_(text)
 {
     setObjectName(id);
     setAccessibleName(text);
@@ -36,32 +35,20 @@ void CountChip::setText(const QString &text)
     update();
 }
 
-void CountChip::setFitScale(qreal scale)
-{
-    if (qFuzzyCompare(scale, scale_))
-        return;
-    scale_ = scale;
-    updateGeometry();
-    update();
-}
-
 QSizeF CountChip::unscaledSize() const
 {
     return {QFontMetricsF(chipStyle().font).horizontalAdvance(text_) + 2 * side, chipHeight};
 }
 
-QSize CountChip::sizeHint() const
-{
-    const QSizeF size = unscaledSize() * scale_;
-    return {int(std::ceil(size.width())), int(std::ceil(size.height()))};
-}
+QSize CountChip::sizeHint() const { return scaledHint(); }
 
 void CountChip::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    p.scale(scale_, scale_);
-    const QRectF box = QRectF(0, 0, width() / scale_, height() / scale_).adjusted(0.5, 0.5, -0.5, -0.5);
+    const qreal scale = fitScale();
+    p.scale(scale, scale);
+    const QRectF box = QRectF(0, 0, width() / scale, height() / scale).adjusted(0.5, 0.5, -0.5, -0.5);
     const QPainterPath pill = CardShape{box.height() / 2}.path(box);
     p.fillPath(pill, C::onDeepFill());
     p.setPen(QPen(F::glassLine(), 1));

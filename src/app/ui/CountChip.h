@@ -13,7 +13,6 @@ public:
     QString text() const { return text_; }
     void setText(const QString &text);
 
-    void setFitScale(qreal scale) override;
     QSizeF unscaledSize() const override;
     QSize sizeHint() const override;
 
@@ -22,5 +21,4 @@ protected:
 
 private:
     QString text_;
-    qreal scale_ = 1;
 };

@@ -2,11 +2,9 @@
 
 #include "ui/Fittable.h"
 
-#include <QEvent>
-
 #include <cmath>
 
-FitRow::FitRow(const QList<QWidget *> &items, QWidget *parent) : QWidget(parent), items_(items)
+FitRow::FitRow(const QList<QWidget *> &items, QWidget *parent) : PlacingRow(parent), items_(items)
 {
     for (QWidget *item : items) {
         const bool hiddenByCaller = item->testAttribute(Qt::WA_WState_ExplicitShowHide) && item->isHidden();
@@ -69,19 +67,4 @@ void FitRow::place()
         item->setGeometry(QRectF(x, (height() - h) / 2, size.width(), h).toAlignedRect());
         at += rtl ? size.width() + gap * scale_ : -(size.width() + gap * scale_);
     }
-}
-
-void FitRow::resizeEvent(QResizeEvent *event)
-{
-    place();
-    QWidget::resizeEvent(event);
-}
-
-bool FitRow::event(QEvent *event)
-{
-    if (event->type() == QEvent::LayoutRequest || event->type() == QEvent::LayoutDirectionChange) {
-        updateGeometry();
-        place();
-    }
-    return QWidget::event(event);
 }

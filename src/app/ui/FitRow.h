@@ -1,12 +1,13 @@
 #pragma once
 
+#include "ui/PlacingRow.h"
+
 #include <QList>
-#include <QWidget>
 
 // A row of controls aligned to the end edge. When the row is narrower than the
 // controls' natural width they are scaled down uniformly, never up: kit
 // controls (Fittable) draw themselves smaller, others are squeezed.
-class FitRow : public QWidget {
+class FitRow : public PlacingRow {
     Q_OBJECT
 public:
     explicit FitRow(const QList<QWidget *> &items, QWidget *parent = nullptr);
@@ -19,13 +20,11 @@ public:
     QSize minimumSizeHint() const override;
 
 protected:
-    void resizeEvent(QResizeEvent *event) override;
-    bool event(QEvent *event) override;
+    void place() override;
 
 private:
     QSizeF naturalSizeOf(QWidget *item) const;
     QList<QWidget *> shown() const;
-    void place();
 
     QList<QWidget *> items_;
     qreal scale_ = 1;

@@ -9,7 +9,7 @@
 
 #include <cmath>
 
-KitButton::KitButton(const QString &label, const QString &id, QWidget *parent) : QAbstractButton(parent)
+KitButton::KitButton(const QString &label, const QString &id, QWidget *parent) : QAbstractButton(parent), Fittable(this)
 {
     setText(label);
     setObjectName(id);
@@ -20,25 +20,12 @@ KitButton::KitButton(const QString &label, const QString &id, QWidget *parent) :
     QelTheme::follow(this, [this] { update(); });
 }
 
-void KitButton::setFitScale(qreal scale)
-{
-    if (qFuzzyCompare(scale, scale_))
-        return;
-    scale_ = scale;
-    updateGeometry();
-    update();
-}
-
-QSize KitButton::sizeHint() const
-{
-    const QSizeF natural = naturalSize() * scale_;
-    return {int(std::ceil(natural.width())), int(std::ceil(natural.height()))};
-}
+QSize KitButton::sizeHint() const { return scaledHint(); }
 
 QSize KitButton::minimumSizeHint() const
 {
     const QSize hint = sizeHint();
-    return {sizePolicy().horizontalPolicy() == QSizePolicy::Fixed ? hint.width() : int(2 * sidePadding() * scale_),
+    return {sizePolicy().horizontalPolicy() == QSizePolicy::Fixed ? hint.width() : int(2 * sidePadding() * fitScale()),
             hint.height()};
 }
 
@@ -74,8 +61,9 @@ void KitButton::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    p.scale(scale_, scale_);
-    const QRectF box(0, 0, width() / scale_, height() / scale_);
+    const qreal scale = fitScale();
+    p.scale(scale, scale);
+    const QRectF box(0, 0, width() / scale, height() / scale);
     const Face f = face(box);
     p.setOpacity(f.opacity);
     p.fillPath(f.shape, f.fill);

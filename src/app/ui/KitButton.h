@@ -14,8 +14,6 @@
 class KitButton : public QAbstractButton, public Fittable {
     Q_OBJECT
 public:
-    void setFitScale(qreal scale) override;
-    qreal fitScale() const { return scale_; }
     QSizeF unscaledSize() const override { return naturalSize(); }
     GlyphLead lead() const { return Glyph::lead(text()); }
 
@@ -51,7 +49,4 @@ protected:
 
     void paintEvent(QPaintEvent *event) override;
     void changeEvent(QEvent *event) override;
-
-private:
-    qreal scale_ = 1;
 };

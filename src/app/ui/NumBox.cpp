@@ -4,6 +4,7 @@
 #include "ui_kit/CardLook.h"
 #include "ui_kit/QelTheme.h"
 #include "ui_kit/T.h"
+#include "ui_kit/WidgetLook.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -62,13 +63,7 @@ void NumBox::restyle()
 {
     const TextStyle text = T::reg(look_.fontSize);
     line_->setFont(text.font);
-    QPalette palette = line_->palette();
-    palette.setColor(QPalette::Base, Qt::transparent);
-    palette.setColor(QPalette::Text, text.color);
-    palette.setColor(QPalette::PlaceholderText, C::muted());
-    palette.setColor(QPalette::Highlight, C::accent());
-    palette.setColor(QPalette::HighlightedText, C::onAccent());
-    line_->setPalette(palette);
+    line_->setPalette(WidgetLook::editor(line_->palette(), text.color, C::muted()));
     update();
 }
 

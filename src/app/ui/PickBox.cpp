@@ -6,6 +6,7 @@
 #include "ui_kit/Sym.h"
 #include "ui_kit/T.h"
 #include "ui_kit/TextPainter.h"
+#include "ui_kit/WidgetLook.h"
 
 #include <QAbstractItemView>
 #include <QPainter>
@@ -50,11 +51,8 @@ void PickBox::restyle()
 {
     const TextStyle text = T::reg(14);
     setFont(text.font);
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Base, C::coat());
-    palette.setColor(QPalette::Window, C::coat());
-    palette.setColor(QPalette::Text, C::ink());
-    palette.setColor(QPalette::WindowText, C::ink());
+    QPalette palette = WidgetLook::surface(this->palette());
+    // The option under the pointer is tinted, not filled.
     palette.setColor(QPalette::Highlight, C::accentSoft());
     palette.setColor(QPalette::HighlightedText, C::accentDeep());
     setPalette(palette);

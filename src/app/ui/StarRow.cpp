@@ -1,12 +1,10 @@
 #include "ui/StarRow.h"
 
-#include <QEvent>
-
 #include <cmath>
 #include <numeric>
 
 StarRow::StarRow(const QList<double> &widths, const QList<QWidget *> &cells, QWidget *parent)
-    : QWidget(parent), widths_(widths), cells_(cells)
+    : PlacingRow(parent), widths_(widths), cells_(cells)
 {
     Q_ASSERT(widths.size() == cells.size());
     for (QWidget *cell : cells)
@@ -79,19 +77,4 @@ void StarRow::place()
         cell->setGeometry(x, (height() - h) / 2, w, h);
         at += w + gap;
     }
-}
-
-void StarRow::resizeEvent(QResizeEvent *event)
-{
-    place();
-    QWidget::resizeEvent(event);
-}
-
-bool StarRow::event(QEvent *event)
-{
-    if (event->type() == QEvent::LayoutRequest || event->type() == QEvent::LayoutDirectionChange) {
-        updateGeometry();
-        place();
-    }
-    return QWidget::event(event);
 }

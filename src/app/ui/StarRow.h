@@ -1,13 +1,14 @@
 #pragma once
 
+#include "ui/PlacingRow.h"
+
 #include <QList>
-#include <QWidget>
 
 // One row of a grid: cells side by side with a small gap, centred vertically.
 // A positive width is a weight (its share of the free width, as a whole
 // hundredth); zero or a negative width is a fixed size without its sign, and
 // 0 hides the cell. A grid uses one widths list for its head and every row.
-class StarRow : public QWidget {
+class StarRow : public PlacingRow {
     Q_OBJECT
 public:
     static constexpr int gap = 6;
@@ -23,12 +24,10 @@ public:
     int heightForWidth(int width) const override;
 
 protected:
-    void resizeEvent(QResizeEvent *event) override;
-    bool event(QEvent *event) override;
+    void place() override;
 
 private:
     int cellHeight(QWidget *cell, int width) const;
-    void place();
 
     QList<double> widths_;
     QList<QWidget *> cells_;

@@ -4,8 +4,12 @@
 #include "ui_kit/C.h"
 #include "ui_kit/QelTheme.h"
 #include "ui_kit/T.h"
+#include "ui_kit/WidgetLook.h"
 
 #include <QCalendarWidget>
+#include <QHeaderView>
+#include <QTableView>
+#include <QTextCharFormat>
 #include <QVBoxLayout>
 
 namespace {
@@ -36,11 +40,13 @@ DatePicker::DatePicker(const QDate &selected, QWidget *anchor)
     calendar_->setSelectedDate(selected.isValid() ? selected : QDate::currentDate());
     calendar_->setGridVisible(false);
     calendar_->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+    // Arabic day names are long words; their narrow forms keep the calendar compact.
+    calendar_->setHorizontalHeaderFormat(QCalendarWidget::SingleLetterDayNames);
     connect(calendar_, &QCalendarWidget::clicked, this, &DatePicker::finish);
     connect(calendar_, &QCalendarWidget::activated, this, &DatePicker::finish);
     restyle();
     QelTheme::follow(this, [this] { restyle(); });
-    adjustSize();
+    setFixedSize(320, 260);
     const QPoint below = anchor->mapToGlobal(QPoint(0, anchor->height() + 4));
     move(layoutDirection() == Qt::RightToLeft ? below - QPoint(width() - anchor->width(), 0) : below);
 }
@@ -58,15 +64,21 @@ void DatePicker::finish(const QDate &date)
 void DatePicker::restyle()
 {
     setFont(T::reg(13).font);
-    QPalette palette = this->palette();
+    QPalette palette = WidgetLook::surface(this->palette());
+    // The popup's own ground shows only as its one-pixel border.
     palette.setColor(QPalette::Window, C::line());
-    palette.setColor(QPalette::Base, C::coat());
-    palette.setColor(QPalette::AlternateBase, C::coatShade());
-    palette.setColor(QPalette::Button, C::coat());
-    palette.setColor(QPalette::ButtonText, C::ink());
-    palette.setColor(QPalette::Text, C::ink());
-    palette.setColor(QPalette::WindowText, C::ink());
-    palette.setColor(QPalette::Highlight, C::accent());
-    palette.setColor(QPalette::HighlightedText, C::onAccent());
     setPalette(palette);
+    calendar_->setPalette(WidgetLook::surface(calendar_->palette()));
+    // Every day in the ink: Qt would paint the weekend in a red of its own.
+    QTextCharFormat day;
+    day.setForeground(C::ink());
+    for (int weekday = Qt::Monday; weekday <= Qt::Sunday; ++weekday)
+        calendar_->setWeekdayTextFormat(Qt::DayOfWeek(weekday), day);
+    // Qt sizes the day cells by the font's widest glyph, which in the Arabic
+    // family is a long ligature: let the cells share the picker's width instead.
+    if (auto *days = calendar_->findChild<QTableView *>()) {
+        days->horizontalHeader()->setMinimumSectionSize(1);
+        days->verticalHeader()->setMinimumSectionSize(1);
+    }
+    calendar_->setMinimumSize(1, 1);
 }
