@@ -17,6 +17,7 @@
 #include "sync/ConnectivitySource.h"
 #include "sync/SyncService.h"
 #include "sync/SyncTrace.h"
+#include "ui/DataRepairDialog.h"
 #include "ui/DetailsBox.h"
 #include "ui/Dialogs.h"
 #include "ui/PageStack.h"
@@ -123,6 +124,13 @@ TEST_F(StartTest, AStepThatThrowsShowsTheStartFailureScreenAndARetryAfterTheCaus
     EXPECT_TRUE(shownError().contains("cannot create the data folder")) << shownError().toStdString();
     EXPECT_EQ(failedPage()->layoutDirection(), Qt::RightToLeft) << "it failed before the language was read: Arabic";
     EXPECT_EQ(widgets::appNav(), nullptr) << "no root page stack while it is up";
+
+    ASSERT_TRUE(test_support::click("start.repair"));
+    DataRepairDialog *repair = test_support::openDialog<DataRepairDialog>();
+    ASSERT_NE(repair, nullptr);
+    EXPECT_TRUE(repair->findChild<QWidget *>("repair.cause")->isVisible()) << "whatever kind of error stopped the start";
+    EXPECT_EQ(repair->findChild<DetailsBox *>("repair.details")->text(), shownError());
+    repair->close();
 
     QPointer<QWidget> failedRoot = host.root();
     ASSERT_TRUE(QFile::remove(vendorFolder()));

@@ -6,6 +6,8 @@
 #include <exception>
 #include <memory>
 #include <optional>
+#include <type_traits>
+#include <variant>
 
 namespace test_support {
 
@@ -22,17 +24,18 @@ public:
     {
         return waitUntil([this] { return state_->done; }, bound);
     }
-    // The value it ended with; rethrows what it raised.
+    // What it ended with; rethrows what it raised.
     T value() const
     {
         if (state_->error)
             std::rethrow_exception(state_->error);
-        return *state_->value;
+        if constexpr (!std::is_void_v<T>)
+            return *state_->value;
     }
 
 private:
     struct State {
-        std::optional<T> value;
+        std::conditional_t<std::is_void_v<T>, std::monostate, std::optional<T>> value;
         std::exception_ptr error;
         bool done = false;
     };
@@ -40,43 +43,10 @@ private:
     static QCoro::Task<> drive(QCoro::Task<T> task, std::shared_ptr<State> state)
     {
         try {
-            state->value.emplace(co_await std::move(task));
-        } catch (...) {
-            state->error = std::current_exception();
-        }
-        state->done = true;
-    }
-
-    std::shared_ptr<State> state_;
-};
-
-// The same for a task without a value.
-template <>
-class Pending<void> {
-public:
-    explicit Pending(QCoro::Task<> task) : state_(std::make_shared<State>()) { drive(std::move(task), state_); }
-
-    bool done() const { return state_->done; }
-    bool wait(std::chrono::milliseconds bound = std::chrono::seconds(10)) const
-    {
-        return waitUntil([this] { return state_->done; }, bound);
-    }
-    void value() const
-    {
-        if (state_->error)
-            std::rethrow_exception(state_->error);
-    }
-
-private:
-    struct State {
-        std::exception_ptr error;
-        bool done = false;
-    };
-
-    static QCoro::Task<> drive(QCoro::Task<> task, std::shared_ptr<State> state)
-    {
-        try {
-            co_await std::move(task);
+            if constexpr (std::is_void_v<T>)
+                co_await std::move(task);
+            else
+                state->value.emplace(co_await std::move(task));
         } catch (...) {
             state->error = std::current_exception();
         }

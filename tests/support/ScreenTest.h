@@ -24,7 +24,11 @@ namespace test_support {
 //   - signed in online as the demo company's "admin" through the services
 //     (the session set as the login page sets it);
 //   - the standard dialogs scripted: widgets::ask and the others are recorded
-//     in dialogs() and wait for answer().
+//     in dialogs() and wait for answer();
+//   - the network links a stand-in that only linksChanged() moves.
+// The palette is the device's ("navy" on a fresh folder); QelTheme::use
+// changes it. An exception out of an event handler reaches the crash log only
+// in a test program whose main makes a RorodApplication (tests/app does).
 //
 //   class PosScreen : public test_support::ScreenTest {};
 //   TEST_F(PosScreen, SavesASale) {

@@ -1,7 +1,6 @@
 #include "ui/Closing.h"
 
 #include <QCoreApplication>
-#include <QDialog>
 
 void Closing::finish(const QVariant &result) const
 {
@@ -23,12 +22,4 @@ QCoro::Task<QVariant> Closing::wait(Closing closing)
     co_await Completion::wait(closing.done);
     const QVariant result = *closing.value;
     co_return result;
-}
-
-Closing Closing::of(QDialog *dialog)
-{
-    const Closing closing;
-    QObject::connect(dialog, &QDialog::finished, closing.done.get(), [closing](int code) { closing.finishLater(code); });
-    QObject::connect(dialog, &QObject::destroyed, closing.done.get(), [closing] { closing.finishLater(); });
-    return closing;
 }

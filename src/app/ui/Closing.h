@@ -6,8 +6,6 @@
 #include <QVariant>
 #include <memory>
 
-class QDialog;
-
 // What a page or a dialog closed with, once it has closed: the one value its
 // opener waits for. A copy shares the outcome, so the waiter keeps it alive
 // whatever happens to the page.
@@ -24,7 +22,4 @@ struct Closing {
 
     // The value once closed; nothing (an invalid value) when closed without one.
     static QCoro::Task<QVariant> wait(Closing closing);
-    // Finishes with the dialog's result code, or with nothing when the dialog
-    // is destroyed before it finished.
-    static Closing of(QDialog *dialog);
 };

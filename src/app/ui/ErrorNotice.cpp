@@ -3,8 +3,8 @@
 #include "core/Clock.h"
 #include "core/Crash.h"
 #include "core/L.h"
+#include "data/SqliteError.h"
 #include "ui/DataRepairDialog.h"
-#include "ui/ErrorText.h"
 #include "ui/NoticeBar.h"
 #include "ui/PageStack.h"
 #include "ui/widgets.h"
@@ -26,7 +26,7 @@ void ErrorNotice::show(std::exception_ptr error) noexcept
         if (!widgets::appNav())
             return;
         _last() = now;
-        const bool database = ErrorText::isDatabase(error);
+        const bool database = SqliteError::is(error);
         QTimer::singleShot(0, [error, database] {
             try {
                 _raise(error, database);

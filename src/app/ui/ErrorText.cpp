@@ -45,24 +45,11 @@ QString ErrorText::of(std::exception_ptr error)
     }
 }
 
-bool ErrorText::isDatabase(std::exception_ptr error)
-{
-    if (!error)
-        return false;
-    try {
-        std::rethrow_exception(error);
-    } catch (const SqliteError &) {
-        return true;
-    } catch (...) {
-        return false;
-    }
-}
-
 namespace error_text {
 
 QCoro::Task<> showError(QPointer<QWidget> context, std::exception_ptr error, QString title)
 {
-    if (ErrorText::isDatabase(error))
+    if (SqliteError::is(error))
         co_await data_repair_dialog::showDataRepair(context, error);
     else
         co_await widgets::showMessage(context, title, ErrorText::of(error));

@@ -12,8 +12,6 @@ class QWidget;
 class ErrorText {
 public:
     static QString of(std::exception_ptr error);
-    // The local database's own error, which the data repair answers.
-    static bool isDatabase(std::exception_ptr error);
 };
 
 namespace error_text {

@@ -25,12 +25,12 @@ public:
     // Raised whenever the user's mode is loaded or set.
     static IntNotifier *changed();
 
-    static inline const QString deviceKey = QStringLiteral("qel.mode.device");
-    static QString userKey();
-
     static void resetForTest();
 
 private:
+    static inline const QString deviceKey = QStringLiteral("qel.mode.device");
+    static QString userKey();
+
     struct State {
         bool user = false;
         std::optional<QString> scope;

@@ -47,6 +47,4 @@ void QtTexts::use(const QString &lang)
     state() = {std::move(translator), lang};
 }
 
-QString QtTexts::installed() { return state().lang; }
-
 void QtTexts::resetForTest() { drop(); }

@@ -8,8 +8,6 @@
 class QtTexts {
 public:
     static void use(const QString &lang);
-    // The language whose translations are installed; empty for none.
-    static QString installed();
 
     static void resetForTest();
 };

@@ -26,8 +26,6 @@ ThemeChoice::State &ThemeChoice::_state()
 
 QString ThemeChoice::userKey() { return "qel.theme.u." + AppSession::scope(); }
 
-std::optional<QString> ThemeChoice::device() { return _state().device; }
-
 QCoro::Task<> ThemeChoice::loadDevice()
 {
     QelTheme::setAppDefault(QelPalette::navy);

@@ -25,14 +25,12 @@ public:
     // The palette's display name.
     static QString name(const QelPalette &palette);
 
-    static inline const QString deviceKey = QStringLiteral("qel.theme.device");
-    static QString userKey();
-    // The device's palette id as last read or written.
-    static std::optional<QString> device();
-
     static void resetForTest();
 
 private:
+    static inline const QString deviceKey = QStringLiteral("qel.theme.device");
+    static QString userKey();
+
     struct State {
         std::optional<QString> device;
         bool prefs = false;
