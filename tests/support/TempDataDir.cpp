@@ -24,6 +24,7 @@
 #include "session/AppSession.h"
 #include "sync/SyncService.h"
 #include "sync/SyncTrace.h"
+#include "ui/AccountPick.h"
 #include "ui/Desk.h"
 #include "ui/Dialogs.h"
 #include "ui/ErrorNotice.h"
@@ -69,6 +70,7 @@ void TempDataDir::resetServices()
     Settings::resetForTest();
     L::resetForTest();
     OrvaneMode::resetForTest();
+    AccountPick::resetForTest();
     ThemeChoice::resetForTest();
     Crash::resetForTest();
     Geo::resetForTest();
