@@ -2,6 +2,7 @@
 
 #include "data/LocalStore.h"
 #include "net/Json.h"
+#include "support/JsonBuild.h"
 #include "session/AppSession.h"
 #include "support/ScreenTest.h"
 #include "ui/pages/shell/PendingOpsModel.h"
@@ -11,26 +12,12 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QTest>
-#include <initializer_list>
 #include <optional>
 
 namespace shell_test {
 
-inline JsonObjectPtr object(std::initializer_list<std::pair<QString, JsonValue>> entries)
-{
-    auto o = JsonObject::create();
-    for (const auto &[key, value] : entries)
-        o->insert(key, value);
-    return o;
-}
-
-inline JsonListPtr list(std::initializer_list<JsonValue> values)
-{
-    auto l = JsonList::create();
-    for (const JsonValue &v : values)
-        l->push_back(v);
-    return l;
-}
+using test_support::list;
+using test_support::object;
 
 // The screen tests of the pending operations page: operations queued as the data
 // service queues them, each tagged so the server's copy is found, and the page's

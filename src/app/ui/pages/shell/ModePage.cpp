@@ -4,8 +4,7 @@
 #include "core/L.h"
 #include "ui/OrvaneMode.h"
 #include "ui/PageHeader.h"
-#include "ui/PageStack.h"
-#include "ui/widgets.h"
+#include "ui/pages/shell/LookBack.h"
 #include "ui_kit/C.h"
 #include "ui_kit/QelModeCard.h"
 #include "ui_kit/Sym.h"
@@ -41,13 +40,6 @@ QWidget *forYouLine()
     row->addWidget(new TextBlock(t("mode.wayFor"), [] { return T::reg(12.5, C::muted()); }));
     row->addStretch(1);
     return line;
-}
-
-void back(QWidget *page)
-{
-    const PageStack *stack = PageStack::of(page);
-    if (stack && stack->pages().size() > 1)
-        widgets::pop(page);
 }
 
 }
@@ -88,7 +80,7 @@ ModePage::ModePage(QWidget *parent) : RorodPage(parent)
 void ModePage::makeHeader()
 {
     auto *header = new PageHeader({.title = t("mode.way"), .back = true});
-    connect(header, &PageHeader::backClicked, this, [this] { back(this); });
+    connect(header, &PageHeader::backClicked, this, [this] { look_back::leave(this); });
     setHeader(header);
 }
 

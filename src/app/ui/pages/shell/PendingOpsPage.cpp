@@ -208,20 +208,8 @@ QCoro::Task<> PendingOpsPage::sendAgain(PendingOp op)
         co_return;
     }
     const bool yes = co_await widgets::ask(self.data(), t("pend.sendAgain"), t("pend.sendAgainAsk"));
-    if (!yes)
-        co_return;
-    std::exception_ptr failure;
-    try {
-        co_await SyncService::releaseHeld(op.id);
-    } catch (const std::exception &) {
-        failure = std::current_exception();
-    }
-    if (failure) {
-        co_await error_text::showError(self.data(), failure, t("pend.sendAgain"));
-        co_return;
-    }
-    if (self)
-        co_await syncAndReport();
+    if (yes && self)
+        co_await release(op.id, std::nullopt);
 }
 
 // A customer the server may have made already: the server's customer of the same
@@ -260,11 +248,21 @@ QCoro::Task<> PendingOpsPage::sendHeldCustomer(PendingOp op)
         if (!yes)
             co_return;
     }
+    const std::optional<PartyRow> taken = take ? match : std::nullopt;
+    if (self)
+        co_await release(op.id, taken);
+}
+
+// Lifts the hold, or takes the server's customer for the held one, then synchronises.
+QCoro::Task<> PendingOpsPage::release(qint64 id, std::optional<PartyRow> match)
+{
+    QPointer<PendingOpsPage> self(this);
+    std::exception_ptr failure;
     try {
-        if (take)
-            co_await SyncService::takeHeldCustomer(op.id, *match);
+        if (match)
+            co_await SyncService::takeHeldCustomer(id, *match);
         else
-            co_await SyncService::releaseHeld(op.id);
+            co_await SyncService::releaseHeld(id);
     } catch (const std::exception &) {
         failure = std::current_exception();
     }

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "net/PartyRow.h"
 #include "ui/RorodPage.h"
 #include "ui/pages/shell/PendingCardDelegate.h"
 #include "ui/pages/shell/PendingOpsState.h"
 
 #include <QCoro/QCoroTask>
+#include <optional>
 
 class Busy;
 class IcText;
@@ -34,6 +36,7 @@ private:
     QCoro::Task<> fixTax(PendingOp op);
     QCoro::Task<> sendAgain(PendingOp op);
     QCoro::Task<> sendHeldCustomer(PendingOp op);
+    QCoro::Task<> release(qint64 id, std::optional<PartyRow> match);
     QCoro::Task<> sync();
     // Runs a synchronisation and shows its outcome, then reloads.
     QCoro::Task<> syncAndReport();

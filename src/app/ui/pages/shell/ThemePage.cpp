@@ -6,8 +6,8 @@
 #include "ui/NoticeBar.h"
 #include "ui/PageHeader.h"
 #include "ui/PageStack.h"
+#include "ui/pages/shell/LookBack.h"
 #include "ui/ThemeChoice.h"
-#include "ui/widgets.h"
 #include "ui_kit/QelThemeGrid.h"
 #include "ui_kit/Sym.h"
 
@@ -23,14 +23,6 @@ constexpr int noticeMs = 2000;
 QString t(const char *key) { return L::t(QString::fromLatin1(key)); }
 
 QCoro::Task<> choose(const QelPalette *palette) { co_await ThemeChoice::choose(palette); }
-
-// Back closes the page unless nothing is under it.
-void back(QWidget *page)
-{
-    const PageStack *stack = PageStack::of(page);
-    if (stack && stack->pages().size() > 1)
-        widgets::pop(page);
-}
 
 }
 
@@ -60,7 +52,7 @@ void ThemePage::makeHeader()
             Crash::run(grid_->shuffle(), label);
     });
     auto *header = new PageHeader({.title = t("theme.title"), .back = true, .actions = {shuffle}});
-    connect(header, &PageHeader::backClicked, this, [this] { back(this); });
+    connect(header, &PageHeader::backClicked, this, [this] { look_back::leave(this); });
     setHeader(header);
 }
 
