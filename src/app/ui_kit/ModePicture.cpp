@@ -29,7 +29,7 @@ void ModePicture::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
-    p.setBrush(C::tone(QColor::fromRgba(0xFFD6E8E3)));
+    p.setBrush(C::modePictureFill());
     p.drawRoundedRect(QRectF(rect()), 12, 12);
     const QRectF inner = QRectF(rect()).adjusted(inset, inset, -inset, -inset);
     if (squares_.isEmpty())

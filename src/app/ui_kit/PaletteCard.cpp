@@ -33,7 +33,7 @@ CoatCard::Look lookOf(const QelPalette &palette, const PaletteCard::Args &args)
 // The palette's accent as a dot, ringed in the current line colour.
 class AccentDot : public QWidget {
 public:
-    AccentDot(QRgb accent, QWidget *parent) : QWidget(parent), accent_(accent)
+    AccentDot(QColor accent, QWidget *parent) : QWidget(parent), accent_(accent)
     {
         setFixedSize(12, 12);
         QelTheme::follow(this, [this] { update(); });
@@ -45,12 +45,12 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(QPen(C::line(), 1));
-        p.setBrush(QColor::fromRgba(accent_));
+        p.setBrush(accent_);
         p.drawEllipse(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
     }
 
 private:
-    QRgb accent_;
+    QColor accent_;
 };
 
 // The check mark on an accent circle with a ring in the card colour.
@@ -105,7 +105,7 @@ QWidget *PaletteCard::nameRow(const QString &name)
     auto *line = new QHBoxLayout(row);
     line->setContentsMargins(2, 0, 2, 0);
     line->setSpacing(8);
-    line->addWidget(new AccentDot(palette_.accent, row), 0, Qt::AlignVCenter);
+    line->addWidget(new AccentDot(palette_.role(&PaletteRoles::accent), row), 0, Qt::AlignVCenter);
     auto *text = new TextBlock(name, [] { return T::bold(14.5); }, row);
     text->setObjectName(QStringLiteral("theme.name"));
     text->setMaxLines(1);

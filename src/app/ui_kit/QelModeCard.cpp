@@ -11,15 +11,13 @@
 
 namespace {
 
-QColor selectedFill() { return C::tone(QColor::fromRgba(0xFFF3FAF8)); }
-
 CoatCard::Look lookOf(const QelModeCard::Args &args)
 {
     return CoatCard::Look{.id = args.id,
                           .padding = QMargins(12, 12, 12, 12),
                           .tappable = true,
                           .border = args.selected ? ColorRole(&C::accent) : ColorRole(&C::line),
-                          .fill = args.selected ? ColorRole(&selectedFill) : ColorRole(&C::coat),
+                          .fill = args.selected ? ColorRole(&C::modeSelectedFill) : ColorRole(&C::coat),
                           .borderWidth = args.selected ? 2.0 : 1.0,
                           .radius = 18,
                           .shadow = false,

@@ -11,11 +11,8 @@ constexpr qreal radius = 12;
 constexpr qreal bandHeight = 32;
 constexpr qreal inset = 8;
 
-QColor rgba(QRgb value) { return QColor::fromRgba(value); }
-
-QColor faded(QRgb value, qreal opacity)
+QColor faded(QColor color, qreal opacity)
 {
-    QColor color = rgba(value);
     color.setAlphaF(float(color.alphaF() * opacity));
     return color;
 }
@@ -41,32 +38,32 @@ void ThemePreview::paintEvent(QPaintEvent *)
     QPainterPath clip;
     clip.addRoundedRect(whole, radius, radius);
     p.setClipPath(clip);
-    p.fillRect(whole, rgba(palette_.bg));
+    p.fillRect(whole, palette_.role(&PaletteRoles::bg));
 
     const QRectF band(0, 0, whole.width(), bandHeight);
     QLinearGradient gradient(rtl ? band.topRight() : band.topLeft(), rtl ? band.bottomLeft() : band.bottomRight());
-    gradient.setColorAt(0, rgba(palette_.deep));
-    gradient.setColorAt(1, rgba(palette_.deeper));
+    gradient.setColorAt(0, palette_.role(&PaletteRoles::deep));
+    gradient.setColorAt(1, palette_.role(&PaletteRoles::deeper));
     p.fillRect(band, gradient);
     if (qAlpha(palette_.bandLine) > 0)
-        p.fillRect(QRectF(0, bandHeight - 1, whole.width(), 1), rgba(palette_.bandLine));
+        p.fillRect(QRectF(0, bandHeight - 1, whole.width(), 1), palette_.role(&PaletteRoles::bandLine));
     p.setPen(Qt::NoPen);
-    p.setBrush(faded(palette_.onDeep, 0.35));
+    p.setBrush(faded(palette_.role(&PaletteRoles::onDeep), 0.35));
     p.drawEllipse(place(inset, (bandHeight - 16) / 2, 16, 16));
-    p.setBrush(faded(palette_.onDeep, 0.85));
+    p.setBrush(faded(palette_.role(&PaletteRoles::onDeep), 0.85));
     p.drawRoundedRect(place(inset + 16 + 6, (bandHeight - 6) / 2, 46, 6), 3, 3);
 
     _bar(p, place(inset, 40, whole.width() - 2 * inset, 22));
     _bar(p, place(inset, 68, whole.width() - inset - 60, 22));
 
     p.setPen(Qt::NoPen);
-    p.setBrush(rgba(palette_.accent));
+    p.setBrush(palette_.role(&PaletteRoles::accent));
     p.drawRoundedRect(place(whole.width() - inset - 44, whole.height() - inset - 16, 44, 16), 6, 6);
 }
 
 void ThemePreview::_bar(QPainter &painter, const QRectF &box) const
 {
-    painter.setPen(QPen(rgba(palette_.line), 1));
-    painter.setBrush(rgba(palette_.coat));
+    painter.setPen(QPen(palette_.role(&PaletteRoles::line), 1));
+    painter.setBrush(palette_.role(&PaletteRoles::coat));
     painter.drawRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), 7, 7);
 }
