@@ -25,6 +25,7 @@
 #include "sync/SyncService.h"
 #include "sync/SyncTrace.h"
 #include "ui/CatalogUi.h"
+#include "ui/AccountPick.h"
 #include "ui/Desk.h"
 #include "ui/Dialogs.h"
 #include "ui/ErrorNotice.h"
@@ -73,6 +74,7 @@ void TempDataDir::resetServices()
     Settings::resetForTest();
     L::resetForTest();
     OrvaneMode::resetForTest();
+    AccountPick::resetForTest();
     ThemeChoice::resetForTest();
     Crash::resetForTest();
     Geo::resetForTest();

@@ -635,6 +635,16 @@ QCoro::Task<> LocalStore::deleteOp(qint64 id)
     txn.commit();
 }
 
+QCoro::Task<> LocalStore::deleteOps(QList<qint64> ids)
+{
+    auto d = co_await db();
+    SqlConn &conn = d->conn();
+    SqlTxn txn(conn);
+    for (const qint64 id : ids)
+        removeOp(conn, id);
+    txn.commit();
+}
+
 QCoro::Task<> LocalStore::deleteOpAnd(qint64 id, QString key, JsonObjectPtr object)
 {
     auto d = co_await db();

@@ -71,6 +71,8 @@ public:
     using PayloadRewrite = std::function<std::optional<QString>(const QString &payloadJson)>;
     static QCoro::Task<> deleteOpRewriting(qint64 id, QString scope, PayloadRewrite rewrite);
     static QCoro::Task<> deleteOp(qint64 id);
+    // Removes all of them in one transaction: a document and what it depends on go together or not at all.
+    static QCoro::Task<> deleteOps(QList<qint64> ids);
     // Removes a sent operation and writes the cache row of `key` in one step.
     static QCoro::Task<> deleteOpAnd(qint64 id, QString key, JsonObjectPtr object);
 

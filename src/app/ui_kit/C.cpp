@@ -98,3 +98,7 @@ QColor C::signInk() { return rgba(0xFF1F2937); }
 QColor C::partFailed() { return rgba(0xFF8A5A00); }
 QColor C::shadowNear() { return rgba(0x0A10201C); }
 QColor C::shadowFar() { return rgba(0x2410201C); }
+
+QColor C::modeSelectedFill() { return tone(rgba(0xFFF3FAF8)); }
+
+QColor C::modePictureFill() { return tone(rgba(0xFFD6E8E3)); }

@@ -69,6 +69,10 @@ public:
     // The two card shadows: a close, sharp one and a far, soft one.
     static QColor shadowNear();
     static QColor shadowFar();
+    // The mode cards' pale "teal" tints, turned to the current palette: the
+    // selected card's fill and the ground of its picture.
+    static QColor modeSelectedFill();
+    static QColor modePictureFill();
 
 private:
     struct Meaning;
