@@ -6,6 +6,7 @@
 #include "runner/WinPrintHost.h"
 
 #include "RorodApplication.h"
+#include "core/HeapTuning.h"
 
 #include <exception>
 #include <memory>
@@ -30,6 +31,7 @@ std::unique_ptr<AppWindow> openWindow()
 
 int QelRorod::Run(int argc, char **argv, const Start &start)
 {
+    HeapTuning::apply();
     WinPrintHost::PrepareProcess();
     RorodApplication application(argc, argv);
     // Qt has taken its own options out of argv by now.

@@ -381,11 +381,12 @@ TEST_F(HomePage, MenuEntriesOpenTheirScreensOnceTheyExistAndAreFadedUntilThen)
         page->setObjectName("theme.page");
         return page;
     };
+    HomeScreens::current().modePage = nullptr;
     home = openHome();
     ASSERT_TRUE(waitFor("main.menu"));
     ASSERT_TRUE(click("main.menu"));
     ASSERT_TRUE(waitFor("menu.theme"));
-    EXPECT_FALSE(find("menu.way")->isEnabled()) << "the mode page is not built yet";
+    EXPECT_FALSE(find("menu.way")->isEnabled()) << "a screen without a maker is faded";
     EXPECT_EQ(find("menu.load"), nullptr) << "the full layout has Load on the data card";
     ASSERT_TRUE(click("menu.theme"));
     ASSERT_TRUE(waitUntil([&] { return top() && top()->objectName() == "theme.page"; }));

@@ -4,6 +4,11 @@
 #include "ui/pages/service/SrvVisitsPage.h"
 #include "ui/pages/service/VisitsPage.h"
 #include "ui/pages/shell/DashboardPage.h"
+#include "ui/pages/shell/ModePage.h"
+#include "ui/pages/shell/NetLogPage.h"
+#include "ui/pages/shell/PendingOpsPage.h"
+#include "ui/pages/shell/SettingsPage.h"
+#include "ui/pages/shell/ThemePage.h"
 #include "ui/pages/stock/SerialDashboardPage.h"
 #include "ui/pages/stock/SerialReportPage.h"
 #include "ui/pages/stock/StockCountPage.h"
@@ -19,6 +24,11 @@ HomeScreens built()
     s.serialReport = [] { return new SerialReportPage; };
     s.visits = [] { return new VisitsPage; };
     s.serviceVisits = [] { return new SrvVisitsPage; };
+    s.settings = [] { return new SettingsPage; };
+    s.netLog = [] { return new NetLogPage; };
+    s.pendingOps = [] { return new PendingOpsPage; };
+    s.themePage = [] { return new ThemePage; };
+    s.modePage = [] { return new ModePage; };
     s.dataRepair = [](QPointer<QWidget> context) { return data_repair_dialog::showDataRepair(context); };
     return s;
 }

@@ -5,7 +5,7 @@
 #include <QPointer>
 
 class QelPalette;
-class QelThemeGrid;
+#include "ui_kit/QelThemeGrid.h"
 class QScrollArea;
 
 // The choice of palette ("theme.title"): the palette grid at full width, and a
