@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+
 namespace {
 
 // Sets environment variables for the processes a test starts, and takes them back.
@@ -26,7 +28,31 @@ private:
     std::vector<const char *> names_;
 };
 
-TEST(DemoRun, ReachesTheLoginPageOfTheDemoCompanyAndClosesCleanly)
+// The script starts the server and the program as its children: a test that
+// gives up ends the whole group, so none of them outlives it.
+class GroupEnd {
+public:
+    explicit GroupEnd(qint64 leader) : leader_(pid_t(leader)) {}
+    ~GroupEnd()
+    {
+        if (leader_ > 0)
+            ::kill(-leader_, SIGKILL);
+    }
+
+private:
+    pid_t leader_;
+};
+
+QString serverNamed(const QStringList &lines)
+{
+    const QString prefix = QStringLiteral("Demo company server: ");
+    for (const QString &line : lines)
+        if (line.startsWith(prefix))
+            return line.mid(prefix.size());
+    return {};
+}
+
+TEST(DemoRun, ReachesTheLoginPageAgainstTheDemoCompanyAndClosesCleanly)
 {
     QTemporaryDir session;
     QTemporaryDir demo;
@@ -37,17 +63,22 @@ TEST(DemoRun, ReachesTheLoginPageOfTheDemoCompanyAndClosesCleanly)
     environment.set("BUILD_DIR", QStringLiteral(QEL_BUILD_DIR));
     environment.set("DEMO_DIR", demo.filePath("demo"));
     environment.set("QELFIELD", QStringLiteral(QEL_DEMO_PROBE));
-    environment.set("QEL_PROBE_EXPECT", QString::fromUtf8("شركة الواحة للتجارة والتوزيع"));
+    environment.set("QEL_PROBE_EXPECT", QString::fromUtf8("دخول"));
     environment.set("QEL_PROBE_PICTURE", picture);
 
-    ProgramProcess run(QStringLiteral("bash"), session.path(),
-                       {QStringLiteral(QEL_SOURCE_DIR "/scripts/run"), QStringLiteral("--demo")});
+    ProgramProcess run(QStringLiteral("setsid"), session.path(),
+                       {QStringLiteral("bash"), QStringLiteral(QEL_SOURCE_DIR "/scripts/run"), QStringLiteral("--demo")});
+    const GroupEnd group(run.processId());
     ASSERT_TRUE(run.waitForLine("shown")) << run.lines().join('\n').toStdString();
     EXPECT_EQ(run.exitCode(), 0);
 
-    const QString said = run.lines().join('\n');
+    const QStringList lines = run.lines();
+    const QString said = lines.join('\n');
     EXPECT_TRUE(said.contains(QStringLiteral("admin    password 1234"))) << said.toStdString();
-    EXPECT_TRUE(said.contains(QStringLiteral("Demo company server: http://127.0.0.1:"))) << said.toStdString();
+    const QString server = serverNamed(lines);
+    EXPECT_TRUE(server.startsWith(QStringLiteral("http://127.0.0.1:"))) << said.toStdString();
+    EXPECT_TRUE(lines.contains(QStringLiteral("server ") + server)) << "the program speaks to the demo server\n"
+                                                                   << said.toStdString();
     QFile shot(picture);
     ASSERT_TRUE(shot.open(QIODevice::ReadOnly));
     test_support::saveArtifact(QStringLiteral("screen-program-login-demo.png"), shot.readAll());

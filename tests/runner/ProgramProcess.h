@@ -69,6 +69,7 @@ public:
     }
 
     void write(const QByteArray &bytes) { process_.write(bytes); }
+    qint64 processId() const { return process_.processId(); }
     void kill()
     {
         process_.kill();

@@ -1,10 +1,12 @@
 // The program with its real start, watched from inside: once the window shows
 // the text QEL_PROBE_EXPECT names, it saves a picture of the window to
-// QEL_PROBE_PICTURE (when set), writes "shown" on standard output and closes
-// the window. Until then it writes each new set of visible texts as "texts [...]".
+// QEL_PROBE_PICTURE (when set), writes "server <address>" (the company server
+// the program speaks to) and "shown" on standard output and closes the window.
+// Until then it writes each new set of visible texts as "texts [...]".
 #include "runner/AppWindow.h"
 #include "runner/ApplicationStart.h"
 #include "runner/QelRorod.h"
+#include "net/Api.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -33,7 +35,7 @@ QString shownText(const QWidget *widget)
     if (const auto *label = qobject_cast<const QLabel *>(widget))
         return label->text();
     if (const auto *button = qobject_cast<const QAbstractButton *>(widget))
-        return button->text();
+        return button->text().isEmpty() ? button->accessibleName() : button->text();
     if (const auto *field = qobject_cast<const QLineEdit *>(widget))
         return field->text();
     if (const auto *box = qobject_cast<const QComboBox *>(widget))
@@ -57,6 +59,7 @@ void finish(AppWindow &window)
     const QString picture = qEnvironmentVariable("QEL_PROBE_PICTURE");
     if (!picture.isEmpty())
         window.grab().save(picture);
+    say("server " + Api::baseUrl().toUtf8());
     say("shown");
     window.close();
 }
