@@ -8,19 +8,29 @@
 #include "sync/SyncTrace.h"
 #include "net/Api.h"
 #include "net/NetLog.h"
+#include "sync/SyncService.h"
+#include "ui/PageStack.h"
+#include "ui/widgets.h"
 
 void StartSteps::applyBuildNumber()
 {
     try {
         Api::buildNumber = AppVersion::buildNumber();
     } catch (...) {
-        Api::buildNumber.clear();
     }
 }
 
 void StartSteps::installNetLogBase()
 {
     NetLog::base = [] { return Api::isLocalMode() ? QStringLiteral("local") : QStringLiteral("cloud"); };
+}
+
+void StartSteps::installMessageHook()
+{
+    SyncService::messageHook = [](const QString &title, const QString &text) {
+        if (PageStack *stack = widgets::appNav())
+            Crash::run(widgets::showMessage(stack, title, text));
+    };
 }
 
 QString StartSteps::importLine(const ImportReport &report)

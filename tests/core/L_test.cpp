@@ -3,7 +3,6 @@
 #include "data/Settings.h"
 #include "support/RunTask.h"
 #include "support/TempDataDir.h"
-#include "ui/OrvaneMode.h"
 
 #include <QRegularExpression>
 #include <QSet>
@@ -150,7 +149,7 @@ TEST_F(LTest, OrvaneModeOverlayAndTheFullerWording)
     EXPECT_EQ(L::t("svc.syncPartial"), "{0} posted, {1} rejected by the server — kept on the device with the reason");
     const QString longShown = L::f("svc.syncPartial", {3, 1});
     EXPECT_FALSE(L::longOf(longShown).has_value());
-    OrvaneMode::set(true);
+    L::setOrvaneMode(true);
     EXPECT_EQ(L::t("svc.syncPartial"), "{0} posted, {1} rejected");
     ASSERT_EQ(L::textsOf("svc.syncPartial", false).size(), 3);
     EXPECT_EQ(L::longText("svc.syncPartial"), L::textsOf("svc.syncPartial", false)[1]);

@@ -87,6 +87,18 @@ void Crash::report(std::exception_ptr error, const QString &label, const QString
     }
 }
 
+void Crash::raiseUncaught(std::exception_ptr error, const QString &stack) noexcept
+{
+    if (!uncaught) {
+        log(error, uncaughtLabel, stack);
+        return;
+    }
+    try {
+        uncaught(error, stack);
+    } catch (...) {
+    }
+}
+
 QStringList Crash::tail(int count)
 {
     QFile file(filePath());
@@ -115,4 +127,5 @@ QStringList Crash::tail(int count)
 void Crash::resetForTest()
 {
     notice = nullptr;
+    uncaught = nullptr;
 }

@@ -1,7 +1,6 @@
 #include "core/L.h"
 
 #include "data/PrefStore.h"
-#include "ui/OrvaneMode.h"
 
 #include <QDir>
 #include <QFile>
@@ -119,9 +118,19 @@ LangNotifier *L::changed()
 
 QString L::lang() { return current(); }
 
+bool &L::orvane()
+{
+    static bool on = false;
+    return on;
+}
+
+bool L::orvaneMode() { return orvane(); }
+
+void L::setOrvaneMode(bool on) { orvane() = on; }
+
 QString L::t(const QString &key)
 {
-    if (OrvaneMode::on()) {
+    if (orvane()) {
         if (const Row *row = overlayTable().find(key))
             return textOf(*row, current());
     }
@@ -195,7 +204,7 @@ QCoro::Task<> L::setLang(QString code)
 
 std::optional<QString> L::longOf(const QString &shown)
 {
-    if (!OrvaneMode::on())
+    if (!orvane())
         return std::nullopt;
     static const QRegularExpression placeholder(QStringLiteral(R"(\{(\d+)\})"));
     for (const Row &row : overlayTable().rows) {
@@ -245,4 +254,8 @@ QStringList L::textsOf(const QString &key, bool overlay)
     return row ? QStringList{row->texts[0], row->texts[1], row->texts[2]} : QStringList{};
 }
 
-void L::resetForTest() { current() = QStringLiteral("ar"); }
+void L::resetForTest()
+{
+    current() = QStringLiteral("ar");
+    orvane() = false;
+}

@@ -26,6 +26,11 @@ public:
     static QString lang();
     static LangNotifier *changed();
 
+    // While on, t() looks a key up among the shorter Orvane-mode wordings first;
+    // the look preferences set it.
+    static bool orvaneMode();
+    static void setOrvaneMode(bool on);
+
     static constexpr char16_t LRI = 0x2066;
     static constexpr char16_t RLI = 0x2067;
     static constexpr char16_t PDI = 0x2069;
@@ -39,5 +44,6 @@ public:
 
 private:
     static QString &current();
+    static bool &orvane();
     static void publish(const QString &code);
 };

@@ -43,17 +43,6 @@ SyncOutcome outcomeOf(bool ok, const QString &message, bool dataFault = false)
     return outcome;
 }
 
-bool isDataFault(std::exception_ptr error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const SqliteError &) {
-        return true;
-    } catch (...) {
-        return false;
-    }
-}
-
 }
 
 QDateTime &SyncService::onlineOnlyAlertAt()
@@ -210,7 +199,7 @@ QCoro::Task<SyncOutcome> SyncService::trySync(bool refreshCache)
     } catch (...) {
         const std::exception_ptr error = std::current_exception();
         Crash::log(error, QStringLiteral("TrySync"), StackTrace::capture().text());
-        outcome = outcomeOf(false, Crash::describe(error), isDataFault(error));
+        outcome = outcomeOf(false, Crash::describe(error), SqliteError::is(error));
     }
     syncing_ = false;
     if (cycle_ == mark)

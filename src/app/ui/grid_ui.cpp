@@ -1,6 +1,8 @@
 #include "ui/grid_ui.h"
 
+#include "session/AppSession.h"
 #include "ui/IcText.h"
+#include "ui/PageStack.h"
 #include "ui_kit/C.h"
 #include "ui_kit/T.h"
 
@@ -48,6 +50,14 @@ Shown dashIfZero(const std::optional<QString> &text)
     if (trimmed.isEmpty() || trimmed == u"0" || trimmed == u"0.00")
         return {QStringLiteral("\u2014"), true};
     return {trimmed, false};
+}
+
+void goLogin(QWidget *context)
+{
+    AppSession::signOut();
+    PageStack *stack = context ? PageStack::of(context) : nullptr;
+    if (stack)
+        stack->resetTo(PageStack::loginPage ? PageStack::loginPage() : nullptr);
 }
 
 }

@@ -6,6 +6,7 @@
 #include <optional>
 
 class IcText;
+class QWidget;
 
 // Small pieces of the list screens' grids.
 namespace grid_ui {
@@ -31,5 +32,11 @@ struct Shown {
 
 // A zero amount reads as a dash ("—"), which callers draw muted, never bold.
 Shown dashIfZero(const std::optional<QString> &text);
+
+// The return to login when the session is lost: the session is cleared, and
+// when the screen is still on a page stack, the login page becomes the only
+// page there, so back cannot reach the lost session's screens. Pass the
+// screen's QPointer: a closed screen (null) only clears the session.
+void goLogin(QWidget *context);
 
 }

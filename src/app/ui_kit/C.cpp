@@ -86,5 +86,6 @@ QColor C::netOffline() { return rgba(0xFFEF4444); }
 QColor C::offlineSession() { return rgba(0xFFE5A84A); }
 QColor C::finishGreen() { return rgba(0xFF1B865B); }
 QColor C::white() { return rgba(0xFFFFFFFF); }
+QColor C::partFailed() { return rgba(0xFF8A5A00); }
 QColor C::shadowNear() { return rgba(0x0A10201C); }
 QColor C::shadowFar() { return rgba(0x2410201C); }

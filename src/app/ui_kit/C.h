@@ -58,6 +58,8 @@ public:
     static QColor offlineSession();
     static QColor finishGreen();
     static QColor white();
+    // The text of a part of a screen that could not be shown.
+    static QColor partFailed();
     // The two card shadows: a close, sharp one and a far, soft one.
     static QColor shadowNear();
     static QColor shadowFar();
