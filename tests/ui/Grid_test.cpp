@@ -6,6 +6,7 @@
 #include "ui/DateBox.h"
 #include "ui/GridFrame.h"
 #include "ui/IcText.h"
+#include "ui/NumBox.h"
 #include "ui/PickBox.h"
 #include "ui/StarRow.h"
 #include "ui/grid_ui.h"
@@ -80,6 +81,17 @@ TEST_F(Grid, HeadAndRowsWithTheSameWidthsLineUpAndAZeroWidthHidesItsCell)
     EXPECT_EQ(row->findChildren<QLabel *>()[3]->width(), 30);
     row->setLayoutDirection(Qt::RightToLeft);
     EXPECT_EQ(row->findChildren<QLabel *>()[0]->geometry().right(), 399) << "the first cell stands at the start";
+}
+
+TEST_F(Grid, AFieldOfAFixedHeightKeepsItInARowWhoseOtherCellsAreLower)
+{
+    auto *field = new NumBox("qty", NumBox::Look{.height = 36});
+    StarRow row({1, 1}, {new QLabel("x"), field});
+    row.resize(300, row.heightForWidth(300));
+    row.show();
+    test_support::grabShot(&row);
+    EXPECT_GE(row.height(), 36);
+    EXPECT_EQ(field->height(), 36) << "a field cut to its hint loses its bottom edge";
 }
 
 TEST_F(Grid, DashIfZeroReadsZeroAmountsAsADash)

@@ -1,5 +1,6 @@
 #include "ui/StarRow.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numeric>
 
@@ -41,7 +42,9 @@ int StarRow::cellHeight(QWidget *cell, int width) const
 {
     if (width <= 0)
         return 0;
-    return cell->hasHeightForWidth() ? cell->heightForWidth(width) : cell->sizeHint().height();
+    // A cell of a fixed height (a field) keeps it even when its hint is smaller.
+    const int hint = cell->hasHeightForWidth() ? cell->heightForWidth(width) : cell->sizeHint().height();
+    return std::max(hint, cell->minimumHeight());
 }
 
 int StarRow::heightForWidth(int width) const
