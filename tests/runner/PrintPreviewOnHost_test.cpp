@@ -159,6 +159,29 @@ TEST_F(PrintPreviewOnHost, ReceiptPrintsThroughTheEngineIntoTheTestCupsd)
     saveArtifact("preview-receipt-spooled.png", png);
 }
 
+TEST_F(PrintPreviewOnHost, AFailedPrintOffersTheSystemDialogAndNoLeavesThePageAsItWas)
+{
+    PrinterSettings::setDefaultMac("WIN:qel-no-such-queue");
+    openSale(false, true);
+    ASSERT_TRUE(waitForPicture());
+    pickDesign(receiptDesign);
+    const qsizetype asked = dialogs().asked().size();
+    ASSERT_TRUE(click("prn.print"));
+    ASSERT_TRUE(waitUntil([&] { return dialogs().waiting() == 1; }, 60s));
+    ASSERT_EQ(dialogs().asked().size(), asked + 1);
+    const ScriptedDialogs::Asked question = dialogs().asked().last();
+    EXPECT_EQ(question.kind, "ask");
+    EXPECT_EQ(question.title, L::t("error"));
+    EXPECT_TRUE(question.body.contains("qel-no-such-queue")) << question.body.toStdString();
+    EXPECT_EQ(question.yes, L::t("prn.sysDialog"));
+    EXPECT_EQ(question.no, L::t("cancel"));
+    answer(false);
+    settle();
+    EXPECT_FALSE(opened->done()) << "a failed print never closes the page";
+    EXPECT_TRUE(page->findChild<QAbstractButton *>("prn.print")->isEnabled());
+    EXPECT_EQ(page->state().rid, 2);
+}
+
 TEST_F(PrintPreviewOnHost, DirectPrintStartsByItselfOnceAndClosesWithTrue)
 {
     QEL_NEED_SERVICE(!qEnvironmentVariableIsEmpty("CUPS_SERVER"), "the test cupsd (CUPS_SERVER)");

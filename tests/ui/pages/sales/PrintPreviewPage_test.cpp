@@ -1,7 +1,9 @@
 #include "ui/pages/sales/PrintPreviewPage.h"
 
 #include "core/L.h"
+#include "data/Data.h"
 #include "net/NetLog.h"
+#include "session/AppSession.h"
 #include "ui/PageHeader.h"
 #include "ui/widgets.h"
 #include "support/ScreenTest.h"
@@ -127,4 +129,26 @@ TEST_F(PrintPreviewScreen, ChoosingTheDesignAlreadyShownLoadsNothing)
     settle();
     EXPECT_EQ(server.countOf("Reports/Print"), 1);
     EXPECT_EQ(page->state().gen, 1);
+}
+
+TEST_F(PrintPreviewScreen, OfflineAQueuedDocumentIsRenderedFromTheDesignsKeptOnTheDevice)
+{
+    AppSession::setOffline(true);
+    openPreview({.tp = 22, .propId = 1, .title = QStringLiteral("17"), .localDoc = LocalDoc{}});
+    ASSERT_TRUE(waitUntil([&] { return !shownFailure().isEmpty(); }));
+    EXPECT_TRUE(shownFailure().contains(L::t("svc.printReports"))) << "never kept: " << shownFailure().toStdString();
+    EXPECT_FALSE(enabled("prn.print"));
+    widgets::pop(page);
+    ASSERT_TRUE(opened->wait());
+
+    AppSession::setOffline(false);
+    runTask(Data::printReports(22, 1));
+    AppSession::setOffline(true);
+    const int fetched = server.countOf("Mobile/PrintReports");
+    openPreview({.tp = 22, .propId = 1, .title = QStringLiteral("17"), .localDoc = LocalDoc{}});
+    ASSERT_TRUE(waitUntil([&] { return page->state().gen == 1; }));
+    EXPECT_EQ(server.countOf("Mobile/PrintReports"), fetched);
+    EXPECT_EQ(page->state().rid, 1);
+    EXPECT_TRUE(page->state().html->contains(QString::fromUtf8("فاتورة ضريبية A4")));
+    EXPECT_EQ(shownFailure(), "");
 }
