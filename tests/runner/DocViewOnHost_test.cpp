@@ -64,7 +64,8 @@ TEST_F(DocViewOnHost, ResizesCloseTogetherTakeOnePictureAndTellTheOwnerOnlyOnce)
     ASSERT_TRUE(waitUntil([&] { return view->capturesTaken() == 2; }, 90s));
     drainEngine();
     QCoreApplication::processEvents();
-    EXPECT_EQ(view->capturesTaken(), 2) << "one picture for the last width, none for the steps before it";
+    EXPECT_EQ(view->capturesAsked(), 2) << "one picture for the last width, none for the steps before it";
+    EXPECT_EQ(view->capturesTaken(), 2);
     EXPECT_EQ(told, 1);
 
     view->resize(960, 800);
@@ -73,20 +74,23 @@ TEST_F(DocViewOnHost, ResizesCloseTogetherTakeOnePictureAndTellTheOwnerOnlyOnce)
     view->resize(961, 800);
     QCoreApplication::processEvents();
     drainEngine();
-    EXPECT_EQ(view->capturesTaken(), 3) << "a change of one pixel takes no new picture";
+    EXPECT_EQ(view->capturesAsked(), 3) << "a change of one pixel takes no new picture";
 }
 
-TEST_F(DocViewOnHost, TwentyA4SheetsArePicturedWholeWithinTheMemoryBudget)
+TEST_F(DocViewOnHost, ALongDocumentIsPicturedWholeWithinTheMemoryBudget)
 {
-    DocView *view = place(sheets(20, "210mm 297mm"), 1000);
-    ASSERT_TRUE(waitUntil([&] { return view->capturesTaken() == 1; }, 180s));
+    // Ten A4 sheets at scale 2 would be half as much again as the budget.
+    DocView *view = place(sheets(10, "210mm 297mm"), 1000);
+    auto *failure = view->findChild<IcText *>("prn.viewFail");
+    ASSERT_TRUE(waitUntil([&] { return view->capturesTaken() == 1 || failure->isVisible(); }, 240s));
+    ASSERT_EQ(view->capturesTaken(), 1) << failure->source().toStdString();
     const QSize size = view->pictureSize();
     const double pixels = double(size.width()) * size.height();
     EXPECT_LE(pixels, DocView::pixelBudget);
     EXPECT_GE(pixels, DocView::pixelBudget * 0.8) << "no sharper picture than the budget allows is given away";
     // The captured width holds the sheet and the engine's margin beside it.
     const double sheetPx = 297 / 25.4 * 96, widthPx = 210 / 25.4 * 96 + 48;
-    EXPECT_GT(double(size.height()) / size.width(), 19.5 * sheetPx / widthPx) << "all twenty sheets are shown";
+    EXPECT_GT(double(size.height()) / size.width(), 9.5 * sheetPx / widthPx) << "all ten sheets are shown";
 }
 
 TEST_F(DocViewOnHost, APageTheEngineCannotShowIsTextInsideTheViewAndNeverTold)

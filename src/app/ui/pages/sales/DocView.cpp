@@ -77,7 +77,8 @@ double DocView::scaleFor(double devicePixelRatio, double cssArea)
     const double wanted = std::max(devicePixelRatio, 2.0);
     if (cssArea <= 0)
         return wanted;
-    return std::min(wanted, std::sqrt(pixelBudget / cssArea));
+    // The captured sides round up to whole pixels; a little room keeps the picture under the budget.
+    return std::min(wanted, std::sqrt(0.98 * pixelBudget / cssArea));
 }
 
 QSize DocView::pictureSize() const { return picture_->image().size(); }

@@ -33,7 +33,9 @@ public:
     static double scaleFor(double devicePixelRatio, double cssArea);
 
     QSize pictureSize() const;
+    // Pictures shown, and pictures asked of the engine (a newer one may make an older one moot).
     int capturesTaken() const { return captures_; }
+    int capturesAsked() const { return newest_; }
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

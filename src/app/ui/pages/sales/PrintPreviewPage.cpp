@@ -115,7 +115,11 @@ void PrintPreviewPage::showDocument()
         return;
     if (view_)
         view_->deleteLater();
-    view_ = new DocView(*s.html, [this] { _shown(); });
+    // A view being replaced may still finish its picture; only the current one counts.
+    view_ = new DocView(*s.html, [this, gen = s.gen] {
+        if (gen == state_->gen)
+            _shown();
+    });
     views_->addWidget(view_);
     viewGen_ = s.gen;
 }
@@ -213,7 +217,8 @@ QCoro::Task<> PrintPreviewPage::_print()
     // The user may leave while the printer works or a dialog is up.
     QPointer<PrintPreviewPage> alive(this);
     const std::shared_ptr<PrintPreviewState> s = state_;
-    if (!s->html || !s->ready)
+    // The direct print may come due while the user's own print runs: one copy only.
+    if (!s->html || !s->ready || s->busy)
         co_return;
     s->busy = true;
     refresh();
