@@ -26,12 +26,14 @@ enum View { Waiting, Failure, Picture };
 
 const QString task = QStringLiteral("print preview picture");
 
-QSize pngSize(const QByteArray &png)
+// The page's size in square CSS pixels, read from the picture's header without decoding it.
+double cssAreaOf(const QByteArray &png, double scale)
 {
     QBuffer buffer;
     buffer.setData(png);
     QImageReader reader(&buffer, "PNG");
-    return reader.size();
+    const QSize pixels = reader.size();
+    return double(pixels.width()) * pixels.height() / (scale * scale);
 }
 
 QWidget *centred(QWidget *inner)
@@ -107,22 +109,27 @@ QCoro::Task<> DocView::_loadWindows(int width)
     QPointer<DocView> alive(this);
     const int mine = ++newest_;
     const QString html = html_;
-    double scale = scaleFor(devicePixelRatioF(), cssArea_);
+    PrintEngine &engine = DocPrinter::engine();
+    double scale = 0;
+    double fitting = 0;
+    PreviewShot probe;
     PreviewShot shot;
     std::exception_ptr failure;
     try {
-        PrintEngine &engine = DocPrinter::engine();
         co_await engine.load(html);
-        shot = co_await engine.preview(width - gutter, scale);
-        const QSize pixels = pngSize(shot.png);
-        const double area = double(pixels.width()) * pixels.height() / (scale * scale);
-        const double fitting = scaleFor(scale, area);
-        // Long documents are taken again at the scale that fits the budget, before any decoding.
-        if (fitting < scale) {
-            scale = fitting;
-            shot = co_await engine.preview(width - gutter, scale);
+        // Drawn finely, a long document takes the browser long and the picture much memory:
+        // a coarse picture first tells its size, so the real one is taken within the budget.
+        if (cssArea_ <= 0) {
+            probe = co_await engine.preview(width - gutter, probeScale);
+            cssArea_ = cssAreaOf(probe.png, probeScale);
         }
-        cssArea_ = area;
+        scale = scaleFor(devicePixelRatioF(), cssArea_);
+        shot = co_await engine.preview(width - gutter, scale);
+        cssArea_ = cssAreaOf(shot.png, scale);
+        // Another width may lay the page out longer than the size known before.
+        fitting = scaleFor(scale, cssArea_);
+        if (fitting < scale)
+            shot = co_await engine.preview(width - gutter, fitting);
     } catch (...) {
         failure = std::current_exception();
     }

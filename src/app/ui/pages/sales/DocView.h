@@ -25,6 +25,8 @@ public:
     static constexpr std::chrono::milliseconds resizeSettle{150};
     // About 96 MB once decoded: twenty A4 sheets at scale 2 would be three times that.
     static constexpr double pixelBudget = 24e6;
+    // The scale of the first, coarse picture that tells a document's size.
+    static constexpr double probeScale = 1;
 
     DocView(QString html, std::function<void()> onShown, QWidget *parent = nullptr);
 
