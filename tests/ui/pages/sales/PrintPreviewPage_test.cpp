@@ -74,6 +74,16 @@ TEST_F(PrintPreviewScreen, QueryWithoutADesignSaysSoWithoutAskingTheServer)
     EXPECT_EQ(find<QWidget>("prn.page")->findChild<QWidget *>("prn.view"), nullptr);
 }
 
+TEST_F(PrintPreviewScreen, ThePrinterButtonOpensTheSettingsAndComesBackToThePreview)
+{
+    openPreview({.title = QStringLiteral("Statement"), .reportId = 0, .query = QStringLiteral(R"({"Aids":[4]})")});
+    ASSERT_TRUE(waitUntil([&] { return !shownFailure().isEmpty(); }));
+    ASSERT_TRUE(click("prn.printer"));
+    ASSERT_TRUE(waitUntil([&] { return top() && top()->objectName() == "set.page"; }));
+    widgets::pop(top());
+    ASSERT_TRUE(waitUntil([&] { return top() == page; }));
+}
+
 TEST_F(PrintPreviewScreen, ServerFailuresOfThePageReadAsTheirSentences)
 {
     const struct Case {

@@ -13,7 +13,7 @@
 #include "ui/grid_ui.h"
 #include "ui/pages/sales/DocView.h"
 #include "ui/pages/sales/PrintPreviewState.h"
-#include "ui/pages/sales/SettingsLaunch.h"
+#include "ui/pages/shell/SettingsPage.h"
 #include "ui/widgets.h"
 #include "ui_kit/Sym.h"
 
@@ -288,7 +288,11 @@ QCoro::Task<> PrintPreviewPage::_pickReport()
     co_await _load(designs[at].rid());
 }
 
-QCoro::Task<> PrintPreviewPage::_openSettings() { co_await settings_launch::open(this); }
+QCoro::Task<> PrintPreviewPage::_openSettings()
+{
+    const QVariant closed = co_await widgets::push(this, new SettingsPage);
+    Q_UNUSED(closed)
+}
 
 void PrintPreviewPage::_shown()
 {
