@@ -459,3 +459,151 @@ TEST_F(TransferStateTest, OnlyASavedOrQueuedAnswerCountsAsSuccess)
 }
 
 }
+
+namespace {
+
+PosItem posItem(const char *json) { return PosItem(Js::parse(QByteArray(json))); }
+
+class TransferLinesTest : public TransferStateTest {
+protected:
+    void SetUp() override
+    {
+        TransferStateTest::SetUp();
+        state = readySend();
+        state->lines.clear();
+    }
+
+    std::shared_ptr<TransferPageState> state;
+};
+
+TEST_F(TransferLinesTest, LinesMergeByItemAndUnitAndTakeTheTransfersStores)
+{
+    const PosItem piece = posItem(R"({"GetMID":9,"GetUID":1,"GetCu":0,"GetUnit":2,"GetPrice":3,"GetCode":"C9"})");
+    const PosItem carton = posItem(R"({"GetMID":9,"GetUID":2,"GetCu":12,"GetPrice":30})");
+    EXPECT_TRUE(state->_addItem(piece, "Nine"));
+    EXPECT_FALSE(state->_addItem(piece, "Nine", 5)) << "a quantity counts only for a unit scan";
+    EXPECT_TRUE(state->_addItem(carton, "Nine"));
+    ASSERT_EQ(state->lines.size(), 2);
+    const TrnLine &first = state->lines[0];
+    EXPECT_DOUBLE_EQ(first.qty, 2);
+    EXPECT_EQ(first.unit, 1) << "a new line starts in unit 1 whatever the item says";
+    EXPECT_DOUBLE_EQ(first.cu, 1);
+    EXPECT_EQ(first.code, "C9");
+    EXPECT_EQ(first.wid, 2);
+    EXPECT_EQ(first.widIn, 1);
+    EXPECT_DOUBLE_EQ(state->lines[1].cu, 12);
+    EXPECT_EQ(state->_badgeOf(9), "2") << "the first line of the item";
+    EXPECT_EQ(state->_badgeOf(10), "");
+
+    EXPECT_FALSE(state->_addItem(carton, "Nine", 12, true));
+    EXPECT_DOUBLE_EQ(state->lines[1].qty, 13);
+
+    TransferPageState viewing = *state;
+    viewing.mode = TransferMode::View;
+    EXPECT_FALSE(viewing._addItem(piece, "Nine"));
+    EXPECT_DOUBLE_EQ(viewing.lines[0].qty, 2);
+}
+
+TEST_F(TransferLinesTest, ALinesPriceComesFromTheBooksListThenTheItem)
+{
+    state->priceMap = Data::Amounts{{1, 4.5}, {2, 0}};
+    struct Case {
+        const char *item;
+        double price;
+    } cases[] = {
+        {R"({"GetMID":1,"GetPrice":3,"GetSalePrice":2})", 4.5},
+        {R"({"GetMID":2,"GetPrice":3,"GetSalePrice":2})", 3},
+        {R"({"GetMID":3,"GetPrice":0,"GetSalePrice":2})", 2},
+    };
+    for (const Case &c : cases)
+        EXPECT_DOUBLE_EQ(state->_linePrice(posItem(c.item)), c.price) << c.item;
+
+    state->_addItem(posItem(R"({"GetMID":1,"GetPrice":9})"), "A", 3, true);
+    EXPECT_DOUBLE_EQ(state->lines[0].price, 9) << "a unit scan keeps the scanned unit's price";
+}
+
+TEST_F(TransferLinesTest, AChosenUnitSetsFactorPriceAndForUnitOneTheQuantity)
+{
+    state->_addItem(posItem(R"({"GetMID":1001,"GetUID":1})"), "First");
+    runTask(state->_loadUnitsForLine(1001, 1));
+    TrnLine &line = state->lines[0];
+    ASSERT_TRUE(line.units);
+    ASSERT_EQ(line.units->size(), 2) << "the demo item has a carton";
+    EXPECT_FALSE(line.unitName.isEmpty()) << "a blank unit name takes the unit of factor 1";
+    EXPECT_EQ(TransferPageState::unitLoads(), 0);
+    const MatUnitRow carton = line.units->at(1);
+
+    line.qty = 3;
+    state->_chooseUnit(0, carton.name().value_or(""));
+    EXPECT_DOUBLE_EQ(line.cu, 12);
+    EXPECT_EQ(line.unit, 2);
+    EXPECT_EQ(line.uid, 2);
+    EXPECT_DOUBLE_EQ(line.price, carton.price());
+    EXPECT_DOUBLE_EQ(line.qty, 3) << "factor 12 keeps the quantity";
+
+    state->_chooseUnit(0, line.units->at(0).name().value_or(""));
+    EXPECT_EQ(line.unit, 1);
+    EXPECT_DOUBLE_EQ(line.qty, 1) << "factor 1 sets the quantity to 1";
+}
+
+TEST_F(TransferLinesTest, AScannedCodeAddsALineInSendModeOnly)
+{
+    const QString code = QStringLiteral("IT-1001");
+    EXPECT_EQ(runTask(state->handleScannedCode(code)), TransferScan::Added);
+    ASSERT_EQ(state->lines.size(), 1);
+    EXPECT_TRUE(state->lines[0].code.compare(code, Qt::CaseInsensitive) == 0);
+    EXPECT_FALSE(state->scanNoteBad);
+    EXPECT_EQ(state->scanNote, L::f("scan.added", {state->lines[0].name}));
+    EXPECT_EQ(state->searchText, code);
+    EXPECT_EQ(runTask(state->handleScannedCode(code.toLower())), TransferScan::Added);
+    EXPECT_DOUBLE_EQ(state->lines[0].qty, 2);
+
+    const int before = state->noteGen;
+    EXPECT_EQ(runTask(state->handleScannedCode("NOPE-404")), TransferScan::Missed);
+    EXPECT_TRUE(state->scanNoteBad);
+    EXPECT_EQ(state->scanNote, QStringLiteral("⚠ ") + L::f("scan.notFound", {"NOPE-404"}));
+    state->_clearNote(before);
+    EXPECT_FALSE(state->scanNote.isEmpty()) << "an older note's timer leaves the newer note";
+    state->_clearNote(state->noteGen);
+    EXPECT_TRUE(state->scanNote.isEmpty());
+
+    auto receiving = opened(7004);
+    const QList<TrnLine> lines = receiving->lines;
+    EXPECT_EQ(runTask(receiving->handleScannedCode(code)), TransferScan::SendOnly);
+    EXPECT_EQ(receiving->lines.size(), lines.size());
+    EXPECT_TRUE(receiving->searchText.isEmpty());
+}
+
+TEST_F(TransferLinesTest, AScannedUnitCodeAddsItsQuantity)
+{
+    const char *carton = R"({"ok":true,"Item":{"GetMID":77,"GetUID":2,"GetQuant":12,"GetANa":"Carton","GetPrice":40}})";
+    server.script("Documents/UnitCodeScan", fake::Answer::json(carton), 2);
+    EXPECT_EQ(runTask(state->handleScannedCode("CTN-77")), TransferScan::Added);
+    ASSERT_EQ(state->lines.size(), 1);
+    EXPECT_DOUBLE_EQ(state->lines[0].qty, 12);
+    EXPECT_DOUBLE_EQ(state->lines[0].price, 40);
+    EXPECT_EQ(runTask(state->handleScannedCode("CTN-77")), TransferScan::Added);
+    EXPECT_DOUBLE_EQ(state->lines[0].qty, 24);
+}
+
+TEST_F(TransferLinesTest, OnlyTheLatestCatalogueAnswerIsKept)
+{
+    state->searchText = QStringLiteral("IT-1001");
+    QCoro::Task<bool> older = state->_loadItems();
+    state->searchText = QStringLiteral("IT-1002");
+    EXPECT_TRUE(runTask(state->_loadItems()));
+    EXPECT_FALSE(state->busy);
+    EXPECT_FALSE(runTask(std::move(older)));
+    ASSERT_FALSE(state->items.isEmpty());
+    for (const PosItem &item : state->items)
+        EXPECT_TRUE(item.getCode().value_or("").contains("1002")) << item.getCode().value_or("").toStdString();
+
+    state->searchText = QStringLiteral("no such thing");
+    runTask(state->_loadItems());
+    EXPECT_TRUE(state->offerServer);
+    AppSession::setOffline(true);
+    runTask(state->_loadItems());
+    EXPECT_FALSE(state->offerServer) << "offline there is no server to ask";
+}
+
+}

@@ -107,6 +107,8 @@ QCoro::Task<std::optional<TransferNotice>> TransferPageState::load()
     co_await _loadPrices();
     co_await _resolveAccounts();
     loaded = true;
+    if (mode == TransferMode::Send)
+        co_await _loadCats();
     co_return std::nullopt;
 }
 

@@ -2,7 +2,9 @@
 
 #include "data/Data.h"
 #include "net/Js.h"
+#include "net/CatItem.h"
 #include "net/JsonValue.h"
+#include "net/PosItem.h"
 #include "net/SaveResponse.h"
 #include "net/TransferBookInfo.h"
 #include "net/TransferUserItem.h"
@@ -15,6 +17,9 @@
 #include <optional>
 
 enum class TransferMode { Send, View, Receive };
+
+// What a scanned code came to.
+enum class TransferScan { SendOnly, Added, Missed, Listed };
 
 // A message the screen shows for the state, and whether the screen then closes.
 struct TransferNotice {
@@ -56,6 +61,18 @@ public:
     bool showDoc = false;
     QString title, subtitle;
 
+    // The catalogue of the from store.
+    QList<PosItem> items;
+    QList<CatItem> cats;
+    qint64 catId = 0;
+    bool catsLoaded = false;
+    int loadGen = 0;
+    bool offerServer = false;
+    QString searchText;
+    QString scanNote;
+    bool scanNoteBad = false;
+    int noteGen = 0;
+
     TransferPageState(qint64 documentId, std::optional<qint64> bookProp, QString name);
 
     bool isNew() const { return docId <= 0; }
@@ -78,6 +95,8 @@ public:
     qint64 _priceBranch() const;
     QCoro::Task<> _resolveAccounts();
     QCoro::Task<> _loadPrices();
+    // The categories with an id above 0, read once. Raises SessionLost.
+    QCoro::Task<> _loadCats();
 
     double _total() const;
     double _deliveredTotal() const;
@@ -94,6 +113,27 @@ public:
     static TransferNotice _saveOutcome(const std::optional<SaveResponse> &answer, TransferMode mode);
     void _receiveAll();
 
+    // The catalogue for the search text and category. False when a newer
+    // load started meanwhile. Raises SessionLost and the catalogue's failures.
+    QCoro::Task<bool> _loadItems(bool serverSearch = false);
+    double _linePrice(const PosItem &item) const;
+    // One more of the item; true when that made a new line (the last).
+    bool _addItem(const PosItem &item, const QString &name, double qty = 1, bool unitScan = false);
+    // The badge of each item: the quantity of its first line.
+    QString _badgeOf(qint64 mid) const;
+    // Reads the units of the line of that item and unit when it has none, at
+    // most two such reads at once across all transfers. Raises SessionLost.
+    QCoro::Task<> _loadUnitsForLine(qint64 mid, qint64 uid);
+    // The line takes the first of its units of that name.
+    void _chooseUnit(int index, const QString &unitName);
+    // Resolves a scanned code against the catalogue, then the unit codes.
+    QCoro::Task<TransferScan> handleScannedCode(QString code);
+    void _scanMiss(const QString &code);
+    void _toastScan(const QString &name);
+    // Clears the note when no newer one replaced it.
+    void _clearNote(int generation);
+    static int unitLoads() { return unitLoads_; }
+
 private:
     void _takeDoc(const Js &head, const QList<Js> &docLines);
     void _takeBookDefaults();
@@ -101,4 +141,7 @@ private:
     qint64 _headerInt(const char16_t *key) const;
     JsonListPtr _payloadLines(qint64 fromStore, qint64 toStore) const;
     void _addModeKeys(JsonObject &payload) const;
+    TrnLine *_lineOf(qint64 mid, qint64 uid);
+
+    static inline int unitLoads_ = 0;
 };

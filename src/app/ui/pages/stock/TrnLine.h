@@ -1,6 +1,10 @@
 #pragma once
 
 #include "net/Js.h"
+#include "net/MatUnitRow.h"
+
+#include <QList>
+#include <optional>
 
 #include <QString>
 
@@ -38,6 +42,8 @@ struct TrnLine {
     // The line's from store and to store.
     qint64 wid = 0;
     qint64 widIn = 0;
+    // The item's units, read once in send mode.
+    std::optional<QList<MatUnitRow>> units;
 
     // A line of a transfer read back from the server. Its "WidIn" is the
     // line's from store and its "WidOut" the to store, as the server names them.
