@@ -6,6 +6,7 @@
 #include "data/OfflineDataMissing.h"
 #include "net/HttpStatusError.h"
 #include "session/AppSession.h"
+#include "ui/pages/stock/TransferPageState.h"
 #include "ui/ErrorText.h"
 
 namespace {
@@ -26,12 +27,8 @@ QCoro::Task<> TransferListState::_loadStores()
     }
     if (!essentials)
         co_return;
-    for (const NamedItem &store : essentials->stocks()) {
-        bool parsed = false;
-        const qint64 id = store.id().trimmed().toLongLong(&parsed);
-        if (parsed)
-            stores.insert(id, store.name());
-    }
+    for (const auto &[id, name] : TransferPageState::_storesOf(*essentials))
+        stores.insert(id, name);
 }
 
 QCoro::Task<bool> TransferListState::_load()

@@ -161,14 +161,22 @@ QCoro::Task<> TransferPageState::_loadStores()
     storeNames.clear();
     if (!essentials)
         co_return;
-    for (const NamedItem &store : essentials->stocks()) {
+    for (const auto &[id, name] : _storesOf(*essentials)) {
+        storeIds.append(id);
+        storeNames.insert(id, name);
+    }
+}
+
+QList<std::pair<qint64, QString>> TransferPageState::_storesOf(const EssentialsInfo &essentials)
+{
+    QList<std::pair<qint64, QString>> out;
+    for (const NamedItem &store : essentials.stocks()) {
         bool parsed = false;
         const qint64 id = store.id().trimmed().toLongLong(&parsed);
-        if (!parsed)
-            continue;
-        storeIds.append(id);
-        storeNames.insert(id, store.name());
+        if (parsed)
+            out.append({id, store.name()});
     }
+    return out;
 }
 
 QCoro::Task<> TransferPageState::_loadUsers()

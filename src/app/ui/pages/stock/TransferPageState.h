@@ -3,6 +3,7 @@
 #include "data/Data.h"
 #include "net/Js.h"
 #include "net/CatItem.h"
+#include "net/EssentialsInfo.h"
 #include "net/JsonValue.h"
 #include "net/PosItem.h"
 #include "net/SaveResponse.h"
@@ -15,6 +16,7 @@
 #include <QList>
 #include <QString>
 #include <optional>
+#include <utility>
 
 enum class TransferMode { Send, View, Receive };
 
@@ -86,6 +88,8 @@ public:
     static TransferMode modeOf(const Js &header, qint64 userId);
 
     QCoro::Task<> _loadStores();
+    // The stores whose id reads as a whole number, in server order.
+    static QList<std::pair<qint64, QString>> _storesOf(const EssentialsInfo &essentials);
     QCoro::Task<> _loadUsers();
     QList<TransferUserItem> _pickUsers() const;
     void _fillPickers();
