@@ -6,7 +6,6 @@
 #include "net/SessionLost.h"
 #include "session/AppSession.h"
 #include "ui/PosItemVm.h"
-#include "ui/pages/stock/StockCountState.h"
 
 #include <QCoro/QCoroTimer>
 
@@ -26,6 +25,13 @@ public:
 private:
     int &count_;
 };
+
+// A blank value never matches; the value is trimmed, the code taken as delivered.
+bool sameCode(const std::optional<QString> &value, const QString &code)
+{
+    const QString trimmed = value.value_or(QString()).trimmed();
+    return !trimmed.isEmpty() && trimmed.compare(code, Qt::CaseInsensitive) == 0;
+}
 
 bool parsesAboveZero(const QString &id)
 {
@@ -188,7 +194,7 @@ QCoro::Task<TransferScan> TransferPageState::handleScannedCode(QString code)
         co_return TransferScan::Listed;
     QList<PosItem> matches;
     for (const PosItem &item : items)
-        if (StockCountState::_sameCode(item.getCode(), code) || StockCountState::_sameCode(item.getNum(), code))
+        if (sameCode(item.getCode(), code) || sameCode(item.getNum(), code))
             matches.append(item);
     if (matches.size() == 1) {
         const QString name = PosItemVm(matches.first()).name();
