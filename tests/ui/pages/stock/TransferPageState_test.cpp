@@ -607,3 +607,36 @@ TEST_F(TransferLinesTest, OnlyTheLatestCatalogueAnswerIsKept)
 }
 
 }
+
+namespace {
+
+TEST_F(TransferLinesTest, AStoreChangeMovesTheLinesAndThatSidesAccountOnlyOnceLoaded)
+{
+    state->_addItem(posItem(R"({"GetMID":9,"GetUID":1})"), "Nine");
+    const qint64 debit = state->debitAcc;
+    EXPECT_TRUE(runTask(state->_fromChanged(2)));
+    EXPECT_EQ(state->lines[0].wid, 3);
+    EXPECT_EQ(state->creditAcc, 1403);
+    runTask(state->_toChanged(1));
+    EXPECT_EQ(state->lines[0].widIn, 2);
+    EXPECT_EQ(state->recAcc, 1402);
+    EXPECT_EQ(state->debitAcc, debit) << "the transit side never follows a store change";
+
+    server.script("Documents/StockAccount", fake::Answer::refusal("لا يوجد"));
+    EXPECT_TRUE(runTask(state->_fromChanged(0)));
+    EXPECT_EQ(state->creditAcc, state->book->aidCredit()) << "no stock account: the book's";
+    EXPECT_TRUE(state->creditName.isEmpty());
+    EXPECT_EQ(state->_accText(), key("trn.wayStore") + ": " + state->debitName + "   " + key("trn.fromStore") +
+                                     ": 1401   " + key("trn.toStore") + ": " + state->recName);
+    state->debitAcc = 0;
+    EXPECT_TRUE(state->_accText().startsWith(key("trn.wayStore") + QString::fromUtf8(": —")));
+
+    TransferPageState early(0, transferBook, {});
+    early.storeIds = {1, 2};
+    early.lines = state->lines;
+    EXPECT_FALSE(runTask(early._fromChanged(1))) << "before the load ends only the picker moves";
+    EXPECT_EQ(early.fromIdx, 1);
+    EXPECT_EQ(early.lines[0].wid, 1);
+}
+
+}

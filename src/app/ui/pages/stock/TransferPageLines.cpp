@@ -3,6 +3,7 @@
 
 #include "core/Fmt.h"
 #include "core/L.h"
+#include "net/ApiReply.h"
 #include "net/SessionLost.h"
 #include "session/AppSession.h"
 #include "ui/PosItemVm.h"
@@ -234,4 +235,45 @@ void TransferPageState::_clearNote(int generation)
 {
     if (generation == noteGen)
         scanNote.clear();
+}
+
+QCoro::Task<bool> TransferPageState::_fromChanged(int index)
+{
+    fromIdx = index;
+    if (!_storesFollow())
+        co_return false;
+    const qint64 store = _fromStore();
+    for (TrnLine &line : lines)
+        line.wid = store;
+    const std::optional<AccInfo> account = co_await ApiReply::quietly(Data::stockAccount(store));
+    const bool found = account && account->aid() >= 1;
+    creditAcc = found ? account->aid() : (book ? book->aidCredit() : 0);
+    creditName = found ? account->name().value_or(QString()) : QString();
+    co_return true;
+}
+
+QCoro::Task<> TransferPageState::_toChanged(int index)
+{
+    toIdx = index;
+    if (!_storesFollow())
+        co_return;
+    const qint64 store = _toStore();
+    for (TrnLine &line : lines)
+        line.widIn = store;
+    const std::optional<AccInfo> account = co_await ApiReply::quietly(Data::stockAccount(store));
+    const bool found = account && account->aid() >= 1;
+    recAcc = found ? account->aid() : (book ? book->aidRec() : 0);
+    recName = found ? account->name().value_or(QString()) : QString();
+}
+
+QString TransferPageState::_accText() const
+{
+    const auto shown = [](qint64 account, const QString &name) {
+        if (account < 1)
+            return QString::fromUtf8("—");
+        return name.trimmed().isEmpty() ? QString::number(account) : name;
+    };
+    return L::t("trn.wayStore") + QStringLiteral(": ") + shown(debitAcc, debitName) + QStringLiteral("   ") +
+           L::t("trn.fromStore") + QStringLiteral(": ") + shown(creditAcc, creditName) + QStringLiteral("   ") +
+           L::t("trn.toStore") + QStringLiteral(": ") + shown(recAcc, recName);
 }

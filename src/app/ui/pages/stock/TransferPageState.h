@@ -138,6 +138,15 @@ public:
     void _clearNote(int generation);
     static int unitLoads() { return unitLoads_; }
 
+    // A store picked. Before the load ends, or outside send mode, only the
+    // picker moves; then the lines and that side's account follow the store.
+    // True when the catalogue, which is the from store's, must load again.
+    // Raises SessionLost.
+    QCoro::Task<bool> _fromChanged(int index);
+    QCoro::Task<> _toChanged(int index);
+    // The three accounts as the header card shows them.
+    QString _accText() const;
+
 private:
     void _takeDoc(const Js &head, const QList<Js> &docLines);
     void _takeBookDefaults();
@@ -146,6 +155,7 @@ private:
     JsonListPtr _payloadLines(qint64 fromStore, qint64 toStore) const;
     void _addModeKeys(JsonObject &payload) const;
     TrnLine *_lineOf(qint64 mid, qint64 uid);
+    bool _storesFollow() const { return loaded && mode == TransferMode::Send; }
 
     static inline int unitLoads_ = 0;
 };
