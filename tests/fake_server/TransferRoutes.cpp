@@ -38,8 +38,9 @@ Answer transferRead(Call &call)
     if (!t)
         return Answer::refusal("المناقلة غير موجودة");
     const QJsonObject header{{"PropId", t->value("PropId")},    {"Num", t->value("Num")},
-                             {"Date", t->value("Date")},        {"AidDebt", 1401},
-                             {"AidCredit", 1401},               {"AidNum", 1402},
+                             {"Date", t->value("Date")},        {"AidDebt", 1403},
+                             {"AidCredit", 1400 + t->value("FromStore").toInteger()},
+                             {"AidNum", 1400 + t->value("ToStore").toInteger()}, {"Wid", 3},
                              {"BranchId", 1},                   {"BranchId2", 1},
                              {"TUserId", t->value("TUserId")},  {"IsDelete", t->value("IsPost")},
                              {"FromStore", t->value("FromStore")}, {"ToStore", t->value("ToStore")},
@@ -95,8 +96,8 @@ Answer transferBook(Call &call)
     const qint64 prop = num(call.request, "prop");
     for (const auto &e : call.company().value("Books").toArray())
         if (e.toObject().value("Tp").toInt() == 31 && e.toObject().value("Prop").toInteger() == prop)
-            return ok({{"Book", QJsonObject{{"Book", "A"}, {"Cid", 1}, {"Wid", 1}, {"WidF", 1}, {"WidT", 2},
-                                            {"BrnF", 1}, {"BrnT", 1}, {"BranchId", 1}, {"AidDebt", 1401},
+            return ok({{"Book", QJsonObject{{"Book", "A"}, {"Cid", 1}, {"Wid", 3}, {"WidF", 1}, {"WidT", 2},
+                                            {"BrnF", 1}, {"BrnT", 1}, {"BranchId", 1}, {"AidDebt", 0},
                                             {"AidCredit", 1401}, {"AidRec", 1402}, {"ToUser", 2},
                                             {"Opt1", 0x4000}, {"Prz", 1}}}});
     return Answer::refusal("الدفتر غير موجود");
