@@ -208,7 +208,7 @@ TEST(OfflineInvoiceDoc, AmountsInWords)
     in.taxTotal = 0;
     in.lines = {line(1, 1500.75, 0, 0)};
     LocalDoc doc = OfflineInvoiceDoc::build(in);
-    EXPECT_EQ(field(doc, "totals.NetText"), QString::fromUtf8("فقط : ألف وخمسمائة ريال و خمسة وسبعون هللة"));
+    EXPECT_EQ(field(doc, "totals.NetText"), QString::fromUtf8("فقط : ألف وخمسمائة ريال و خمس وسبعون هللة"));
     EXPECT_EQ(field(doc, "grp.NetText"), field(doc, "totals.NetText"));
 
     in.lang = "fr";
