@@ -218,6 +218,21 @@ double netRound(double value, int digits)
     return netRoundEven(value * scale) / scale;
 }
 
+double netRoundAsShown(double value, int digits)
+{
+    if (!std::isfinite(value))
+        return value;
+    const int decimals = std::max(digits, 0);
+    const NetDec rounded = NetDec::dec15(value).fixed(decimals);
+    if (rounded.isZero())
+        return 0.0;
+    const auto [whole, fraction] = rounded.parts(decimals);
+    const std::string text = (whole.empty() ? "0" : whole) + (fraction.empty() ? "" : "." + fraction);
+    double magnitude = 0;
+    std::from_chars(text.data(), text.data() + text.size(), magnitude);
+    return value < 0 ? -magnitude : magnitude;
+}
+
 QString netNum(double value)
 {
     if (std::isnan(value))
