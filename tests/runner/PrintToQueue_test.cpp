@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 
 #include <gmock/gmock.h>
 
@@ -21,6 +22,38 @@ QByteArray readCaptured(const QString &name)
 {
     QFile file(QDir(qEnvironmentVariable("QEL_CUPS_CAPTURE")).filePath(name));
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The pages of a PDF the queue received.
+int pageCount(const QByteArray &pdf)
+{
+    static const QRegularExpression page(QStringLiteral("/Type\\s*/Page(?![a-zA-Z])"));
+    int count = 0;
+    for (auto it = page.globalMatch(QString::fromLatin1(pdf)); it.hasNext(); it.next())
+        ++count;
+    return count;
+}
+
+// A job that reached the queue after `before` and passes the check, within the bound.
+QByteArray awaitJob(const QString &queue, const QStringList &before, const std::function<bool(const QByteArray &)> &wanted,
+                    std::chrono::milliseconds bound)
+{
+    QByteArray found;
+    test_support::waitUntil(
+        [&] {
+            for (const QString &name : capturedJobs(queue)) {
+                if (before.contains(name))
+                    continue;
+                const QByteArray job = readCaptured(name);
+                if (wanted(job)) {
+                    found = job;
+                    return true;
+                }
+            }
+            return false;
+        },
+        bound);
+    return found;
 }
 
 const char *receipt = "<html><head><style>@page{size:80mm 150mm;margin:0} body{margin:0}</style></head>"
@@ -53,17 +86,11 @@ TEST_F(HostFixture, PrintingToAQueueSendsAJobOfTheRequestedPageSize)
                                                                {"heightIn", 150 / 25.4}, {"landscape", false}});
         ASSERT_TRUE(result.isSuccess()) << result.code.toStdString() << result.message.toStdString();
         EXPECT_EQ(result.value, "ok");
-        // Named by job number, so sorting by name does not find the newest ("-10" sorts before "-9").
-        QString fresh;
-        const auto arrived = [&] {
-            for (const QString &name : capturedJobs(c.queue))
-                if (!before.contains(name))
-                    fresh = name;
-            return !fresh.isEmpty();
-        };
-        ASSERT_TRUE(test_support::waitUntil(arrived, callBound)) << "no job reached " << c.queue.toStdString();
-        const QByteArray job = readCaptured(fresh);
-        ASSERT_TRUE(job.startsWith("%PDF")) << job.left(40).toStdString();
+        // Other tests print to the same queue meanwhile, longer rolls among them.
+        const QByteArray job = awaitJob(c.queue, before, [](const QByteArray &pdf) {
+            return pdf.startsWith("%PDF") && PrintEngine::sheetFromPdf(pdf).height < 300;
+        }, callBound);
+        ASSERT_FALSE(job.isEmpty()) << "no job reached " << c.queue.toStdString();
         const Sheet sheet = PrintEngine::sheetFromPdf(job);
         EXPECT_NEAR(sheet.width, 80, 0.5);
         EXPECT_NEAR(sheet.height, 150, 0.5);
@@ -75,4 +102,26 @@ TEST_F(HostFixture, TheEngineReportsAMissingPrinterAsItsFailureText)
     PrintEngine engine;
     test_support::runTask(engine.load(receipt), callBound);
     EXPECT_EQ(test_support::runTask(engine.printSilent("no-such-printer"), callBound), QString("unavailable"));
+}
+
+// A roll printed at its exact height spills a sliver onto a second, blank page.
+TEST_F(HostFixture, ASilentPrintOfARollKeepsItOnOnePage)
+{
+    if (qEnvironmentVariableIsEmpty("CUPS_SERVER"))
+        GTEST_SKIP() << "CUPS_SERVER is not set: scripts/test starts a private cupsd (scripts/test.d/cups-start)";
+    const QString roll = "<html><head><style>@page{size:80mm 381mm;margin:0} body{margin:0}</style></head><body>"
+                         "<div class=\"page\" style=\"width:80mm;height:381mm;background:#fff\"><p>roll</p></div>"
+                         "</body></html>";
+    PrintEngine engine;
+    test_support::runTask(engine.load(roll), callBound);
+    const QStringList before = capturedJobs("qel-test");
+
+    EXPECT_EQ(test_support::runTask(engine.printSilent("qel-test"), callBound), std::nullopt);
+
+    const QByteArray job = awaitJob("qel-test", before, [](const QByteArray &pdf) {
+        return pdf.startsWith("%PDF") && std::abs(PrintEngine::sheetFromPdf(pdf).width - 80) < 0.5
+            && PrintEngine::sheetFromPdf(pdf).height > 380;
+    }, callBound);
+    ASSERT_FALSE(job.isEmpty()) << "no job of the roll reached the queue";
+    EXPECT_EQ(pageCount(job), 1);
 }

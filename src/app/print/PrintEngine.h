@@ -71,6 +71,7 @@ private:
     QCoro::Task<PreviewShot> captureFitted(double scale);
     QCoro::Task<std::optional<QString>> printJob(QString printer);
     QCoro::Task<> dialogJob();
+    QCoro::Task<> pageRule(Sheet page);
     QCoro::Task<ThermalShot> thermalJob(int widthDots, QString footer);
     QCoro::Task<ThermalShot> captureReceipt(int widthDots, QString footer);
 
