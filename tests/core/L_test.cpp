@@ -38,7 +38,7 @@ protected:
 TEST_F(LTest, TablesAreCompleteInThreeLanguagesWithTheSamePlaceholders)
 {
     const QStringList keys = L::mainKeys();
-    EXPECT_EQ(keys.size(), 832);
+    EXPECT_EQ(keys.size(), 833);
     EXPECT_EQ(QSet<QString>(keys.begin(), keys.end()).size(), keys.size());
     for (const QString &key : keys) {
         const QStringList texts = L::textsOf(key, false);

@@ -2,8 +2,10 @@
 
 #include "print/PrintEngine.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QPrintDialog>
 #include <QRegularExpression>
 
 #include <gmock/gmock.h>
@@ -124,4 +126,68 @@ TEST_F(HostFixture, ASilentPrintOfARollKeepsItOnOnePage)
     }, callBound);
     ASSERT_FALSE(job.isEmpty()) << "no job of the roll reached the queue";
     EXPECT_EQ(pageCount(job), 1);
+}
+
+// The engine gives up on a print that has not begun within its call deadline;
+// one begun later would come out after the user was told it failed.
+TEST_F(HostFixture, APrintNotBegunWithinTheEnginesDeadlineIsAnsweredExpired)
+{
+    if (qEnvironmentVariableIsEmpty("CUPS_SERVER"))
+        GTEST_SKIP() << "CUPS_SERVER is not set: scripts/test starts a private cupsd (scripts/test.d/cups-start)";
+    EXPECT_EQ(WinPrintHost::defaultPrintStartDeadline, PrintEngine::defaultCallDeadline);
+    ASSERT_TRUE(load(receipt).isSuccess());
+    host->SetPrintStartDeadline(0ms);
+    const MethodResult result = call("print", QVariantMap{{"printer", "qel-test"}, {"widthIn", 80 / 25.4},
+                                                           {"heightIn", 150 / 25.4}, {"landscape", false}});
+    EXPECT_EQ(result.code, "expired");
+    EXPECT_EQ(result.message, "the print did not start within 0 s");
+}
+
+namespace {
+
+QPrintDialog *openPrintDialog()
+{
+    QPrintDialog *found = nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *d = qobject_cast<QPrintDialog *>(w); d && d->isVisible())
+            found = d;
+    return found;
+}
+
+// Three A4 sheets, each its own page.
+QString threeSheets()
+{
+    QString sheets;
+    for (int i = 1; i <= 3; ++i)
+        sheets += QString("<div class=\"page\" style=\"width:210mm;height:297mm;page-break-after:always\">"
+                          "<h1>Statement sheet %1</h1></div>").arg(i);
+    return "<html><head><style>@page{size:A4;margin:0} body{margin:0}</style></head><body>" + sheets
+        + "</body></html>";
+}
+
+}
+
+// The dialog stays open while the user chooses; a document loaded meanwhile
+// must not be what it prints.
+TEST_F(HostFixture, ThePrintDialogPrintsTheDocumentItWasOpenedFor)
+{
+    if (qEnvironmentVariableIsEmpty("CUPS_SERVER"))
+        GTEST_SKIP() << "CUPS_SERVER is not set: scripts/test starts a private cupsd (scripts/test.d/cups-start)";
+    PrintEngine engine;
+    test_support::runTask(engine.load(receipt), callBound);
+    test_support::runTask(engine.showDialog(), callBound);
+    QPrintDialog *dialog = openPrintDialog();
+    ASSERT_NE(dialog, nullptr);
+
+    test_support::runTask(engine.load(threeSheets()), callBound);
+    EXPECT_EQ(test_support::runTask(engine.measure(), callBound).text(), "210.0x297.0mm");
+    const QStringList before = capturedJobs("qel-test");
+    dialog->accept();
+
+    const QByteArray job = awaitJob("qel-test", before, [](const QByteArray &pdf) { return pdf.startsWith("%PDF"); },
+                                    callBound);
+    ASSERT_FALSE(job.isEmpty()) << "the dialog printed nothing";
+    EXPECT_EQ(pageCount(job), 1) << "the dialog printed the document loaded after it opened";
+    EXPECT_EQ(value("document.querySelectorAll('.page').length"), 3) << "the later document is still the host's";
+    EXPECT_EQ(test_support::runTask(engine.measure(), callBound).text(), "210.0x297.0mm");
 }

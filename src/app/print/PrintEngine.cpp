@@ -1,6 +1,7 @@
 #include "print/PrintEngine.h"
 
 #include "print/EscPosJob.h"
+#include "print/PrintUnanswered.h"
 #include "print/Printers.h"
 #include "print/WinSpool.h"
 
@@ -128,14 +129,15 @@ Sheet PrintEngine::sheetFromPdf(const QByteArray &bytes)
     return Sheet{match.captured(1).toDouble() * mmPerPt, match.captured(2).toDouble() * mmPerPt};
 }
 
-QCoro::Task<MethodResult> PrintEngine::_send(QString method, QVariantMap arguments)
+QCoro::Task<MethodResult> PrintEngine::_send(QString method, QVariantMap arguments,
+                                             std::chrono::milliseconds deadline)
 {
-    co_return co_await channel_.invokeMethod(method, arguments, callDeadline_);
+    co_return co_await channel_.invokeMethod(method, arguments, deadline);
 }
 
 QCoro::Task<QVariant> PrintEngine::_call(QString method, QVariantMap arguments)
 {
-    const MethodResult result = co_await _send(method, arguments);
+    const MethodResult result = co_await _send(method, arguments, callDeadline_);
     if (result.isError())
         throw PrintError(result.code, result.message);
     if (!result.isSuccess())
@@ -284,7 +286,10 @@ QCoro::Task<std::optional<QString>> PrintEngine::printJob(QString printer)
     const Sheet sheet = measured.isRoll() ? Sheet{measured.width, measured.height + rollSlackMm} : measured;
     if (measured.isRoll())
         co_await pageRule(sheet);
-    const MethodResult result = co_await _send(u"print"_s, printArguments(printer, sheet));
+    const MethodResult result =
+        co_await _send(u"print"_s, printArguments(printer, sheet), callDeadline_ + printRunBound_);
+    if (result.isError() && result.code == QLatin1String(MethodChannel::timeoutCode))
+        throw PrintUnanswered(result.code, result.message);
     if (result.isSuccess()) {
         const QString text = result.value.toString();
         if (text == QLatin1String("ok"))
