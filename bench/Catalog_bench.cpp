@@ -2,9 +2,14 @@
 // beside the same bytes read with plain sqlite3; and searched once per
 // keystroke while a six-letter word is typed, beside a naive substring scan.
 #include "data/Data.h"
+#include "core/Clock.h"
+#include "core/L.h"
 #include "data/CatalogIndex.h"
 #include "data/CatalogNames.h"
+#include "data/LocalStore.h"
 #include "net/Json.h"
+#include "net/LoginResponse.h"
+#include "session/AppSession.h"
 #include "support/RunTask.h"
 #include "support/TempDataDir.h"
 

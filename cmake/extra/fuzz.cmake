@@ -32,6 +32,7 @@ endfunction()
 
 set(_qel_fuzz_shared
   src/app/core/Clock.cpp
+  src/app/core/Rounding.cpp
   src/app/print/NetCustomFormat.cpp
   src/app/print/NetDate.cpp
   src/app/print/NetDec.cpp

@@ -3,11 +3,27 @@
 #include "core/AppVersion.h"
 #include "core/Crash.h"
 #include "core/Errors.h"
+#include "core/L.h"
+#include "data/Data.h"
 #include "data/Settings.h"
 #include "migrate/MauiImport.h"
-#include "sync/SyncTrace.h"
 #include "net/Api.h"
 #include "net/NetLog.h"
+#include "sync/DocNote.h"
+#include "sync/SyncService.h"
+#include "sync/SyncTrace.h"
+#include "ui/OrvaneMode.h"
+
+void StartSteps::installHooks()
+{
+    Crash::netLogEntry = [](const QString &path, const QString &error) {
+        NetLog::add(NetLogEntry(path, 0, true, error));
+    };
+    L::overlayOn = &OrvaneMode::on;
+    Api::capNotes = &DocNote::capPayload;
+    Data::wentOffline = &SyncService::wentOffline;
+    Data::pendingChanged = &SyncService::refreshPending;
+}
 
 void StartSteps::applyBuildNumber()
 {

@@ -1,5 +1,5 @@
 #include "core/L.h"
-#include "data/PrefStore.h"
+#include "core/PrefStore.h"
 #include "data/Settings.h"
 #include "support/RunTask.h"
 #include "support/TempDataDir.h"

@@ -88,9 +88,10 @@ TEST_F(HostFixture, PrintingToAQueueSendsAJobOfTheRequestedPageSize)
                                                                {"heightIn", 150 / 25.4}, {"landscape", false}});
         ASSERT_TRUE(result.isSuccess()) << result.code.toStdString() << result.message.toStdString();
         EXPECT_EQ(result.value, "ok");
-        // Other tests print to the same queue meanwhile, longer rolls among them.
+        // Other tests print to the same queue meanwhile: a longer roll and sheets.
         const QByteArray job = awaitJob(c.queue, before, [](const QByteArray &pdf) {
-            return pdf.startsWith("%PDF") && PrintEngine::sheetFromPdf(pdf).height < 300;
+            return pdf.startsWith("%PDF") && PrintEngine::sheetFromPdf(pdf).width < 100
+                && PrintEngine::sheetFromPdf(pdf).height < 300;
         }, callBound);
         ASSERT_FALSE(job.isEmpty()) << "no job reached " << c.queue.toStdString();
         const Sheet sheet = PrintEngine::sheetFromPdf(job);
@@ -184,8 +185,10 @@ TEST_F(HostFixture, ThePrintDialogPrintsTheDocumentItWasOpenedFor)
     const QStringList before = capturedJobs("qel-test");
     dialog->accept();
 
-    const QByteArray job = awaitJob("qel-test", before, [](const QByteArray &pdf) { return pdf.startsWith("%PDF"); },
-                                    callBound);
+    // The dialog prints on the printer's own paper; the other tests' jobs on this queue are rolls.
+    const QByteArray job = awaitJob("qel-test", before, [](const QByteArray &pdf) {
+        return pdf.startsWith("%PDF") && PrintEngine::sheetFromPdf(pdf).width > 150;
+    }, callBound);
     ASSERT_FALSE(job.isEmpty()) << "the dialog printed nothing";
     EXPECT_EQ(pageCount(job), 1) << "the dialog printed the document loaded after it opened";
     EXPECT_EQ(value("document.querySelectorAll('.page').length"), 3) << "the later document is still the host's";

@@ -1,5 +1,6 @@
 #include "support/TempDataDir.h"
 
+#include "StartSteps.h"
 #include "core/AppAssets.h"
 #include "core/AppPaths.h"
 #include "core/Crash.h"
@@ -8,7 +9,7 @@
 #include "data/Data.h"
 #include "data/LocalStore.h"
 #include "data/OrvaneStore.h"
-#include "data/PrefStore.h"
+#include "core/PrefStore.h"
 #include "data/Settings.h"
 #include "native/Geo.h"
 #include "native/NativeChannel.h"
@@ -63,6 +64,7 @@ void TempDataDir::resetServices()
     AppSession::resetForTest();
     AppAssets::resetForTest();
     BarcodeFonts::resetForTest();
+    StartSteps::installHooks();
 }
 
 }

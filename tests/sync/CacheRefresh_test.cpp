@@ -3,6 +3,7 @@
 #include "data/DataRepair.h"
 #include "data/LocalStore.h"
 #include "data/Settings.h"
+#include "net/MenuInfo.h"
 #include "support/FakeClock.h"
 
 #include <QJsonArray>

@@ -2,8 +2,10 @@
 
 #include "data/Data.h"
 #include "data/LocalStore.h"
+#include "net/AddCustomerResponse.h"
 #include "net/Json.h"
 #include "net/NetLog.h"
+#include "net/PartyRow.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

@@ -1,7 +1,6 @@
 #include "core/L.h"
 
-#include "data/PrefStore.h"
-#include "ui/OrvaneMode.h"
+#include "core/PrefStore.h"
 
 #include <QFile>
 #include <QHash>
@@ -103,9 +102,11 @@ LangNotifier *L::changed()
 
 QString L::lang() { return current(); }
 
+bool L::overlay() { return overlayOn && overlayOn(); }
+
 QString L::t(const QString &key)
 {
-    if (OrvaneMode::on()) {
+    if (overlay()) {
         if (const Row *row = overlayTable().find(key))
             return textOf(*row, current());
     }
@@ -179,7 +180,7 @@ QCoro::Task<> L::setLang(QString code)
 
 std::optional<QString> L::longOf(const QString &shown)
 {
-    if (!OrvaneMode::on())
+    if (!overlay())
         return std::nullopt;
     static const QRegularExpression placeholder(QStringLiteral(R"(\{(\d+)\})"));
     for (const Row &row : overlayTable().rows) {

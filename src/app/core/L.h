@@ -25,6 +25,8 @@ public:
 
     static QString lang();
     static LangNotifier *changed();
+    // Set once at start to the Orvane mode's flag; while it answers true the short wordings come first.
+    static inline bool (*overlayOn)() = nullptr;
 
     static constexpr char16_t LRI = 0x2066;
     static constexpr char16_t RLI = 0x2067;
@@ -38,6 +40,7 @@ public:
     static void resetForTest();
 
 private:
+    static bool overlay();
     static QString &current();
     static void publish(const QString &code);
 };

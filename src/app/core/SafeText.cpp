@@ -1,6 +1,6 @@
 #include "core/SafeText.h"
 
-#include "net/Api.h"
+#include "core/CloudUrl.h"
 
 #include <QRegularExpression>
 #include <QStringList>
@@ -40,7 +40,7 @@ const QList<Rule> &rules()
     return list;
 }
 
-QStringList initialHosts() { return {QUrl(Api::cloudUrl()).host().toLower()}; }
+QStringList initialHosts() { return {QUrl(CloudUrl::text()).host().toLower()}; }
 
 QStringList &hosts()
 {

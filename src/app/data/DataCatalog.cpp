@@ -1,9 +1,11 @@
 #include "data/Data.h"
+#include "data/DataThrough.h"
 
 #include "core/Clock.h"
 #include "data/CatalogIndex.h"
 #include "data/ItemKeys.h"
 #include "net/Api.h"
+#include "net/ItemCatRow.h"
 
 namespace {
 
@@ -256,7 +258,7 @@ QCoro::Task<Data::Items> Data::posCatalog(QString term, qint64 category, qint64 
             co_return filtered(items, itemMatcher(QString()), category, cats);
         } catch (const NetFault &) {
         }
-        SyncService::wentOffline();
+        markOffline();
     }
 
     std::optional<Items> rows;
@@ -316,7 +318,7 @@ QCoro::Task<std::optional<Data::ItemCats>> Data::itemCatsMap()
             co_return std::as_const(_itemCats);
         } catch (const NetFault &) {
         }
-        SyncService::wentOffline();
+        markOffline();
     }
     const std::optional<QList<ItemCatRow>> cached = co_await _cachedList<ItemCatRow>(k(QStringLiteral("itemcats")));
     if (!cached)

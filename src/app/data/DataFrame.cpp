@@ -1,13 +1,25 @@
 #include "data/Data.h"
+#include "data/DataThrough.h"
 
 #include "core/Clock.h"
 #include "data/CatalogIndex.h"
 #include "data/ItemKeys.h"
+#include "data/OnlineOnly.h"
 #include "net/Api.h"
+#include "net/LedgerResponse.h"
+#include "net/OkResponse.h"
+#include "net/SerialDashRow.h"
+#include "net/SerialReportRow.h"
 
 #include <QCoro/QCoroSignal>
 
 QString Data::k(const QString &key) { return AppSession::scope() + u':' + key; }
+
+void Data::markOffline()
+{
+    if (wentOffline)
+        wentOffline();
+}
 
 bool Data::_isBalanceList(const QString &key)
 {

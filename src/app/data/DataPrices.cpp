@@ -1,8 +1,12 @@
 #include "data/Data.h"
+#include "data/DataThrough.h"
 
 #include "core/Clock.h"
 #include "net/Api.h"
+#include "net/ItemPriceRow.h"
+#include "net/RatePriceRow.h"
 #include "net/SessionLost.h"
+#include "net/StockBalRow.h"
 
 namespace {
 
@@ -63,7 +67,7 @@ QCoro::Task<std::optional<Data::Amounts>> Data::itemPricesMap(qint64 priceList, 
             co_return std::as_const(_przHot);
         } catch (const NetFault &) {
         }
-        SyncService::wentOffline();
+        markOffline();
     }
     const auto cached = co_await _cachedList<ItemPriceRow>(k(row));
     if (!cached)
@@ -86,7 +90,7 @@ QCoro::Task<std::optional<RatePricing::Bases>> Data::ratePricesMap(qint64 rateBa
             fault = true;
         }
         if (fault)
-            SyncService::wentOffline();
+            markOffline();
         else if (rows)
             co_await LocalStore::set(k(row), JsonValue(_objectsOf(*rows)), false);
     }
@@ -116,7 +120,7 @@ QCoro::Task<std::optional<Data::Amounts>> Data::stockBalances(qint64 storeId, qi
             rows.reset();
         }
         if (fault)
-            SyncService::wentOffline();
+            markOffline();
         if (rows) {
             co_await LocalStore::setChunked(k(row), _objectsOf(*rows), {}, false);
             co_return balancesOf(*rows);

@@ -1,8 +1,24 @@
 #include "data/Data.h"
+#include "data/DataThrough.h"
 
 #include "core/Clock.h"
+#include "net/AccInfo.h"
+#include "net/CatItem.h"
 #include "net/Api.h"
+#include "net/EssentialsInfo.h"
+#include "net/OpenInvoicesResult.h"
+#include "net/PrintReportsInfo.h"
+#include "net/ResetAccounts.h"
 #include "net/SessionLost.h"
+#include "net/SrvProfileResp.h"
+#include "net/SrvVisitDataResp.h"
+#include "net/SrvVisitRow.h"
+#include "net/SrvVisitsResp.h"
+#include "net/TransferBookInfo.h"
+#include "net/TransferDoc.h"
+#include "net/TransferRow.h"
+#include "net/TransferUsersInfo.h"
+#include "net/VisitRow.h"
 
 namespace {
 
@@ -190,7 +206,7 @@ QCoro::Task<std::optional<EssentialsInfo>> Data::essentials()
             fault = true;
         }
         if (fault)
-            SyncService::wentOffline();
+            markOffline();
     }
     const JsonObjectPtr cached = co_await LocalStore::getMap(key);
     if (!cached)
@@ -210,7 +226,7 @@ QCoro::Task<std::pair<double, qint64>> Data::taxData(qint64 taxId)
             co_return got;
         } catch (const NetFault &) {
         }
-        SyncService::wentOffline();
+        markOffline();
     }
     const JsonObjectPtr cached = co_await LocalStore::getMap(key);
     if (!cached)
@@ -239,7 +255,7 @@ QCoro::Task<std::optional<AccInfo>> Data::stockAccount(qint64 storeId)
             co_return std::nullopt;
         }
         if (fault)
-            SyncService::wentOffline();
+            markOffline();
     }
     const JsonObjectPtr cached = co_await LocalStore::getMap(key);
     if (!cached)
@@ -274,7 +290,7 @@ QCoro::Task<QString> Data::maxNumInvoice(qint64 tp, qint64 prop)
         co_return co_await Api::maxNumInvoice(tp, prop);
     } catch (const NetFault &) {
     }
-    SyncService::wentOffline();
+    markOffline();
     co_return offlineNumber;
 }
 
@@ -286,6 +302,6 @@ QCoro::Task<QString> Data::maxNumTakePay(qint64 prop, qint64 tp)
         co_return co_await Api::maxNumTakePay(prop, tp);
     } catch (const NetFault &) {
     }
-    SyncService::wentOffline();
+    markOffline();
     co_return offlineNumber;
 }

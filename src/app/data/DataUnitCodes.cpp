@@ -1,4 +1,5 @@
 #include "data/Data.h"
+#include "data/DataThrough.h"
 
 #include "net/Api.h"
 
@@ -21,7 +22,7 @@ QCoro::Task<UnitCodes> Data::unitCodesMap(bool refresh)
             fault = true;
         }
         if (fault)
-            SyncService::wentOffline();
+            markOffline();
         else if (rows)
             co_await LocalStore::setChunked(k(unitCodesKey), _objectsOf(*rows), {}, false);
     }

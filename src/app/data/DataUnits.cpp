@@ -1,7 +1,10 @@
 #include "data/Data.h"
+#include "data/DataThrough.h"
 
 #include "net/Api.h"
+#include "net/MatUnitRow.h"
 #include "net/SessionLost.h"
+#include "net/UnitScanItem.h"
 
 namespace {
 
@@ -115,7 +118,7 @@ QCoro::Task<std::optional<UnitScanItem>> Data::unitCodeScan(QString code, qint64
             fault = true;
         }
         if (fault)
-            SyncService::wentOffline();
+            markOffline();
     }
     co_return co_await unitCodeScanLocal(code, tp, storeId, catBranch >= 0 ? catBranch : branch);
 }

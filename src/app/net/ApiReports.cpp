@@ -2,6 +2,9 @@
 
 #include "net/ApiReply.h"
 #include "net/HttpStatusError.h"
+#include "net/PrintReportsInfo.h"
+#include "net/RawResponse.h"
+#include "net/WaSendResponse.h"
 
 // Requests are built outside the coroutines: braced lists of literals in a coroutine frame
 // trip the compiler.

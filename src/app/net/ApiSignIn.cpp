@@ -1,5 +1,13 @@
 #include "net/Api.h"
 
+#include "net/EssentialsInfo.h"
+#include "net/Js.h"
+#include "net/JsView.h"
+#include "net/LoginResponse.h"
+#include "net/OkResponse.h"
+#include "net/PingResponse.h"
+#include "net/StoreItem.h"
+
 QCoro::Task<std::optional<LoginResponse>> Api::login(QString slug, QString userName, QString password,
                                                      QString secretKey, std::optional<std::chrono::milliseconds> timeout)
 {

@@ -1,3 +1,4 @@
+#include "core/Rounding.h"
 #include "print/NetDec.h"
 #include "print/NetFormat.h"
 
@@ -192,16 +193,7 @@ bool _underflows(const std::string &body)
 
 }
 
-double netRoundAway(double value, int digits)
-{
-    const double scale = _scale(digits);
-    const double s = value * scale;
-    double t = std::trunc(s);
-    const double f = s - t;
-    if (f != 0 && std::fabs(f) >= 0.5)
-        t += std::signbit(s) ? -1.0 : 1.0;
-    return t / scale;
-}
+double netRoundAway(double value, int digits) { return rounding::awayFromZero(value, digits); }
 
 double netRoundEven(double value)
 {
