@@ -174,7 +174,8 @@ QStringList IncludeRules::cycles(const QList<Include> &all) const
         QStringList queue{start};
         while (!queue.isEmpty()) {
             const QString at = queue.takeFirst();
-            for (auto it = edges.value(at).cbegin(); it != edges.value(at).cend(); ++it) {
+            const QMap<QString, QString> next = edges.value(at);
+            for (auto it = next.cbegin(); it != next.cend(); ++it) {
                 if (cameFrom.contains(it.key()))
                     continue;
                 cameFrom.insert(it.key(), at);

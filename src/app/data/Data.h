@@ -7,6 +7,7 @@
 #include "data/UnitCodeTable.h"
 #include "net/Js.h"
 #include "net/Json.h"
+#include "net/ModelsFwd.h"
 #include "net/PosItem.h"
 
 #include <QCoro/QCoroTask>
@@ -22,38 +23,8 @@
 #include <optional>
 #include <utility>
 
-class AccInfo;
-class AddCustomerResponse;
 class BalanceGuard;
-class BookDefaults;
-class CatItem;
-class CustRow;
-class DailyIncomeMetrics;
-class DailyMoveRow;
-class DashboardMetrics;
-class EntryAccountRow;
-class EssentialsInfo;
 class ItemMatcher;
-class LedgerResponse;
-class MatUnitRow;
-class OkResponse;
-class OpenInvoicesResult;
-class PartyRow;
-class PrintReportsInfo;
-class RatePriceRow;
-class ResetAccounts;
-class SaveResponse;
-class SerialDashRow;
-class SerialReportRow;
-class SrvProfileResp;
-class SrvVisitDataResp;
-class SrvVisitRow;
-class TransferBookInfo;
-class TransferDoc;
-class TransferRow;
-class TransferUsersInfo;
-class UnitScanItem;
-class VisitRow;
 struct PendingOp;
 
 // The facade through which every screen reads and writes the company's data:

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "net/Json.h"
+#include "net/ModelsFwd.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>
@@ -11,50 +12,9 @@
 #include <optional>
 #include <utility>
 
-class AccInfo;
-class AddCustomerResponse;
-class BookDefaults;
-class CatItem;
-class CustRow;
-class DailyIncomeMetrics;
-class DailyMoveRow;
-class DashboardMetrics;
-class EntryAccountRow;
-class EssentialsInfo;
 class IoTransport;
-class ItemCatRow;
-class ItemPriceRow;
 class Js;
-class LedgerResponse;
-class LoginResponse;
-class MatUnitRow;
-class OkResponse;
-class OpenInvoicesResult;
-class PartyRow;
-class PingResponse;
-class PosItem;
-class PrintReportsInfo;
-class RatePriceRow;
 struct RawResponse;
-class ResetAccounts;
-class ReturnLineRow;
-class SaveResponse;
-class SerialDashRow;
-class SerialReportRow;
-class SourceInvoiceRow;
-class SrvProfileResp;
-class SrvVisitDataResp;
-class SrvVisitsResp;
-class StockBalRow;
-struct StoreItem;
-class TransferBookInfo;
-class TransferDoc;
-class TransferRow;
-class TransferUsersInfo;
-class UnitCodeItem;
-class UnitScanItem;
-class VisitRow;
-class WaSendResponse;
 
 // Form fields in the order they are written.
 using FormFields = QList<std::pair<QString, QString>>;
