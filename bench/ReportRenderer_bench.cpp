@@ -76,10 +76,21 @@ void BM_RenderInvoicePageTotals(benchmark::State &state)
     renderDocument(state, layout.constData());
 }
 
+// Each line's share of the total: a detail formula over all the rows, worked out on every line.
+void BM_RenderInvoiceLineShares(benchmark::State &state)
+{
+    static const QByteArray layout = QByteArray(invoiceLayout).replace(
+        R"j({"band":"detail","type":"formula","expr":"{line.Qty} * {line.Price}","format":"N2","x":160,"y":0,"w":30,"h":6})j",
+        R"j({"band":"detail","type":"formula","expr":"{line.Total} * 100 / sum({line.Total})","format":"N2","x":160,"y":0,"w":30,"h":6})j");
+    renderDocument(state, layout.constData());
+}
+
 }
 
 BENCHMARK(BM_RenderInvoice)->Arg(100)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 BENCHMARK(BM_RenderInvoicePageTotals)->Arg(100)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
+BENCHMARK(BM_RenderInvoiceLineShares)->Arg(100)->Arg(1000)->Arg(8000)->Unit(benchmark::kMillisecond)
     ->Complexity(benchmark::oN);
 
 int main(int argc, char **argv)

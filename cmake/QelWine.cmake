@@ -18,14 +18,16 @@ function(qel_add_wine_test test_name)
   add_custom_command(OUTPUT ${exe}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/win32
     COMMAND ${QEL_MINGW_CXX} -std=c++20 -O2 -Wall -Wextra -Wpedantic -static
-            -I${PROJECT_SOURCE_DIR}/src/app ${W_SOURCES} -o ${exe} ${W_LIBS}
-    DEPENDS ${W_SOURCES} ${W_HEADERS}
+            -I${PROJECT_SOURCE_DIR}/src/app -I${PROJECT_SOURCE_DIR}/src
+            -I${PROJECT_SOURCE_DIR}/tests ${W_SOURCES} -o ${exe} ${W_LIBS}
+    DEPENDS ${W_SOURCES} ${W_HEADERS} ${PROJECT_SOURCE_DIR}/tests/support/win32/WineChecks.h
     COMMENT "Cross-compiling ${W_PROGRAM}"
     VERBATIM)
   add_custom_target(${W_PROGRAM}_program ALL DEPENDS ${exe})
   add_test(NAME ${test_name}
     COMMAND ${W_SCRIPT} ${QEL_WINE64} ${QEL_WINESERVER} ${CMAKE_BINARY_DIR}/wine/${W_PROGRAM} ${exe})
-  set_tests_properties(${test_name} PROPERTIES TIMEOUT 300)
+  # Prefixes booting side by side under load have failed to load kernel32.dll.
+  set_tests_properties(${test_name} PROPERTIES TIMEOUT 300 RESOURCE_LOCK wine)
   if(W_SKIP_RETURN_CODE)
     set_tests_properties(${test_name} PROPERTIES SKIP_RETURN_CODE ${W_SKIP_RETURN_CODE})
   endif()

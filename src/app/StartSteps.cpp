@@ -3,7 +3,6 @@
 #include "core/AppVersion.h"
 #include "core/Crash.h"
 #include "core/Errors.h"
-#include "core/L.h"
 #include "data/Data.h"
 #include "data/Settings.h"
 #include "migrate/MauiImport.h"
@@ -12,14 +11,14 @@
 #include "sync/DocNote.h"
 #include "sync/SyncService.h"
 #include "sync/SyncTrace.h"
-#include "ui/OrvaneMode.h"
+#include "ui/PageStack.h"
+#include "ui/widgets.h"
 
 void StartSteps::installHooks()
 {
     Crash::netLogEntry = [](const QString &path, const QString &error) {
         NetLog::add(NetLogEntry(path, 0, true, error));
     };
-    L::overlayOn = &OrvaneMode::on;
     Api::capNotes = &DocNote::capPayload;
     Data::wentOffline = &SyncService::wentOffline;
     Data::pendingChanged = &SyncService::refreshPending;
@@ -30,13 +29,20 @@ void StartSteps::applyBuildNumber()
     try {
         Api::buildNumber = AppVersion::buildNumber();
     } catch (...) {
-        Api::buildNumber.clear();
     }
 }
 
 void StartSteps::installNetLogBase()
 {
     NetLog::base = [] { return Api::isLocalMode() ? QStringLiteral("local") : QStringLiteral("cloud"); };
+}
+
+void StartSteps::installMessageHook()
+{
+    SyncService::messageHook = [](const QString &title, const QString &text) {
+        if (PageStack *stack = widgets::appNav())
+            Crash::run(widgets::showMessage(stack, title, text));
+    };
 }
 
 QString StartSteps::importLine(const ImportReport &report)

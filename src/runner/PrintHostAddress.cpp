@@ -23,6 +23,27 @@ QString PrintHostAddress::FontPrefix()
     return QString::fromLatin1(scheme) + QStringLiteral("://") + QString::fromLatin1(host) + QStringLiteral("/fonts/");
 }
 
+QString PrintHostAddress::ServerPrefix()
+{
+    return QString::fromLatin1(scheme) + QStringLiteral("://") + QString::fromLatin1(host) + QStringLiteral("/server/");
+}
+
+QUrl PrintHostAddress::ForServer(const QUrl &onServer)
+{
+    QUrl url(QString::fromLatin1(scheme) + QStringLiteral("://") + QString::fromLatin1(host));
+    url.setPath(QStringLiteral("/server") + onServer.path(QUrl::FullyEncoded), QUrl::StrictMode);
+    url.setQuery(onServer.query(QUrl::FullyEncoded), QUrl::StrictMode);
+    return url;
+}
+
+QUrl PrintHostAddress::ServerUrl(const QUrl &forServer, const QUrl &server)
+{
+    QUrl url = server.adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo);
+    url.setPath(forServer.path(QUrl::FullyEncoded).mid(QStringLiteral("/server").size()), QUrl::StrictMode);
+    url.setQuery(forServer.query(QUrl::FullyEncoded), QUrl::StrictMode);
+    return url;
+}
+
 bool PrintHostAddress::IsVirtualHost(const QUrl &url)
 {
     return url.scheme() == QLatin1String(scheme) && url.host() == QLatin1String(host) && url.port() == -1;

@@ -1,6 +1,9 @@
 #include "runner/PrintHostPage.h"
 
 #include "runner/PrintHostAddress.h"
+#include "runner/WebRtcRemoval.h"
+
+#include <QWebEngineScriptCollection>
 
 #include <QWebEngineSettings>
 
@@ -21,6 +24,7 @@ PrintHostPage::PrintHostPage(QWebEngineProfile *profile, QObject *parent) : QWeb
     s->setAttribute(QWebEngineSettings::FocusOnNavigationEnabled, false);
     s->setAttribute(QWebEngineSettings::ShowScrollBars, false);
     s->setAttribute(QWebEngineSettings::PrintElementBackgrounds, true);
+    scripts().insert(WebRtcRemoval::Script());
 
     connect(this, &QWebEnginePage::featurePermissionRequested, this, [this](const QUrl &origin, Feature feature) {
         setFeaturePermission(origin, feature, PermissionDeniedByUser);

@@ -1,32 +1,27 @@
 #include "runner/RequestGuard.h"
 
+#include "net/UrlOrigin.h"
 #include "runner/PrintHostAddress.h"
 
-namespace {
-
-int effectivePort(const QUrl &url) { return url.port(url.scheme() == QLatin1String("https") ? 443 : 80); }
-
-bool sameOrigin(const QUrl &a, const QUrl &b)
-{
-    const bool web = a.scheme() == QLatin1String("http") || a.scheme() == QLatin1String("https");
-    return web && a.scheme() == b.scheme() && a.host().compare(b.host(), Qt::CaseInsensitive) == 0 &&
-           !a.host().isEmpty() && effectivePort(a) == effectivePort(b);
-}
-
-}
-
-bool RequestGuard::Allows(const QUrl &url) const
+RequestGuard::Route RequestGuard::RouteOf(const QUrl &url, const QByteArray &method) const
 {
     if (PrintHostAddress::IsVirtualHost(url) || url.scheme() == QLatin1String("data"))
-        return true;
-    if (!servers_)
-        return false;
-    const QList<QUrl> servers = servers_();
-    return std::any_of(servers.begin(), servers.end(), [&](const QUrl &server) { return sameOrigin(url, server); });
+        return Route::Pass;
+    if (method == "GET" && UrlOrigin::same(url, server_))
+        return Route::ThroughProgram;
+    return Route::Block;
 }
 
 void RequestGuard::interceptRequest(QWebEngineUrlRequestInfo &info)
 {
-    if (!Allows(info.requestUrl()))
+    switch (RouteOf(info.requestUrl(), info.requestMethod())) {
+    case Route::Pass:
+        return;
+    case Route::ThroughProgram:
+        info.redirect(PrintHostAddress::ForServer(info.requestUrl()));
+        return;
+    case Route::Block:
         info.block(true);
+        return;
+    }
 }

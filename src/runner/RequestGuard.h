@@ -1,26 +1,24 @@
 #pragma once
 
-#include <QList>
 #include <QUrl>
 #include <QWebEngineUrlRequestInterceptor>
 
-#include <functional>
-
-// Lets the hidden browser fetch only the print host's own addresses, data:
-// addresses and the company's server; everything else is blocked.
+// The hidden browser reaches no network at all. Its own addresses and data: addresses
+// pass; a read of the company server is turned into the print host's server address,
+// which the program fetches for it (never following a redirect); everything else,
+// any other host and any other request to the server, is blocked before it starts.
 class RequestGuard : public QWebEngineUrlRequestInterceptor {
     Q_OBJECT
 public:
-    using ServerSource = std::function<QList<QUrl>()>;
+    enum class Route { Pass, ThroughProgram, Block };
 
     explicit RequestGuard(QObject *parent) : QWebEngineUrlRequestInterceptor(parent) {}
 
-    // Asked at every request, so a change of server applies at once.
-    void SetServerSource(ServerSource source) { servers_ = std::move(source); }
-    bool Allows(const QUrl &url) const;
+    void SetServer(const QUrl &server) { server_ = server; }
+    Route RouteOf(const QUrl &url, const QByteArray &method) const;
 
     void interceptRequest(QWebEngineUrlRequestInfo &info) override;
 
 private:
-    ServerSource servers_;
+    QUrl server_;
 };

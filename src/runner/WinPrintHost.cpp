@@ -1,5 +1,9 @@
 #include "runner/WinPrintHost.h"
 
+#include "core/Crash.h"
+#include "net/Api.h"
+#include "net/NetFault.h"
+#include "net/ServerRefusal.h"
 #include "runner/DevToolsBridge.h"
 #include "runner/DialogPlacement.h"
 #include "runner/DocSchemeHandler.h"
@@ -82,7 +86,11 @@ void WinPrintHost::PrepareProcess()
     PrintHostAddress::RegisterScheme();
 }
 
-void WinPrintHost::SetServerSource(RequestGuard::ServerSource source) { guard_->SetServerSource(std::move(source)); }
+void WinPrintHost::SetServerAddress(const QUrl &server)
+{
+    server_ = server;
+    guard_->SetServer(server);
+}
 
 QString WinPrintHost::DefaultFontsFolder()
 {
@@ -417,6 +425,11 @@ void WinPrintHost::ServeResource(QWebEngineUrlRequestJob *job)
         job->reply(QByteArrayLiteral("text/html; charset=utf-8"), body);
         return;
     }
+    if (address.startsWith(PrintHostAddress::ServerPrefix()) && job->requestMethod() == "GET") {
+        Crash::run(ServeFromServer(job, PrintHostAddress::ServerUrl(job->requestUrl(), server_)),
+                   QStringLiteral("PrintHost.ServerResource"));
+        return;
+    }
     if (address.startsWith(PrintHostAddress::FontPrefix())) {
         const QString path = FontPath(address.mid(PrintHostAddress::FontPrefix().size()), fontsFolder_);
         auto *file = new QFile(path, job);
@@ -426,6 +439,27 @@ void WinPrintHost::ServeResource(QWebEngineUrlRequestJob *job)
         }
     }
     job->fail(QWebEngineUrlRequestJob::UrlNotFound);
+}
+
+// Through the application's transport, with the session; a redirect or a refusal is no picture.
+QCoro::Task<> WinPrintHost::ServeFromServer(QPointer<QWebEngineUrlRequestJob> job, QUrl url)
+{
+    std::optional<RawResponse> reply;
+    try {
+        reply = co_await Api::serverResource(url);
+    } catch (const NetFault &) {
+    } catch (const ServerRefusal &) {
+    }
+    if (!job)
+        co_return;
+    if (!reply || reply->status < 200 || reply->status > 299) {
+        job->fail(QWebEngineUrlRequestJob::UrlNotFound);
+        co_return;
+    }
+    auto *body = new QBuffer(job);
+    body->setData(reply->body);
+    body->open(QIODevice::ReadOnly);
+    job->reply(reply->contentType.isEmpty() ? QByteArrayLiteral("application/octet-stream") : reply->contentType, body);
 }
 
 void WinPrintHost::OnPrintFinished(bool ok) { prints_.Finished(ok); }

@@ -7,6 +7,8 @@
 #include <QByteArray>
 #include <QDeadlineTimer>
 #include <QList>
+#include <QCoro/QCoroTask>
+#include <QUrl>
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
@@ -53,8 +55,9 @@ public:
     static QString DefaultFontsFolder();
 
     void SetFontsFolder(const QString &folder) { fontsFolder_ = folder; }
-    // The company's server, the only outside host the documents may load from.
-    void SetServerSource(RequestGuard::ServerSource source);
+    // The company's server (the session's), whose pictures and other resources the
+    // documents may show: the program fetches them, the page itself reaches no network.
+    void SetServerAddress(const QUrl &server);
     // A load whose document never finishes (a picture that never arrives)
     // would refuse every later load as busy; it fails at this deadline.
     void SetLoadDeadline(std::chrono::milliseconds deadline) { loadDeadline_.setInterval(deadline); }
@@ -92,6 +95,7 @@ private:
     static std::function<bool()> PrintOn(QPointer<QWebEngineView> view, std::shared_ptr<QPrinter> printer);
     void PlaceDialog(QWidget *dialog) const;
     void ServeResource(QWebEngineUrlRequestJob *job);
+    static QCoro::Task<> ServeFromServer(QPointer<QWebEngineUrlRequestJob> job, QUrl url);
 
     void OnPrintFinished(bool ok);
 
@@ -111,6 +115,7 @@ private:
     bool stopping_ = false;
     QTimer loadDeadline_;
     QString fontsFolder_;
+    QUrl server_;
     PrintQueue prints_;
     std::chrono::milliseconds printStartDeadline_ = defaultPrintStartDeadline;
     // The current view while a print dialog is open for its document.

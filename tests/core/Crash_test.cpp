@@ -178,7 +178,7 @@ TEST_F(CrashTest, ReportLogsThenShowsTheNoticeAndSwallowsItsFailure)
 
     std::vector<QString> noticed;
     Crash::notice = [this, &noticed](std::exception_ptr error) {
-        EXPECT_TRUE(logText().contains("Qt: layout")) << "the entry is written before the notice";
+        EXPECT_TRUE(logText().contains(Crash::toolkitLabel + ": layout")) << "the entry is written before the notice";
         noticed.push_back(Crash::describe(error));
         throw std::runtime_error("notice broke");
     };

@@ -67,3 +67,45 @@ TEST_F(SafeTextTest, ServerScrubIsLighterButCatchesUriFields)
     EXPECT_EQ(SafeText::server("at 10.0.0.7 on shophost"), "at 10.0.0.7 on " + M);
     EXPECT_EQ(SafeText::server(""), "");
 }
+
+TEST_F(SafeTextTest, SecretsAreScrubbedByFieldNameInEveryShapeAServerMayEchoThem)
+{
+    const Case cases[] = {
+        {R"({"Server":"demo","UserName":"rep1","Password":"p@ss \"1\"","SecretKey":"77","Timeout":60})",
+         R"({"Server":"demo","UserName":"rep1","Password":")" + M + R"(","SecretKey":")" + M + R"(","Timeout":60})"},
+        {R"({"password": 1234, "x":1})", R"({"password":")" + M + R"(", "x":1})"},
+        {R"(Message: {\"Password\":\"hunter2\",\"secret_key\":\"k\"})",
+         R"(Message: {\"Password\":\")" + M + R"(\",\"secret_key\":\")" + M + R"(\"})"},
+        {"<pre>{&quot;Password&quot;:&quot;hunter2&quot;}</pre>", "<pre>{&quot;Password&quot;:&quot;" + M + "&quot;}</pre>"},
+        {"Server=demo&UserName=rep1&password=p%40ss&SecretKey=77", "Server=demo&UserName=rep1&password=" + M + "&SecretKey=" + M},
+        {"Cookie: ASP.NET_SessionId=abc; .ASPXAUTH=def\nHost: x", "Cookie: " + M + "\nHost: x"},
+        {"set-cookie: .ASPXAUTH=def; path=/", "set-cookie: " + M},
+        {"Cookie=ASP.NET_SessionId%3Dabc&next=1", "Cookie=" + M + "&next=1"},
+        {"the password is too short; passwords: none", "the password is too short; passwords: none"},
+        {"UserName=rep1&Total=1111", "UserName=rep1&Total=1111"},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(SafeText::clean(QString::fromUtf8(c.in)), c.out) << c.in;
+        EXPECT_EQ(SafeText::server(QString::fromUtf8(c.in)), c.out) << c.in;
+    }
+}
+
+TEST_F(SafeTextTest, TheSignInsOwnValuesAreScrubbedWhereverTheyStandWhenLongEnough)
+{
+    SafeText::setSecrets(SafeText::Secrets::SignIn, {"p@ss word\"1", "1111"});
+    SafeText::setSecrets(SafeText::Secrets::Cookies, {"ar", "0f3c9a77d1e24b5c"});
+    const Case cases[] = {
+        {"echo: p@ss word\"1 then", "echo: " + M + " then"},
+        {"form: u=rep1&p=p%40ss+word%221&k=1111", "form: u=rep1&p=" + M + "&k=1111"},
+        {"json: [\"p@ss word\\\"1\"]", "json: [\"" + M + "\"]"},
+        {"session 0f3c9a77d1e24b5c expired", "session " + M + " expired"},
+        // Short ones would rewrite amounts and languages.
+        {"total 11110.50 in ar", "total 11110.50 in ar"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(SafeText::clean(QString::fromUtf8(c.in)), c.out) << c.in;
+
+    // A new sign-in replaces the old values; the cookies stay until their own source changes.
+    SafeText::setSecrets(SafeText::Secrets::SignIn, {"another-one"});
+    EXPECT_EQ(SafeText::clean("p@ss word\"1 / another-one / 0f3c9a77d1e24b5c"), "p@ss word\"1 / " + M + " / " + M);
+}

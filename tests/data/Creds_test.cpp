@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
+#include <QProcess>
 #include <gtest/gtest.h>
 #include <sodium.h>
 
@@ -153,21 +154,39 @@ TEST_F(CredsTest, UnreadableContentsGiveNothing)
     EXPECT_EQ(load(), SavedCred({"a", "", "b", "", ""}));
 }
 
-TEST_F(CredsTest, FailedWriteRaisesAndLeavesTheSavedFileWhole)
+TEST_F(CredsTest, FailedWriteRaisesAndLeavesNoTemporaryFile)
 {
     runTask(Creds::save(sample));
-    const QByteArray before = readAll(Creds::filePath());
-
-    ASSERT_TRUE(QDir().mkpath(Creds::filePath() + ".tmp")); // the temporary file cannot be made
-    EXPECT_THROW(runTask(Creds::save(SavedCred{"x", "", "y", "", ""})), FileError);
-    EXPECT_EQ(readAll(Creds::filePath()), before);
-    EXPECT_EQ(load(), sample);
-    ASSERT_TRUE(QDir().rmdir(Creds::filePath() + ".tmp"));
-
     QFile::remove(Creds::filePath());
     ASSERT_TRUE(QDir().mkpath(Creds::filePath() + "/inside")); // the rename cannot replace a folder
     EXPECT_THROW(runTask(Creds::save(sample)), FileError);
-    EXPECT_FALSE(QFileInfo::exists(Creds::filePath() + ".tmp")) << "no temporary file is left behind";
+    EXPECT_EQ(QDir(dir.dataFolder()).entryList({"sec-od-cred.bin?*"}, QDir::Files), QStringList())
+        << "no temporary file is left behind";
+}
+
+// Each save writes a temporary file of its own: one left by another sign-in, under any name,
+// is no obstacle, and two processes signing in at once both succeed.
+TEST_F(CredsTest, SavesAtOnceDoNotShareATemporaryFile)
+{
+    runTask(Creds::save(sample));
+    ASSERT_TRUE(QDir().mkpath(Creds::filePath() + ".tmp"));
+    const SavedCred next{"x", "", "y", "", ""};
+    EXPECT_NO_THROW(runTask(Creds::save(next)));
+    EXPECT_EQ(load(), next);
+    ASSERT_TRUE(QDir().rmdir(Creds::filePath() + ".tmp"));
+
+    QList<std::shared_ptr<QProcess>> savers;
+    for (int i = 0; i < 2; ++i) {
+        savers << std::make_shared<QProcess>();
+        savers.last()->start(CRED_SAVER, {QString::number(i), "150"});
+    }
+    for (const auto &saver : savers) {
+        ASSERT_TRUE(saver->waitForFinished(60000));
+        EXPECT_EQ(saver->exitCode(), 0) << saver->readAllStandardError().toStdString();
+    }
+    const std::optional<SavedCred> last = load();
+    ASSERT_TRUE(last);
+    EXPECT_TRUE(last->userName == "user0" || last->userName == "user1") << last->userName.toStdString();
 }
 
 TEST_F(CredsTest, EarlierAppsFileIsReadWithTheSameEntropy)

@@ -2,6 +2,7 @@
 #include "data/DataRepair.h"
 #include "data/LocalStore.h"
 #include "data/Settings.h"
+#include "data/SqliteError.h"
 #include "net/Json.h"
 #include "support/CrashEntries.h"
 #include "support/FakeClock.h"
@@ -12,6 +13,7 @@
 #include <QCoro/QCoroSignal>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
@@ -113,6 +115,87 @@ TEST_F(DataRepairTest, CheckTellsSoundFromDamaged)
     EXPECT_FALSE(sound);
     EXPECT_NE(text, "ok");
     EXPECT_FALSE(text.isEmpty());
+}
+
+// A row whose indexed text runs onto an overflow page, damaged there: the table and its index
+// no longer agree, which only the full check compares.
+TEST_F(DataRepairTest, CheckFindsADamagedOverflowPageThatTheQuickCheckMisses)
+{
+    PendingOp op;
+    op.scope = QString(6000, 's');
+    op.kind = "invoice";
+    op.payloadJson = "{}";
+    runTask(LocalStore::enqueue(op));
+    LocalStore::close();
+    const QList<qint64> overflow =
+        pages(dbPath(), "SELECT pageno FROM dbstat WHERE name = 'PendingOp' AND pagetype = 'overflow' ORDER BY pageno");
+    ASSERT_FALSE(overflow.isEmpty());
+    {
+        QFile f(dbPath());
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.seek((overflow.first() - 1) * 4096 + 200));
+        f.write(QByteArray(100, char(0xA5)));
+    }
+    {
+        SqlConn conn(dbPath(), SqlConn::Mode::ReadOnly);
+        SqlStmt quick = conn.prepare("PRAGMA quick_check");
+        ASSERT_TRUE(quick.step());
+        ASSERT_EQ(std::get<QString>(quick.value(0)), "ok") << "the quick check passes this damage";
+    }
+    const auto [sound, text] = runTask(DataRepair::check());
+    EXPECT_FALSE(sound);
+    EXPECT_TRUE(text.contains("missing from index")) << text.toStdString();
+}
+
+// A file emptied, truncated or replaced is a lost queue, not a first start: the store's open
+// and the check report it, naming the set-aside copies that may hold it; a fresh start settles it.
+TEST_F(DataRepairTest, ALostQueueIsReportedUntilAFreshStart)
+{
+    const struct {
+        const char *what;
+        std::function<void(const QString &)> lose;
+    } cases[] = {
+        {"truncated to 0 bytes",
+         [](const QString &path) {
+             QFile file(path);
+             ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+         }},
+        {"deleted", [](const QString &path) { ASSERT_TRUE(QFile::remove(path)); }},
+        {"replaced by an empty database",
+         [](const QString &path) {
+             ASSERT_TRUE(QFile::remove(path));
+             LocalDb::openAt(path)->close();
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDataDir caseDir;
+        runTask(Settings::init());
+        fillStore(4, 0);
+        runTask(DataRepair::startFresh()); // leaves a copy that holds the queue too
+        LocalStore::close();
+        const QString path = caseDir.dataFolder() + "/od-offline.db3";
+        c.lose(path);
+
+        try {
+            runTask(LocalStore::db());
+            ADD_FAILURE() << "the store opened a file that lost its queue";
+        } catch (const SqliteError &e) {
+            const QString text = QString::fromUtf8(e.what());
+            EXPECT_TRUE(text.contains("#4")) << text.toStdString();
+            EXPECT_TRUE(text.contains("od-offline.db3.damaged-20260314-090507")) << text.toStdString();
+        }
+        const auto [sound, text] = runTask(DataRepair::check());
+        EXPECT_FALSE(sound);
+        EXPECT_TRUE(text.contains("lost")) << text.toStdString();
+
+        EXPECT_EQ(runTask(DataRepair::startFresh()).ops, 0);
+        EXPECT_EQ(runTask(DataRepair::check()), std::pair(true, QString("ok"))) << "not reported again";
+        PendingOp next;
+        next.scope = "demo:ali";
+        EXPECT_EQ(runTask(LocalStore::enqueue(next)), 5);
+        LocalStore::close();
+    }
 }
 
 TEST_F(DataRepairTest, CheckOfAFileThatIsNoDatabaseFailsSoftly)
@@ -290,8 +373,9 @@ TEST_F(DataRepairTest, FailedFreshStartLeavesTheFileForTheRetry)
     EXPECT_EQ(retry.counts, 1);
 }
 
-// A fresh start that stopped after moving the file aside left a marker; the
-// retry carries from that copy and from whatever the new file holds.
+// A fresh start that stopped after moving the file aside left a marker; the next start
+// finds an empty file where the queue was and reports it lost, and the retry carries from
+// that copy and from whatever the new file holds.
 TEST_F(DataRepairTest, RetryCarriesFromTheCopyTheMarkerNames)
 {
     fillStore(3, 1);
@@ -299,13 +383,11 @@ TEST_F(DataRepairTest, RetryCarriesFromTheCopyTheMarkerNames)
     ASSERT_TRUE(QFile::rename(dbPath(), copy));
     QFile marker(dbPath() + ".repair-from");
     ASSERT_TRUE(marker.open(QIODevice::WriteOnly));
-    marker.write("od-offline.db3.damaged-20260314-080000");
+    marker.write("od-offline.db3.damaged-20260314-080000\n");
     marker.close();
-    PendingOp later;
-    later.scope = "demo:ali";
-    later.payloadJson = "later";
-    runTask(LocalStore::enqueue(later));
-    LocalStore::close();
+    EXPECT_THROW(runTask(LocalStore::db()), SqliteError) << "the emptied queue is not taken for a first start";
+    LocalDb::openAt(dbPath())->conn().exec(
+        R"(INSERT INTO "PendingOp" ("Scope","Kind","PayloadJson") VALUES ('demo:ali','invoice','later'))");
 
     EXPECT_EQ(runTask(DataRepair::waiting()).first, 4);
     const FreshResult result = runTask(DataRepair::startFresh());
@@ -317,6 +399,59 @@ TEST_F(DataRepairTest, RetryCarriesFromTheCopyTheMarkerNames)
     EXPECT_EQ(ops[3].payload, "later") << "a clashing id gets a new one after the carried rows";
     EXPECT_EQ(ops[3].id, 4);
     EXPECT_FALSE(QFile::exists(dbPath() + ".repair-from"));
+}
+
+namespace {
+
+// The process ends with SIGKILL right after a step of its fresh start.
+void freshStartKilledAfter(DataRepair::FreshStep step)
+{
+    QProcess child;
+    child.start(REPAIR_CHILD, {QString::number(int(step))});
+    ASSERT_TRUE(child.waitForFinished(30000));
+    ASSERT_EQ(child.exitStatus(), QProcess::CrashExit) << child.readAllStandardError().toStdString();
+}
+
+// The numbers the queued payloads carry, in queue order: "1,2,3,4,5" for the filled store.
+QString carriedNumbers()
+{
+    static const QRegularExpression number(R"re("n":(\d+))re");
+    QStringList out;
+    for (const Stored &op : storedOps())
+        out << number.match(op.payload).captured(1);
+    return out.join(',');
+}
+
+}
+
+// Wherever a fresh start is killed, the next start reports the queue lost or finds it whole,
+// and the fresh start the user runs then carries every operation once.
+TEST_F(DataRepairTest, AKillAtEachStepOfAFreshStartLosesAndDoublesNothing)
+{
+    using Step = DataRepair::FreshStep;
+    const Step steps[] = {Step::Written, Step::Marked, Step::MovedAside, Step::InPlace, Step::Unmarked};
+    for (const Step step : steps) {
+        SCOPED_TRACE(int(step));
+        TempDataDir caseDir;
+        runTask(Settings::init());
+        fillStore(5, 2);
+        freshStartKilledAfter(step);
+        Settings::resetForTest();
+        runTask(Settings::init());
+
+        try {
+            EXPECT_EQ(carriedNumbers(), "1,2,3,4,5") << "a queue that opens is whole";
+        } catch (const SqliteError &) {
+            // Reported as lost: the user is offered the fresh start below.
+        }
+        LocalStore::close();
+        const FreshResult retry = runTask(DataRepair::startFresh());
+        EXPECT_EQ(retry.ops, 5);
+        EXPECT_EQ(carriedNumbers(), "1,2,3,4,5");
+        EXPECT_EQ(runTask(LocalStore::countLines("demo:ali", 1)).size(), 2);
+        EXPECT_FALSE(QFile::exists(caseDir.dataFolder() + "/od-offline.db3.repair-from"));
+        LocalStore::close();
+    }
 }
 
 TEST_F(DataRepairTest, CarriedColumnsFollowTheNewTable)

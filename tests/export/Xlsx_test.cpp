@@ -10,6 +10,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QXmlStreamReader>
 
 #include <gtest/gtest.h>
 
@@ -190,6 +191,12 @@ TEST(XlsxWriter, WritesEachKindOfValueAsItsCell)
          "<c r=\"@\" t=\"inlineStr\"><is><t xml:space=\"preserve\">a\tb\nc\rd</t></is></c>"},
         {QString::fromUtf8("مسمار  ١٠"),
          QByteArray(R"(<c r="@" t="inlineStr"><is><t xml:space="preserve">)") + "مسمار  ١٠</t></is></c>"},
+        // XML 1.0 has no U+FFFE, U+FFFF or unpaired surrogates either; pairs and U+FFFD stay.
+        {QStringLiteral("a\uFFFEb\uFFFFc"), R"(<c r="@" t="inlineStr"><is><t xml:space="preserve">abc</t></is></c>)"},
+        {QStringLiteral("x") + QChar(0xD83D) + QStringLiteral("y") + QChar(0xDE00) + QStringLiteral("<") + QChar(0xDE00),
+         R"(<c r="@" t="inlineStr"><is><t xml:space="preserve">xy&lt;</t></is></c>)"},
+        {QString::fromUtf8("\xF0\x9F\x98\x80\xEF\xBF\xBD"),
+         QByteArray(R"(<c r="@" t="inlineStr"><is><t xml:space="preserve">)") + "\xF0\x9F\x98\x80\xEF\xBF\xBD</t></is></c>"},
     };
     QList<QVariantList> rows;
     for (const auto &c : cases)
@@ -202,6 +209,21 @@ TEST(XlsxWriter, WritesEachKindOfValueAsItsCell)
         EXPECT_EQ(rowXml(sheet, r), expected) << "value " << c.value.toString().toStdString();
         ++r;
     }
+}
+
+TEST(XlsxWriter, EverySheetIsWellFormedWhateverTheTextsHold)
+{
+    const QString hostile = QStringLiteral("\uFFFE\uFFFF") + QChar(0xDBFF) + QStringLiteral("\u0001\u0008") + QChar(0xDC00)
+        + QStringLiteral("end");
+    const Workbook book(xlsx::buildXlsx({hostile}, {{hostile, 1.5}}, false, hostile));
+    for (const char *part : {"xl/worksheets/sheet1.xml", "xl/workbook.xml"}) {
+        QXmlStreamReader xml(book.part(part));
+        while (!xml.atEnd())
+            xml.readNext();
+        EXPECT_FALSE(xml.hasError()) << part << ": " << xml.errorString().toStdString();
+    }
+    const QJsonObject back = book.readBack();
+    EXPECT_EQ(back["cells"].toObject()["A2"].toObject()["v"].toString(), "end");
 }
 
 TEST(XlsxWriter, GivesWideColumnsToTheFirstAndToLongHeaders)
@@ -231,6 +253,8 @@ TEST(XlsxWriter, CleansTheSheetName)
         {QString(30, 'n') + "&tail", QByteArray(30, 'n') + "&amp;"},
         {QString::fromUtf8("a\x01" "b"), "ab"},
         {QString::fromUtf8("جرد المخزون"), "جرد المخزون"},
+        // the cut falls inside a surrogate pair: its first half alone would not be XML
+        {QString(30, 'n') + QString::fromUtf8("\xF0\x9F\x98\x80"), QByteArray(30, 'n')},
     };
     for (const auto &c : cases) {
         const QByteArray workbook =

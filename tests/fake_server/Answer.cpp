@@ -71,6 +71,12 @@ Answer Answer::resetAfterHeaders()
     return a;
 }
 
+Answer Answer::workDone(Answer shown)
+{
+    shown.afterWork = true;
+    return shown;
+}
+
 Answer Answer::delayed(int ms)
 {
     Answer a;

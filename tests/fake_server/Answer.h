@@ -22,6 +22,8 @@ struct Answer {
     bool chunked = false;
     // Scripted only: misbehave as told, then let the route give the body.
     bool fromRoute = false;
+    // Scripted only: the route does the request's work, then this answer goes instead of its own.
+    bool afterWork = false;
 
     static Answer json(std::string body);
     // {"ok":false,"Message":text}: how the server refuses, in its own Arabic.
@@ -36,6 +38,8 @@ struct Answer {
     static Answer resetAfterHeaders();
     // The route's own answer, late.
     static Answer delayed(int ms);
+    // The request's work done by its route, then `shown` answered in place of the route's answer.
+    static Answer workDone(Answer shown);
 
     Answer &withDelay(int ms) { delayMs = ms; return *this; }
     Answer &withBodyDelay(int ms) { bodyDelayMs = ms; return *this; }

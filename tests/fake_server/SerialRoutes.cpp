@@ -13,12 +13,14 @@ QJsonArray movesOf(const QJsonObject &serial)
     const QString price = serial.value("Price").toString();
     QJsonArray moves{QJsonObject{{"Tp", 20}, {"Date", serial.value("BuyDate")}, {"INum", serial.value("BuyNum")},
                                  {"Price", QString::number(serial.value("Cost").toDouble(), 'f', 2)},
-                                 {"ItemName", serial.value("Name")}, {"TypeTxt", QString::fromUtf8("فاتورة مشتريات")},
+                                 {"ItemName", serial.value("Name")}, {"Serial", serial.value("Serial")},
+                                 {"TypeTxt", QString::fromUtf8("فاتورة مشتريات")},
                                  {"FromStock", ""}, {"ToStock", QString::fromUtf8("المستودع الرئيسي")},
                                  {"QtyIn", 1.0}, {"QtyOut", 0.0}}};
     if (serial.value("Loc").toInt() == 2)
         moves.append(QJsonObject{{"Tp", 31}, {"Date", "2026-01-20"}, {"INum", "305"}, {"Price", price},
-                                 {"ItemName", serial.value("Name")}, {"TypeTxt", QString::fromUtf8("مناقلة مخزنية")},
+                                 {"ItemName", serial.value("Name")}, {"Serial", serial.value("Serial")},
+                                 {"TypeTxt", QString::fromUtf8("مناقلة مخزنية")},
                                  {"FromStock", QString::fromUtf8("المستودع الرئيسي")},
                                  {"ToStock", QString::fromUtf8("سيارة التوزيع 1")}, {"QtyIn", 1.0}, {"QtyOut", 1.0}});
     return moves;
@@ -42,7 +44,6 @@ Answer serialReport(Call &call)
                 || (!types.isEmpty() && !types.contains(move.value("Tp"))))
                 continue;
             move.remove("Tp");
-            move.remove("Date");
             rows.append(move);
         }
     }

@@ -254,17 +254,15 @@ Answer Server::pick(const Request &request)
         scripted = it->second;
         haveScript = true;
         nth_.erase(it);
-        if (!scripted.fromRoute)
-            return scripted;
     } else if (auto it = scripts_.find(k); it != scripts_.end() && !it->second.empty()) {
         Script &front = it->second.front();
         scripted = front.answer;
         haveScript = true;
         if (--front.left <= 0)
             it->second.pop_front();
-        if (!scripted.fromRoute)
-            return scripted;
     }
+    if (haveScript && !scripted.fromRoute && !scripted.afterWork)
+        return scripted;
 
     Session *session = nullptr;
     const Session *evicted = nullptr;
@@ -288,6 +286,8 @@ Answer Server::pick(const Request &request)
         Call call{request, *this, session, evicted};
         answer = r->second.route(call);
     }
+    if (haveScript && scripted.afterWork)
+        return scripted;
     if (haveScript) {
         answer.delayMs = scripted.delayMs;
         answer.bodyDelayMs = scripted.bodyDelayMs;

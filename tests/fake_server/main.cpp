@@ -1,5 +1,6 @@
 // The fake company server as a program, so the application can be run against it:
 //   fake-server --port 8099 --data DIR
+// Port 0 takes a free one; the first line printed names the address in use.
 #include "DemoCompany.h"
 #include "Server.h"
 
@@ -14,7 +15,7 @@ namespace {
 
 int usage()
 {
-    std::fprintf(stderr, "usage: fake-server --port N --data DIR\n");
+    std::fprintf(stderr, "usage: fake-server --port N --data DIR   (N 0: any free port)\n");
     return 2;
 }
 
@@ -22,7 +23,7 @@ int usage()
 
 int main(int argc, char **argv)
 {
-    int port = 0;
+    int port = -1;
     QString data;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--port") && i + 1 < argc)
@@ -32,7 +33,7 @@ int main(int argc, char **argv)
         else
             return usage();
     }
-    if (port <= 0 || port > 65535 || data.isEmpty())
+    if (port < 0 || port > 65535 || data.isEmpty())
         return usage();
 
     // The server's threads inherit this mask, so only sigwait below sees the stop signals.

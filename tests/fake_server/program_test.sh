@@ -2,10 +2,6 @@
 # Runs the fake-server program as a person would and talks to it with curl.
 set -euo pipefail
 bin=$1
-port=${FAKE_SERVER_PORT:-8099}
-if curl -s -o /dev/null "http://127.0.0.1:$port/"; then
-  port=$((18099 + $$ % 1000)) # 8099 is taken on this machine
-fi
 data=$(mktemp -d)
 jar=$data/cookies.txt
 server_pid=
@@ -15,10 +11,12 @@ cleanup() {
 }
 trap cleanup EXIT
 
-coproc FS { exec "$bin" --port "$port" --data "$data/company"; }
+coproc FS { exec "$bin" --port 0 --data "$data/company"; }
 server_pid=$FS_PID
 read -r -t 20 -u "${FS[0]}" banner || { echo "fake-server did not start"; exit 1; }
 echo "$banner"
+port=${banner##*:}
+[[ $port =~ ^[1-9][0-9]*$ ]] || { echo "no port in the banner: $banner"; exit 1; }
 [ -s "$data/company/company.json" ] || { echo "no seeded company.json"; exit 1; }
 
 url=http://127.0.0.1:$port

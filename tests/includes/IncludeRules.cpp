@@ -35,8 +35,12 @@ bool isUiLayer(const QString &target)
 // "ui/pages/sales/PosState.h" gives "sales".
 QString pageArea(const QString &file) { return file.section('/', 2, 2); }
 
-// A screen's public header is named after it: "PosPage.h".
-bool isPublicPageHeader(const QString &file) { return file.endsWith(QLatin1String("Page.h")); }
+// A screen's public headers are named after it: "PosPage.h", and "PosLaunch.h"
+// where other screens open it through a function.
+bool isPublicPageHeader(const QString &file)
+{
+    return file.endsWith(QLatin1String("Page.h")) || file.endsWith(QLatin1String("Launch.h"));
+}
 
 // The screen a file of an area belongs to: the longest screen name of its
 // folder that begins its own name ("PosState.cpp" belongs to "Pos" when
@@ -75,10 +79,11 @@ QSet<QString> IncludeRules::widgetHeadersIn(const QString &folder)
 QStringList IncludeRules::check() const
 {
     const QList<Include> all = includes();
+    const QSet<QString> open = publicScreenFiles(all);
     QStringList broken;
     for (const Include &include : all) {
         checkLayers(include, broken);
-        checkPages(include, broken);
+        checkPages(include, open, broken);
     }
     broken += cycles(all);
     return broken;
@@ -140,9 +145,33 @@ void IncludeRules::checkLayers(const Include &include, QStringList &broken) cons
         broken << where + " — the kit must not include ui or ui/pages";
 }
 
-void IncludeRules::checkPages(const Include &include, QStringList &broken) const
+// The screens' public headers and the files of the screens' layer they include,
+// however indirectly: a caller of the public header needs those too.
+QSet<QString> IncludeRules::publicScreenFiles(const QList<Include> &all)
 {
-    if (!include.target.startsWith(pagesFolder + '/') || isPublicPageHeader(include.target))
+    QHash<QString, QStringList> targets;
+    QStringList queue;
+    for (const Include &include : all) {
+        if (include.target.startsWith(pagesFolder + '/'))
+            targets[include.from] << include.target;
+        for (const QString &file : {include.from, include.target})
+            if (file.startsWith(pagesFolder + '/') && isPublicPageHeader(file))
+                queue << file;
+    }
+    QSet<QString> open;
+    while (!queue.isEmpty()) {
+        const QString file = queue.takeFirst();
+        if (open.contains(file))
+            continue;
+        open.insert(file);
+        queue << targets.value(file);
+    }
+    return open;
+}
+
+void IncludeRules::checkPages(const Include &include, const QSet<QString> &open, QStringList &broken) const
+{
+    if (!include.target.startsWith(pagesFolder + '/') || open.contains(include.target))
         return;
     const QString targetArea = pageArea(include.target);
     const QString targetOwner = ownerPage(root_, include.target);
@@ -153,7 +182,7 @@ void IncludeRules::checkPages(const Include &include, QStringList &broken) const
     if (!include.from.startsWith(pagesFolder + '/'))
         return;  // outside the screens the layer rules apply
     broken << include.from + ": #include \"" + include.written + "\" — another screen's state or private file; "
-              "include its public header (…Page.h)";
+              "include its public header (…Page.h, …Launch.h)";
 }
 
 // Each strongly connected set of folders, reported as one cycle through it

@@ -58,7 +58,10 @@ TEST(IncludeRules, TheLayersAsTheyAreMeantHold)
         {"ui/pages/sales/VoucherPage.h", {}},
         {"ui/pages/sales/VoucherPage.cpp", {"\"CartMath.h\"", "\"ui/pages/stock/SerialPage.h\""}},
         {"ui/pages/stock/SerialPage.h", {}},
-        {"ui/pages/stock/SerialPage.cpp", {"\"ui/pages/sales/PosPage.h\""}},
+        {"ui/pages/stock/SerialPage.cpp",
+         {"\"ui/pages/sales/PosPage.h\"", "\"ui/pages/sales/PosLaunch.h\"", "\"ui/pages/sales/SerialPreset.h\""}},
+        {"ui/pages/sales/PosLaunch.h", {"\"ui/pages/sales/SerialPreset.h\""}},
+        {"ui/pages/sales/SerialPreset.h", {}},
         {"AppRoot.cpp", {"\"ui/pages/sales/PosPage.h\"", "\"ui/Grid.h\""}},
     };
     EXPECT_THAT(tree.broken(), testing::IsEmpty()) << joined(tree.broken());

@@ -6,6 +6,7 @@
 #include "data/LocalStore.h"
 #include "core/PrefStore.h"
 #include "data/Settings.h"
+#include "data/SqlConn.h"
 #include "migrate/MauiImport.h"
 #include "net/Json.h"
 #include "support/QtPrinters.h"
@@ -130,6 +131,28 @@ TEST_F(MauiImportTest, TakesOverSettingsSignInAndQueueOnceAndLeavesTheEarlierFil
     EXPECT_EQ(second.error, std::nullopt);
     EXPECT_EQ(Settings::integer("EscPrinterWidth"), 576);
     EXPECT_EQ(pendingCount(), 2);
+}
+
+TEST(MauiImportColumns, ColumnsOfTheEarlierFileMayHoldQuotesInTheirNames)
+{
+    // Names the earlier file chose: a quote inside a name, and one shaped to end the
+    // statement early and read another table.
+    for (const QString &name : {QStringLiteral("Note\"x"), QStringLiteral("x\" FROM \"KvRow\" --"), QStringLiteral("\"")}) {
+        TempDataDir dir;
+        runTask(Settings::init());
+        const EarlierApp earlier(dir.root());
+        earlier.writeOldDatabase();
+        {
+            SqlConn conn(earlier.dbPath(), SqlConn::Mode::ReadWriteCreate);
+            conn.exec("ALTER TABLE \"PendingOp\" ADD COLUMN \"" + QString(name).replace("\"", "\"\"") + "\" varchar");
+            conn.exec(R"(UPDATE "PendingOp" SET "Descr" = 'edited' WHERE "Id" = 2)");
+        }
+        const ImportReport report = runTask(MauiImport::run());
+        EXPECT_EQ(report.error, std::nullopt) << name.toStdString();
+        const QList<PendingOp> ops = runTask(LocalStore::pending("acme:rep"));
+        ASSERT_EQ(ops.size(), 2) << name.toStdString();
+        EXPECT_EQ(ops[1].descr, "edited") << name.toStdString();
+    }
 }
 
 TEST_F(MauiImportTest, SettingValuesTakeTheKindOfTheirKey)

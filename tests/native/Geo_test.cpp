@@ -1,11 +1,10 @@
 #include "native/Geo.h"
 #include "native/GeoPlatform.h"
+#include "support/Fixtures.h"
 #include "support/RunTask.h"
 #include "support/TempDataDir.h"
 
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QGeoPositionInfoSource>
 #include <QNmeaPositionInfoSource>
 #include <QPointer>
@@ -18,7 +17,7 @@ using Access = GeoPlatform::Access;
 
 namespace {
 
-QString nmeaFile() { return QFileInfo(QString::fromUtf8(__FILE__)).dir().filePath("data/riyadh.nmea"); }
+QString nmeaFile() { return test_support::fixture(QStringLiteral("native"), QStringLiteral("riyadh.nmea")); }
 
 // A source that takes every request and never answers, not even with a time-out.
 class SilentSource : public QGeoPositionInfoSource {

@@ -142,3 +142,38 @@ TEST_F(ApiReportsTest, ALostSessionOnAQueryReportIsHealedAndThePostRepeatedOnce)
     const auto posts = server.requestsTo("Reports/PrintQuery");
     EXPECT_EQ(posts[0].body, posts[1].body);
 }
+
+TEST_F(ApiReportsTest, APrintedPagesResourceComesFromTheCompanyServerAloneWithTheSession)
+{
+    signIn();
+    Answer picture = Answer::withStatus(200, "\x89PNG-bytes");
+    picture.contentType = "image/png";
+    server.script("Content/logo.png", picture);
+    const RawResponse reply = runTask(Api::serverResource(QUrl(server.baseUrl() + "/Content/logo.png?v=2")));
+    EXPECT_EQ(reply.status, 200);
+    EXPECT_EQ(reply.body, "\x89PNG-bytes");
+    EXPECT_EQ(reply.contentType, "image/png");
+    const fake::Request got = server.requests().back();
+    EXPECT_EQ(got.method, "GET");
+    EXPECT_EQ(got.target, "/Content/logo.png?v=2");
+    EXPECT_TRUE(got.cookie("ASP.NET_SessionId").has_value()) << "the session goes with it";
+    EXPECT_EQ(NetLog::snapshot().last().path, "/Content/logo.png");
+
+    // A redirect is handed back: nothing is fetched from where it points.
+    server.script("Content/moved.png",
+                  Answer::withStatus(307).withHeader("Location", (server.baseUrl() + "/Content/logo.png").toStdString()));
+    const int before = int(server.requests().size());
+    EXPECT_EQ(runTask(Api::serverResource(QUrl(server.baseUrl() + "/Content/moved.png"))).status, 307);
+    EXPECT_EQ(int(server.requests().size()), before + 1);
+
+    // Another server, another port or another scheme never gets the session's cookies.
+    const QUrl base(server.baseUrl());
+    QUrl otherPort = base;
+    otherPort.setPort(base.port() + 1);
+    QUrl otherScheme = base;
+    otherScheme.setScheme("https");
+    for (const QUrl &away : {QUrl("http://outside.invalid/Content/logo.png"), otherPort, otherScheme,
+                             QUrl("file:///etc/hostname")})
+        EXPECT_THROW(runTask(Api::serverResource(away)), ServerRefusal) << away.toString().toStdString();
+    EXPECT_EQ(int(server.requests().size()), before + 1);
+}

@@ -479,7 +479,9 @@ TEST_F(ApiTest, StatusErrorsCarryTheStatusAndTheStartOfTheBody)
 {
     signIn();
     const std::string longBody(400, 'x');
-    const std::pair<int, std::string> cases[] = {{500, longBody}, {404, "missing"}, {403, "no"}};
+    // Qt reports 400 and 418 as protocol errors and 422 and 429 as content errors: still the server's answers.
+    const std::pair<int, std::string> cases[] = {{500, longBody}, {404, "missing"}, {403, "no"},       {400, "bad"},
+                                                 {418, "teapot"}, {422, "unprocessable"}, {429, "slow down"}};
     for (const auto &[status, body] : cases) {
         server.script("Mobile/Ping", Answer::withStatus(status, body));
         try {
@@ -489,8 +491,11 @@ TEST_F(ApiTest, StatusErrorsCarryTheStatusAndTheStartOfTheBody)
             EXPECT_EQ(e.status, status);
             EXPECT_EQ(e.body, QString::fromStdString(body.substr(0, 300)));
             EXPECT_EQ(QString::fromUtf8(e.what()), QStringLiteral("HTTP %1: ").arg(status) + e.body);
+        } catch (const NetFault &f) {
+            ADD_FAILURE() << status << ": " << f.message.toStdString();
         }
-        EXPECT_EQ(NetState::online(), true);
+        EXPECT_EQ(NetState::online(), true) << status;
+        EXPECT_FALSE(NetLog::snapshot().last().fail) << status;
     }
     server.script("Reports/Print", Answer::withStatus(404, "gone"));
     EXPECT_THROW(runTask(Api::_getText("Reports/Print?rid=9")), HttpStatusError);

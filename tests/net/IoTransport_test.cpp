@@ -1,3 +1,5 @@
+#include "RawServer.h"
+
 #include "net/IoTransport.h"
 #include "net/NetFault.h"
 #include "support/FakeServerTest.h"
@@ -223,4 +225,112 @@ TEST_F(IoTransportTest, BodiesArriveDecodedWhateverTheirTransferForm)
     EXPECT_EQ(empty.status, 200);
     EXPECT_TRUE(empty.body.isEmpty());
     EXPECT_GE(empty.ttfbMs, 0);
+}
+
+TEST_F(IoTransportTest, ARepliedStatusIsAReplyWhateverErrorQtMakesOfIt)
+{
+    // Qt gives protocol errors for 400 and 418, content errors for 406, 422 and 429, a
+    // proxy error for 407 and server errors for 5xx; each is still the server's answer.
+    for (const int status : {400, 401, 403, 404, 405, 406, 407, 409, 410, 418, 422, 429, 500, 501, 503, 504}) {
+        const std::string body = "status " + std::to_string(status);
+        server.script("Mobile/Ping", Answer::withStatus(status, body));
+        try {
+            const RawResponse reply = post("Mobile/Ping");
+            EXPECT_EQ(reply.status, status);
+            EXPECT_EQ(reply.body.toStdString(), body) << status;
+        } catch (const NetFault &f) {
+            ADD_FAILURE() << status << ": " << f.message.toStdString();
+        }
+    }
+}
+
+TEST_F(IoTransportTest, ASuccessWhoseBodyCannotBeDecodedIsAFault)
+{
+    // A gzip bomb (Qt stops inflating it at its own safety limit) and a body that is not gzip at all.
+    server.script("Mobile/Ping", Answer::json(std::string(48 << 20, ' ')).withGzip());
+    server.script("Mobile/Stores", Answer::json("not gzip at all").withHeader("Content-Encoding", "gzip"));
+    for (const char *path : {"Mobile/Ping", "Mobile/Stores"}) {
+        const NetFault f = fault(url(path));
+        EXPECT_FALSE(f.isTimeout) << path;
+        EXPECT_TRUE(f.requestSent) << path;
+        EXPECT_TRUE(f.message.startsWith("HttpProtocolFault: ")) << f.message.toStdString();
+    }
+}
+
+TEST_F(IoTransportTest, RequestsWaitingForAFreeConnectionAreNotFailedByTheConnectLimit)
+{
+    // Qt opens at most six connections to a host; the other two wait for one while the server works.
+    transport->setConnectLimit(300ms);
+    server.script("Mobile/Ping", Answer::json("{}").withDelay(1200), 8);
+    std::vector<QCoro::Task<RawResponse>> pending;
+    for (int i = 0; i < 8; ++i)
+        pending.push_back(transport->send("POST", url("Mobile/Ping"), QByteArray("{}"), std::nullopt, {}, 20s));
+    for (auto &task : pending) {
+        try {
+            EXPECT_EQ(runTask(std::move(task)).status, 200);
+        } catch (const NetFault &f) {
+            ADD_FAILURE() << f.message.toStdString();
+        }
+    }
+    EXPECT_EQ(server.countOf("Mobile/Ping"), 8);
+}
+
+TEST_F(IoTransportTest, TheConnectLimitStillEndsAConnectionThatNeverOpens)
+{
+    // Accepts, then never answers the TLS handshake.
+    RawServer silent([](int socket, const std::atomic<bool> &stopping) { RawServer::readHead(socket, stopping); });
+    transport->setConnectLimit(300ms);
+    const NetFault f = fault(silent.url("https"), 20s);
+    EXPECT_FALSE(f.isTimeout);
+    EXPECT_FALSE(f.requestSent);
+    EXPECT_EQ(f.message, "SocketFault: connection timed out after 0.3 s");
+}
+
+TEST_F(IoTransportTest, AReplyLargerThanTheLimitIsAFaultThatNamesIt)
+{
+    RawServer announced([](int socket, const std::atomic<bool> &stopping) {
+        RawServer::readHead(socket, stopping);
+        RawServer::writeAll(socket, "HTTP/1.1 200 OK\r\nContent-Length: "
+                                        + std::to_string(IoTransport::defaultReplyLimit + 1) + "\r\n\r\n{\"a\":1}");
+        RawServer::waitReadable(socket, stopping);
+    });
+    NetFault f = fault(announced.url(), 60s);
+    EXPECT_FALSE(f.isTimeout);
+    EXPECT_TRUE(f.requestSent);
+    EXPECT_EQ(f.message, "HttpProtocolFault: the reply is larger than the limit of 64 MB");
+
+    // One that never ends, counted as it arrives (a lower limit spares the test 64 MB). Its
+    // pace leaves Qt's reading loop, which runs while the socket holds data, a moment to see the abort.
+    RawServer endless([](int socket, const std::atomic<bool> &stopping) {
+        RawServer::readHead(socket, stopping);
+        const std::string chunk = "4000\r\n" + std::string(0x4000, 'x') + "\r\n";
+        if (!RawServer::writeAll(socket, "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n"))
+            return;
+        while (!stopping && RawServer::writeAll(socket, chunk))
+            std::this_thread::sleep_for(1ms);
+    });
+    transport->setReplyLimit(qint64(3) << 19);
+    f = fault(endless.url(), 60s);
+    EXPECT_FALSE(f.isTimeout);
+    EXPECT_EQ(f.message, "HttpProtocolFault: the reply is larger than the limit of 1.5 MB");
+
+    server.script("Mobile/Ping", Answer::json(std::string(qint64(3) << 19, ' ')));
+    EXPECT_EQ(post("Mobile/Ping").body.size(), qint64(3) << 19) << "a reply of the limit's size";
+}
+
+TEST_F(IoTransportTest, ACookieHoldingAControlCharacterIsRefused)
+{
+    RawServer server([](int socket, const std::atomic<bool> &stopping) {
+        while (!RawServer::readHead(socket, stopping).empty()) {
+            RawServer::writeAll(socket, "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n"
+                                        "Set-Cookie: session=abc\rdef\r\n"
+                                        "Set-Cookie: tab=a\tb\r\n"
+                                        "Set-Cookie: bad\x01name=1\r\n"
+                                        "Set-Cookie: del=x\x7f\r\n"
+                                        "Set-Cookie: good=1; path=/\r\n\r\n{}");
+        }
+    });
+    transport->setCookie("session", "old");
+    runTask(transport->send("GET", server.url(), std::nullopt, std::nullopt, {}, 20s));
+    EXPECT_EQ(transport->cookies(), (HeaderList{{"session", "old"}, {"good", "1"}}));
 }

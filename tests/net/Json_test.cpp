@@ -2,8 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <locale.h>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
+#include <random>
+#include <string>
 
 namespace {
 
@@ -34,6 +39,73 @@ TEST(JsonParse, KeepsIntegersApartFromReals)
     EXPECT_DOUBLE_EQ(o.value(u"g").real(), 18446744073709551615.0);
     EXPECT_EQ(o.value(u"h").real(), 0.1);
     EXPECT_FALSE(o.value(u"a") == o.value(u"b"));
+}
+
+TEST(JsonParse, ReadsEveryNumberAsItsCorrectlyRoundedValue)
+{
+    // Long fractions and values near the ends of the range, which the reader's own
+    // conversion gets wrong (and wrong differently at each optimisation level).
+    struct Case {
+        const char *text;
+        double value;
+    } cases[] = {
+        {"0.184467440737095516157", 0.1844674407370955},
+        {"-0.0184467440737095516155", -0.01844674407370955},
+        {"18446744073709551616.5", 18446744073709551616.0},
+        {"0.1", 0.1},
+        {"123456789.123456789123456789", 123456789.12345679},
+        {"2e308", std::numeric_limits<double>::infinity()}, // refused below
+        {"1.7976931348623157e308", 1.7976931348623157e308},
+        {"2.2250738585072011e-308", 2.2250738585072011e-308},
+        {"4.9406564584124654e-324", 4.9406564584124654e-324},
+        {"3e-324", 4.9406564584124654e-324},
+        {"1e-400", 0.0},
+        {"-1e-400", -0.0},
+        {"-0.0", -0.0},
+        {"9007199254740993.0", 9007199254740992.0},
+        {"1.00000000000000011102230246251565404236316680908203125", 1.0},
+        {"1.00000000000000011102230246251565404236316680908203126", 1.0000000000000002},
+    };
+    for (const Case &c : cases) {
+        if (std::isinf(c.value))
+            continue;
+        const JsonValue v = parse(c.text);
+        ASSERT_TRUE(v.isReal()) << c.text;
+        EXPECT_EQ(v.real(), c.value) << c.text;
+        EXPECT_EQ(std::signbit(v.real()), std::signbit(c.value)) << c.text;
+    }
+    // Beyond the largest real a number is refused, as the reader refuses 1e309.
+    for (const char *tooBig : {"2e308", "[1.8e308]", "{\"a\":-2e308}", "1e309", "179769313486231580793728971405303415079934132710037826936173778980444968292764750946649017977587207096330286416692887910946555547851940402630657488671505820681908902000708383676273854845817711531764475730270069855571366959622842914819860834936475292719074168444365510704342711559699508093042880177904174497792"})
+        EXPECT_THROW(parse(tooBig), JsonFormatError) << tooBig;
+    // Whole numbers stay integers, and become reals only past the 64-bit range.
+    EXPECT_TRUE(parse("-0").isInt());
+    EXPECT_EQ(parse("-9223372036854775809").real(), -9223372036854775808.0);
+}
+
+TEST(JsonParse, RealsMatchTheCReaderOverRandomDecimalTexts)
+{
+    std::mt19937_64 random(20240611);
+    const auto digits = [&](int count) {
+        std::string out;
+        for (int i = 0; i < count; ++i)
+            out += char('0' + random() % 10);
+        return out;
+    };
+    const locale_t plain = newlocale(LC_ALL_MASK, "C", locale_t(nullptr));
+    for (int i = 0; i < 20000; ++i) {
+        std::string text = random() % 2 ? "-" : "";
+        text += random() % 3 ? std::to_string(random() % 1000) : "0";
+        text += "." + digits(1 + int(random() % 30));
+        if (random() % 2)
+            text += "e" + std::to_string(int(random() % 620) - 330);
+        const double expected = strtod_l(text.c_str(), nullptr, plain);
+        if (std::isinf(expected))
+            continue;
+        const JsonValue v = Json::parse(QByteArrayView(text.data(), qsizetype(text.size())));
+        ASSERT_TRUE(v.isReal()) << text;
+        ASSERT_EQ(std::bit_cast<quint64>(v.real()), std::bit_cast<quint64>(expected)) << text;
+    }
+    freelocale(plain);
 }
 
 TEST(JsonParse, ReadsTextEscapesAndUnicode)
@@ -116,6 +188,10 @@ TEST(JsonEncode, RepeatedKeysKeepTheFirstPlaceAndTheLastValue)
         {R"([{"a":1,"b":2,"c":3},{"a":4,"a":5,"c":6}])", R"([{"a":1,"b":2,"c":3},{"a":5,"c":6}])"},
         {R"({"a":{"a":{"a":1},"b":2},"b":3,"a":4})", R"({"a":4,"b":3})"},
         {R"({"":1,"":2})", R"({"":2})"},
+        // A key after a repeated one does not make the next item's repeat look new.
+        {R"([{"a":1,"b":2,"a":3,"c":4},{"a":5,"b":6,"a":7,"c":8}])", R"([{"a":3,"b":2,"c":4},{"a":7,"b":6,"c":8}])"},
+        // Bytes that are not UTF-8 read as U+FFFD: two such keys can be one.
+        {"{\"a\xff\":1,\"b\":2,\"a\xfe\":3}", "{\"a\xef\xbf\xbd\":3,\"b\":2}"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(roundTrip(c.text), QByteArray(c.expected)) << c.text;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "support/RunTask.h"
+#include "support/Services.h"
 
 #include <QDir>
 #include <QFile>
@@ -71,7 +72,5 @@ private:
     QMap<QString, qsizetype> others_;
 };
 
-// scripts/test starts the cupsd; where it could not, these tests skip.
-#define REQUIRE_CUPS()                                                                                                 \
-    if (!CupsCapture::available())                                                                                     \
-        GTEST_SKIP() << "no test cupsd: CUPS_SERVER and QEL_CUPS_CAPTURE are set by scripts/test";
+// scripts/test starts the cupsd (CUPS_SERVER and QEL_CUPS_CAPTURE).
+#define REQUIRE_CUPS() QEL_NEED_SERVICE(CupsCapture::available(), "the test cupsd")

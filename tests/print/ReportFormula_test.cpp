@@ -1,4 +1,6 @@
 #include "print/ReportFormula.h"
+
+#include "print/AggregateMemo.h"
 #include "support/FakeClock.h"
 
 #include "support/QtPrinters.h"
@@ -186,6 +188,35 @@ TEST_F(ReportFormulaTest, Aggregates)
     EXPECT_EQ(ReportFormula::eval("first({Qty})", fields, none), "");
     EXPECT_EQ(ReportFormula::eval("count()", fields, none), "0");
     EXPECT_EQ(ReportFormula::eval("max({Qty})", fields, none), "0");
+}
+
+TEST_F(ReportFormulaTest, AMemoWorksEachAggregateOutOnceAndChangesNoResult)
+{
+    const char *const formulas[] = {"sum({Qty})", "avg({Qty})", "count({Qty})", "count({Name})", "count()", "cnt()",
+                                    "max({Qty})", "min({Qty})", "first({Qty})", "last({Name})", "sum({qty})",
+                                    "sum({Qty}) * 2", "{Total} * 100 / sum({Qty})", "max({Total}, 20)",
+                                    "iif(count() > 2, first({Name}) & last({Qty}), 0)", "sum({Qty}+1)"};
+    AggregateMemo memo;
+    for (int pass = 0; pass < 2; ++pass)
+        for (const char *formula : formulas)
+            EXPECT_EQ(ReportFormula::eval(formula, fields, rows, &memo), ReportFormula::eval(formula, fields, rows))
+                << formula << " pass " << pass;
+    const qsizetype afterAll = memo.computed();
+    ReportFormula::eval("sum({Qty}) + avg({Qty}) + count() + first({Qty})", fields, rows, &memo);
+    EXPECT_EQ(memo.computed(), afterAll) << "every aggregate was already known";
+
+    // Keyed by the aggregate, not the formula: the rest of a formula still follows its place.
+    AggregateMemo perRow;
+    QStringList shares;
+    for (const TextFields &row : rows)
+        shares << ReportFormula::eval("{Qty} * 100 / sum({Qty})", row, rows, &perRow);
+    EXPECT_EQ(shares, QStringList({"40", "#ERR", "60"}));
+    EXPECT_EQ(perRow.computed(), 1);
+
+    // Another row set is another aggregate.
+    const QList<TextFields> others{{{"Qty", "10"}}};
+    EXPECT_EQ(ReportFormula::eval("sum({Qty})", fields, others, &perRow), "10");
+    EXPECT_EQ(ReportFormula::eval("sum({Qty})", fields, rows, &perRow), "5");
 }
 
 TEST_F(ReportFormulaTest, Functions)

@@ -267,6 +267,18 @@ TEST(ReportRenderer, ValuesAndTheirFormats)
                  NetFormatException);
 }
 
+TEST(ReportRenderer, DetailFormulasOverTheRowsFollowEachRow)
+{
+    QList<TextFields> rows;
+    for (const char *qty : {"1", "3", "4", "2"})
+        rows.append(TextFields{{"line.Qty", qty}});
+    const Rendered r = render(a4(R"j({"bands":{"detail":{"height":7},"reportFooter":{"height":7}},"elements":[
+        {"band":"detail","type":"formula","expr":"{line.Qty} * 100 / sum({line.Qty}) & '% of ' & count()","w":50,"h":5},
+        {"band":"reportFooter","type":"formula","expr":"sum({line.Qty}) & '/' & max({line.Qty})","w":50,"h":5}]})j"),
+                              {}, rows);
+    EXPECT_EQ(r.bandsOn(0), QStringList({"10% of 4", "30% of 4", "40% of 4", "20% of 4", "10/4"}));
+}
+
 TEST(ReportRenderer, EveryValueIsEscaped)
 {
     const TextFields fields{{"doc.Note", "<b>bold</b> \"q\" & 'a' café"}};

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "data/Settings.h"
 #include "native/MethodChannel.h"
+#include "net/Api.h"
 #include "runner/WinPrintHost.h"
 #include "support/QtPrinters.h"
 #include "support/RunTask.h"
+#include "support/TempDataDir.h"
 
 #include <QJsonDocument>
 #include <QJsonArray>
@@ -24,6 +27,7 @@ class HostFixture : public ::testing::Test {
 protected:
     HostFixture() : client("rorod/winprint")
     {
+        test_support::runTask(Settings::init());
         owner.setAttribute(Qt::WA_DontShowOnScreen);
         owner.setGeometry(40, 30, 700, 500);
         owner.show();
@@ -41,6 +45,14 @@ protected:
     }
 
     MethodResult load(const QString &html) { return call("load", QVariantMap{{"html", html}}); }
+
+    // The session's server, as the server API and the print host both know it.
+    void useServer(const QUrl &server)
+    {
+        Api::setMode(QStringLiteral("local"));
+        Api::setLocalUrl(server.toString());
+        host->SetServerAddress(server);
+    }
 
     MethodResult cdp(const QString &method, const QJsonObject &params = {})
     {
@@ -67,6 +79,7 @@ protected:
         return result.value("result").toObject().value("value");
     }
 
+    test_support::TempDataDir dir;
     QWidget owner;
     std::unique_ptr<WinPrintHost> host;
     MethodChannel client;

@@ -1,6 +1,7 @@
 #include "HostFixture.h"
 
 #include "print/PrintEngine.h"
+#include "support/Services.h"
 
 #include <QApplication>
 #include <QDir>
@@ -74,8 +75,7 @@ TEST_F(HostFixture, AnUnknownPrinterIsUnavailable)
 
 TEST_F(HostFixture, PrintingToAQueueSendsAJobOfTheRequestedPageSize)
 {
-    if (qEnvironmentVariableIsEmpty("CUPS_SERVER"))
-        GTEST_SKIP() << "CUPS_SERVER is not set: scripts/test starts a private cupsd (scripts/test.d/cups-start)";
+    QEL_NEED_SERVICE(!qEnvironmentVariableIsEmpty("CUPS_SERVER"), "the test cupsd (CUPS_SERVER)");
     ASSERT_TRUE(load(receipt).isSuccess());
 
     struct Case {

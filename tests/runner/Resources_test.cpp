@@ -4,10 +4,18 @@
 #include "runner/PrintHostAddress.h"
 #include "runner/PrintHostPage.h"
 
+#include "fake_server/Server.h"
+#include "net/HttpStatusError.h"
+#include "runner/RequestGuard.h"
+
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QImage>
+#include <QNetworkDatagram>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QUdpSocket>
 #include <QTemporaryDir>
 #include <QWebEngineProfile>
 
@@ -43,27 +51,57 @@ struct FontsFolder {
     QTemporaryDir dir;
 };
 
-// Answers every request with "ok" and counts them.
-struct CountingServer {
-    CountingServer()
+// A host outside the company standing on loopback: it counts every connection and every datagram.
+struct OutsideHost {
+    OutsideHost()
     {
-        server.listen(QHostAddress::LocalHost);
-        QObject::connect(&server, &QTcpServer::newConnection, [this] {
-            while (QTcpSocket *socket = server.nextPendingConnection()) {
-                QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
-                    socket->readAll();
-                    ++requests;
-                    socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nAccess-Control-Allow-Origin: *\r\n"
-                                  "Content-Length: 2\r\nConnection: close\r\n\r\nok");
-                    socket->disconnectFromHost();
-                });
+        tcp.listen(QHostAddress::LocalHost);
+        udp.bind(QHostAddress::LocalHost);
+        QObject::connect(&tcp, &QTcpServer::newConnection, [this] {
+            while (QTcpSocket *socket = tcp.nextPendingConnection()) {
+                ++connections;
+                socket->deleteLater();
+            }
+        });
+        QObject::connect(&udp, &QUdpSocket::readyRead, [this] {
+            while (udp.hasPendingDatagrams()) {
+                udp.receiveDatagram();
+                ++datagrams;
             }
         });
     }
-    QUrl url() const { return QUrl(QString("http://127.0.0.1:%1/").arg(server.serverPort())); }
-    QTcpServer server;
-    int requests = 0;
+    QString http(const QString &path) const { return QString("http://127.0.0.1:%1/%2").arg(tcp.serverPort()).arg(path); }
+    QTcpServer tcp;
+    QUdpSocket udp;
+    int connections = 0;
+    int datagrams = 0;
 };
+
+// The company server of a print test, on loopback.
+struct Company {
+    Company() { server.start(); }
+    ~Company() { server.stop(); }
+    QString url(const QString &path) const { return server.baseUrl() + "/" + path; }
+    fake::Server server;
+};
+
+QByteArray pngOf(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+fake::Answer answerOf(const QByteArray &body, const char *contentType)
+{
+    fake::Answer answer = fake::Answer::withStatus(200, body.toStdString());
+    answer.contentType = contentType;
+    return answer;
+}
 
 class PageProbe : public PrintHostPage {
 public:
@@ -147,22 +185,156 @@ TEST_F(HostFixture, TheVirtualHostServesTheDocumentAndCheckedFontsOnly)
               "refused");
 }
 
-TEST_F(HostFixture, OnlyTheDocumentDataAndTheCompanyServerCanBeReached)
+TEST(PrintHostGuard, ThePageReachesNoNetworkAndTheCompanyServerOnlyThroughTheProgram)
 {
-    CountingServer company;
-    CountingServer other;
-    host->SetServerSource([url = company.url()] { return QList<QUrl>{url}; });
-    ASSERT_TRUE(load("<p>x</p>").isSuccess());
-
-    const auto fetched = [&](const QString &url) {
-        return value(fetchScript.arg("'" + url + "'")).toString();
+    RequestGuard guard(nullptr);
+    guard.SetServer(QUrl("https://erp.example:8443/app"));
+    using Route = RequestGuard::Route;
+    struct Case {
+        const char *url;
+        const char *method;
+        Route route;
+    } cases[] = {
+        {"qelprint://rorod.invalid/doc", "GET", Route::Pass},
+        {"qelprint://rorod.invalid/server/x.png", "GET", Route::Pass},
+        {"data:image/png;base64,AA==", "GET", Route::Pass},
+        {"https://erp.example:8443/app/Content/logo.png?v=1", "GET", Route::ThroughProgram},
+        {"https://ERP.example:8443/other.css", "GET", Route::ThroughProgram},
+        {"https://erp.example:8443/Mobile/Save", "POST", Route::Block},
+        {"https://erp.example/x.png", "GET", Route::Block},
+        {"http://erp.example:8443/x.png", "GET", Route::Block},
+        {"wss://erp.example:8443/socket", "GET", Route::Block},
+        {"https://outside.example/track", "GET", Route::Block},
+        {"file:///etc/hostname", "GET", Route::Block},
+        {"blob:qelprint://rorod.invalid/1", "GET", Route::Block},
     };
-    EXPECT_EQ(fetched(company.url().toString() + "logo.png"), "200:ok");
-    EXPECT_EQ(fetched(other.url().toString() + "track"), "failed");
+    for (const Case &c : cases)
+        EXPECT_EQ(guard.RouteOf(QUrl(c.url), c.method), c.route) << c.url << " " << c.method;
+
+    EXPECT_EQ(PrintHostAddress::ForServer(QUrl("https://erp.example:8443/app/a%20b.png?x=1&y=%2F")).toString(QUrl::FullyEncoded),
+              "qelprint://rorod.invalid/server/app/a%20b.png?x=1&y=%2F");
+    EXPECT_EQ(PrintHostAddress::ServerUrl(QUrl("qelprint://rorod.invalid/server/app/a%20b.png?x=1&y=%2F"),
+                                          QUrl("https://erp.example:8443/app"))
+                  .toString(QUrl::FullyEncoded),
+              "https://erp.example:8443/app/a%20b.png?x=1&y=%2F");
+}
+
+TEST_F(HostFixture, TheCompanyServersResourcesReachThePageThroughTheProgramWithTheSession)
+{
+    Company company;
+    OutsideHost outside;
+    useServer(QUrl(company.server.baseUrl()));
+    // The session the program holds with the server.
+    EXPECT_THROW(test_support::runTask(Api::_getText("Mobile/Warm")), HttpStatusError);
+    Api::transport().setCookie("ASP.NET_SessionId", "print-session");
+    company.server.script("Content/logo.png", answerOf(pngOf(4, 3), "image/png"));
+    company.server.script("Content/site.css", answerOf("p{color:rgb(1,2,3)}", "text/css"));
+
+    ASSERT_TRUE(load(QString("<html><head><link rel=stylesheet href='%1'></head><body><img id=i src='%2'>"
+                             "<p id=p>x</p></body></html>")
+                         .arg(company.url("Content/site.css"), company.url("Content/logo.png")))
+                    .isSuccess());
+    EXPECT_EQ(value("document.getElementById('i').naturalWidth"), 4);
+    EXPECT_EQ(value("getComputedStyle(document.getElementById('p')).color"), "rgb(1, 2, 3)");
+    const auto pictures = company.server.requestsTo("Content/logo.png");
+    ASSERT_EQ(pictures.size(), 1u);
+    EXPECT_EQ(pictures[0].method, "GET");
+    EXPECT_EQ(pictures[0].cookie("ASP.NET_SessionId"), "print-session");
+
+    const auto fetched = [&](const QString &url, const QString &method = "GET") {
+        return value(QString("fetch('%1', {method: '%2'}).then(function(r){ return r.text().then(function(t){"
+                             " return r.status + ':' + t; }); }, function(){ return 'failed'; })")
+                         .arg(url, method))
+            .toString();
+    };
+    company.server.script("Content/note.txt", answerOf("note", "text/plain"));
+    EXPECT_EQ(fetched(company.url("Content/note.txt")), "200:note");
+    // A downloaded document sends nothing anywhere: no write to the server, no other host.
+    EXPECT_EQ(fetched(company.url("Documents/Save"), "POST"), "failed");
+    EXPECT_EQ(company.server.countOf("Documents/Save"), 0);
+    EXPECT_EQ(fetched(outside.http("track")), "failed");
     EXPECT_EQ(fetched("file:///etc/hostname"), "failed");
     EXPECT_EQ(fetched("data:text/plain,inline"), "200:inline");
-    EXPECT_EQ(company.requests, 1);
-    EXPECT_EQ(other.requests, 0);
+    EXPECT_EQ(outside.connections, 0);
+}
+
+TEST_F(HostFixture, ARedirectOfTheCompanyServerIsNeverFollowed)
+{
+    Company company;
+    OutsideHost outside;
+    useServer(QUrl(company.server.baseUrl()));
+    for (const char *status : {"302", "307", "308"}) {
+        company.server.script(std::string("Content/moved") + status,
+                              fake::Answer::withStatus(std::stoi(status)).withHeader("Location", outside.http("x").toStdString()));
+    }
+    ASSERT_TRUE(load(QString("<img id=i src='%1'><p>x</p>").arg(company.url("Content/moved302"))).isSuccess());
+    EXPECT_EQ(value("document.getElementById('i').naturalWidth"), 0);
+    // A failed resource gives a status without a body that ever ends: only the status is read.
+    for (const char *moved : {"Content/moved307", "Content/moved308"})
+        EXPECT_EQ(value(QString("fetch('%1').then(function(r){ return r.ok; }, function(){ return false; })")
+                            .arg(company.url(moved))),
+                  false)
+            << moved;
+    EXPECT_EQ(company.server.countOf("Content/moved302") + company.server.countOf("Content/moved307")
+                  + company.server.countOf("Content/moved308"),
+              3);
+    EXPECT_EQ(outside.connections, 0);
+}
+
+TEST_F(HostFixture, WebRtcIsAbsentFromThePageAndEveryFrameItMakes)
+{
+    Company company;
+    OutsideHost outside;
+    useServer(QUrl(company.server.baseUrl()));
+    // Every way a document could reach a frame's own copy of the interfaces, and an attempt
+    // at STUN and TURN over UDP and TCP that would carry the title out in its user name. The
+    // page's own script keeps its findings in the document, where the test reads them.
+    const QString page = QString(R"(<html><head><title>INV-1502 secret</title></head><body><iframe></iframe><script>
+        var seen = {}, peers = [];
+        function look(name, w) {
+          seen[name] = typeof w.RTCPeerConnection + '/' + typeof w.webkitRTCPeerConnection + '/' + typeof w.RTCDataChannel;
+          if (w.RTCPeerConnection) peers.push(w.RTCPeerConnection);
+        }
+        look('main', window);
+        look('static', frames[0]);
+        var f = document.createElement('iframe'); document.body.appendChild(f); look('appended', window[1]);
+        var d = document.createElement('div'); d.innerHTML = '<iframe></iframe>'; document.body.appendChild(d);
+        look('inner', window[2]);
+        document.body.insertAdjacentHTML('beforeend', '<iframe></iframe>'); look('adjacent', window[3]);
+        document.write('<iframe></iframe>'); look('written', window[4]);
+        var g = window[1].document.createElement('iframe'); window[1].document.body.appendChild(g); look('nested', window[1][0]);
+        var s = document.createElement('div'); document.body.appendChild(s);
+        s.attachShadow({mode: 'open'}).innerHTML = '<iframe></iframe>'; look('shadow', window[window.length - 1]);
+        peers.forEach(function (Peer) {
+          var pc = new Peer({iceServers: [{urls: 'stun:127.0.0.1:%1'},
+            {urls: 'turn:127.0.0.1:%1?transport=udp', username: document.title, credential: 'c'},
+            {urls: 'turn:127.0.0.1:%2?transport=tcp', username: document.title, credential: 'c'}]});
+          pc.createDataChannel('out'); pc.createOffer().then(function (o) { return pc.setLocalDescription(o); });
+        });
+        document.documentElement.dataset.peers = peers.length;
+        var later = document.createElement('iframe'); later.srcdoc = '<p>x</p>';
+        later.onload = function () {
+          seen.navigated = typeof later.contentWindow.RTCPeerConnection + '/undefined/undefined';
+          document.documentElement.dataset.seen = JSON.stringify(seen);
+        };
+        document.body.appendChild(later);
+        </script></body></html>)")
+                             .arg(outside.udp.localPort())
+                             .arg(outside.tcp.serverPort());
+    ASSERT_TRUE(load(page).isSuccess());
+    const QJsonObject seen =
+        QJsonDocument::fromJson(value("document.documentElement.dataset.seen").toString().toUtf8()).object();
+    EXPECT_EQ(seen.keys(), QStringList({"adjacent", "appended", "inner", "main", "navigated", "nested", "shadow",
+                                        "static", "written"}));
+    for (const QString &frame : seen.keys())
+        EXPECT_EQ(seen[frame].toString(), "undefined/undefined/undefined") << frame.toStdString();
+    EXPECT_EQ(value("document.documentElement.dataset.peers"), "0");
+
+    // Whatever the page started has gone out by the time a later request of it has been answered.
+    company.server.script("Content/after.txt", answerOf("after", "text/plain"));
+    EXPECT_EQ(value(fetchScript.arg("'" + company.url("Content/after.txt") + "'")).toString(), "200:after");
+    EXPECT_EQ(outside.connections, 0);
+    EXPECT_EQ(outside.datagrams, 0);
 }
 
 TEST(PrintHostPage, OnlyTheDocumentAddressMayBeShown)

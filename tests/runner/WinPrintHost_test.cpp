@@ -249,7 +249,7 @@ TEST_F(HostFixture, ALoadThatNeverFinishesFailsAtTheDeadlineAndTheNextLoadRuns)
     QTcpServer stalling;  // accepts and never answers
     ASSERT_TRUE(stalling.listen(QHostAddress::LocalHost));
     const QUrl server(QString("http://127.0.0.1:%1/").arg(stalling.serverPort()));
-    host->SetServerSource([server] { return QList<QUrl>{server}; });
+    useServer(server);
     host->SetLoadDeadline(1500ms);
 
     const MethodResult stuck = load(QString("<img src=\"%1never.png\"><p>x</p>").arg(server.toString()));
@@ -268,7 +268,7 @@ TEST_F(HostFixture, TheNextLoadWaitsUntilTheStuckDocumentHasStopped)
     QTcpServer stalling;  // accepts and never answers
     ASSERT_TRUE(stalling.listen(QHostAddress::LocalHost));
     const QUrl server(QString("http://127.0.0.1:%1/").arg(stalling.serverPort()));
-    host->SetServerSource([server] { return QList<QUrl>{server}; });
+    useServer(server);
     host->SetLoadDeadline(1s);
 
     const QString picture = QString("<img src=\"%1never-%2.png\">").arg(server.toString());

@@ -7,11 +7,16 @@ namespace test_support {
 FakeClock::FakeClock(QDateTime start) : now_(std::move(start))
 {
     Clock::setSourceForTest([this] { return now_; });
+    Clock::setMonotonicSourceForTest([this] { return monotonic_; });
 }
 
 FakeClock::~FakeClock() { Clock::resetForTest(); }
 
-void FakeClock::advance(std::chrono::milliseconds by) { now_ = now_.addMSecs(by.count()); }
+void FakeClock::advance(std::chrono::milliseconds by)
+{
+    now_ = now_.addMSecs(by.count());
+    monotonic_ += by.count();
+}
 
 void FakeClock::set(const QDateTime &at) { now_ = at; }
 

@@ -6,6 +6,7 @@
 namespace test_support {
 
 // Takes over the application's clock for its lifetime; time moves only when told.
+// advance() moves the wall clock and the monotonic one; set() only the wall clock.
 class FakeClock {
 public:
     explicit FakeClock(QDateTime start = QDateTime(QDate(2026, 3, 14), QTime(9, 30)));
@@ -19,6 +20,7 @@ public:
 
 private:
     QDateTime now_;
+    qint64 monotonic_ = 0;
 };
 
 }

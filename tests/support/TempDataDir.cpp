@@ -1,6 +1,9 @@
 #include "support/TempDataDir.h"
 
 #include "StartSteps.h"
+#include "Main.h"
+#include "RorodApp.h"
+#include "RorodApplication.h"
 #include "core/AppAssets.h"
 #include "core/AppPaths.h"
 #include "core/Crash.h"
@@ -17,10 +20,23 @@
 #include "net/NetLog.h"
 #include "net/NetState.h"
 #include "print/BarcodeFonts.h"
+#include "scan/ScanTargets.h"
+#include "scan/Wedge.h"
 #include "session/AppSession.h"
 #include "sync/SyncService.h"
 #include "sync/SyncTrace.h"
+#include "ui/Desk.h"
+#include "ui/Dialogs.h"
+#include "ui/ErrorNotice.h"
 #include "ui/OrvaneMode.h"
+#include "ui/PageStack.h"
+#include "ui/QtTexts.h"
+#include "ui/ThemeChoice.h"
+#include "ui_kit/QelTheme.h"
+
+#include <QApplication>
+#include <QLocale>
+#include <QStyle>
 
 namespace test_support {
 
@@ -53,7 +69,8 @@ void TempDataDir::resetServices()
     PrefStore::resetForTest();
     Settings::resetForTest();
     L::resetForTest();
-    OrvaneMode::set(false);
+    OrvaneMode::resetForTest();
+    ThemeChoice::resetForTest();
     Crash::resetForTest();
     Geo::resetForTest();
     NativeChannel::resetForTest();
@@ -65,6 +82,29 @@ void TempDataDir::resetServices()
     AppAssets::resetForTest();
     BarcodeFonts::resetForTest();
     StartSteps::installHooks();
+    QelTheme::resetForTest();
+    Wedge::resetForTest();
+    ScanTargets::resetForTest();
+    Desk::resetForTest();
+    resetShell();
+}
+
+// The shell's process-wide state lives in Qt itself too: the palette, the
+// translators, the locale and the direction.
+void TempDataDir::resetShell()
+{
+    Main::resetForTest();
+    RorodApplication::toolkitError = nullptr;
+    ErrorNotice::resetForTest();
+    PageStack::resetForTest();
+    RorodApp::loginPage = nullptr;
+    Dialogs::use(nullptr);
+    QtTexts::resetForTest();
+    QLocale::setDefault(QLocale::system());
+    if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
+        return;
+    QGuiApplication::setLayoutDirection(Qt::LeftToRight);
+    QApplication::setPalette(QApplication::style()->standardPalette());
 }
 
 }

@@ -22,6 +22,8 @@ public:
     static void resetServices();
 
 private:
+    static void resetShell();
+
     QTemporaryDir dir_;
     QByteArray previous_;
     bool hadPrevious_ = false;

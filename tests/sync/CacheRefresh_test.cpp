@@ -1,12 +1,15 @@
 #include "SyncSupport.h"
 
+#include "data/Data.h"
 #include "data/DataRepair.h"
 #include "data/LocalStore.h"
 #include "data/Settings.h"
+#include "net/EssentialsInfo.h"
 #include "net/MenuInfo.h"
 #include "support/FakeClock.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <gtest/gtest.h>
 
 using namespace std::chrono_literals;
@@ -53,6 +56,20 @@ public:
     {
         (*server.companyOf("demo"))["Books"] = QJsonArray();
         server.script("Service/TechProfile", fake::Answer::json(R"({"ok":true,"IsTech":false})"), 5);
+    }
+
+    // One credit sales book: the catalogue, balances and the rest of a book's steps, once.
+    void oneSaleBook()
+    {
+        (*server.companyOf("demo"))["Books"] = QJsonArray{QJsonObject{{"Prop", 12}, {"Tp", 22}, {"Name", "آجل"}}};
+        server.script("Service/TechProfile", fake::Answer::json(R"({"ok":true,"IsTech":false})"), 5);
+    }
+
+    // A forced refresh owed by a repair; tells whether it completed and settled the debt.
+    void refreshOwed()
+    {
+        Settings::put(DataRepair::refillKey, "repair");
+        runTask(SyncService::refreshCache(true), 60s);
     }
 
     Progress progress;
@@ -199,4 +216,91 @@ TEST_F(RefreshTest, OfflineSignInTriesTheServerAtOnce)
     ASSERT_TRUE(waitUntil([] { return !SyncService::syncing(); }));
     EXPECT_FALSE(AppSession::offline());
     EXPECT_TRUE(logHas(QStringLiteral("دخول دون اتصال — فحص فوري للخادم وصندوق الصادر")));
+}
+
+// A step counts only when the server answered it whole: an answer from the cache after a 500,
+// or a read that swallowed one, leaves the refresh partial and the refresh it owed still owed.
+TEST_F(RefreshTest, AStepAnsweredShortOfTheServerLeavesTheRefreshPartial)
+{
+    const struct {
+        const char *what;
+        std::function<void(RefreshTest &)> arrange;
+    } cases[] = {
+        {"essentials from the cache after a 500",
+         [](RefreshTest &t) {
+             ASSERT_TRUE(runTask(Data::essentials()));
+             t.server.script("Mobile/Essentials", fake::Answer::withStatus(500));
+         }},
+        {"item categories lost to a 500", [](RefreshTest &t) { t.server.script("Mobile/ItemCats", fake::Answer::withStatus(500)); }},
+        {"stock balances lost to a 500",
+         [](RefreshTest &t) { t.server.script("Mobile/StockBalances", fake::Answer::withStatus(500)); }},
+        {"a transfer book's store account lost to a 503",
+         [](RefreshTest &t) { t.server.script("Documents/StockAccount", fake::Answer::withStatus(503)); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        restart();
+        oneSaleBook();
+        QJsonArray books = server.companyOf("demo")->value("Books").toArray();
+        books.append(QJsonObject{{"Prop", 17}, {"Tp", 31}, {"Name", "نقل"}});
+        (*server.companyOf("demo"))["Books"] = books;
+        signInAs("admin", "1234", true);
+        ASSERT_TRUE(AppSession::canTransfer());
+        c.arrange(*this);
+        refreshOwed();
+        EXPECT_FALSE(SyncService::warmComplete());
+        EXPECT_TRUE(DataRepair::refillPending());
+        EXPECT_FALSE(SyncService::lastFullUtc());
+    }
+}
+
+// A later page that came too late cut the catalogue short: the list is not kept, nor its stamp,
+// so the next refresh downloads it again.
+TEST_F(RefreshTest, ACatalogueCutShortKeepsNoStampAndLeavesTheRefreshPartial)
+{
+    oneSaleBook();
+    signInAs("admin", "1234", true);
+    Data::_catalogPageLimit = 1500ms;
+    server.route("Documents/PosCatalog", fake::Access::Session, [](fake::Call &call) {
+        const qint64 skip = call.request.field("skip").toLongLong();
+        QJsonArray items;
+        for (qint64 i = skip; i < skip + 1000; ++i)
+            items.append(QJsonObject{{"GetMID", i + 1}, {"GetANa", QString("صنف %1").arg(i)}});
+        fake::Answer answer = fake::Answer::json(
+            QJsonDocument(QJsonObject{{"ok", true}, {"Items", items}}).toJson(QJsonDocument::Compact).toStdString());
+        answer.delayMs = skip > 0 ? 5000 : 0;
+        return answer;
+    });
+    refreshOwed();
+    EXPECT_GE(server.countOf("Documents/PosCatalog"), 2);
+    EXPECT_FALSE(SyncService::warmComplete());
+    EXPECT_TRUE(DataRepair::refillPending());
+    EXPECT_FALSE(runTask(LocalStore::getString("demo:admin:catstamp"))) << "the next refresh must download it";
+}
+
+// A definite answer of the server completes its step with nothing kept: a module the company
+// lacks (a 404), or an empty answer, no longer keeps every refresh partial.
+TEST_F(RefreshTest, ADefiniteAnswerCompletesItsStep)
+{
+    const struct {
+        const char *what;
+        const char *path;
+        fake::Answer answer;
+    } cases[] = {
+        {"no service module", "Service/TechProfile", fake::Answer::withStatus(404)},
+        {"no unit codes", "Mobile/UnitCodes", fake::Answer::withStatus(404)},
+        {"no item categories", "Mobile/Categories", fake::Answer::withStatus(404)},
+        {"no print designs for the book", "Mobile/PrintReports", fake::Answer::withStatus(404)},
+        {"an empty profile", "Service/TechProfile", fake::Answer::empty()},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        restart();
+        (*server.companyOf("demo"))["Books"] = QJsonArray{QJsonObject{{"Prop", 12}, {"Tp", 22}, {"Name", "آجل"}}};
+        signInAs("admin", "1234", true);
+        server.script(c.path, c.answer, 20);
+        refreshOwed();
+        EXPECT_TRUE(SyncService::warmComplete());
+        EXPECT_FALSE(DataRepair::refillPending()) << "a forced download is no longer owed at every sign-in";
+    }
 }

@@ -1,125 +1,35 @@
-#include "SyncSupport.h"
+#include "PushSupport.h"
 
 #include "data/Data.h"
 #include "data/LocalStore.h"
 #include "net/AddCustomerResponse.h"
 #include "net/Json.h"
+#include "migrate/EarlierApp.h"
+#include "migrate/MauiImport.h"
 #include "net/NetLog.h"
 #include "net/PartyRow.h"
+#include "net/SaveResponse.h"
 
-#include <QJsonArray>
-#include <QJsonObject>
+#include <QFile>
+
 #include <gtest/gtest.h>
 
 using namespace std::chrono_literals;
-using sync_test::SyncFixture;
+using sync_test::list;
+using sync_test::object;
 using test_support::runTask;
 using test_support::waitUntil;
 
 namespace {
 
-JsonObjectPtr object(std::initializer_list<std::pair<QString, JsonValue>> entries)
-{
-    auto o = JsonObject::create();
-    for (const auto &[key, value] : entries)
-        o->insert(key, value);
-    return o;
-}
-
-JsonListPtr list(std::initializer_list<JsonValue> values)
-{
-    auto l = JsonList::create();
-    for (const JsonValue &v : values)
-        l->push_back(v);
-    return l;
-}
-
-class PushTest : public SyncFixture {
+class PushTest : public sync_test::PushFixture {
 public:
     void SetUp() override
     {
-        SyncFixture::SetUp();
+        SetUpWithoutSignIn();
         signInAs("admin", "1234", true);
     }
-
-    qint64 enqueue(const QString &kind, qint64 tp, qint64 prop, const JsonObjectPtr &payload)
-    {
-        PendingOp op;
-        op.scope = AppSession::scope();
-        op.kind = kind;
-        op.tp = tp;
-        op.prop = prop;
-        op.payloadJson = QString::fromUtf8(Json::encode(JsonValue(payload)));
-        op.descr = kind;
-        return runTask(LocalStore::enqueue(op));
-    }
-
-    qint64 queueCustomer(const QString &name)
-    {
-        return enqueue("customer", 0, 0,
-                       object({{"name", name}, {"phone", ""}, {"mobile", "0500000001"}, {"taxNum", ""},
-                               {"address", ""}, {"city", "الرياض"}, {"note", ""}}));
-    }
-
-    // A credit sale tagged in its note; `customerOp` names a customer queued on the device.
-    qint64 queueSale(const QString &tag, std::optional<qint64> customerOp = std::nullopt, qint64 account = 12001)
-    {
-        const JsonValue aid = customerOp ? JsonValue(-*customerOp - 1000000) : JsonValue(account);
-        const JsonValue mid = customerOp ? JsonValue(QString::number(-*customerOp - 2000000)) : JsonValue(501);
-        return enqueue("invoice", 22, 12,
-                       object({{"GetTp", 22},
-                               {"GetPropID", 12},
-                               {"GetIID", 0},
-                               {"GetINum", "—"},
-                               {"GetCSAID", aid},
-                               {"GetCSMid", mid},
-                               {"GetHowBill", 2},
-                               {"GetNote", QStringLiteral("فاتورة مبيعات آجلة : — :: ") + tag},
-                               {"MatsLS", list({JsonValue(object({{"GetMID", 1}, {"GetQuant", 2.0}, {"GetPrice", 10.0},
-                                                                  {"GetCu", 1.0}, {"GetUID", 1}}))})}}));
-    }
-
-    qint64 queueVoucher(const QString &tag)
-    {
-        return enqueue("takepay", 7, 15,
-                       object({{"GetTp", 7},
-                               {"GetPropID", 15},
-                               {"GetPnum", "—"},
-                               {"GetPDate", "2026-03-14"},
-                               {"GetAcc181", 1101},
-                               {"GetNote", QStringLiteral("سند قبض : — :: ") + tag},
-                               {"Lines", list({JsonValue(object({{"GetAccount", 12001}, {"GetCredit", 50.0}}))})}}));
-    }
-
-    // The server's own records.
-    QList<QJsonObject> documentsTagged(const QString &tag)
-    {
-        QList<QJsonObject> out;
-        for (const auto &d : server.companyOf("demo")->value("Documents").toArray())
-            if (d.toObject().value("GetNote").toString().endsWith(":: " + tag))
-                out << d.toObject();
-        return out;
-    }
-    QList<QJsonObject> customersNamed(const QString &name)
-    {
-        QList<QJsonObject> out;
-        for (const auto &c : server.companyOf("demo")->value("Customers").toArray())
-            if (c.toObject().value("Name").toString() == name)
-                out << c.toObject();
-        return out;
-    }
-
-    std::optional<PendingOp> stored(qint64 id) { return runTask(LocalStore::pendingOp(id)); }
-    QList<PendingOp> queue() { return runTask(LocalStore::pending(AppSession::scope())); }
-
-    int pathIndex(const std::string &path)
-    {
-        const auto all = server.requests();
-        for (size_t i = 0; i < all.size(); ++i)
-            if (fake::Server::key(all[i].path) == fake::Server::key(path))
-                return int(i);
-        return -1;
-    }
+    void SetUpWithoutSignIn() { PushFixture::SetUp(); }
 };
 
 }
@@ -231,6 +141,7 @@ TEST_F(PushTest, OutcomesOfFiveOperations)
         int sent, failed;
         std::vector<State> states;
         bool offlineAfter;
+        QString message;
     };
     const fake::Answer lostSession = fake::Answer::redirectToLogin();
     const std::vector<Case> cases = {
@@ -238,7 +149,8 @@ TEST_F(PushTest, OutcomesOfFiveOperations)
          [](PushTest &t, const QList<qint64> &) {
              t.server.scriptNth(6, fake::Answer::refusal("الحساب موقوف")); // ping, then a number and a save each
          },
-         4, 1, {State::Sent, State::Sent, State::Refused, State::Sent, State::Sent}, false},
+         4, 1, {State::Sent, State::Sent, State::Refused, State::Sent, State::Sent}, false,
+         "4 posted, 1 rejected by the server — kept on the device with the reason"},
         {"debit and credit on the same account",
          [](PushTest &t, const QList<qint64> &ids) {
              const auto op = t.stored(ids[1]);
@@ -247,22 +159,27 @@ TEST_F(PushTest, OutcomesOfFiveOperations)
              payload->insert("GetAccCredit", 1101);
              runTask(LocalStore::setPayload(ids[1], QString::fromUtf8(Json::encode(JsonValue(payload)))));
          },
-         4, 1, {State::Sent, State::Held, State::Sent, State::Sent, State::Sent}, false},
+         4, 1, {State::Sent, State::Held, State::Sent, State::Sent, State::Sent}, false,
+         "4 posted, 1 rejected by the server — kept on the device with the reason"},
         {"a network fault before the third save left",
          [](PushTest &t, const QList<qint64> &) {
              Api::setDefaultTimeoutForTest(300ms);
              t.server.scriptNth(5, fake::Answer::delayed(1500)); // the third number never comes
          },
-         2, 0, {State::Sent, State::Sent, State::Untouched, State::Untouched, State::Untouched}, true},
+         2, 0, {State::Sent, State::Sent, State::Untouched, State::Untouched, State::Untouched}, true,
+         "2 transactions posted to the server and cleared from the device"},
         {"a network fault after the third save left",
          [](PushTest &t, const QList<qint64> &) { t.server.scriptNth(6, fake::Answer::resetBeforeHeaders()); }, 2, 0,
-         {State::Sent, State::Sent, State::Unknown, State::Untouched, State::Untouched}, true},
+         {State::Sent, State::Sent, State::Unknown, State::Untouched, State::Untouched}, true,
+         "2 posted, 0 rejected by the server, 1 held because the server may already have them — check them under "
+         "pending transactions"},
         {"the session lost twice",
          [lostSession](PushTest &t, const QList<qint64> &) {
              t.server.script("Documents/SaveDataInvoice", fake::Answer::json(R"({"ok":true,"Id":9001})"), 2);
              t.server.script("Documents/SaveDataInvoice", lostSession, 4);
          },
-         2, 0, {State::Sent, State::Sent, State::Untouched, State::Untouched, State::Untouched}, false},
+         2, 0, {State::Sent, State::Sent, State::Untouched, State::Untouched, State::Untouched}, false,
+         "2 transactions posted to the server and cleared from the device"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -275,10 +192,12 @@ TEST_F(PushTest, OutcomesOfFiveOperations)
         c.arrange(*this, ids);
         const int logins = server.countOf("Mobile/Login");
 
-        runTask(SyncService::trySync());
+        const SyncOutcome outcome = runTask(SyncService::trySync());
+        EXPECT_EQ(outcome.message, c.message);
         const QList<PendingOp> left = queue();
         for (int i = 0; i < 5; ++i) {
             SCOPED_TRACE(i);
+            EXPECT_FALSE(runTask(LocalStore::sendingMark(ids[i]))) << "a recorded outcome clears the send mark";
             const auto op = stored(ids[i]);
             switch (c.states[size_t(i)]) {
             case State::Sent:
@@ -329,6 +248,8 @@ TEST_F(PushTest, AHeldOperationWaitsForTheUsersWordAndThenGoesOnce)
 
     const SyncOutcome again = runTask(SyncService::trySync());
     EXPECT_FALSE(again.ok) << "a held operation counts as not sent";
+    EXPECT_EQ(again.message, "0 posted, 0 rejected by the server, 1 held because the server may already have them — "
+                             "check them under pending transactions");
     EXPECT_EQ(server.countOf("Documents/SaveDataInvoice"), 1) << "never resent by itself";
     EXPECT_TRUE(runTask(SyncService::hasRejected()));
 
@@ -336,6 +257,268 @@ TEST_F(PushTest, AHeldOperationWaitsForTheUsersWordAndThenGoesOnce)
     EXPECT_TRUE(runTask(SyncService::trySync()).ok);
     EXPECT_FALSE(stored(sale));
     EXPECT_EQ(documentsTagged("held-1").size(), 1);
+}
+
+TEST_F(PushTest, EveryKindOfOperationGoesToItsEndpointOnce)
+{
+    const qint64 customer = queueCustomer("عميل كل الأنواع");
+    queueSale("every-sale", customer);
+    queueTransfer("every-transfer");
+    queueVoucher("every-voucher");
+    queueVisit("every-visit");
+    queueStockCount("every-count");
+    queueVisitPart("every-part");
+
+    const SyncOutcome outcome = runTask(SyncService::trySync());
+    EXPECT_TRUE(outcome.ok);
+    EXPECT_EQ(outcome.message, "7 transactions posted to the server and cleared from the device");
+    EXPECT_TRUE(queue().isEmpty());
+    ASSERT_EQ(customersNamed("عميل كل الأنواع").size(), 1);
+    const auto sales = documentsTagged("every-sale");
+    ASSERT_EQ(sales.size(), 1);
+    EXPECT_EQ(sales[0].value("GetCSAID").toInteger(), customersNamed("عميل كل الأنواع")[0].value("Aid").toInteger());
+    const auto transfers = documentsTagged("every-transfer");
+    ASSERT_EQ(transfers.size(), 1);
+    EXPECT_EQ(transfers[0].value("GetTp").toInt(), 31);
+    EXPECT_NE(transfers[0].value("GetINum").toString(), "—") << "numbered at the moment it was sent";
+    const auto vouchers = documentsTagged("every-voucher");
+    ASSERT_EQ(vouchers.size(), 1);
+    EXPECT_TRUE(vouchers[0].value("Posted").toBool());
+    EXPECT_EQ(visitsNoted("every-visit").size(), 1);
+    EXPECT_EQ(stockCountsNoted("every-count").size(), 1);
+    EXPECT_EQ(partsCoded("every-part").size(), 1);
+    for (const char *path : {"Mobile/AddCustomer", "Mobile/VisitSave", "Mobile/StockCountSave", "Service/VisitAddPart",
+                             "Documents/SaveDataTakePay", "Documents/PostTakePay"})
+        EXPECT_EQ(server.countOf(path), 1) << path;
+    EXPECT_EQ(server.countOf("Documents/SaveDataInvoice"), 2);
+}
+
+// A 2xx that is empty, or not JSON, may follow the save itself: whatever the kind, the operation
+// is held and not sent again by itself. A 500 after the work and a refusal are sent again, by design.
+TEST_F(PushTest, AnEmptyOrUnreadableAnswerToAWriteHoldsIt)
+{
+    struct Kind {
+        const char *name;
+        std::string path;
+        std::function<qint64(PushTest &, const QString &)> queue;
+        std::function<int(PushTest &, const QString &)> onServer;
+    };
+    const std::vector<Kind> kinds = {
+        {"sale", "Documents/SaveDataInvoice", [](PushTest &t, const QString &tag) { return t.queueSale(tag); },
+         [](PushTest &t, const QString &tag) { return int(t.documentsTagged(tag).size()); }},
+        {"transfer", "Documents/SaveDataInvoice", [](PushTest &t, const QString &tag) { return t.queueTransfer(tag); },
+         [](PushTest &t, const QString &tag) { return int(t.documentsTagged(tag).size()); }},
+        {"voucher", "Documents/SaveDataTakePay", [](PushTest &t, const QString &tag) { return t.queueVoucher(tag); },
+         [](PushTest &t, const QString &tag) { return int(t.documentsTagged(tag).size()); }},
+        {"visit", "Mobile/VisitSave", [](PushTest &t, const QString &tag) { return t.queueVisit(tag); },
+         [](PushTest &t, const QString &tag) { return int(t.visitsNoted(tag).size()); }},
+        {"stock count", "Mobile/StockCountSave", [](PushTest &t, const QString &tag) { return t.queueStockCount(tag); },
+         [](PushTest &t, const QString &tag) { return int(t.stockCountsNoted(tag).size()); }},
+        {"service action", "Service/VisitAddPart", [](PushTest &t, const QString &tag) { return t.queueVisitPart(tag); },
+         [](PushTest &t, const QString &tag) { return int(t.partsCoded(tag).size()); }},
+        {"new customer", "Mobile/AddCustomer", [](PushTest &t, const QString &tag) { return t.queueCustomer(tag); },
+         [](PushTest &t, const QString &tag) { return int(t.customersNamed(tag).size()); }},
+    };
+    const struct {
+        const char *name;
+        fake::Answer answer;
+        bool held;
+    } answers[] = {
+        {"an empty 200", fake::Answer::workDone(fake::Answer::empty()), true},
+        {"a 200 that is not JSON", fake::Answer::workDone(fake::Answer::json("Saved")), true},
+        {"a 500 after the work", fake::Answer::workDone(fake::Answer::withStatus(500)), false},
+    };
+    for (const auto &answer : answers) {
+        for (const Kind &kind : kinds) {
+            SCOPED_TRACE(std::string(kind.name) + ", " + answer.name);
+            restart();
+            const QString tag = QStringLiteral("%1 / %2").arg(kind.name, answer.name);
+            const qint64 id = kind.queue(*this, tag);
+            server.script(kind.path, answer.answer);
+            EXPECT_FALSE(runTask(SyncService::trySync()).ok);
+            EXPECT_EQ(kind.onServer(*this, tag), 1) << "the server did the work";
+            const auto op = stored(id);
+            ASSERT_TRUE(op);
+            EXPECT_EQ(op->outcomeUnknown(), answer.held);
+            EXPECT_EQ(op->attempts, answer.held ? 0 : 1);
+
+            runTask(SyncService::trySync());
+            EXPECT_EQ(kind.onServer(*this, tag), answer.held ? 1 : 2) << "held ones wait for the user's word";
+        }
+    }
+}
+
+// The server accepted an operation that then cannot leave the queue: the push stops there,
+// answers the fault with the repair offer, and the operation never goes out again by itself.
+TEST_F(PushTest, AnAcceptedOperationThatCannotLeaveTheQueueStopsThePush)
+{
+    QList<qint64> ids;
+    for (int i = 0; i < 3; ++i)
+        ids << queueSale(QStringLiteral("stuck-%1").arg(i));
+    const auto db = runTask(LocalStore::db());
+    db->conn().exec(R"(CREATE TRIGGER "keep" BEFORE DELETE ON "PendingOp" BEGIN SELECT RAISE(ABORT, 'disk I/O error'); END)");
+
+    const SyncOutcome outcome = runTask(SyncService::trySync());
+    EXPECT_FALSE(outcome.ok);
+    EXPECT_TRUE(outcome.dataFault);
+    EXPECT_EQ(outcome.message, "0 posted, then the sync stopped on a fault in this device's data — 3 transactions wait "
+                               "on the device. Repair the data to go on");
+    EXPECT_EQ(documentsTagged("stuck-0").size(), 1);
+    EXPECT_TRUE(documentsTagged("stuck-1").isEmpty()) << "nothing more went out";
+    EXPECT_TRUE(stored(ids[0])->outcomeUnknown());
+    EXPECT_TRUE(crashLogHas("Outbox"));
+
+    db->conn().exec(R"(DROP TRIGGER "keep")");
+    const SyncOutcome next = runTask(SyncService::trySync());
+    EXPECT_EQ(documentsTagged("stuck-0").size(), 1) << "never sent twice";
+    EXPECT_EQ(documentsTagged("stuck-1").size(), 1);
+    EXPECT_EQ(documentsTagged("stuck-2").size(), 1);
+    EXPECT_FALSE(next.dataFault);
+}
+
+// The pending page rewrites an operation while the push waits for the server's answer to it:
+// the push writes back only the outcome of its attempt.
+TEST_F(PushTest, AnEditMadeDuringThePushSurvivesItsWriteBack)
+{
+    const qint64 sale = queueSale("edited");
+    server.script("Documents/SaveDataInvoice", fake::Answer::refusal("حساب الضريبة غير محدد").withDelay(300));
+    auto cycle = SyncService::trySync();
+    ASSERT_TRUE(waitUntil([&] { return server.countOf("Documents/SaveDataInvoice") == 1; }));
+    PendingOp edited = *stored(sale);
+    JsonObjectPtr payload = Json::parse(edited.payloadJson.toUtf8()).object();
+    payload->insert("GetTaxAcc", 2301);
+    edited.payloadJson = QString::fromUtf8(Json::encode(JsonValue(payload)));
+    runTask(LocalStore::updateOp(edited));
+    runTask(std::move(cycle));
+
+    const auto after = stored(sale);
+    ASSERT_TRUE(after);
+    EXPECT_EQ(after->payloadJson, edited.payloadJson) << "the edit stays";
+    EXPECT_EQ(after->attempts, 1);
+    EXPECT_EQ(after->lastError, QString("حساب الضريبة غير محدد"));
+}
+
+// A run that ended while a write was on its way left the write's mark: the next start holds that
+// operation, and a voucher whose save had answered is posted, not saved a second time.
+TEST_F(PushTest, AMarkLeftByAnEndedRunHoldsItsOperation)
+{
+    const qint64 sale = queueSale("cut-short");
+    const qint64 voucher = queueVoucher("cut-short-voucher");
+    runTask(LocalStore::markSending(sale));
+    const JsonObjectPtr saved = Json::parse(stored(voucher)->payloadJson.toUtf8()).object();
+    const std::optional<SaveResponse> answer = runTask(Api::saveTakePay(saved));
+    ASSERT_TRUE(answer && answer->id() > 0);
+    runTask(LocalStore::markSending(voucher, answer->id()));
+    LocalStore::close(); // the next start
+
+    EXPECT_TRUE(stored(sale)->outcomeUnknown()) << "held as soon as the file opens, for the pending page";
+    EXPECT_FALSE(stored(voucher)->outcomeUnknown());
+
+    // The posting cannot reach the server: the voucher waits to be posted by the next cycle.
+    server.script("Documents/PostTakePay", fake::Answer::resetBeforeHeaders(), 3);
+    runTask(SyncService::trySync());
+    ASSERT_TRUE(stored(voucher));
+    EXPECT_FALSE(stored(voucher)->outcomeUnknown());
+    EXPECT_EQ(runTask(LocalStore::sendingMark(voucher)), answer->id());
+    server.clearScripts();
+
+    const SyncOutcome outcome = runTask(SyncService::trySync());
+    EXPECT_EQ(outcome.message, "1 posted, 0 rejected by the server, 1 held because the server may already have them — "
+                               "check them under pending transactions");
+    EXPECT_EQ(server.countOf("Documents/SaveDataInvoice"), 0);
+    EXPECT_EQ(server.countOf("Documents/SaveDataTakePay"), 1);
+    EXPECT_FALSE(stored(voucher));
+    const auto vouchers = documentsTagged("cut-short-voucher");
+    ASSERT_EQ(vouchers.size(), 1);
+    EXPECT_TRUE(vouchers[0].value("Posted").toBool());
+}
+
+TEST_F(PushTest, AHeldNewCustomerIsMatchedWithTheServersBeforeItIsSentAgain)
+{
+    const qint64 customer = queueCustomer("عميل محجوز", "0555000111");
+    const qint64 sale = queueSale("held-customer-sale", customer);
+    server.script("Mobile/AddCustomer", fake::Answer::workDone(fake::Answer::empty()));
+    runTask(SyncService::trySync());
+    ASSERT_TRUE(stored(customer)->outcomeUnknown());
+    EXPECT_EQ(stored(sale)->lastError, QString("Waiting for the new customer card to upload first"));
+    const auto onServer = customersNamed("عميل محجوز");
+    ASSERT_EQ(onServer.size(), 1);
+
+    const std::optional<PartyRow> match = runTask(SyncService::heldCustomerMatch(customer));
+    ASSERT_TRUE(match);
+    EXPECT_EQ(match->mid(), onServer[0].value("Mid").toInteger());
+    runTask(SyncService::takeHeldCustomer(customer, *match));
+    EXPECT_FALSE(stored(customer)) << "it counts as sent";
+
+    EXPECT_TRUE(runTask(SyncService::trySync()).ok);
+    EXPECT_EQ(customersNamed("عميل محجوز").size(), 1) << "no second customer";
+    const auto sales = documentsTagged("held-customer-sale");
+    ASSERT_EQ(sales.size(), 1);
+    EXPECT_EQ(sales[0].value("GetCSAID").toInteger(), onServer[0].value("Aid").toInteger());
+    EXPECT_EQ(sales[0].value("GetCSMid").toInteger(), onServer[0].value("Mid").toInteger());
+}
+
+// No customer of that name and phone on the server, or several: nothing is offered, and the
+// user's word sends the held one once more.
+TEST_F(PushTest, WithoutASingleMatchTheHeldCustomerIsSentAgain)
+{
+    const struct {
+        const char *name;
+        fake::Answer answer;
+        int before; // customers of that name and phone made on the server beforehand
+        const char *serverMobile;
+        int after;
+    } cases[] = {
+        {"the request never acted", fake::Answer::resetBeforeHeaders(), 0, "0555000222", 1},
+        {"a namesake with another phone", fake::Answer::resetBeforeHeaders(), 1, "0555999999", 2},
+        {"two of them already", fake::Answer::workDone(fake::Answer::empty()), 1, "0555000222", 3},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        restart();
+        const QString name = QStringLiteral("عميل مكرر ") + QString::fromLatin1(c.name);
+        for (int i = 0; i < c.before; ++i)
+            ASSERT_TRUE(runTask(Api::addCustomer(name, "", QString::fromLatin1(c.serverMobile), "", "", "", "")));
+        const qint64 customer = queueCustomer(name, "0555000222");
+        server.script("Mobile/AddCustomer", c.answer);
+        runTask(SyncService::trySync());
+        ASSERT_TRUE(stored(customer) && stored(customer)->outcomeUnknown());
+
+        EXPECT_FALSE(runTask(SyncService::heldCustomerMatch(customer)));
+        runTask(SyncService::releaseHeld(customer));
+        EXPECT_TRUE(runTask(SyncService::trySync()).ok);
+        EXPECT_EQ(customersNamed(name).size(), c.after);
+        EXPECT_FALSE(stored(customer));
+    }
+}
+
+TEST_F(PushTest, OperationsCarriedFromTheEarlierAppGoOutUnderTheSessionsScope)
+{
+    TearDown();
+    QFile::remove(dir.dataFolder() + "/od-offline.db3");
+    SetUpWithoutSignIn();
+    const test_support::EarlierApp earlier(dir.root());
+    {
+        const auto db = LocalDb::openAt(earlier.dbPath());
+        SqlStmt insert = db->conn().prepare(
+            R"(INSERT INTO "PendingOp" ("Scope","Kind","Tp","Prop","PayloadJson","Descr","Total","CreatedAt","Attempts")
+               VALUES (?,'invoice',22,12,?,'sale',20,638700000000000000,0))");
+        for (const auto &[scope, tag] : {std::pair("demo:admin", "earlier-mine"), std::pair("demo:rep1", "earlier-other")}) {
+            insert.bindAll({QString::fromLatin1(scope),
+                            QString::fromUtf8(Json::encode(JsonValue(invoicePayload(22, 12, tag, 12001, 501))))});
+            insert.run();
+            insert.reset();
+        }
+    }
+    const ImportReport report = runTask(MauiImport::run());
+    ASSERT_FALSE(report.error) << report.error->toStdString();
+    signInAs("admin", "1234", true);
+
+    EXPECT_TRUE(runTask(SyncService::trySync()).ok);
+    EXPECT_EQ(documentsTagged("earlier-mine").size(), 1);
+    EXPECT_TRUE(documentsTagged("earlier-other").isEmpty()) << "another user's work waits for that user";
+    EXPECT_TRUE(queue().isEmpty());
+    EXPECT_EQ(runTask(LocalStore::pendingScopes()).size(), 1);
 }
 
 TEST_F(PushTest, ASaleWhoseCustomerIsNotSentIsHeld)
@@ -383,6 +566,22 @@ TEST_F(PushTest, BrokenPayloadsAndAnUnreadableQueue)
     EXPECT_TRUE(unreadable.message.startsWith("SqliteError")) << unreadable.message.toStdString();
 }
 
+// An emptied database file is a lost queue, not "nothing pending".
+TEST_F(PushTest, ATruncatedDatabaseIsAFaultNotAnEmptyQueue)
+{
+    queueSale("truncated");
+    const QString path = LocalStore::filePath();
+    LocalStore::close();
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.close();
+
+    const SyncOutcome outcome = runTask(SyncService::trySync());
+    EXPECT_FALSE(outcome.ok);
+    EXPECT_TRUE(outcome.dataFault);
+    EXPECT_TRUE(outcome.message.contains("lost")) << outcome.message.toStdString();
+}
+
 TEST_F(PushTest, AnotherUsersSessionStopsThePush)
 {
     for (int i = 0; i < 3; ++i)
@@ -412,6 +611,8 @@ TEST_F(PushTest, FaultInjectionNeverLosesOrDoublesAnOperation)
         {"time-out", fake::Answer::delayed(1500)},
         {"status 500", fake::Answer::withStatus(500)},
         {"session loss", fake::Answer::redirectToLogin()},
+        {"work done, then an empty 200", fake::Answer::workDone(fake::Answer::empty())},
+        {"work done, then a 200 that is not JSON", fake::Answer::workDone(fake::Answer::json("Saved"))},
     };
     const int exchanges = 8; // customer, number, sale, number, voucher, posting, and two spare
     int held = 0;

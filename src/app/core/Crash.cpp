@@ -2,6 +2,7 @@
 
 #include "core/AppPaths.h"
 #include "core/Clock.h"
+#include "core/OwnerOnly.h"
 #include "core/SafeText.h"
 
 #include <QFile>
@@ -58,11 +59,8 @@ void Crash::append(std::exception_ptr error, const QString &label, const QString
     const QString entry = "[" + stamp + "] " + label + ": " + SafeText::clean(textOf(error)) + "\n"
                           + SafeText::server(stack) + "\n\n";
     QFile file(path);
-    const bool fresh = !file.exists();
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+    if (!OwnerOnly::openAppend(file))
         return;
-    if (fresh)
-        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     file.write(entry.toUtf8());
     file.flush();
 }
@@ -86,6 +84,18 @@ void Crash::report(std::exception_ptr error, const QString &label, const QString
     try {
         if (notice)
             notice(error);
+    } catch (...) {
+    }
+}
+
+void Crash::raiseUncaught(std::exception_ptr error, const QString &stack) noexcept
+{
+    if (!uncaught) {
+        log(error, uncaughtLabel, stack);
+        return;
+    }
+    try {
+        uncaught(error, stack);
     } catch (...) {
     }
 }
@@ -118,4 +128,5 @@ QStringList Crash::tail(int count)
 void Crash::resetForTest()
 {
     notice = nullptr;
+    uncaught = nullptr;
 }

@@ -17,8 +17,13 @@ public:
     static inline std::function<void(std::exception_ptr)> notice;
     // Set once at start to add the failed net-log entry ("crash/" and the label, the described error).
     static inline void (*netLogEntry)(const QString &path, const QString &error) = nullptr;
+    // Set once at start: what becomes of an error that nothing caught, raised
+    // by work started with run() and no label of its own.
+    static inline std::function<void(std::exception_ptr, const QString &stack)> uncaught;
     // Origin label of errors the UI toolkit reports through its own handler.
-    static inline const QString toolkitLabel = QStringLiteral("Qt");
+    static inline const QString toolkitLabel = QStringLiteral("Framework");
+    // Origin label of errors that nothing caught.
+    static inline const QString uncaughtLabel = QStringLiteral("Platform");
 
     // "Type: text" of the error, scrubbed and cut to 600 characters; "?" for none.
     static QString describe(std::exception_ptr error);
@@ -32,6 +37,14 @@ public:
     static void run(QCoro::Task<T> work, QString label)
     {
         keep<T>(std::move(work), std::move(label), StackTrace::capture());
+    }
+    // The same for work that nobody catches for, a button's handler say: what
+    // it raises goes to the uncaught-error handler (logged under "Platform"
+    // while none is installed).
+    template <typename T>
+    static void run(QCoro::Task<T> work)
+    {
+        keepUncaught<T>(std::move(work), StackTrace::capture());
     }
 
     // The last `count` lines of the log, oldest first, read from the end of
@@ -55,5 +68,16 @@ private:
         }
     }
 
+    template <typename T>
+    static QCoro::Task<> keepUncaught(QCoro::Task<T> work, StackTrace startedAt)
+    {
+        try {
+            co_await std::move(work);
+        } catch (...) {
+            raiseUncaught(std::current_exception(), startedAt.text());
+        }
+    }
+
+    static void raiseUncaught(std::exception_ptr error, const QString &stack) noexcept;
     static void append(std::exception_ptr error, const QString &label, const QString &stack);
 };

@@ -2,6 +2,7 @@
 
 #include "core/PrefStore.h"
 
+#include <QDir>
 #include <QFile>
 #include <QHash>
 #include <QJsonArray>
@@ -28,24 +29,39 @@ struct Table {
     }
 };
 
-Table loadTable(const QString &resource)
+void appendTable(Table &table, const QString &resource)
 {
     QFile file(resource);
     if (!file.open(QIODevice::ReadOnly))
         qFatal("missing text table %s", qPrintable(resource));
-    Table table;
     for (const auto &item : QJsonDocument::fromJson(file.readAll()).array()) {
         const QJsonArray a = item.toArray();
         Row row{a.at(0).toString(), {a.at(1).toString(), a.at(2).toString(), a.at(3).toString()}};
         table.index.insert(row.key, table.rows.size());
         table.rows.append(std::move(row));
     }
+}
+
+Table loadTable(const QString &resource)
+{
+    Table table;
+    appendTable(table, resource);
+    return table;
+}
+
+// Each area of screens keeps its texts in a file of its own under texts/screens.
+Table loadMainTable()
+{
+    Table table = loadTable(QStringLiteral(":/texts/main.json"));
+    const QDir screens(QStringLiteral(":/texts/screens"));
+    for (const QString &name : screens.entryList({QStringLiteral("*.json")}, QDir::Files, QDir::Name))
+        appendTable(table, screens.filePath(name));
     return table;
 }
 
 const Table &mainTable()
 {
-    static const Table table = loadTable(QStringLiteral(":/texts/main.json"));
+    static const Table table = loadMainTable();
     return table;
 }
 
@@ -102,11 +118,19 @@ LangNotifier *L::changed()
 
 QString L::lang() { return current(); }
 
-bool L::overlay() { return overlayOn && overlayOn(); }
+bool &L::orvane()
+{
+    static bool on = false;
+    return on;
+}
+
+bool L::orvaneMode() { return orvane(); }
+
+void L::setOrvaneMode(bool on) { orvane() = on; }
 
 QString L::t(const QString &key)
 {
-    if (overlay()) {
+    if (orvane()) {
         if (const Row *row = overlayTable().find(key))
             return textOf(*row, current());
     }
@@ -180,7 +204,7 @@ QCoro::Task<> L::setLang(QString code)
 
 std::optional<QString> L::longOf(const QString &shown)
 {
-    if (!overlay())
+    if (!orvane())
         return std::nullopt;
     static const QRegularExpression placeholder(QStringLiteral(R"(\{(\d+)\})"));
     for (const Row &row : overlayTable().rows) {
@@ -230,4 +254,8 @@ QStringList L::textsOf(const QString &key, bool overlay)
     return row ? QStringList{row->texts[0], row->texts[1], row->texts[2]} : QStringList{};
 }
 
-void L::resetForTest() { current() = QStringLiteral("ar"); }
+void L::resetForTest()
+{
+    current() = QStringLiteral("ar");
+    orvane() = false;
+}

@@ -25,8 +25,11 @@ public:
 
     static QString lang();
     static LangNotifier *changed();
-    // Set once at start to the Orvane mode's flag; while it answers true the short wordings come first.
-    static inline bool (*overlayOn)() = nullptr;
+
+    // While on, t() looks a key up among the shorter Orvane-mode wordings first;
+    // the look preferences set it.
+    static bool orvaneMode();
+    static void setOrvaneMode(bool on);
 
     static constexpr char16_t LRI = 0x2066;
     static constexpr char16_t RLI = 0x2067;
@@ -40,7 +43,7 @@ public:
     static void resetForTest();
 
 private:
-    static bool overlay();
     static QString &current();
+    static bool &orvane();
     static void publish(const QString &code);
 };

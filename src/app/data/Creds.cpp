@@ -7,11 +7,8 @@
 
 #include <QFile>
 #include <QJsonDocument>
+#include <QSaveFile>
 #include <QStringDecoder>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <unistd.h>
 
 namespace {
 
@@ -77,30 +74,21 @@ std::optional<SavedCred> Creds::readMauiWindowsFile(QString path)
     return open(file.readAll());
 }
 
-// Written beside the file, flushed to disk, then renamed over it: a failure
-// at any step leaves the old file whole.
+// Written to a temporary file of its own beside it (two sign-ins at once each have theirs),
+// owner-only before a byte goes in, flushed to disk and renamed over it: a failure at any
+// step leaves the old file whole.
 void Creds::writeReplacing(const QString &path, const QByteArray &bytes)
 {
-    const QString tmpPath = path + ".tmp";
-    QFile tmp(tmpPath);
-    if (!tmp.open(QIODevice::WriteOnly | QIODevice::Truncate, ownerOnly) || !tmp.setPermissions(ownerOnly))
-        failWrite(tmpPath, tmp.errorString());
-    if (tmp.write(bytes) != bytes.size() || !tmp.flush()) {
-        const QString reason = tmp.errorString();
-        tmp.remove();
-        failWrite(tmpPath, reason);
-    }
-    if (::fsync(tmp.handle()) != 0) {
-        const QString reason = QString::fromLocal8Bit(std::strerror(errno));
-        tmp.remove();
-        failWrite(tmpPath, reason);
-    }
-    tmp.close();
-    if (std::rename(QFile::encodeName(tmpPath).constData(), QFile::encodeName(path).constData()) != 0) {
-        const QString reason = QString::fromLocal8Bit(std::strerror(errno));
-        QFile::remove(tmpPath);
+    QSaveFile out(path);
+    if (!out.open(QIODevice::WriteOnly) || !out.setPermissions(ownerOnly))
+        failWrite(path, out.errorString());
+    if (out.write(bytes) != bytes.size()) {
+        const QString reason = out.errorString();
+        out.cancelWriting();
         failWrite(path, reason);
     }
+    if (!out.commit())
+        failWrite(path, out.errorString());
 }
 
 QCoro::Task<> Creds::save(SavedCred cred)

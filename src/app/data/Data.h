@@ -274,6 +274,8 @@ private:
     static QList<T> _rowsOf(const JsonListPtr &list, const Make<T> &make);
     // Step 2 of every cache-through form: the user may not read the cache.
     static void _refuseOnlineOnly();
+    // A read met a network fault: the session goes offline and the answer comes from the device.
+    static void _fellBack();
     static QCoro::Task<std::optional<SaveResponse>> _save(QString kind, JsonObjectPtr payload, qint64 tp, qint64 prop,
                                                           QString descr, double total, Fetch<SaveResponse> send,
                                                           bool changesStock);

@@ -6,6 +6,7 @@
 #include "data/ItemKeys.h"
 #include "net/Api.h"
 #include "net/ItemCatRow.h"
+#include "net/ReadShortfall.h"
 
 namespace {
 
@@ -182,8 +183,10 @@ QCoro::Task<Data::Items> Data::fetchFullCatalog(qint64 storeId, qint64 branch, s
     CatalogDownload::Result got = co_await CatalogDownload::run(pagesOf(storeId, branch, flag == 1),
                                                                 std::move(firstPage), std::move(onPage));
     // An incomplete list is answered but never kept: the next read downloads again.
-    if (!got.complete)
+    if (!got.complete) {
+        ReadShortfall::note();
         co_return got.items;
+    }
     dropPictures(got.items);
     const bool withStamp = flag == 1 && stamp && !stamp->isEmpty();
     LocalStore::Rows also;
@@ -258,7 +261,7 @@ QCoro::Task<Data::Items> Data::posCatalog(QString term, qint64 category, qint64 
             co_return filtered(items, itemMatcher(QString()), category, cats);
         } catch (const NetFault &) {
         }
-        markOffline();
+        _fellBack();
     }
 
     std::optional<Items> rows;
@@ -318,7 +321,7 @@ QCoro::Task<std::optional<Data::ItemCats>> Data::itemCatsMap()
             co_return std::as_const(_itemCats);
         } catch (const NetFault &) {
         }
-        markOffline();
+        _fellBack();
     }
     const std::optional<QList<ItemCatRow>> cached = co_await _cachedList<ItemCatRow>(k(QStringLiteral("itemcats")));
     if (!cached)

@@ -133,7 +133,7 @@ QCoro::Task<std::optional<DashboardMetrics>> Data::dashboard(QString from, QStri
             co_return co_await Api::dashboard(from, to, branch);
         } catch (const NetFault &) {
         }
-        markOffline();
+        _fellBack();
     }
     co_return dashboardFromOps(co_await _localOps(from, to));
 }
@@ -145,7 +145,7 @@ QCoro::Task<std::optional<DailyIncomeMetrics>> Data::dailyIncome(QString from, Q
             co_return co_await Api::dailyIncome(from, to, branch);
         } catch (const NetFault &) {
         }
-        markOffline();
+        _fellBack();
     }
     co_return _incomeFromOps(co_await _localOps(from, to));
 }
@@ -162,7 +162,7 @@ QCoro::Task<QList<DailyMoveRow>> Data::dailyMoves(QString from, QString to, qint
         }
         if (serverOld)
             throw ServerRefusal(L::f(QStringLiteral("svc.serverOld"), {L::t(QStringLiteral("dm.title"))}));
-        markOffline();
+        _fellBack();
     }
     QList<DailyMoveRow> rows;
     for (const PendingOp &op : co_await _localOps(from, to))

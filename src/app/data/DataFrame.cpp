@@ -10,6 +10,7 @@
 #include "net/OkResponse.h"
 #include "net/SerialDashRow.h"
 #include "net/SerialReportRow.h"
+#include "net/ReadShortfall.h"
 
 #include <QCoro/QCoroSignal>
 
@@ -31,6 +32,12 @@ bool Data::_fresh(const QDateTime &loadedUtc, qint64 limitMicros)
 {
     const qint64 ageMicros = (Clock::utcNow().toMSecsSinceEpoch() - loadedUtc.toMSecsSinceEpoch()) * 1000;
     return ageMicros < limitMicros;
+}
+
+void Data::_fellBack()
+{
+    ReadShortfall::note();
+    markOffline();
 }
 
 void Data::_refuseOnlineOnly()

@@ -103,7 +103,7 @@ QCoro::Task<QList<CustRow>> Data::accountList(qint64 tp, QString term)
             co_return co_await _fetchBalanceList<CustRow>(key, [tp] { return Api::accountList(tp, QString()); });
         } catch (const NetFault &) {
         }
-        markOffline();
+        _fellBack();
     }
     const auto rows = co_await _cachedList<CustRow>(k(key));
     if (!rows)
@@ -129,7 +129,7 @@ QCoro::Task<QList<EntryAccountRow>> Data::entryAccountList(QString term, qint64 
             co_return co_await _fetchBalanceList<EntryAccountRow>(key, [opt] { return _entryAccounts(QString(), opt); });
         } catch (const NetFault &) {
         }
-        markOffline();
+        _fellBack();
     }
     const auto rows = co_await _cachedList<EntryAccountRow>(k(key));
     if (!rows)

@@ -5,6 +5,7 @@
 #include "net/Api.h"
 #include "net/ItemPriceRow.h"
 #include "net/RatePriceRow.h"
+#include "net/ReadShortfall.h"
 #include "net/SessionLost.h"
 #include "net/StockBalRow.h"
 
@@ -67,7 +68,7 @@ QCoro::Task<std::optional<Data::Amounts>> Data::itemPricesMap(qint64 priceList, 
             co_return std::as_const(_przHot);
         } catch (const NetFault &) {
         }
-        markOffline();
+        _fellBack();
     }
     const auto cached = co_await _cachedList<ItemPriceRow>(k(row));
     if (!cached)
@@ -90,7 +91,7 @@ QCoro::Task<std::optional<RatePricing::Bases>> Data::ratePricesMap(qint64 rateBa
             fault = true;
         }
         if (fault)
-            markOffline();
+            _fellBack();
         else if (rows)
             co_await LocalStore::set(k(row), JsonValue(_objectsOf(*rows)), false);
     }
@@ -117,10 +118,11 @@ QCoro::Task<std::optional<Data::Amounts>> Data::stockBalances(qint64 storeId, qi
         } catch (const SessionLost &) {
             throw;
         } catch (const std::exception &) {
+            ReadShortfall::noteUnlessDefinite(std::current_exception());
             rows.reset();
         }
         if (fault)
-            markOffline();
+            _fellBack();
         if (rows) {
             co_await LocalStore::setChunked(k(row), _objectsOf(*rows), {}, false);
             co_return balancesOf(*rows);

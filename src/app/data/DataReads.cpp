@@ -9,6 +9,7 @@
 #include "net/OpenInvoicesResult.h"
 #include "net/PrintReportsInfo.h"
 #include "net/ResetAccounts.h"
+#include "net/ReadShortfall.h"
 #include "net/SessionLost.h"
 #include "net/SrvProfileResp.h"
 #include "net/SrvVisitDataResp.h"
@@ -202,11 +203,12 @@ QCoro::Task<std::optional<EssentialsInfo>> Data::essentials()
                 co_return got;
             }
         } catch (const HttpStatusError &) {
+            ReadShortfall::noteUnlessDefinite(std::current_exception());
         } catch (const NetFault &) {
             fault = true;
         }
         if (fault)
-            markOffline();
+            _fellBack();
     }
     const JsonObjectPtr cached = co_await LocalStore::getMap(key);
     if (!cached)
@@ -226,7 +228,7 @@ QCoro::Task<std::pair<double, qint64>> Data::taxData(qint64 taxId)
             co_return got;
         } catch (const NetFault &) {
         }
-        markOffline();
+        _fellBack();
     }
     const JsonObjectPtr cached = co_await LocalStore::getMap(key);
     if (!cached)
@@ -252,10 +254,11 @@ QCoro::Task<std::optional<AccInfo>> Data::stockAccount(qint64 storeId)
         } catch (const NetFault &) {
             fault = true;
         } catch (const std::exception &) {
+            ReadShortfall::noteUnlessDefinite(std::current_exception());
             co_return std::nullopt;
         }
         if (fault)
-            markOffline();
+            _fellBack();
     }
     const JsonObjectPtr cached = co_await LocalStore::getMap(key);
     if (!cached)
@@ -290,7 +293,7 @@ QCoro::Task<QString> Data::maxNumInvoice(qint64 tp, qint64 prop)
         co_return co_await Api::maxNumInvoice(tp, prop);
     } catch (const NetFault &) {
     }
-    markOffline();
+    _fellBack();
     co_return offlineNumber;
 }
 
@@ -302,6 +305,6 @@ QCoro::Task<QString> Data::maxNumTakePay(qint64 prop, qint64 tp)
         co_return co_await Api::maxNumTakePay(prop, tp);
     } catch (const NetFault &) {
     }
-    markOffline();
+    _fellBack();
     co_return offlineNumber;
 }

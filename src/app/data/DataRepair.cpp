@@ -2,10 +2,16 @@
 
 #include "core/Crash.h"
 #include "core/Errors.h"
+#include "core/Clock.h"
+#include "core/OwnerOnly.h"
 #include "data/LocalStore.h"
+#include "data/QueueMark.h"
 #include "data/SetAside.h"
 #include "data/Settings.h"
+#include "data/SqliteError.h"
 #include "data/SqlTxn.h"
+#include "data/Ticks.h"
+#include "net/Json.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,29 +23,78 @@ const QString DataRepair::refillKey = QStringLiteral("rorod.refillCache");
 
 namespace {
 
-// Names the set-aside copy whose rows are not yet in a fresh file in place:
-// a retried fresh start carries from it rather than from an empty new file.
+// Names the set-aside copies, one a line, whose rows are not yet in a fresh file in place:
+// a retried fresh start carries from them rather than from an empty new file.
 QString carryMarker(const QString &path) { return path + ".repair-from"; }
 
 // Beside a copy whose rows were not all carried: it is never tidied away.
 QString incompleteMarker(const QString &copy) { return copy + ".incomplete"; }
 
-void writeText(const QString &path, const QString &text)
+// A fresh file records in its carry transaction the copies it carried from, so a marker left
+// behind by a process that ended after putting the file in place is known to be stale.
+const QString carriedKey = QStringLiteral("repair.carriedFrom");
+
+QString nameOf(const QString &path) { return QFileInfo(path).fileName(); }
+
+bool writeText(const QString &path, const QString &text)
 {
     QSaveFile out(path);
-    if (out.open(QIODevice::WriteOnly)) {
-        out.write(text.toUtf8());
-        out.commit();
+    return out.open(QIODevice::WriteOnly) && out.setPermissions(OwnerOnly::permissions)
+        && out.write(text.toUtf8()) >= 0 && out.commit();
+}
+
+QStringList carriedInto(const QString &path)
+{
+    if (!QFile::exists(path))
+        return {};
+    try {
+        SqlConn conn(path, SqlConn::Mode::ReadOnly);
+        SqlStmt stmt = conn.prepare(R"(SELECT "Json" FROM "KvRow" WHERE "Key" = ?)");
+        stmt.bind(1, carriedKey);
+        if (!stmt.step())
+            return {};
+        const JsonValue names = Json::parse(stmt.utf8(0));
+        QStringList out;
+        if (names.isList())
+            for (const JsonValue &name : *names.list())
+                if (name.isText())
+                    out << name.text();
+        return out;
+    } catch (const SqliteError &) {
+        return {};
+    } catch (const JsonFormatError &) {
+        return {};
     }
 }
 
-QString pendingCarryFrom(const QString &path)
+void recordCarried(SqlConn &conn, const QStringList &copies)
+{
+    auto names = JsonList::create();
+    for (const QString &copy : copies)
+        names->push_back(JsonValue(copy));
+    conn.prepare(R"(INSERT OR REPLACE INTO "KvRow" ("Key","Json","UpdatedAt") VALUES (?,?,?))")
+        .bind(1, carriedKey)
+        .bindUtf8(2, Json::encode(JsonValue(names)))
+        .bind(3, Ticks::fromLocal(Clock::now()))
+        .run();
+}
+
+// The copies the marker names that exist and whose rows the file in place does not hold.
+QStringList pendingCarryFrom(const QString &path)
 {
     QFile marker(carryMarker(path));
     if (!marker.open(QIODevice::ReadOnly))
         return {};
-    const QString copy = QFileInfo(path).absolutePath() + '/' + QString::fromUtf8(marker.readAll()).trimmed();
-    return QFileInfo::exists(copy) ? copy : QString();
+    const QStringList named = QString::fromUtf8(marker.readAll()).split('\n', Qt::SkipEmptyParts);
+    const QStringList carried = carriedInto(path);
+    const QString folder = QFileInfo(path).absolutePath();
+    QStringList pending;
+    for (const QString &line : named) {
+        const QString name = line.trimmed();
+        if (!name.isEmpty() && !carried.contains(name) && QFileInfo::exists(folder + '/' + name))
+            pending << folder + '/' + name;
+    }
+    return pending;
 }
 
 QSet<QString> keptCopies(const QString &path)
@@ -48,8 +103,7 @@ QSet<QString> keptCopies(const QString &path)
     QSet<QString> keep;
     for (const QString &name : QDir(db.absolutePath()).entryList({db.fileName() + ".damaged-*.incomplete"}, QDir::Files))
         keep.insert(db.absolutePath() + '/' + name.chopped(QStringLiteral(".incomplete").size()));
-    const QString pending = pendingCarryFrom(path);
-    if (!pending.isEmpty())
+    for (const QString &pending : pendingCarryFrom(path))
         keep.insert(pending);
     return keep;
 }
@@ -115,7 +169,8 @@ QCoro::Task<std::pair<bool, QString>> DataRepair::check()
     try {
         LocalStore::close();
         auto db = co_await LocalStore::db();
-        SqlStmt stmt = db->conn().prepare(QStringLiteral("PRAGMA quick_check"));
+        // The full check: the quick one misses an overflow page that no longer matches its index.
+        SqlStmt stmt = db->conn().prepare(QStringLiteral("PRAGMA integrity_check"));
         QStringList lines;
         while (stmt.step())
             lines << stmt.text(stmt.columnNames().value(0));
@@ -135,8 +190,7 @@ QCoro::Task<std::pair<bool, QString>> DataRepair::check()
 QList<DataRepair::Source> DataRepair::readSources(const QString &path)
 {
     QList<Source> sources;
-    const QString pending = pendingCarryFrom(path);
-    if (!pending.isEmpty())
+    for (const QString &pending : pendingCarryFrom(path))
         sources << Source{pending, DbSalvage::read(pending)};
     sources << Source{path, DbSalvage::read(path)};
     return sources;
@@ -154,7 +208,7 @@ QCoro::Task<std::pair<std::optional<qint64>, std::optional<qint64>>> DataRepair:
     co_return std::pair(orNothing(ops), orNothing(counts));
 }
 
-FreshResult DataRepair::writeFresh(const QString &fresh, const QList<Source> &sources)
+FreshResult DataRepair::writeFresh(const QString &fresh, const QList<Source> &sources, const QStringList &copies)
 {
     SetAside::removeWithCompanions(fresh);
     TableCount ops;
@@ -170,6 +224,9 @@ FreshResult DataRepair::writeFresh(const QString &fresh, const QList<Source> &so
             countTable(ops, source.carried.ops);
             countTable(counts, source.carried.counts);
         }
+        recordCarried(db->conn(), copies);
+        // Ids never go back below one already queued, so the new file does not read as a lost queue.
+        QueueMark::raise(db->conn());
         txn.commit();
         db->close();
     } catch (...) {
@@ -179,19 +236,32 @@ FreshResult DataRepair::writeFresh(const QString &fresh, const QList<Source> &so
     return {ops.result(), counts.result(), ops.lossy() || counts.lossy()};
 }
 
-// The damaged file moves aside only once the fresh one is complete, so a
-// failure before this point leaves the damaged file where a retry finds it.
-void DataRepair::putInPlace(const QString &path, const QString &fresh, const QList<Source> &sources)
+void DataRepair::stepDone(FreshStep step)
 {
-    if (QFile::exists(path)) {
-        const QString copy = SetAside::moveAside(path);
+    if (afterStep)
+        afterStep(step);
+}
+
+// The damaged file moves aside only once the fresh one is complete, and only after the
+// marker naming its copy is down: wherever the process ends, a retry finds every row once.
+void DataRepair::putInPlace(const QString &path, const QString &fresh, const QString &copy, const QStringList &copies,
+                            const QList<Source> &sources)
+{
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!copies.isEmpty() && !writeText(carryMarker(path), copies.join('\n') + '\n'))
+        throw std::runtime_error(("cannot write the carry marker beside " + path).toStdString());
+    stepDone(FreshStep::Marked);
+    if (!copy.isEmpty()) {
         if (!sources.last().carried.complete())
-            writeText(incompleteMarker(copy), QStringLiteral("rows of this copy were not all carried over\n"));
-        writeText(carryMarker(path), QFileInfo(copy).fileName());
+            writeText(incompleteMarker(folder + '/' + copy), QStringLiteral("rows of this copy were not all carried over\n"));
+        SetAside::moveAside(path, folder + '/' + copy);
+        stepDone(FreshStep::MovedAside);
     }
     if (!QFile::rename(fresh, path))
         throw std::runtime_error(("cannot put the fresh file in place: " + path).toStdString());
+    stepDone(FreshStep::InPlace);
     QFile::remove(carryMarker(path));
+    stepDone(FreshStep::Unmarked);
     SetAside::tidy(path, keptCopies(path));
 }
 
@@ -204,10 +274,18 @@ QCoro::Task<FreshResult> DataRepair::startFresh()
         const QString path = QFileInfo(LocalStore::filePath()).absoluteFilePath();
         LocalStore::close();
         const QList<Source> sources = readSources(path);
+        const QString copy = QFile::exists(path) ? nameOf(SetAside::freeName(path)) : QString();
+        QStringList copies;
+        for (const Source &source : sources)
+            if (source.path != path)
+                copies << nameOf(source.path);
+        if (!copy.isEmpty())
+            copies << copy;
         const QString fresh = path + ".fresh";
-        const FreshResult result = writeFresh(fresh, sources);
-        putInPlace(path, fresh, sources);
+        const FreshResult result = writeFresh(fresh, sources, copies);
+        stepDone(FreshStep::Written);
         Settings::put(refillKey, QStringLiteral("repair"));
+        putInPlace(path, fresh, copy, copies, sources);
         co_return result;
     } catch (...) {
         Crash::log(std::current_exception(), QStringLiteral("DataRepair.Fresh"));

@@ -5,6 +5,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <optional>
 #include <utility>
@@ -25,12 +26,18 @@ public:
 
     static const QString refillKey;
 
+    // The moments of a fresh start after which a file has changed; tests end the process at each.
+    enum class FreshStep { Written, Marked, MovedAside, InPlace, Unmarked };
+    static inline std::function<void(FreshStep)> afterStep;
+
 private:
     struct Source {
         QString path;
         DbSalvage::Carried carried;
     };
     static QList<Source> readSources(const QString &path);
-    static FreshResult writeFresh(const QString &fresh, const QList<Source> &sources);
-    static void putInPlace(const QString &path, const QString &fresh, const QList<Source> &sources);
+    static FreshResult writeFresh(const QString &fresh, const QList<Source> &sources, const QStringList &copies);
+    static void putInPlace(const QString &path, const QString &fresh, const QString &copy, const QStringList &copies,
+                           const QList<Source> &sources);
+    static void stepDone(FreshStep step);
 };

@@ -55,7 +55,7 @@ QCoro::Task<std::optional<T>> Data::_through(QString key, Fetch<T> fetch, QStrin
             co_return got;
         } catch (const NetFault &) {
         }
-        markOffline();
+        _fellBack();
     }
     _refuseOnlineOnly();
     const JsonObjectPtr cached = co_await LocalStore::getMap(k(key));
@@ -74,7 +74,7 @@ QCoro::Task<QList<T>> Data::_throughArr(QString key, FetchList<T> fetch, QString
             co_return got;
         } catch (const NetFault &) {
         }
-        markOffline();
+        _fellBack();
     }
     co_return co_await _offlineRows<T>(key, title, make);
 }
@@ -95,7 +95,7 @@ QCoro::Task<QList<T>> Data::_throughList(QString key, FetchList<T> fetch, QStrin
             co_return got;
         } catch (const NetFault &) {
         }
-        markOffline();
+        _fellBack();
     }
     co_return co_await _offlineRows<T>(key, title, make);
 }

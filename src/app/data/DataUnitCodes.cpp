@@ -22,7 +22,7 @@ QCoro::Task<UnitCodes> Data::unitCodesMap(bool refresh)
             fault = true;
         }
         if (fault)
-            markOffline();
+            _fellBack();
         else if (rows)
             co_await LocalStore::setChunked(k(unitCodesKey), _objectsOf(*rows), {}, false);
     }

@@ -118,7 +118,7 @@ QCoro::Task<std::optional<UnitScanItem>> Data::unitCodeScan(QString code, qint64
             fault = true;
         }
         if (fault)
-            markOffline();
+            _fellBack();
     }
     co_return co_await unitCodeScanLocal(code, tp, storeId, catBranch >= 0 ? catBranch : branch);
 }

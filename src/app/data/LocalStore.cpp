@@ -1,6 +1,8 @@
 #include "data/LocalStore.h"
 
 #include "core/AppPaths.h"
+#include "data/QueueMark.h"
+#include "data/SendMarks.h"
 #include "data/SqliteError.h"
 #include "data/SqlTxn.h"
 #include "data/StoreGate.h"
@@ -44,6 +46,13 @@ void bindList(SqlStmt &stmt, const QList<SqlValue> &values)
 {
     for (int i = 0; i < values.size(); ++i)
         stmt.bind(i + 1, values[i]);
+}
+
+// An operation leaves the queue with its send mark.
+void removeOp(SqlConn &conn, qint64 id)
+{
+    conn.prepare(R"(DELETE FROM "PendingOp" WHERE "Id" = ?)").bindAll({id}).run();
+    SendMarks::clear(conn, id);
 }
 
 const QByteArray chunkHead = QByteArrayLiteral("{\"__chunks\":");
@@ -165,6 +174,23 @@ std::shared_ptr<LocalDb> &LocalStore::opened()
     return db;
 }
 
+// A queue lost since the last run is reported, never taken for a first start; sends that a
+// past run left cut short are held before anything reads the queue.
+void LocalStore::checkOpened(LocalDb &db)
+{
+    try {
+        QueueMark::check(db.conn(), db.path());
+    } catch (...) {
+        db.close();
+        throw;
+    }
+    try {
+        SendMarks::settleInterrupted(db.conn());
+    } catch (const SqliteError &) {
+        // The push holds each such operation itself when it gets there.
+    }
+}
+
 // co_return a copy: QCoro moves from any non-const lvalue it is handed.
 QCoro::Task<std::shared_ptr<LocalDb>> LocalStore::db()
 {
@@ -174,7 +200,9 @@ QCoro::Task<std::shared_ptr<LocalDb>> LocalStore::db()
     gate().beginOpening();
     std::exception_ptr failure;
     try {
-        opened() = co_await LocalDb::open();
+        std::shared_ptr<LocalDb> fresh = co_await LocalDb::open();
+        checkOpened(*fresh);
+        opened() = fresh;
     } catch (...) {
         failure = std::current_exception();
     }
@@ -358,7 +386,9 @@ QCoro::Task<qint64> LocalStore::enqueue(PendingOp op)
         R"(INSERT INTO "PendingOp" ("Scope","Kind","Tp","Prop","PayloadJson","Descr","Total","CreatedAt","Attempts","LastError") VALUES (?,?,?,?,?,?,?,?,?,?))");
     bindList(stmt, opFields(op));
     stmt.run();
-    co_return d->conn().lastInsertId();
+    const qint64 id = d->conn().lastInsertId();
+    QueueMark::note(id);
+    co_return id;
 }
 
 QCoro::Task<QList<PendingOp>> LocalStore::pending(QString scope)
@@ -414,9 +444,31 @@ QCoro::Task<std::optional<PendingOp>> LocalStore::pendingOp(qint64 id)
 QCoro::Task<> LocalStore::noteAttempt(qint64 id, qint64 attempts, std::optional<QString> lastError)
 {
     auto d = co_await db();
-    d->conn().prepare(R"(UPDATE "PendingOp" SET "Attempts"=?,"LastError"=? WHERE "Id"=?)")
+    SqlConn &conn = d->conn();
+    SqlTxn txn(conn);
+    conn.prepare(R"(UPDATE "PendingOp" SET "Attempts"=?,"LastError"=? WHERE "Id"=?)")
         .bindAll({attempts, orNull(lastError), id})
         .run();
+    SendMarks::clear(conn, id);
+    txn.commit();
+}
+
+QCoro::Task<> LocalStore::markSending(qint64 id, qint64 savedId)
+{
+    auto d = co_await db();
+    SendMarks::write(d->conn(), id, savedId);
+}
+
+QCoro::Task<std::optional<qint64>> LocalStore::sendingMark(qint64 id)
+{
+    auto d = co_await db();
+    co_return SendMarks::read(d->conn(), id);
+}
+
+QCoro::Task<> LocalStore::clearSending(qint64 id)
+{
+    auto d = co_await db();
+    SendMarks::clear(d->conn(), id);
 }
 
 QCoro::Task<> LocalStore::setPayload(qint64 id, QString payloadJson)
@@ -440,14 +492,17 @@ QCoro::Task<> LocalStore::deleteOpRewriting(qint64 id, QString scope, PayloadRew
     }
     for (const auto &[other, text] : changed)
         conn.prepare(R"(UPDATE "PendingOp" SET "PayloadJson"=? WHERE "Id"=?)").bindAll({text, other}).run();
-    conn.prepare(R"(DELETE FROM "PendingOp" WHERE "Id" = ?)").bindAll({id}).run();
+    removeOp(conn, id);
     txn.commit();
 }
 
 QCoro::Task<> LocalStore::deleteOp(qint64 id)
 {
     auto d = co_await db();
-    d->conn().prepare(R"(DELETE FROM "PendingOp" WHERE "Id" = ?)").bindAll({id}).run();
+    SqlConn &conn = d->conn();
+    SqlTxn txn(conn);
+    removeOp(conn, id);
+    txn.commit();
 }
 
 QCoro::Task<> LocalStore::deleteOpAnd(qint64 id, QString key, JsonObjectPtr object)
@@ -456,7 +511,7 @@ QCoro::Task<> LocalStore::deleteOpAnd(qint64 id, QString key, JsonObjectPtr obje
     SqlConn &conn = d->conn();
     const QByteArray text = Json::encode(JsonValue(object));
     SqlTxn txn(conn);
-    conn.prepare(R"(DELETE FROM "PendingOp" WHERE "Id" = ?)").bindAll({id}).run();
+    removeOp(conn, id);
     writeRow(conn, key, text);
     txn.commit();
     writtenMap().remove(key);

@@ -59,6 +59,12 @@ public:
     static QCoro::Task<std::optional<PendingOp>> pendingOp(qint64 id);
     // Writes back the outcome of a failed send and nothing else, so an edit made meanwhile stays.
     static QCoro::Task<> noteAttempt(qint64 id, qint64 attempts, std::optional<QString> lastError);
+    // The durable mark that the operation's write is leaving for the server (SendMarks),
+    // committed on its own; `savedId` is the server's id of a voucher saved and not yet
+    // posted. Noting an attempt and every removal below clear it with their outcome.
+    static QCoro::Task<> markSending(qint64 id, qint64 savedId = 0);
+    static QCoro::Task<std::optional<qint64>> sendingMark(qint64 id);
+    static QCoro::Task<> clearSending(qint64 id);
     static QCoro::Task<> setPayload(qint64 id, QString payloadJson);
     // Removes a sent operation and, in the same transaction, rewrites the payload of
     // every other operation of the scope for which `rewrite` gives a new text.
@@ -78,6 +84,7 @@ public:
 
 private:
     static std::shared_ptr<LocalDb> &opened();
+    static void checkOpened(LocalDb &db);
     static QHash<QString, JsonValue> &hotMap();
     static QHash<QString, QByteArray> &writtenMap();
     static void remember(const QString &key, const JsonValue &value, bool hot);

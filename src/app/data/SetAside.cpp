@@ -22,16 +22,14 @@ QString SetAside::freeName(const QString &path)
     return name;
 }
 
-QString SetAside::moveAside(const QString &path)
+void SetAside::moveAside(const QString &path, const QString &copy)
 {
-    const QString copy = freeName(path);
     if (!QFile::rename(path, copy))
         throw std::runtime_error(("cannot move the damaged file aside: " + path).toStdString());
     for (const QString &suffix : companions()) {
         if (QFile::exists(path + suffix))
             QFile::rename(path + suffix, copy + suffix);
     }
-    return copy;
 }
 
 void SetAside::removeWithCompanions(const QString &path)
@@ -41,7 +39,7 @@ void SetAside::removeWithCompanions(const QString &path)
         QFile::remove(path + suffix);
 }
 
-void SetAside::tidy(const QString &path, const QSet<QString> &keep)
+QStringList SetAside::copiesOf(const QString &path)
 {
     const QFileInfo db(path);
     const QRegularExpression copyName('^' + QRegularExpression::escape(db.fileName() + ".damaged-") + "[0-9-]+$");
@@ -51,7 +49,12 @@ void SetAside::tidy(const QString &path, const QSet<QString> &keep)
             copies << db.absolutePath() + '/' + name;
     }
     std::sort(copies.begin(), copies.end(), std::greater<>());
-    for (const QString &copy : copies.mid(keptCopies)) {
+    return copies;
+}
+
+void SetAside::tidy(const QString &path, const QSet<QString> &keep)
+{
+    for (const QString &copy : copiesOf(path).mid(keptCopies)) {
         if (!keep.contains(copy))
             removeWithCompanions(copy);
     }

@@ -67,6 +67,8 @@ bool &Settings::ready()
     return flag;
 }
 
+bool Settings::isInitialised() { return ready(); }
+
 void Settings::requireInit()
 {
     if (!ready())

@@ -9,6 +9,7 @@
 class Settings {
 public:
     static QCoro::Task<> init();
+    static bool isInitialised();
 
     static QString str(const QString &key, const QString &fallback = QString());
     static std::optional<QString> strN(const QString &key);

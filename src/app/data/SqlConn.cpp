@@ -1,6 +1,7 @@
 #include "data/SqlConn.h"
 
 #include "core/Errors.h"
+#include "core/OwnerOnly.h"
 #include "data/SqliteError.h"
 
 #include <sqlite3.h>
@@ -8,6 +9,9 @@
 
 SqlConn::SqlConn(const QString &path, Mode mode)
 {
+    // SQLite makes a new file (and its journals, which take the file's mode) readable by all.
+    if (mode == Mode::ReadWriteCreate)
+        OwnerOnly::createIfMissing(path);
     const int flags = mode == Mode::ReadOnly ? SQLITE_OPEN_READONLY
                                              : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
     sqlite3 *db = nullptr;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <exception>
 #include <stdexcept>
 
 // A failure reported by the SQLite library (or a row it cannot give in the
@@ -10,6 +11,20 @@ public:
     SqliteError(int code, const QString &message)
         : std::runtime_error(message.toStdString()), code_(code) {}
     int code() const { return code_; }
+
+    // Whether the error is one of these.
+    static bool is(std::exception_ptr error)
+    {
+        if (!error)
+            return false;
+        try {
+            std::rethrow_exception(error);
+        } catch (const SqliteError &) {
+            return true;
+        } catch (...) {
+            return false;
+        }
+    }
 
 private:
     int code_;

@@ -32,8 +32,24 @@ bool needsEscape(char16_t u)
     return u == '&' || u == '<' || u == '>' || u == '"';
 }
 
+// Characters XML 1.0 does not allow besides the C0 controls: U+FFFE, U+FFFF and
+// surrogates that are not part of a pair.
+bool outsideXml(QStringView text, qsizetype at)
+{
+    const char16_t u = text[at].unicode();
+    if (u == 0xFFFE || u == 0xFFFF)
+        return true;
+    if (QChar::isHighSurrogate(u))
+        return at + 1 >= text.size() || !QChar::isLowSurrogate(text[at + 1].unicode());
+    if (QChar::isLowSurrogate(u))
+        return at == 0 || !QChar::isHighSurrogate(text[at - 1].unicode());
+    return false;
+}
+
+bool needsCare(QStringView text, qsizetype at) { return needsEscape(text[at].unicode()) || outsideXml(text, at); }
+
 // Escapes UTF-8 text for element content and attribute values. The
-// characters escaped and dropped are all ASCII, so bytes can be handled one by one.
+// characters escaped and dropped here are all ASCII, so bytes can be handled one by one.
 void esc(std::string &out, std::string_view utf8)
 {
     for (const char ch : utf8) {
@@ -52,19 +68,33 @@ void esc(std::string &out, std::string_view utf8)
     }
 }
 
-// Most cells need no escaping: their text is encoded straight into the sheet.
-void esc(std::string &out, QStringView text)
+void appendUtf8(std::string &out, QStringView text)
 {
-    if (std::any_of(text.begin(), text.end(), [](QChar ch) { return needsEscape(ch.unicode()); })) {
-        const QByteArray utf8 = text.toUtf8();
-        esc(out, std::string_view(utf8.constData(), size_t(utf8.size())));
-        return;
-    }
     QStringEncoder encoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
     const size_t at = out.size();
     out.resize(at + size_t(encoder.requiredSpace(text.size())));
     const char *end = encoder.appendToBuffer(out.data() + at, text);
     out.resize(size_t(end - out.data()));
+}
+
+// Most cells need no escaping: their text is encoded straight into the sheet.
+void esc(std::string &out, QStringView text)
+{
+    qsizetype at = 0;
+    while (at < text.size() && !needsCare(text, at))
+        ++at;
+    if (at == text.size()) {
+        appendUtf8(out, text);
+        return;
+    }
+    QString kept;
+    kept.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (!outsideXml(text, i))
+            kept.append(text[i]);
+    }
+    const QByteArray utf8 = kept.toUtf8();
+    esc(out, std::string_view(utf8.constData(), size_t(utf8.size())));
 }
 
 void col(std::string &out, int index)

@@ -1,5 +1,6 @@
 #include "migrate/MauiDbCopy.h"
 
+#include "core/OwnerOnly.h"
 #include "data/LocalDb.h"
 #include "data/SetAside.h"
 #include "data/SqlConn.h"
@@ -12,7 +13,8 @@
 
 namespace {
 
-QString quoted(const QString &name) { return '"' + name + '"'; }
+// The earlier app's file names its own columns: a quote inside a name is doubled.
+QString quoted(const QString &name) { return '"' + QString(name).replace(u'"', QStringLiteral("\"\"")) + '"'; }
 
 QString valueText(const SqlValue &value)
 {
@@ -74,7 +76,7 @@ void MauiDbCopy::copy(const QString &source, const QString &target)
 QString MauiDbCopy::recoveredCopy(const QString &source, const QString &recovered)
 {
     for (const char *suffix : {"", "-journal"}) {
-        if (!QFile::copy(source + suffix, recovered + suffix))
+        if (!OwnerOnly::copy(source + suffix, recovered + suffix))
             throw ImportError("cannot copy " + source + suffix);
     }
     SqlConn conn(recovered, SqlConn::Mode::ReadWriteCreate);

@@ -255,7 +255,16 @@ bool Api::_isSessionLost(const RawResponse &reply, bool json)
 QCoro::Task<RawResponse> Api::_once(QString method, QString path, std::optional<QString> contentType,
                                     std::optional<QByteArray> body, std::chrono::milliseconds timeout)
 {
-    const QUrl url = _u(path);
+    // Only the safe reads may travel twice; a post of anything else could change data on the server.
+    const auto delivery = !body || retryLower().contains(_pathKey(path)) ? IoTransport::Delivery::Resendable
+                                                                          : IoTransport::Delivery::AtMostOnce;
+    return _exchange(std::move(method), _u(path), std::move(contentType), std::move(body), timeout, delivery);
+}
+
+QCoro::Task<RawResponse> Api::_exchange(QString method, QUrl url, std::optional<QString> contentType,
+                                        std::optional<QByteArray> body, std::chrono::milliseconds timeout,
+                                        IoTransport::Delivery delivery)
+{
     NetLogEntry entry(url.path());
     QElapsedTimer watch;
     watch.start();
@@ -265,9 +274,6 @@ QCoro::Task<RawResponse> Api::_once(QString method, QString path, std::optional<
     std::optional<NetFault> fault;
     RawResponse reply;
     try {
-        // Only the safe reads may travel twice; a post of anything else could change data on the server.
-        const auto delivery = !body || retryLower().contains(_pathKey(path)) ? IoTransport::Delivery::Resendable
-                                                                              : IoTransport::Delivery::AtMostOnce;
         reply = co_await transport().send(method, url, body, contentType, headers, timeout, delivery);
     } catch (const NetFault &f) {
         fault = f;

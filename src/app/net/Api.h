@@ -1,5 +1,6 @@
 #pragma once
 
+#include "net/IoTransport.h"
 #include "net/Json.h"
 #include "net/ModelsFwd.h"
 
@@ -12,9 +13,7 @@
 #include <optional>
 #include <utility>
 
-class IoTransport;
 class Js;
-struct RawResponse;
 
 // Form fields in the order they are written.
 using FormFields = QList<std::pair<QString, QString>>;
@@ -133,6 +132,10 @@ public:
     static QCoro::Task<PrintReportsInfo> queryReports();
     static QCoro::Task<QString> printHtml(qint64 reportId, qint64 documentId, qint64 tp);
     static QCoro::Task<QString> printQueryHtml(qint64 reportId, QString payload);
+    // A resource of the company server that a printed page shows (a picture, a style sheet):
+    // one GET with the session's cookies, logged, a redirect handed back and never followed.
+    // ServerRefusal for an address on another server: the session's cookies never go there.
+    static QCoro::Task<RawResponse> serverResource(QUrl url);
     static QCoro::Task<std::optional<WaSendResponse>> waSendText(QString to, QString text);
     static QCoro::Task<std::optional<WaSendResponse>> waSendInvoice(qint64 documentId, qint64 tp, qint64 prop);
     static QCoro::Task<std::optional<WaSendResponse>> tgSendInvoice(qint64 documentId, qint64 tp, qint64 prop);
@@ -170,6 +173,9 @@ public:
     // One exchange, logged.
     static QCoro::Task<RawResponse> _once(QString method, QString path, std::optional<QString> contentType,
                                           std::optional<QByteArray> body, std::chrono::milliseconds timeout);
+    static QCoro::Task<RawResponse> _exchange(QString method, QUrl url, std::optional<QString> contentType,
+                                              std::optional<QByteArray> body, std::chrono::milliseconds timeout,
+                                              IoTransport::Delivery delivery);
     static QUrl _u(const QString &path);
     static void _prepare(const QString &base);
     static bool _isSessionLost(const RawResponse &reply, bool json);

@@ -83,6 +83,7 @@ QCoro::Task<std::optional<QList<RatePriceRow>>> ratesOf(Reply request)
     try {
         reply = co_await std::move(request);
     } catch (const HttpStatusError &) {
+        ReadShortfall::noteUnlessDefinite(std::current_exception());
         reply.reset();
     }
     if (!reply || !reply->b(u"Ok"))

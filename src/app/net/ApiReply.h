@@ -1,6 +1,7 @@
 #pragma once
 
 #include "net/JsView.h"
+#include "net/ReadShortfall.h"
 #include "net/SessionLost.h"
 
 #include <QCoro/QCoroTask>
@@ -27,6 +28,7 @@ public:
         } catch (const SessionLost &) {
             throw;
         } catch (const std::exception &) {
+            ReadShortfall::noteUnlessDefinite(std::current_exception());
             answer.reset();
         }
         co_return answer;

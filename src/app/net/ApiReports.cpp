@@ -1,16 +1,22 @@
 #include "net/Api.h"
 
+#include "core/SafeText.h"
 #include "net/ApiReply.h"
 #include "net/HttpStatusError.h"
 #include "net/PrintReportsInfo.h"
 #include "net/RawResponse.h"
 #include "net/WaSendResponse.h"
+#include "net/ServerRefusal.h"
+#include "net/UrlOrigin.h"
 
 // Requests are built outside the coroutines: braced lists of literals in a coroutine frame
 // trip the compiler.
 namespace {
 
 QString num(qint64 value) { return QString::number(value); }
+
+// A picture of a printed page that takes longer holds the print host's load past its own deadline.
+constexpr std::chrono::seconds resourceTimeout{30};
 
 JsonObjectPtr invoiceHandOff(qint64 documentId, qint64 tp, qint64 prop)
 {
@@ -57,6 +63,18 @@ QCoro::Task<QString> Api::printQueryHtml(qint64 reportId, QString payload)
 {
     const QByteArray body = _form({{"rid", num(reportId)}, {"payload", payload}}).toUtf8();
     return htmlOf(_send(QStringLiteral("POST"), QStringLiteral("Reports/PrintQuery"), ApiReply::formType(), body));
+}
+
+QCoro::Task<RawResponse> Api::serverResource(QUrl url)
+{
+    const QString base = baseUrl();
+    if (!UrlOrigin::same(url, QUrl(base)))
+        throw ServerRefusal(QStringLiteral("not an address of the company server"));
+    _prepare(base);
+    SafeText::addHost(url.host());
+    const RawResponse reply = co_await _exchange(QStringLiteral("GET"), url, std::nullopt, std::nullopt,
+                                                 resourceTimeout, IoTransport::Delivery::Resendable);
+    co_return reply;
 }
 
 QCoro::Task<std::optional<WaSendResponse>> Api::waSendText(QString to, QString text)

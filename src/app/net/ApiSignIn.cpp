@@ -7,10 +7,13 @@
 #include "net/OkResponse.h"
 #include "net/PingResponse.h"
 #include "net/StoreItem.h"
+#include "core/SafeText.h"
 
 QCoro::Task<std::optional<LoginResponse>> Api::login(QString slug, QString userName, QString password,
                                                      QString secretKey, std::optional<std::chrono::milliseconds> timeout)
 {
+    // From here on they are looked for in every text that is logged: a server's error page may echo them.
+    SafeText::setSecrets(SafeText::Secrets::SignIn, {password, secretKey});
     auto body = JsonObject::create();
     body->insert(QStringLiteral("Server"), slug);
     body->insert(QStringLiteral("UserName"), userName);

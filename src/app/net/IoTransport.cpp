@@ -1,6 +1,7 @@
 #include "net/IoTransport.h"
 
 #include "core/Clock.h"
+#include "core/SafeText.h"
 #include "net/NetFault.h"
 
 #include <QCoro/QCoroSignal>
@@ -13,14 +14,23 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace {
 
-// What happened so far to one reply; every change wakes the waiting exchange.
+// What happened so far to one reply; every change wakes the waiting exchange. The
+// connect limit runs only while a connection is being opened for the request: a
+// request waiting in Qt's queue for a free connection is not connecting.
 class _Exchange : public QObject {
     Q_OBJECT
 public:
-    explicit _Exchange(QNetworkReply *r) : reply(r)
+    _Exchange(QNetworkReply *r, std::chrono::milliseconds connectLimit, qint64 replyLimit)
+        : reply(r), replyLimit_(replyLimit)
     {
+        connect(r, &QNetworkReply::socketStartedConnecting, this, [this, connectLimit] {
+            if (!sent && !connectTimer.isActive())
+                connectTimer.start(connectLimit);
+        });
         connect(r, &QNetworkReply::requestSent, this, [this] {
             sent = true;
             connectTimer.stop();
@@ -32,7 +42,10 @@ public:
                 emit step();
             }
         });
+        // The body is taken as it arrives, so Qt holds no more of it than one read.
+        connect(r, &QNetworkReply::readyRead, this, [this] { take(); });
         connect(r, &QNetworkReply::finished, this, [this] {
+            take();
             finished = true;
             emit step();
         });
@@ -53,17 +66,33 @@ public:
         });
     }
 
-    bool interrupted() const { return deadlinePassed || connectTimedOut || gone; }
+    bool interrupted() const { return deadlinePassed || connectTimedOut || gone || tooLarge; }
 
     QPointer<QNetworkReply> reply;
     QElapsedTimer watch;
     QTimer deadlineTimer, connectTimer;
+    QByteArray body;
     qint64 ttfbMs = 0;
     bool sent = false, headers = false, finished = false;
-    bool deadlinePassed = false, connectTimedOut = false, gone = false;
+    bool deadlinePassed = false, connectTimedOut = false, gone = false, tooLarge = false;
 
 signals:
     void step();
+
+private:
+    void take()
+    {
+        if (tooLarge || !reply)
+            return;
+        body += reply->readAll();
+        if (body.size() > replyLimit_) {
+            tooLarge = true;
+            body.clear();
+            emit step();
+        }
+    }
+
+    const qint64 replyLimit_;
 };
 
 // A reply still running when its exchange ends (a deadline, a fault) is aborted; one
@@ -134,12 +163,29 @@ QString timeoutText(std::chrono::milliseconds timeout)
     return QStringLiteral("timeout after %1 s").arg(std::chrono::duration_cast<std::chrono::seconds>(timeout).count());
 }
 
-// Status errors of Qt are replies like any other for the caller; only these mean the
-// exchange itself broke.
-bool isTransportError(QNetworkReply::NetworkError e)
+QString connectTimeoutText(std::chrono::milliseconds limit)
 {
-    const int code = int(e);
-    return (code >= 1 && code < 200) || (code >= 300 && code < 400);
+    return QStringLiteral("SocketFault: connection timed out after %1 s")
+        .arg(QString::number(std::chrono::duration<double>(limit).count()));
+}
+
+QString tooLargeText(qint64 limit)
+{
+    return QStringLiteral("HttpProtocolFault: the reply is larger than the limit of %1 MB")
+        .arg(QString::number(double(limit) / (1 << 20)));
+}
+
+// Qt turns an HTTP status of 400 and above into an error code of its own (a content,
+// protocol or server error): such a reply is a reply like any other for the caller. Under
+// a success status any error means the body could not be had whole (one that does not
+// decompress, for one); under any status, a failure of the connection itself is a fault.
+bool isTransportError(QNetworkReply::NetworkError e, int status)
+{
+    if (e == QNetworkReply::NoError)
+        return false;
+    if (status >= 200 && status < 300)
+        return true;
+    return int(e) < int(QNetworkReply::ProxyConnectionRefusedError);
 }
 
 QString faultText(QNetworkReply::NetworkError e, const QString &detail)
@@ -152,6 +198,7 @@ QString faultText(QNetworkReply::NetworkError e, const QString &detail)
     case QNetworkReply::ProtocolUnknownError:
     case QNetworkReply::ProtocolInvalidOperationError:
     case QNetworkReply::ProtocolFailure:
+    case QNetworkReply::UnknownContentError:
         kind = QStringLiteral("HttpProtocolFault");
         break;
     case QNetworkReply::BackgroundRequestNotAllowedError:
@@ -172,7 +219,13 @@ struct SetCookie {
     std::optional<QDateTime> expires;
 };
 
-// One Set-Cookie line; the date forms of Expires are left to Qt's parser.
+bool holdsControl(const QString &text)
+{
+    return std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7F; });
+}
+
+// One Set-Cookie line; the date forms of Expires are left to Qt's parser. A name or
+// value holding a control character would go back out inside the "cookie" header.
 std::optional<SetCookie> parseSetCookie(const QByteArray &line)
 {
     const QList<QByteArray> parts = line.split(';');
@@ -181,7 +234,7 @@ std::optional<SetCookie> parseSetCookie(const QByteArray &line)
     if (eq <= 0)
         return std::nullopt;
     SetCookie c{QString::fromUtf8(pair.left(eq).trimmed()), QString::fromUtf8(pair.mid(eq + 1).trimmed()), {}, {}};
-    if (c.name.isEmpty())
+    if (c.name.isEmpty() || holdsControl(c.name) || holdsControl(c.value))
         return std::nullopt;
     for (qsizetype i = 1; i < parts.size(); ++i) {
         const QByteArray attr = parts[i].trimmed();
@@ -227,6 +280,19 @@ IoTransport::~IoTransport() = default;
 
 void IoTransport::setCookie(const QString &name, const QString &value)
 {
+    _put(name, value);
+    _jarChanged();
+}
+
+void IoTransport::resetCookies()
+{
+    _jar.clear();
+    ++_jarGeneration;
+    _jarChanged();
+}
+
+void IoTransport::_put(const QString &name, const QString &value)
+{
     for (auto &entry : _jar) {
         if (entry.first == name) {
             entry.second = value;
@@ -236,10 +302,13 @@ void IoTransport::setCookie(const QString &name, const QString &value)
     _jar.append({name, value});
 }
 
-void IoTransport::resetCookies()
+// The session lives in the cookies: their values must never reach a log.
+void IoTransport::_jarChanged() const
 {
-    _jar.clear();
-    ++_jarGeneration;
+    QStringList values;
+    for (const auto &entry : _jar)
+        values << entry.second;
+    SafeText::setSecrets(SafeText::Secrets::Cookies, values);
 }
 
 QString IoTransport::_cookieHeader() const
@@ -260,8 +329,9 @@ void IoTransport::_takeCookies(const QNetworkReply &reply)
         if (removes(*cookie))
             _jar.removeIf([&](const auto &entry) { return entry.first == cookie->name; });
         else
-            setCookie(cookie->name, cookie->value);
+            _put(cookie->name, cookie->value);
     }
+    _jarChanged();
 }
 
 QCoro::Task<RawResponse> IoTransport::send(QString method, QUrl uri, std::optional<QByteArray> body,
@@ -304,17 +374,17 @@ QCoro::Task<RawResponse> IoTransport::send(QString method, QUrl uri, std::option
                    : _client->sendCustomRequest(request, method.toLatin1());
     }
     const _ReplyGuard guard(raw);
-    auto ex = std::make_unique<_Exchange>(raw);
+    auto ex = std::make_unique<_Exchange>(raw, _connectLimit, _replyLimit);
     ex->watch = watch;
     ex->deadlineTimer.start(std::chrono::milliseconds(deadline.remainingTime()));
-    ex->connectTimer.start(connectLimit);
 
     const auto fault = [&]() -> NetFault {
         if (ex->deadlinePassed)
             return NetFault(timeoutText(timeout), true, ex->sent);
         if (ex->connectTimedOut)
-            return NetFault(QStringLiteral("SocketFault: connection timed out after %1 s").arg(connectLimit.count()),
-                            false, false);
+            return NetFault(connectTimeoutText(_connectLimit), false, false);
+        if (ex->tooLarge)
+            return NetFault(tooLargeText(_replyLimit), false, true);
         if (ex->gone)
             return NetFault(QStringLiteral("SocketFault: the request was cancelled"), false, ex->sent);
         return NetFault(faultText(raw->error(), raw->errorString()), false, ex->sent);
@@ -326,17 +396,21 @@ QCoro::Task<RawResponse> IoTransport::send(QString method, QUrl uri, std::option
         throw fault();
 
     const qint64 ttfbMs = ex->ttfbMs;
+    const int status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (generation == _jarGeneration)
         _takeCookies(*raw);
+    if (raw->header(QNetworkRequest::ContentLengthHeader).toLongLong() > _replyLimit)
+        ex->tooLarge = true;
 
     while (!ex->finished && !ex->interrupted())
         co_await qCoro(ex.get(), &_Exchange::step);
-    if (!ex->finished || ex->gone || isTransportError(raw->error()))
+    if (!ex->finished || ex->gone || ex->tooLarge || isTransportError(raw->error(), status))
         throw fault();
 
     RawResponse response;
-    response.status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    response.body = raw->readAll();
+    response.status = status;
+    response.body = std::move(ex->body);
+    response.contentType = raw->rawHeader("Content-Type");
     response.ttfbMs = ttfbMs;
     co_return response;
 }

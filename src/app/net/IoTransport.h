@@ -21,7 +21,10 @@ using HeaderList = QList<std::pair<QString, QString>>;
 // cookie goes with every request.
 class IoTransport {
 public:
-    static constexpr std::chrono::seconds connectLimit{20};
+    static constexpr std::chrono::seconds defaultConnectLimit{20};
+    // No legitimate reply comes near it (a catalogue page is about 0.3 MB a thousand items);
+    // a reply that never ends must not take the process's memory.
+    static constexpr qint64 defaultReplyLimit = qint64(64) << 20;
 
     IoTransport();
     ~IoTransport();
@@ -40,6 +43,11 @@ public:
                                   std::optional<QString> contentType, HeaderList headers,
                                   std::chrono::milliseconds timeout, Delivery delivery = Delivery::Resendable);
 
+    // Counts only the time spent connecting, not a wait in Qt's queue for a free connection.
+    void setConnectLimit(std::chrono::milliseconds limit) { _connectLimit = limit; }
+    // A longer reply fails as a fault that names the limit.
+    void setReplyLimit(qint64 bytes) { _replyLimit = bytes; }
+
     void setCookie(const QString &name, const QString &value);
     void resetCookies();
     HeaderList cookies() const { return _jar; }
@@ -47,10 +55,14 @@ public:
 private:
     QString _cookieHeader() const;
     void _takeCookies(const QNetworkReply &reply);
+    void _put(const QString &name, const QString &value);
+    void _jarChanged() const;
 
     std::unique_ptr<QNetworkAccessManager> _client;
     // Writes only: each closes its connection, so the next one opens a fresh one.
     std::unique_ptr<QNetworkAccessManager> _writer;
+    std::chrono::milliseconds _connectLimit = defaultConnectLimit;
+    qint64 _replyLimit = defaultReplyLimit;
     HeaderList _jar;
     // Moves on every reset, so a reply that began before it cannot refill the new jar.
     quint64 _jarGeneration = 0;

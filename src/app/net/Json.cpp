@@ -8,11 +8,13 @@
 
 #include <algorithm>
 #include <charconv>
+#include <locale.h>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
-#include <limits>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -75,27 +77,60 @@ bool sameBytes(std::string_view a, std::string_view b)
     return true;
 }
 
+// A real as the text says, correctly rounded; an underflow is a zero of its sign;
+// nothing when the value is beyond the largest real.
+std::optional<double> realOf(std::string_view text)
+{
+    double value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error == std::errc() && end == text.data() + text.size())
+        return value;
+    // from_chars leaves the value alone when it is out of range: the C reader tells
+    // an overflow (an infinity) from an underflow, in the locale-free form.
+    static const locale_t plain = newlocale(LC_ALL_MASK, "C", locale_t(nullptr));
+    const std::string terminated(text);
+    const double classified = strtod_l(terminated.c_str(), nullptr, plain);
+    if (std::isinf(classified))
+        return std::nullopt;
+    return std::copysign(0.0, classified);
+}
+
+// A number without a fraction or an exponent is a 64-bit integer while it fits, a real past that.
+std::optional<JsonValue> numberOf(std::string_view text)
+{
+    if (text.find_first_of(".eE") == std::string_view::npos) {
+        qint64 whole = 0;
+        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), whole);
+        if (error == std::errc() && end == text.data() + text.size())
+            return JsonValue(whole);
+    }
+    const std::optional<double> real = realOf(text);
+    if (!real)
+        return std::nullopt;
+    return JsonValue(*real);
+}
+
 // Builds our nodes straight from the reader's events. Keys repeat across the
 // items of a list, so each distinct key text is made once and then shared;
 // the keys of the last object at each depth are tried first, by position.
-class NodeBuilder {
+class NodeBuilder : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, NodeBuilder> {
 public:
     JsonValue root;
     bool tooDeep = false;
+    bool tooBig = false;
 
     bool Null() { return put(JsonValue()); }
     bool Bool(bool value) { return put(JsonValue(value)); }
-    bool Int(int value) { return put(JsonValue(value)); }
-    bool Uint(unsigned value) { return put(JsonValue(value)); }
-    bool Int64(int64_t value) { return put(JsonValue(qint64(value))); }
-    bool Uint64(uint64_t value)
+    // Numbers come as their text (the reader's own conversion of long fractions is wrong).
+    bool RawNumber(const char *text, rapidjson::SizeType length, bool)
     {
-        if (value > uint64_t(std::numeric_limits<qint64>::max()))
-            return put(JsonValue(double(value)));
-        return put(JsonValue(qint64(value)));
+        const std::optional<JsonValue> number = numberOf(std::string_view(text, length));
+        if (!number) {
+            tooBig = true;
+            return false;
+        }
+        return put(*number);
     }
-    bool Double(double value) { return put(JsonValue(value)); }
-    bool RawNumber(const char *, rapidjson::SizeType, bool) { return false; }
     bool String(const char *text, rapidjson::SizeType length, bool)
     {
         return put(JsonValue(QString::fromUtf8(text, qsizetype(length))));
@@ -119,9 +154,10 @@ public:
         if (at >= kPairwiseLimit) {
             top.repeated = true; // too wide to check pairwise: the object hashes its keys at the end
         } else if (at >= shape.distinct) {
+            // The keys before a repeated one are not all different: past it, each key is checked.
             if (occursBefore(shape, at))
                 top.repeated = true;
-            else
+            else if (at == shape.distinct)
                 shape.distinct = at + 1;
         }
         return true;
@@ -193,8 +229,10 @@ private:
         if (const auto known = keys_.find(bytes); known != keys_.end())
             return known->second;
         KnownKey &key = store_.emplace_back(KnownKey{std::string(bytes), vocabularyKey(bytes)});
-        keys_.emplace(key.bytes, &key);
-        return &key;
+        // Bytes that are not UTF-8 can decode to the text of another key: then they are that key.
+        const KnownKey *same = byText_.try_emplace(key.text, &key).first->second;
+        keys_.emplace(key.bytes, same);
+        return same;
     }
 
     // Each key text is made once, so equal keys are the same KnownKey.
@@ -235,6 +273,7 @@ private:
     // A deque keeps its elements in place, so the views and pointers into it hold.
     std::deque<KnownKey> store_;
     std::unordered_map<std::string_view, const KnownKey *> keys_;
+    std::unordered_map<QString, const KnownKey *> byText_;
 };
 
 void appendHex4(QByteArray &out, char16_t unit)
@@ -410,10 +449,12 @@ JsonValue parseText(QByteArrayView utf8, rapidjson::ParseResult &result)
     NodeBuilder builder;
     rapidjson::Reader reader;
     constexpr unsigned flags = rapidjson::kParseInsituFlag | rapidjson::kParseIterativeFlag
-        | rapidjson::kParseFullPrecisionFlag;
+        | rapidjson::kParseNumbersAsStringsFlag;
     result = reader.Parse<flags>(stream, builder);
     if (builder.tooDeep)
         result.Set(rapidjson::kParseErrorTermination, result.Offset());
+    if (builder.tooBig)
+        result.Set(rapidjson::kParseErrorNumberTooBig, result.Offset());
     return builder.root;
 }
 

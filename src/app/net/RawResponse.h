@@ -4,10 +4,12 @@
 #include <QString>
 
 // One reply of the server as received: the status (a redirect stays 3xx), the body
-// after transparent decompression, and the milliseconds until the reply headers.
+// after transparent decompression, its content type and the milliseconds until the
+// reply headers.
 struct RawResponse {
     int status = 0;
     QByteArray body;
+    QByteArray contentType;
     qint64 ttfbMs = 0;
 
     // Malformed UTF-8 reads as replacement characters instead of failing.

@@ -1,29 +1,9 @@
 #include "print/BarcodeFonts.h"
 
-#include "core/AppAssets.h"
-#include "core/Crash.h"
-#include "print/BarcodeFontLoad.h"
+#include "print/BarcodeFontFile.h"
 #include "print/ReportFormula.h"
 
-#include <QCoro/QCoroSignal>
-#include <QCoro/QCoroTimer>
-
-#include <array>
-#include <chrono>
-#include <utility>
-
 namespace {
-
-struct FontFile {
-    const char16_t *family;
-    const char16_t *asset;
-};
-
-constexpr std::array<FontFile, 3> fonts{{
-    {u"3 of 9 Barcode", u"assets/fonts/barcode/3of9barcode.ttf"},
-    {u"Libre Barcode 39", u"assets/fonts/barcode/LibreBarcode39-Regular.ttf"},
-    {u"Libre Barcode 39 Text", u"assets/fonts/barcode/LibreBarcode39Text-Regular.ttf"},
-}};
 
 QString folded(const QString &name)
 {
@@ -38,49 +18,6 @@ QHash<QString, QByteArray> &BarcodeFonts::_bytes()
     return bytes;
 }
 
-std::shared_ptr<BarcodeFontLoad> &BarcodeFonts::_pending()
-{
-    static std::shared_ptr<BarcodeFontLoad> pending;
-    return pending;
-}
-
-int &BarcodeFonts::_loadsStarted()
-{
-    static int count = 0;
-    return count;
-}
-
-QCoro::Task<> BarcodeFonts::ensureLoaded()
-{
-    if (_bytes().size() == qsizetype(fonts.size()))
-        co_return;
-    if (!_pending()) {
-        _pending() = std::make_shared<BarcodeFontLoad>();
-        ++_loadsStarted();
-        Crash::run(_loadMissing(_pending()), QStringLiteral("BarcodeFonts"));
-    }
-    const std::shared_ptr<BarcodeFontLoad> load = _pending();
-    if (load && !load->done)
-        co_await qCoro(load.get(), &BarcodeFontLoad::finished);
-}
-
-QCoro::Task<> BarcodeFonts::_loadMissing(std::shared_ptr<BarcodeFontLoad> load)
-{
-    for (const FontFile &font : fonts) {
-        const QString family = QString::fromUtf16(font.family);
-        if (_bytes().contains(family))
-            continue;
-        // One file per turn of the event loop, so a screen opening meanwhile stays responsive.
-        co_await QCoro::sleepFor(std::chrono::milliseconds(0));
-        if (const std::optional<QByteArray> bytes = AppAssets::read(QString::fromUtf16(font.asset)))
-            _bytes().insert(family, *bytes);
-    }
-    load->done = true;
-    if (_pending() == load)
-        _pending().reset();
-    emit load->finished();
-}
-
 std::optional<QString> BarcodeFonts::canonical(const std::optional<QString> &name)
 {
     if (!name)
@@ -88,7 +25,7 @@ std::optional<QString> BarcodeFonts::canonical(const std::optional<QString> &nam
     const QString wanted = folded(*name);
     if (wanted.isEmpty())
         return std::nullopt;
-    for (const FontFile &font : fonts) {
+    for (const BarcodeFontFile &font : barcodeFontFiles) {
         const QString family = QString::fromUtf16(font.family);
         if (folded(family) == wanted)
             return family;
@@ -147,12 +84,3 @@ QString BarcodeFonts::text(const std::optional<QString> &family, const QString &
 }
 
 bool BarcodeFonts::isLoaded(const QString &canonicalName) { return _bytes().contains(canonicalName); }
-
-int BarcodeFonts::loadsStarted() { return _loadsStarted(); }
-
-void BarcodeFonts::resetForTest()
-{
-    _bytes().clear();
-    _pending().reset();
-    _loadsStarted() = 0;
-}

@@ -1,6 +1,7 @@
 #include "print/ReportFormula.h"
 
 #include "core/Clock.h"
+#include "print/AggregateMemo.h"
 #include "print/NetFormat.h"
 
 #include <algorithm>
@@ -96,8 +97,8 @@ std::strong_ordering _compareUnits(const QString &a, const QString &b)
 
 class _Parser {
 public:
-    _Parser(const QString &source, const TextFields &fieldMap, const QList<TextFields> &rowList)
-        : src(source), fields(fieldMap), rows(rowList)
+    _Parser(const QString &source, const TextFields &fieldMap, const QList<TextFields> &rowList, AggregateMemo *memo)
+        : src(source), fields(fieldMap), rows(rowList), memo_(memo)
     {
     }
 
@@ -487,6 +488,13 @@ private:
 
     Value aggregate(const QString &name, const std::optional<QString> &field) const
     {
+        if (!memo_)
+            return computeAggregate(name, field);
+        return memo_->of(name, field, rows, [&] { return computeAggregate(name, field); });
+    }
+
+    Value computeAggregate(const QString &name, const std::optional<QString> &field) const
+    {
         if (name == QLatin1String("count") || name == QLatin1String("cnt")) {
             if (!field)
                 return double(rows.size());
@@ -648,18 +656,20 @@ private:
     const QString &src;
     const TextFields &fields;
     const QList<TextFields> &rows;
+    AggregateMemo *memo_;
     qsizetype pos = 0;
     int depth = 0;
 };
 
 }
 
-QString ReportFormula::eval(const QString &expression, const TextFields &fields, const QList<TextFields> &rows)
+QString ReportFormula::eval(const QString &expression, const TextFields &fields, const QList<TextFields> &rows,
+                           AggregateMemo *memo)
 {
     if (netTrim(expression).isEmpty())
         return QString();
     try {
-        return toText(_Parser(expression, fields, rows).run());
+        return toText(_Parser(expression, fields, rows, memo).run());
     } catch (...) {
         return QStringLiteral("#ERR");
     }

@@ -2,6 +2,7 @@
 
 #include "core/AppAssets.h"
 #include "net/Json.h"
+#include "print/AggregateMemo.h"
 #include "print/BadLayout.h"
 #include "print/BandPrint.h"
 #include "print/BarcodeFonts.h"
@@ -451,7 +452,8 @@ QString ReportRenderer::fmt(const QString &value, const QString &format)
     return value;
 }
 
-QString ReportRenderer::_val(const ReportLayout::Element &el, const TextFields &fields, const QList<TextFields> &rows)
+QString ReportRenderer::_val(const ReportLayout::Element &el, const TextFields &fields, const QList<TextFields> &rows,
+                             AggregateMemo *memo)
 {
     const QString type = el.typeText();
     const QString binding = el.bindingText();
@@ -462,7 +464,7 @@ QString ReportRenderer::_val(const ReportLayout::Element &el, const TextFields &
     if (type == u"image" && binding.isEmpty() && el.src)
         return *el.src;
 
-    const QString value = type == u"formula" ? ReportFormula::eval(el.expr.value_or(QString()), fields, rows)
+    const QString value = type == u"formula" ? ReportFormula::eval(el.expr.value_or(QString()), fields, rows, memo)
                           : binding.isEmpty() ? QString()
                                               : fieldOf(fields, binding);
     QString format = el.format.value_or(QString());
@@ -477,13 +479,13 @@ QString ReportRenderer::_val(const ReportLayout::Element &el, const TextFields &
 }
 
 double ReportRenderer::_estRowH(const ReportLayout &layout, const TextFields &fields, const QList<TextFields> &rows,
-                                double bandHeight)
+                                double bandHeight, AggregateMemo *memo)
 {
     double estimate = bandHeight;
     for (const ReportLayout::Element &el : layout.elements) {
         if (el.band != u"detail" || isFixedBox(el.typeText()) || rotationOf(el) != 0)
             continue;
-        const QString text = _val(el, fields, rows);
+        const QString text = _val(el, fields, rows, memo);
         if (text.isEmpty() || el.w <= 0)
             continue;
         const double size = fontSizeOr10(el);
@@ -578,7 +580,8 @@ QString ReportRenderer::_xcSubStyle(const ReportLayout::Element &el, bool isArab
 }
 
 QString ReportRenderer::_band(const ReportLayout &layout, const QString &name, const TextFields &fields,
-                              bool isArabic, const QList<TextFields> &rows, double heightOverride, bool wrap)
+                              bool isArabic, const QList<TextFields> &rows, AggregateMemo &memo,
+                              double heightOverride, bool wrap)
 {
     const ReportLayout::Band *band = layout.shown(name);
     if (!band)
@@ -590,7 +593,7 @@ QString ReportRenderer::_band(const ReportLayout &layout, const QString &name, c
             continue;
         const QString type = el.typeText();
         const QString style = htmlEncode(_elStyle(el, isArabic, wrap));
-        const QString value = _val(el, fields, rows);
+        const QString value = _val(el, fields, rows, &memo);
         if (type == u"image") {
             html += QStringLiteral("<img class=\"el\" src=\"") + htmlEncode(value) + QStringLiteral("\" style=\"") + style + QStringLiteral("\">");
         } else if (type == u"qr" || type == u"barcode") {
@@ -623,10 +626,11 @@ QString ReportRenderer::render(const PrintDesign &design, const TextFields &fiel
     const double w = detail ? detail->height : 0;
     const bool wrap = layout.detailWrap && w > 0 && !g.grid();
 
+    AggregateMemo memo;
     QList<double> estimates;
     if (wrap)
         for (const TextFields &row : rows)
-            estimates.append(_estRowH(layout, laidOver(fields, row), rows, w));
+            estimates.append(_estRowH(layout, laidOver(fields, row), rows, w, &memo));
     const Paging paging{g, bands, w, rows.size(), wrap, estimates};
     const QList<Sheet> sheets = paging.sheets();
 
@@ -654,12 +658,12 @@ QString ReportRenderer::render(const PrintDesign &design, const TextFields &fiel
             html += QStringLiteral("<img class=\"bgprint\" src=\"") + htmlEncode(bgImg) + QStringLiteral("\" alt=\"\">");
         for (const char *name : {"reportHeader", "pageHeader", "columnHeader"})
             if (bands.prints(name, first, last))
-                html += _band(layout, name, sheet, isArabic, rows);
+                html += _band(layout, name, sheet, isArabic, rows, memo);
 
         if (g.grid())
             html += QStringLiteral("<div class=\"lblgrid\">");
         for (qsizetype r = sheets[i].first; r < sheets[i].first + sheets[i].count; ++r)
-            html += _band(layout, QStringLiteral("detail"), laidOver(sheet, rows[r]), isArabic, rows,
+            html += _band(layout, QStringLiteral("detail"), laidOver(sheet, rows[r]), isArabic, rows, memo,
                           wrap ? estimates[r] : 0, wrap);
         if (g.grid())
             html += QStringLiteral("</div>");
@@ -667,7 +671,7 @@ QString ReportRenderer::render(const PrintDesign &design, const TextFields &fiel
         html += QStringLiteral("<div class=\"fill\"></div>");
         for (const char *name : {"reportFooter", "pageFooter"})
             if (bands.prints(name, first, last))
-                html += _band(layout, name, sheet, isArabic, rows);
+                html += _band(layout, name, sheet, isArabic, rows, memo);
         html += QStringLiteral("</div>");
     }
     return html + QStringLiteral("</body></html>");

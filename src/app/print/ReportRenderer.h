@@ -8,6 +8,7 @@
 #include <QString>
 #include <optional>
 
+class AggregateMemo;
 class JsonValue;
 
 // Turns one report design and one document's data into a single
@@ -27,17 +28,19 @@ public:
     static QString fmt(const QString &value, const QString &format);
     // Fields that get the money format when their element has none.
     static bool _isMoney(const QString &binding);
-    // The text of one element at one place.
-    static QString _val(const ReportLayout::Element &el, const TextFields &fields, const QList<TextFields> &rows);
+    // The text of one element at one place; formulas take their aggregates from the render's memo.
+    static QString _val(const ReportLayout::Element &el, const TextFields &fields, const QList<TextFields> &rows,
+                        AggregateMemo *memo = nullptr);
     // The height a detail row needs for its text, starting from the band's height.
     static double _estRowH(const ReportLayout &layout, const TextFields &fields, const QList<TextFields> &rows,
-                           double bandHeight);
+                           double bandHeight, AggregateMemo *memo = nullptr);
     static QString _elStyle(const ReportLayout::Element &el, bool isArabic, bool wrap);
     // The style of the grey centre text under an item name.
     static QString _xcSubStyle(const ReportLayout::Element &el, bool isArabic);
     // One band with its elements; nothing for a missing or invisible band.
     static QString _band(const ReportLayout &layout, const QString &name, const TextFields &fields, bool isArabic,
-                         const QList<TextFields> &rows, double heightOverride = 0, bool wrap = false);
+                         const QList<TextFields> &rows, AggregateMemo &memo, double heightOverride = 0,
+                         bool wrap = false);
 };
 
 namespace report_renderer {

@@ -25,6 +25,7 @@
 #include "net/TransferRow.h"
 #include "net/TransferUsersInfo.h"
 #include "net/UserInfo.h"
+#include "net/ReadShortfall.h"
 #include "session/AppSession.h"
 #include "sync/SyncService.h"
 
@@ -93,15 +94,18 @@ void CacheRefresh::advance(int weight)
 
 bool CacheRefresh::online() { return AppSession::hasSession() && !AppSession::offline(); }
 
+// Done only when the server answered whole: no fault met on the way, or a definite answer
+// (a module the company lacks) that leaves nothing to keep.
 QCoro::Task<bool> CacheRefresh::readOk(Read read)
 {
+    const quint64 shortBefore = ReadShortfall::count();
     bool ok = true;
     try {
         co_await read();
     } catch (...) {
-        ok = false;
+        ok = ReadShortfall::isDefinite(std::current_exception());
     }
-    co_return ok;
+    co_return ok && ReadShortfall::count() == shortBefore;
 }
 
 QCoro::Task<> CacheRefresh::step(std::shared_ptr<Run> run, QString text, int weight, Read read)

@@ -9,6 +9,7 @@
 #include "data/Data.h"
 #include "data/LocalStore.h"
 #include "net/AddCustomerResponse.h"
+#include "data/SqliteError.h"
 #include "net/Api.h"
 #include "net/Json.h"
 #include "net/NetFault.h"
@@ -55,21 +56,6 @@ QString srvPath(qint64 action)
     default:
         throw ArgumentError(QStringLiteral("unknown service action %1").arg(action));
     }
-}
-
-// Puts the temporary ids of the customers sent so far right in a queued payload.
-LocalStore::PayloadRewrite rewriterOf(SyncService::IdMap ids)
-{
-    return [ids](const QString &json) -> std::optional<QString> {
-        try {
-            const JsonValue value = Json::parse(json.toUtf8());
-            if (!value.isObject() || !SyncService::remapTempIds(*value.object(), ids).changed)
-                return std::nullopt;
-            return QString::fromUtf8(Json::encode(value));
-        } catch (const JsonFormatError &) {
-            return std::nullopt; // the push itself reports a broken payload when it gets there
-        }
-    };
 }
 
 }
@@ -191,8 +177,16 @@ QCoro::Task<PushRun::Next> PushRun::attempt(std::shared_ptr<State> state, Pendin
     state->current = op;
     if (op.outcomeUnknown()) {
         say(QStringLiteral("   محجوزة: نتيجة إرسالها السابق مجهولة — تنتظر قرار المستخدم (إعادة الإرسال أو الحذف)"));
-        ++state->counts.failed;
+        ++state->counts.held;
         co_return Next::Go;
+    }
+    // A mark left by an earlier run: its write may have reached the server before that run ended.
+    const std::optional<qint64> mark = co_await LocalStore::sendingMark(op.id);
+    state->check();
+    if (mark == 0) {
+        say(QStringLiteral("   انقطع تشغيل سابق أثناء إرسالها — نتيجتها مجهولة"));
+        const Next after = co_await holdUnknown(state, op);
+        co_return after;
     }
     const JsonValue decoded = Json::parse(op.payloadJson.toUtf8());
     if (decoded.isNull()) {
@@ -203,6 +197,10 @@ QCoro::Task<PushRun::Next> PushRun::attempt(std::shared_ptr<State> state, Pendin
     if (!decoded.isObject())
         throw JsonFormatError(QStringLiteral("the payload is not a JSON object"), 0);
     const JsonObjectPtr payload = decoded.object();
+    if (mark) {
+        const Next after = co_await finishSaved(state, op, payload, *mark);
+        co_return after;
+    }
 
     if (op.kind != u"customer") {
         const SyncService::Remapped remap = SyncService::remapTempIds(*payload, state->ids);
@@ -239,6 +237,40 @@ QCoro::Task<PushRun::Next> PushRun::attempt(std::shared_ptr<State> state, Pendin
     co_return after;
 }
 
+QCoro::Task<PushRun::Next> PushRun::finishSaved(std::shared_ptr<State> state, PendingOp op, JsonObjectPtr payload,
+                                                 qint64 savedId)
+{
+    say(QStringLiteral("   حفظها الخادم سابقاً (المعرّف ") + num(savedId)
+        + QStringLiteral(") وانقطع التشغيل أثناء ترحيلها — تُرحَّل الآن دون حفظ ثانٍ"));
+    const BalanceGuard lock = co_await Data::balanceAcquire();
+    state->check();
+    const std::exception_ptr fault = (co_await caught(postOf(savedId, op.tp, payload))).error;
+    bool unreachable = false;
+    try {
+        if (fault)
+            std::rethrow_exception(fault);
+    } catch (const NetFault &) {
+        unreachable = true;
+    } catch (...) {
+        // As after a save in this run: whatever the posting answers, the voucher is saved.
+    }
+    if (unreachable) {
+        // The mark keeps the saved id: the next push posts it.
+        say(QStringLiteral("   ⏸ انقطاع شبكة أثناء الترحيل: ") + Crash::describe(fault));
+        SyncService::wentOffline();
+        co_return Next::Stop;
+    }
+    state->reply = replyOf(true, savedId, std::nullopt);
+    const Next after = co_await accepted(state, op, payload);
+    co_return after;
+}
+
+QCoro::Task<> PushRun::sending(std::shared_ptr<State> state, PendingOp op)
+{
+    co_await LocalStore::markSending(op.id);
+    state->inFlight = true;
+}
+
 QCoro::Task<PushRun::Reply> PushRun::send(std::shared_ptr<State> state, PendingOp op, JsonObjectPtr payload)
 {
     const auto saveReply = [](const std::optional<SaveResponse> &r) {
@@ -252,7 +284,7 @@ QCoro::Task<PushRun::Reply> PushRun::send(std::shared_ptr<State> state, PendingO
 
     if (op.kind == u"customer") {
         const auto text = [&](const char *key) { return Api::dotNetText(payload->value(QString::fromLatin1(key))); };
-        state->inFlight = true;
+        co_await sending(state, op);
         const std::optional<AddCustomerResponse> r = co_await Api::addCustomer(
             text("name"), text("phone"), text("mobile"), text("taxNum"), text("address"), text("city"), text("note"));
         state->inFlight = false;
@@ -268,29 +300,32 @@ QCoro::Task<PushRun::Reply> PushRun::send(std::shared_ptr<State> state, PendingO
         co_return replyOf(r->ok(), mid, r->message());
     }
     if (op.kind == u"visit") {
-        state->inFlight = true;
+        co_await sending(state, op);
         co_return saveReply(co_await Api::visitSave(payload));
     }
     if (op.kind == u"srv") {
         const QString path = srvPath(op.tp);
-        state->inFlight = true;
+        co_await sending(state, op);
         const std::optional<OkResponse> r = co_await Api::srvPost(path, payload);
         co_return r ? replyOf(r->ok(), r->ok() ? op.prop : 0, r->message()) : Reply();
     }
     if (op.kind == u"stockcount") {
-        state->inFlight = true;
+        co_await sending(state, op);
         co_return saveReply(co_await Api::saveStockCount(payload));
     }
     if (op.kind == u"takepay") {
         const QString number = co_await Api::maxNumTakePay(op.prop, op.tp);
         state->check();
         numbered(QStringLiteral("GetPnum"), number);
-        state->inFlight = true;
+        co_await sending(state, op);
         const std::optional<SaveResponse> r = co_await Api::saveTakePay(payload);
         state->inFlight = false;
-        // Posting is the server's follow-up; the voucher itself is saved whatever it answers.
-        if (r && r->ok() && r->id() > 0 && state->ours())
+        // Posting is the server's follow-up; the voucher itself is saved whatever it answers. The saved
+        // id goes with the mark first, so a run that ends while posting leaves a voucher to post, not to save.
+        if (r && r->ok() && r->id() > 0 && state->ours()) {
+            co_await caught(LocalStore::markSending(op.id, r->id()));
             co_await caught(postOf(r->id(), op.tp, payload));
+        }
         co_return saveReply(r);
     }
     if (payload_rules::payloadInt(payload->value(u"GetIID")) > 0) {
@@ -300,7 +335,7 @@ QCoro::Task<PushRun::Reply> PushRun::send(std::shared_ptr<State> state, PendingO
         state->check();
         numbered(QStringLiteral("GetINum"), number);
     }
-    state->inFlight = true;
+    co_await sending(state, op);
     co_return saveReply(co_await Api::saveInvoice(payload));
 }
 
@@ -310,15 +345,15 @@ QCoro::Task<PushRun::Next> PushRun::accepted(std::shared_ptr<State> state, Pendi
     state->inFlight = false;
     say(QStringLiteral("   ✔ قَبِلها الخادم — المعرّف ") + num(reply.id)
         + (reply.message.isEmpty() ? QString() : QStringLiteral(" · ") + reply.message));
-    ++state->counts.sent;
     // A sale queued for a new customer must carry the real ids from now on, even when
     // this push stops before it: the store learns them with the customer's removal.
     QCoro::Task<> removal = op.kind == u"customer"
-        ? LocalStore::deleteOpRewriting(op.id, state->scope, rewriterOf(state->ids))
+        ? LocalStore::deleteOpRewriting(op.id, state->scope, SyncService::remapper(state->ids))
         : Data::confirmPushed(op, payload);
     const std::exception_ptr fault = (co_await caught(std::move(removal))).error;
     if (!fault) {
         say(QStringLiteral("   حُذفت النسخة المحلية"));
+        ++state->counts.sent;
         co_return Next::Go;
     }
     // Sent but still queued: it must not go out again, in this push or a later one.
@@ -326,6 +361,8 @@ QCoro::Task<PushRun::Next> PushRun::accepted(std::shared_ptr<State> state, Pendi
         + QStringLiteral(" — توقف الترحيل"));
     co_await markUnknown(op);
     SyncService::_dataFault(fault, StackTrace::capture());
+    ++state->counts.failed;
+    state->counts.dataFault = true;
     co_return Next::Stop;
 }
 
@@ -339,11 +376,10 @@ QCoro::Task<PushRun::Next> PushRun::refused(std::shared_ptr<State> state, Pendin
             + num(reply.id) + QStringLiteral(" رسالة=")
             + (reply.message.isEmpty() ? QStringLiteral("(بلا رسالة)") : reply.message);
     say(QStringLiteral("   ✘ رفضٌ من الخادم: ") + detail);
-    // An empty answer to a new customer may follow its creation: a second send could make two.
-    if (op.kind == u"customer" && !reply.exists) {
-        co_await markUnknown(op);
-        ++state->counts.failed;
-        co_return Next::Go;
+    // An empty or unreadable 2xx may follow the save itself: a second send could make two.
+    if (!reply.exists) {
+        const Next after = co_await holdUnknown(state, op);
+        co_return after;
     }
     const QString why =
         SafeText::clean(reply.message.isEmpty() ? L::t(QStringLiteral("svc.unexpected")) : reply.message);
@@ -361,6 +397,13 @@ QCoro::Task<> PushRun::markUnknown(PendingOp op)
         say(QStringLiteral("   محجوزة حتى يقرر المستخدم: إعادة الإرسال أو الحذف"));
 }
 
+QCoro::Task<PushRun::Next> PushRun::holdUnknown(std::shared_ptr<State> state, PendingOp op)
+{
+    co_await markUnknown(op);
+    ++state->counts.held;
+    co_return Next::Go;
+}
+
 QCoro::Task<PushRun::Next> PushRun::hold(std::shared_ptr<State> state, PendingOp op, QString lastError)
 {
     // A failed write-back is ignored: the count still tells of it and the next push tries again.
@@ -372,7 +415,7 @@ QCoro::Task<PushRun::Next> PushRun::hold(std::shared_ptr<State> state, PendingOp
 QCoro::Task<PushRun::Next> PushRun::failure(std::shared_ptr<State> state, PendingOp op, std::exception_ptr error,
                                             bool inFlight)
 {
-    enum class Kind { Moved, Net, Lost, Other } kind = Kind::Other;
+    enum class Kind { Moved, Net, Lost, Data, Other } kind = Kind::Other;
     bool requestSent = false;
     try {
         std::rethrow_exception(error);
@@ -383,6 +426,8 @@ QCoro::Task<PushRun::Next> PushRun::failure(std::shared_ptr<State> state, Pendin
         requestSent = fault.requestSent;
     } catch (const SessionLost &) {
         kind = Kind::Lost;
+    } catch (const SqliteError &) {
+        kind = Kind::Data;
     } catch (...) {
         kind = Kind::Other;
     }
@@ -390,15 +435,25 @@ QCoro::Task<PushRun::Next> PushRun::failure(std::shared_ptr<State> state, Pendin
     switch (kind) {
     case Kind::Moved:
         say(QStringLiteral("   ⏸ تغيّرت الجلسة أثناء الدفع — بقية الصندوق لصاحبها في دورة قادمة"));
+        if (inFlight)
+            co_await markUnknown(op);
         co_return Next::Stop;
     case Kind::Net:
         say(QStringLiteral("   ⏸ انقطاع شبكة أثناء الإرسال: ") + Crash::describe(error));
         say(QStringLiteral("   نتيجة هذه الحركة **مجهولة** (قد تكون وصلت الخادم) — تبقى معلّقة للدورة القادمة"));
-        if (inFlight && requestSent)
+        if (inFlight && requestSent) {
             co_await markUnknown(op);
+            ++state->counts.held;
+        } else if (inFlight) {
+            // It never left: the mark goes and the operation waits as it was.
+            co_await caught(LocalStore::clearSending(op.id));
+        }
         SyncService::wentOffline();
         co_return Next::Stop;
     case Kind::Lost:
+        // The server answered with its login page: it did not act on the request.
+        if (inFlight)
+            co_await caught(LocalStore::clearSending(op.id));
         if (!state->reloginUsed) {
             say(QStringLiteral("   ⟳ سقطت الجلسة أثناء الإرسال — إعادة دخول صامتة ثم إعادة الحركة نفسها"));
             const bool back = co_await SyncService::silentRelogin();
@@ -409,6 +464,10 @@ QCoro::Task<PushRun::Next> PushRun::failure(std::shared_ptr<State> state, Pendin
         }
         say(QStringLiteral("   ⏸ سقطت الجلسة أثناء الإرسال — بقية الصندوق للدورة القادمة"));
         co_return Next::Stop;
+    case Kind::Data: {
+        const Next after = co_await dataStop(state, op, error, inFlight);
+        co_return after;
+    }
     case Kind::Other:
         break;
     }
@@ -419,4 +478,16 @@ QCoro::Task<PushRun::Next> PushRun::failure(std::shared_ptr<State> state, Pendin
     NetLog::add(std::move(entry));
     const Next after = co_await hold(state, op, text);
     co_return after;
+}
+
+QCoro::Task<PushRun::Next> PushRun::dataStop(std::shared_ptr<State> state, PendingOp op, std::exception_ptr error,
+                                             bool inFlight)
+{
+    say(QStringLiteral("   ✘ خلل في قاعدة بيانات الجهاز: ") + Crash::describe(error) + QStringLiteral(" — توقف الترحيل"));
+    if (inFlight)
+        co_await markUnknown(op);
+    SyncService::_dataFault(error, StackTrace::capture());
+    ++state->counts.failed;
+    state->counts.dataFault = true;
+    co_return Next::Stop;
 }

@@ -36,11 +36,20 @@ private:
 
     static QCoro::Task<Next> one(std::shared_ptr<State> state, PendingOp listed);
     static QCoro::Task<Next> attempt(std::shared_ptr<State> state, PendingOp op);
+    // A voucher the server saved before an earlier run ended while posting it: posted now, not saved again.
+    static QCoro::Task<Next> finishSaved(std::shared_ptr<State> state, PendingOp op, JsonObjectPtr payload,
+                                         qint64 savedId);
+    // Commits the durable mark of the write that is about to leave.
+    static QCoro::Task<> sending(std::shared_ptr<State> state, PendingOp op);
     static QCoro::Task<Reply> send(std::shared_ptr<State> state, PendingOp op, JsonObjectPtr payload);
     static QCoro::Task<Next> accepted(std::shared_ptr<State> state, PendingOp op, JsonObjectPtr payload);
     static QCoro::Task<Next> refused(std::shared_ptr<State> state, PendingOp op);
     // Held until the user decides: the server may have this operation already.
     static QCoro::Task<> markUnknown(PendingOp op);
+    static QCoro::Task<Next> holdUnknown(std::shared_ptr<State> state, PendingOp op);
     static QCoro::Task<Next> hold(std::shared_ptr<State> state, PendingOp op, QString lastError);
     static QCoro::Task<Next> failure(std::shared_ptr<State> state, PendingOp op, std::exception_ptr error, bool inFlight);
+    // The device's own database failed: nothing more is sent until it is repaired.
+    static QCoro::Task<Next> dataStop(std::shared_ptr<State> state, PendingOp op, std::exception_ptr error,
+                                      bool inFlight);
 };

@@ -10,6 +10,7 @@
 #include "data/SqliteError.h"
 #include "net/Api.h"
 #include "net/LoginResponse.h"
+#include "net/Json.h"
 #include "net/NetState.h"
 #include "net/PingResponse.h"
 #include "net/SessionLost.h"
@@ -42,17 +43,6 @@ SyncOutcome outcomeOf(bool ok, const QString &message, bool dataFault = false)
     outcome.message = message;
     outcome.dataFault = dataFault;
     return outcome;
-}
-
-bool isDataFault(std::exception_ptr error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const SqliteError &) {
-        return true;
-    } catch (...) {
-        return false;
-    }
 }
 
 }
@@ -211,7 +201,7 @@ QCoro::Task<SyncOutcome> SyncService::trySync(bool refreshCache)
     } catch (...) {
         const std::exception_ptr error = std::current_exception();
         Crash::log(error, QStringLiteral("TrySync"), StackTrace::capture().text());
-        outcome = outcomeOf(false, Crash::describe(error), isDataFault(error));
+        outcome = outcomeOf(false, Crash::describe(error), SqliteError::is(error));
     }
     syncing_ = false;
     if (cycle_ == mark)
@@ -236,21 +226,29 @@ QCoro::Task<SyncOutcome> SyncService::_cycleSteps(bool refreshCache)
     const PushCounts counts = co_await _pushPending();
     co_await refreshPending();
     say(QStringLiteral("نتيجة الدورة: رُحّلت ") + num(counts.sent) + QStringLiteral(" · فشلت ") + num(counts.failed) +
-        QStringLiteral(" · بقي معلّقاً ") + num(pendingCount()));
+        QStringLiteral(" · بقي معلّقاً ") + num(pendingCount()) +
+        (counts.held > 0 ? QStringLiteral(" · محجوزة ") + num(counts.held) : QString()));
 
     if (refreshCache)
         Crash::run(SyncService::refreshCache(true), QStringLiteral("RefreshCache(force)"));
     else if ((wasOffline || counts.sent > 0) && autoEnabled())
         Crash::run(SyncService::refreshCache(false), QStringLiteral("RefreshCache(auto)"));
 
-    QString message;
+    const bool clean = counts.failed == 0 && counts.held == 0 && !counts.dataFault;
+    co_return outcomeOf(clean && !AppSession::offline(), cycleMessage(counts, pendingCount()), counts.dataFault);
+}
+
+QString SyncService::cycleMessage(const PushCounts &counts, qint64 waiting)
+{
+    if (counts.dataFault)
+        return L::f(QStringLiteral("svc.syncDataFault"), {counts.sent, waiting});
+    if (counts.held > 0)
+        return L::f(QStringLiteral("svc.syncHeld"), {counts.sent, counts.failed, counts.held});
     if (counts.sent == 0 && counts.failed == 0)
-        message = L::t(QStringLiteral("svc.syncOk"));
-    else if (counts.failed == 0)
-        message = L::f(QStringLiteral("svc.syncSent"), {counts.sent});
-    else
-        message = L::f(QStringLiteral("svc.syncPartial"), {counts.sent, counts.failed});
-    co_return outcomeOf(counts.failed == 0 && !AppSession::offline(), message);
+        return L::t(QStringLiteral("svc.syncOk"));
+    if (counts.failed == 0)
+        return L::f(QStringLiteral("svc.syncSent"), {counts.sent});
+    return L::f(QStringLiteral("svc.syncPartial"), {counts.sent, counts.failed});
 }
 
 QCoro::Task<bool> SyncService::silentRelogin()
@@ -365,16 +363,6 @@ QCoro::Task<> SyncService::_afterOfflineLoginJob()
 
 QCoro::Task<PushCounts> SyncService::_pushPending() { return PushRun::run(); }
 
-QCoro::Task<> SyncService::releaseHeld(qint64 id)
-{
-    const std::optional<PendingOp> op = co_await LocalStore::pendingOp(id);
-    if (!op || !op->outcomeUnknown())
-        co_return;
-    co_await LocalStore::noteAttempt(id, op->attempts, std::nullopt);
-    say(QStringLiteral("الحركة #") + num(id) + QStringLiteral(" أُطلقت بقرار المستخدم لإرسال واحد آخر"));
-    co_await refreshPending();
-}
-
 namespace {
 
 // Keys inside nested objects whose values may hold a customer's account or item id.
@@ -455,6 +443,20 @@ SyncService::Remapped SyncService::remapTempIds(JsonObject &payload, const IdMap
     _Remap walk(ids);
     walk.top(payload);
     return walk.outcome;
+}
+
+std::function<std::optional<QString>(const QString &)> SyncService::remapper(IdMap ids)
+{
+    return [ids](const QString &json) -> std::optional<QString> {
+        try {
+            const JsonValue value = Json::parse(json.toUtf8());
+            if (!value.isObject() || !remapTempIds(*value.object(), ids).changed)
+                return std::nullopt;
+            return QString::fromUtf8(Json::encode(value));
+        } catch (const JsonFormatError &) {
+            return std::nullopt; // the push itself reports a broken payload when it gets there
+        }
+    };
 }
 
 std::optional<qint64> SyncService::_asInt(const JsonValue &value)

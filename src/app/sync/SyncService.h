@@ -5,6 +5,7 @@
 #include "sync/Completion.h"
 #include "sync/ConnectivitySource.h"
 #include "net/JsonObject.h"
+#include "net/PartyRow.h"
 
 #include <QCoro/QCoroTask>
 #include <QDateTime>
@@ -26,7 +27,12 @@ struct SyncOutcome {
 // What one push of the queue did.
 struct PushCounts {
     int sent = 0;
+    // Refused by the server, or held back with a reason the user can act on.
     int failed = 0;
+    // Held until the user decides, since the server may already have them.
+    int held = 0;
+    // The push stopped on a fault of the device's database.
+    bool dataFault = false;
 };
 
 // The process-wide synchronisation engine: the offline marking of the session,
@@ -57,6 +63,13 @@ public:
     // The user's word on an operation held because its earlier send may have reached the
     // server: the next push sends it once more.
     static QCoro::Task<> releaseHeld(qint64 id);
+    // Before a held new customer is sent again: the server's customer of the same name and
+    // phone when there is exactly one, for the user to take; nothing when there is none or
+    // several (then releaseHeld sends it again). Failures of the server's list reach the caller.
+    static QCoro::Task<std::optional<PartyRow>> heldCustomerMatch(qint64 id);
+    // The user took that customer: the held one counts as sent under its ids, and the
+    // documents queued for it carry them from now on and go with the next push.
+    static QCoro::Task<> takeHeldCustomer(qint64 id, PartyRow match);
     // Temporary customer ids (below -899,999) to the ids the server gave: every key at the
     // top of the payload, only id-like keys inside nested objects.
     using IdMap = QHash<qint64, qint64>;
@@ -65,6 +78,8 @@ public:
         bool changed = false;
     };
     static Remapped remapTempIds(JsonObject &payload, const IdMap &ids);
+    // remapTempIds over a queued payload's text: its new text, or nothing when it keeps its own.
+    static std::function<std::optional<QString>(const QString &payloadJson)> remapper(IdMap ids);
     static std::optional<qint64> _asInt(const JsonValue &value);
 
     // Downloads what the screens need offline. Never throws.
@@ -112,6 +127,7 @@ private:
     static bool _sessionOf(const QString &scope);
     static QCoro::Task<> _onConnectivity(QStringList kinds);
     static QCoro::Task<SyncOutcome> _cycleSteps(bool refreshCache);
+    static QString cycleMessage(const PushCounts &counts, qint64 waiting);
     static QCoro::Task<> _afterOnlineLoginJob();
     static QCoro::Task<> _afterOfflineLoginJob();
     static QCoro::Task<> _whenIdle();

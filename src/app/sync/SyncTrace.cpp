@@ -4,6 +4,7 @@
 #include "core/Clock.h"
 #include "core/Crash.h"
 #include "core/Fmt.h"
+#include "core/OwnerOnly.h"
 #include "core/SafeText.h"
 #include "data/LocalStore.h"
 #include "net/Api.h"
@@ -26,7 +27,7 @@ QStringList fileLines(const QByteArray &bytes)
 bool rewrite(const QString &path, const QStringList &lines)
 {
     QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly))
+    if (!out.open(QIODevice::WriteOnly) || !out.setPermissions(OwnerOnly::permissions))
         return false;
     for (const QString &l : lines)
         out.write((l + '\n').toUtf8());
@@ -63,7 +64,7 @@ void SyncTrace::appendToFile(const QString &path, const QString &stamped)
 {
     cutToNewerHalf(path);
     QFile out(path);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Append))
+    if (!OwnerOnly::openAppend(out))
         return;
     out.write((stamped + '\n').toUtf8());
     out.flush();

@@ -1,6 +1,7 @@
 // Runs under wine64: the Windows protector against the real data-protection API.
 
 #include "core/win32/DpapiProtector.h"
+#include "support/win32/WineChecks.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -10,17 +11,9 @@
 using win32::Bytes;
 using win32::DpapiError;
 using win32::DpapiProtector;
+using wine_checks::check;
 
 namespace {
-
-int passed = 0;
-int failed = 0;
-
-void check(bool ok, const std::string &what)
-{
-    std::printf("%s %s\n", ok ? "ok  " : "FAIL", what.c_str());
-    ++(ok ? passed : failed);
-}
 
 Bytes bytesOf(const std::string &text) { return Bytes(text.begin(), text.end()); }
 
@@ -101,6 +94,5 @@ int main()
     } catch (const std::exception &e) {
         check(false, std::string("unexpected failure: ") + e.what());
     }
-    std::printf("%d passed, %d failed\n", passed, failed);
-    return failed == 0 && passed > 0 ? 0 : 1;
+    return wine_checks::summary();
 }

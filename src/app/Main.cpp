@@ -1,0 +1,78 @@
+#include "Main.h"
+
+#include "RorodApp.h"
+#include "RorodApplication.h"
+#include "StartFailedApp.h"
+#include "StartSteps.h"
+#include "core/AppPaths.h"
+#include "core/Crash.h"
+#include "core/L.h"
+#include "data/Settings.h"
+#include "scan/Scanner.h"
+#include "sync/SyncService.h"
+#include "ui/ErrorNotice.h"
+#include "ui/OrvaneMode.h"
+#include "ui/ThemeChoice.h"
+#include "ui_kit/KitFonts.h"
+
+Main::RootHost &Main::_host()
+{
+    static RootHost host;
+    return host;
+}
+
+void Main::_installErrorRoutes()
+{
+    RorodApplication::toolkitError = [](std::exception_ptr error, const QString &stack) {
+        qWarning("%s: %s", qPrintable(Crash::toolkitLabel), qPrintable(Crash::describe(error)));
+        Crash::report(error, Crash::toolkitLabel, stack);
+    };
+    Crash::uncaught = [](std::exception_ptr error, const QString &stack) {
+        Crash::report(error, Crash::uncaughtLabel, stack);
+    };
+}
+
+QCoro::Task<> Main::main(RootHost host)
+{
+    _host() = std::move(host);
+    StartSteps::installHooks();
+    // Texts drawn before the first screen (a failed start) need the kit's fonts too.
+    KitFonts::pin();
+    _installErrorRoutes();
+    Crash::notice = &ErrorNotice::show;
+    co_await startApp();
+}
+
+void Main::launch(RootHost host) { Crash::run(main(std::move(host))); }
+
+QCoro::Task<> Main::startApp()
+{
+    std::exception_ptr failure;
+    try {
+        co_await start();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!failure)
+        co_return;
+    Crash::log(failure, QStringLiteral("Start"), StackTrace::capture().text());
+    _host()(new StartFailedApp(failure, &Main::startApp));
+}
+
+QCoro::Task<> Main::start()
+{
+    co_await AppPaths::data();
+    co_await Settings::init();
+    co_await StartSteps::importEarlierApp();
+    co_await L::load();
+    co_await ThemeChoice::loadDevice();
+    co_await OrvaneMode::loadDevice();
+    StartSteps::applyBuildNumber();
+    StartSteps::installNetLogBase();
+    StartSteps::installMessageHook();
+    co_await Scanner::init();
+    SyncService::init();
+    _host()(new RorodApp);
+}
+
+void Main::resetForTest() { _host() = nullptr; }

@@ -1,0 +1,5 @@
+#include "scan/ScanTarget.h"
+
+#include "scan/ScanTargets.h"
+
+ScanTarget::~ScanTarget() { ScanTargets::forget(this); }

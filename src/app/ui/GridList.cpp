@@ -1,0 +1,141 @@
+#include "ui/GridList.h"
+
+#include "ui/StarRow.h"
+#include "ui_kit/C.h"
+#include "ui_kit/QelTheme.h"
+#include "ui_kit/T.h"
+#include "ui_kit/TextPainter.h"
+
+#include <QAbstractListModel>
+#include <QPainter>
+#include <QStyledItemDelegate>
+
+#include <cmath>
+
+class GridList::Model : public QAbstractListModel {
+public:
+    Model(const Rows &rows, QObject *parent) : QAbstractListModel(parent), rows_(rows) {}
+
+    int rowCount(const QModelIndex &parent) const override { return parent.isValid() ? 0 : rows_.count(); }
+
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (role == Qt::UserRole && index.isValid())
+            return rows_.key(index.row());
+        return {};
+    }
+
+    void reload()
+    {
+        beginResetModel();
+        endResetModel();
+    }
+
+private:
+    const Rows &rows_;
+};
+
+class GridList::Painter : public QStyledItemDelegate {
+public:
+    Painter(const QList<double> &widths, qreal rowHeight, const Rows &rows, QObject *parent)
+        : QStyledItemDelegate(parent), widths_(widths), rowHeight_(rowHeight), rows_(rows)
+    {
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const override
+    {
+        return {option.rect.width(), int(std::ceil(rowHeight_))};
+    }
+
+    void paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        const int row = index.row();
+        p->save();
+        p->setRenderHint(QPainter::Antialiasing);
+        p->fillRect(option.rect, row % 2 ? C::bg() : C::coat());
+        p->fillRect(QRect(option.rect.left(), option.rect.bottom(), option.rect.width(), 1), C::lineSoft());
+        const QRect inner = option.rect.adjusted(padding, 0, -padding, -1);
+        const QList<int> sizes = StarRow::split(widths_, inner.width());
+        const QList<GridCell> cells = rows_.cells(row);
+        const bool rtl = option.direction == Qt::RightToLeft;
+        int offset = 0;
+        for (qsizetype i = 0; i < sizes.size() && i < cells.size(); ++i) {
+            const int width = sizes[i];
+            const int x = rtl ? inner.right() + 1 - offset - width : inner.left() + offset;
+            paintCell(*p, QRect(x, inner.top(), width, inner.height()), cells[i], option.direction);
+            offset += width + StarRow::gap;
+        }
+        p->restore();
+    }
+
+private:
+    static void paintCell(QPainter &p, const QRect &box, const GridCell &cell, Qt::LayoutDirection direction)
+    {
+        if (box.width() <= 0)
+            return;
+        if (cell.icon) {
+            const QColor colour = cell.iconColor ? cell.iconColor() : C::muted();
+            const TextPainter glyph{QString::fromUcs4(&*cell.icon, 1), T::symbol(20, colour), {}, 1, false,
+                                    Qt::AlignHCenter | Qt::AlignTop, direction};
+            const qreal h = glyph.heightFor(box.width());
+            glyph.paint(p, QRectF(box.left(), box.center().y() + 0.5 - h / 2, box.width(), h));
+            return;
+        }
+        QList<TextPainter> texts;
+        QList<qreal> heights;
+        qreal total = 0;
+        for (const GridText &text : cell.texts) {
+            if (text.text.isEmpty())
+                continue;
+            const Qt::Alignment align = (text.centred ? Qt::AlignHCenter : Qt::AlignLeading) | Qt::AlignTop;
+            texts << TextPainter{text.text, text.style, {}, text.maxLines, true, align, text.direction.value_or(direction)};
+            heights << texts.last().heightFor(box.width());
+            total += heights.last();
+        }
+        qreal y = box.center().y() + 0.5 - total / 2;
+        for (qsizetype i = 0; i < texts.size(); ++i) {
+            texts[i].paint(p, QRectF(box.left(), y, box.width(), heights[i]));
+            y += heights[i];
+        }
+    }
+
+    QList<double> widths_;
+    qreal rowHeight_;
+    const Rows &rows_;
+};
+
+GridList::GridList(const QString &id, const QList<double> &widths, qreal rowHeight, Rows rows, QWidget *parent)
+    : QListView(parent), rows_(std::move(rows)), model_(new Model(rows_, this))
+{
+    setObjectName(id);
+    setModel(model_);
+    setItemDelegate(new Painter(widths, rowHeight, rows_, this));
+    setUniformItemSizes(true);
+    setFrameShape(QFrame::NoFrame);
+    setSelectionMode(QAbstractItemView::NoSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setFocusPolicy(Qt::NoFocus);
+    viewport()->setAutoFillBackground(false);
+    setAutoFillBackground(false);
+    connect(this, &QListView::clicked, this, [this](const QModelIndex &index) { emit rowTapped(index.row()); });
+    QelTheme::follow(this, [this] { viewport()->update(); });
+}
+
+void GridList::reload() { model_->reload(); }
+
+int GridList::rowOfKey(const QString &key) const
+{
+    const int count = rows_.count();
+    for (int row = 0; row < count; ++row)
+        if (rows_.key(row) == key)
+            return row;
+    return -1;
+}
+
+QRect GridList::rectOfKey(const QString &key) const
+{
+    const int row = rowOfKey(key);
+    return row < 0 ? QRect() : visualRect(model_->index(row));
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QWidget>
+
+class TextBlock;
+class QAbstractButton;
+
+// A notice bar along the bottom of its host window: a text, one action and a
+// dismiss control ("<id>.close"). It stays until the user presses either; a
+// newer bar in the same host takes the place of an older one.
+class NoticeBar : public QWidget {
+    Q_OBJECT
+public:
+    NoticeBar(const QString &id, const QString &text, const QString &action, QWidget *host);
+
+    // The bar shown over the host now, or null.
+    static NoticeBar *in(QWidget *host);
+
+    QString text() const;
+
+signals:
+    void actionPressed();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void place();
+
+    TextBlock *text_;
+};

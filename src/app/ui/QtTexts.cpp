@@ -1,0 +1,50 @@
+#include "ui/QtTexts.h"
+
+#include <QGuiApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
+#include <memory>
+
+namespace {
+
+struct Installed {
+    std::unique_ptr<QTranslator> translator;
+    QString lang;
+};
+
+Installed &state()
+{
+    static Installed state;
+    return state;
+}
+
+void drop()
+{
+    Installed &current = state();
+    if (current.translator)
+        QCoreApplication::removeTranslator(current.translator.get());
+    current.translator.reset();
+    current.lang.clear();
+}
+
+}
+
+void QtTexts::use(const QString &lang)
+{
+    QLocale::setDefault(QLocale(lang));
+    QGuiApplication::setLayoutDirection(lang == u"ar" ? Qt::RightToLeft : Qt::LeftToRight);
+    if (state().lang == lang)
+        return;
+    drop();
+    if (lang == u"en")
+        return;
+    auto translator = std::make_unique<QTranslator>();
+    if (!translator->load(QLocale(lang), QStringLiteral("qt"), QStringLiteral("_"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        return;
+    QCoreApplication::installTranslator(translator.get());
+    state() = {std::move(translator), lang};
+}
+
+void QtTexts::resetForTest() { drop(); }

@@ -1,0 +1,47 @@
+#include "ui/SoftButton.h"
+
+#include "ui_kit/C.h"
+#include "ui_kit/CardLook.h"
+#include "ui_kit/T.h"
+
+#include <algorithm>
+
+SoftButton::SoftButton(const QString &label, const QString &id, QWidget *parent) : SoftButton(label, id, Look{}, parent) {}
+
+SoftButton::SoftButton(const QString &label, const QString &id, const Look &look, QWidget *parent)
+    : KitButton(label, id, parent), look_(look)
+{
+    setSizePolicy(look.width ? QSizePolicy::Fixed : QSizePolicy::Preferred, QSizePolicy::Fixed);
+}
+
+qreal SoftButton::iconSize() const { return std::clamp(look_.fontSize * 1.45, 16.0, 24.0); }
+
+QColor SoftButton::content() const { return look_.danger ? C::danger() : C::accent(); }
+
+QSizeF SoftButton::naturalSize() const
+{
+    if (look_.width)
+        return {*look_.width, look_.height};
+    const qreal inner = look_.icon ? iconSize() : labelPainter(content()).naturalSize().width();
+    return {inner + 2 * sidePadding(), look_.height};
+}
+
+KitButton::Face SoftButton::face(const QRectF &box) const
+{
+    Face f;
+    f.shape = CardShape{10}.path(box);
+    f.fill = look_.danger ? C::dangerSoft() : C::accentSoft();
+    f.content = content();
+    f.ring = content();
+    return f;
+}
+
+TextStyle SoftButton::labelStyle(const QColor &content) const { return T::semi(content, look_.fontSize); }
+
+void SoftButton::paintContent(QPainter &painter, const QRectF &box, const QColor &content) const
+{
+    if (look_.icon)
+        paintIcon(painter, box, *look_.icon, iconSize(), content);
+    else
+        KitButton::paintContent(painter, box, content);
+}

@@ -1,0 +1,233 @@
+#include "ui/pages/stock/SerialDashboardPage.h"
+
+#include "core/Crash.h"
+#include "core/L.h"
+#include "net/SessionLost.h"
+#include "ui/BoxRorod.h"
+#include "ui/CountChip.h"
+#include "ui/FilterCard.h"
+#include "ui/Glyph.h"
+#include "ui/GridFrame.h"
+#include "ui/IcText.h"
+#include "ui/PageHeader.h"
+#include "ui/PickBox.h"
+#include "ui/StarRow.h"
+#include "ui/grid_ui.h"
+#include "ui/pages/stock/SerialFormPage.h"
+#include "ui/pages/stock/StockLayout.h"
+#include "ui/pages/stock/StockNav.h"
+#include "ui/widgets.h"
+#include "ui_kit/C.h"
+#include "ui_kit/HeadInk.h"
+#include "ui_kit/Sym.h"
+#include "ui_kit/T.h"
+
+#include <QHBoxLayout>
+#include <QPointer>
+#include <QStackedWidget>
+#include <QTimer>
+
+namespace {
+
+enum View { Nothing, NoneNote, Rows };
+
+const QList<double> widths{1.9, 1.3, 0.9, 0.9};
+const QString task = QStringLiteral("serial dashboard");
+
+QString textOf(const std::optional<QString> &value) { return value.value_or(QString()); }
+
+QString variantOf(const SerialDashRow &row)
+{
+    QStringList parts;
+    for (const QString &part : {textOf(row.color()), textOf(row.size())})
+        if (!part.trimmed().isEmpty())
+            parts << part;
+    return parts.join(QStringLiteral("  ·  "));
+}
+
+GridText stateOf(const SerialDashRow &row)
+{
+    if (row.isHide() == 1)
+        return {L::t("sn.hide"), T::bold(12, C::muted()), 2, true};
+    if (row.isBlocked() == 1)
+        return {L::t("sn.blocked"), T::bold(12, C::amber()), 2, true};
+    return {L::t("sn.avail"), T::bold(12, C::success()), 2, true};
+}
+
+}
+
+SerialDashboardPage::SerialDashboardPage(QWidget *parent)
+    : RorodPage(parent), state_(std::make_shared<SerialDashState>()), searchTimer_(new QTimer(this))
+{
+    setObjectName(QStringLiteral("sn.page"));
+    searchTimer_->setSingleShot(true);
+    searchTimer_->setInterval(searchPauseMs);
+    connect(searchTimer_, &QTimer::timeout, this, &SerialDashboardPage::_apply);
+    chip_ = new CountChip(QStringLiteral("0"), QStringLiteral("sn.count"));
+    auto *header = new PageHeader({.title = L::t("sn.title"), .back = true, .actions = {chip_}, .badge = true});
+    connect(header, &PageHeader::backClicked, this, [this] { widgets::pop(this); });
+    setHeader(header);
+    setBody(stock_layout::body(buildFilters(), buildGrid()));
+    setFoot(buildFoot());
+    refresh();
+    QTimer::singleShot(0, this, [this] { Crash::run(_start(), task); });
+}
+
+FilterCard *SerialDashboardPage::buildFilters()
+{
+    auto *card = new FilterCard;
+    search_ = new BoxRorod(QStringLiteral("sn.search"),
+                           BoxRorod::Look{.hint = Glyph::plain(L::t("sn.search")), .icon = Sym::search, .height = 42});
+    connect(search_, &BoxRorod::edited, this, &SerialDashboardPage::_searchChanged);
+    statePick_ = new PickBox(SerialDashState::stateOptions(), state_->stateFilter, QStringLiteral("sn.state"));
+    storePick_ = new PickBox(state_->storeNames, state_->storeIndex, QStringLiteral("sn.store"));
+    for (PickBox *pick : {statePick_, storePick_})
+        pick->setFixedHeight(40);
+    connect(statePick_, &PickBox::picked, this, [this](int index) {
+        state_->stateFilter = index;
+        if (state_->ready)
+            _apply();
+    });
+    connect(storePick_, &PickBox::picked, this, [this](int index) {
+        state_->storeIndex = index;
+        if (state_->ready)
+            Crash::run(_load(), task);
+    });
+    auto *pickers = new QHBoxLayout;
+    pickers->setSpacing(8);
+    pickers->addWidget(statePick_, 1);
+    pickers->addWidget(storePick_, 1);
+    card->content()->addWidget(search_);
+    card->content()->addLayout(pickers);
+    return card;
+}
+
+QWidget *SerialDashboardPage::buildGrid()
+{
+    auto *head = new StarRow(widths, {grid_ui::headCell(L::t("sn.colItem"), false),
+                                      grid_ui::headCell(L::t("sn.colSerial")), grid_ui::headCell(L::t("sn.colPrice")),
+                                      grid_ui::headCell(L::t("sn.colState"), true, &HeadInk::green)});
+    views_ = new QStackedWidget;
+    list_ = new GridList(QStringLiteral("sn.list"), widths, 58,
+                         {.count = [this] { return int(state_->shown.size()); },
+                          .cells = [this](int row) { return _cells(row); },
+                          .key = [this](int row) { return QStringLiteral("sn.row.%1").arg(state_->shown[row].id()); }});
+    connect(list_, &GridList::rowTapped, this, [this](int row) {
+        if (row >= 0 && row < state_->shown.size())
+            Crash::run(_open(state_->shown[row]), task);
+    });
+    views_->insertWidget(Nothing, new QWidget);
+    IcText *none = grid_ui::emptyNote(L::t("sn.none"), QStringLiteral("sn.none"));
+    views_->insertWidget(NoneNote, stock_layout::noteBox(none));
+    views_->insertWidget(Rows, list_);
+    grid_ = new GridFrame(head, views_);
+    return grid_;
+}
+
+QWidget *SerialDashboardPage::buildFoot()
+{
+    footCount_ = grid_ui::footCount(QString(), QStringLiteral("sn.footcount"));
+    footBlocked_ = grid_ui::footTotal(QString(), QStringLiteral("sn.footblocked"));
+    return stock_layout::foot(footCount_, footBlocked_);
+}
+
+void SerialDashboardPage::refresh()
+{
+    const SerialDashState &s = *state_;
+    const int shown = int(s.shown.size());
+    chip_->setText(QString::number(shown));
+    stock_layout::showOptions(storePick_, s.storeNames, s.storeIndex);
+    statePick_->setSelected(s.stateFilter);
+    View view = Rows;
+    if (s.shown.isEmpty())
+        view = s.loaded && !s.busy ? NoneNote : Nothing;
+    views_->setCurrentIndex(view);
+    grid_->setBusy(s.busy);
+    footCount_->setSource(L::f("sn.count", {shown}));
+    footBlocked_->setSource(L::f("sn.countBlocked", {s.shownBlocked()}));
+}
+
+QList<GridCell> SerialDashboardPage::_cells(int row) const
+{
+    const SerialDashRow &r = state_->shown[row];
+    return {
+        GridCell{.texts = {{textOf(r.name()), T::reg(12.5, C::ink()), 2}, {variantOf(r), T::reg(10.5, C::muted()), 1}}},
+        GridCell{.texts = {{textOf(r.serial()), T::reg(12, C::ink()), 1, true, Qt::LeftToRight}}},
+        GridCell{.texts = {{textOf(r.price()), T::reg(12, C::ink()), 1, true, Qt::LeftToRight}}},
+        GridCell{.texts = {stateOf(r)}},
+    };
+}
+
+QCoro::Task<> SerialDashboardPage::_start()
+{
+    QPointer<SerialDashboardPage> alive(this);
+    const std::shared_ptr<SerialDashState> s = state_;
+    bool lost = false;
+    try {
+        co_await s->_loadStores();
+    } catch (const SessionLost &) {
+        lost = true;
+    }
+    if (!alive)
+        co_return;
+    if (lost) {
+        grid_ui::goLogin(this);
+        co_return;
+    }
+    refresh();
+    s->ready = true;
+    co_await _load();
+}
+
+QCoro::Task<> SerialDashboardPage::_load()
+{
+    QPointer<SerialDashboardPage> alive(this);
+    const std::shared_ptr<SerialDashState> s = state_;
+    s->busy = true;
+    refresh();
+    std::exception_ptr failure;
+    bool lost = false;
+    try {
+        co_await s->_load();
+    } catch (const SessionLost &) {
+        lost = true;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!alive)
+        co_return;
+    s->busy = false;
+    if (lost) {
+        grid_ui::goLogin(this);
+        co_return;
+    }
+    if (!failure) {
+        _apply();
+        co_return;
+    }
+    refresh();
+    co_await stock_nav::showError(this, failure, L::t("error"));
+}
+
+void SerialDashboardPage::_apply()
+{
+    searchTimer_->stop();
+    state_->_apply(search_->text());
+    list_->reload();
+    refresh();
+}
+
+void SerialDashboardPage::_searchChanged()
+{
+    if (!state_->ready)
+        return;
+    searchTimer_->start();
+}
+
+QCoro::Task<> SerialDashboardPage::_open(SerialDashRow row)
+{
+    QPointer<SerialDashboardPage> alive(this);
+    const QVariant result = co_await widgets::push(this, new SerialFormPage(row));
+    if (alive && result.toBool())
+        co_await _load();
+}

@@ -1,0 +1,628 @@
+#include "ui/pages/stock/StockCountPage.h"
+
+#include "core/Clock.h"
+#include "core/Crash.h"
+#include "core/Fmt.h"
+#include "core/L.h"
+#include "data/OfflineDataMissing.h"
+#include "data/OnlineOnly.h"
+#include "net/SessionLost.h"
+#include "scan/ScanTargets.h"
+#include "session/AppSession.h"
+#include "ui/BoxRorod.h"
+#include "ui/CountChip.h"
+#include "ui/Desk.h"
+#include "ui/FilterCard.h"
+#include "ui/FootBar.h"
+#include "ui/GhostButton.h"
+#include "ui/Glyph.h"
+#include "ui/GreenButton.h"
+#include "ui/GridFrame.h"
+#include "ui/GridList.h"
+#include "ui/IcText.h"
+#include "ui/PageHeader.h"
+#include "ui/PickBox.h"
+#include "ui/StarRow.h"
+#include "ui/grid_ui.h"
+#include "ui/pages/stock/StockCountRow.h"
+#include "ui/pages/stock/StockLayout.h"
+#include "ui/pages/stock/StockNav.h"
+#include "ui/widgets.h"
+#include "ui_kit/C.h"
+#include "ui_kit/HeadInk.h"
+#include "ui_kit/Sym.h"
+#include "ui_kit/T.h"
+
+#include <QApplication>
+#include <QCoro/QCoroTimer>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPointer>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+enum View { CountEmpty, CountRows, PickEmpty, PickRows };
+
+const QList<double> pickWidths{2.6, 1.0, -30};
+
+const QString task = QStringLiteral("stock count");
+
+enum class Failure { Lost, Missing, Other };
+
+Failure kindOf(std::exception_ptr failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const SessionLost &) {
+        return Failure::Lost;
+    } catch (const OfflineDataMissing &) {
+        return Failure::Missing;
+    } catch (...) {
+    }
+    return Failure::Other;
+}
+
+bool onlineOnly(std::exception_ptr failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const OnlineOnly &) {
+        return true;
+    } catch (...) {
+    }
+    return false;
+}
+
+}
+
+StockCountPage::StockCountPage(QWidget *parent) : RorodPage(parent), state_(std::make_shared<StockCountState>())
+{
+    setObjectName(QStringLiteral("jr.page"));
+    chip_ = new CountChip(QStringLiteral("0"), QStringLiteral("jr.chip"));
+    auto *header = new PageHeader({.title = L::t("jr.title"), .back = true, .actions = {chip_}, .badge = true});
+    connect(header, &PageHeader::backClicked, this, &StockCountPage::back);
+    setHeader(header);
+    setBody(stock_layout::body(buildFilters(), buildGrid()));
+    setFoot(buildFoot());
+    ScanTargets::attach(this);
+    refresh();
+    QTimer::singleShot(0, this, [this] { Crash::run(_start(), task); });
+}
+
+StockCountPage::~StockCountPage() { ScanTargets::detach(this); }
+
+FilterCard *StockCountPage::buildFilters()
+{
+    auto *card = new FilterCard;
+    store_ = new PickBox({}, -1, QStringLiteral("jr.store"), L::t("jr.pickStock"));
+    store_->setFixedHeight(40);
+    connect(store_, &PickBox::picked, this, &StockCountPage::_storeChanged);
+    search_ = new BoxRorod(QStringLiteral("jr.search"),
+                           BoxRorod::Look{.hint = Glyph::plain(L::t("jr.search")), .icon = Sym::search, .height = 42});
+    connect(search_, &BoxRorod::submitted, this, [this] { _searchEnter(); });
+    pickButton_ = new GhostButton(L::t("jr.pick"), QStringLiteral("jr.pickbtn"));
+    pickButton_->setFixedHeight(42);
+    connect(pickButton_, &QAbstractButton::clicked, this, &StockCountPage::_togglePick);
+    auto *line = new QHBoxLayout;
+    line->setSpacing(8);
+    line->addWidget(search_, 1);
+    line->addWidget(pickButton_);
+    card->content()->addWidget(store_);
+    card->content()->addLayout(line);
+    return card;
+}
+
+QWidget *StockCountPage::buildGrid()
+{
+    auto *head = new StarRow(StockCountRow::widths,
+                             {grid_ui::headCell(L::t("mb.colItem"), false),
+                              grid_ui::headCell(L::t("jr.colBalance"), true, &HeadInk::green),
+                              grid_ui::headCell(L::t("jr.colQty")), new QWidget});
+    views_ = new QStackedWidget;
+    empty_ = grid_ui::emptyNote(L::t("jr.empty") + u'\n' + L::t("jr.snapLegend"), QStringLiteral("jr.empty"));
+    scroll_ = new QScrollArea;
+    scroll_->setObjectName(QStringLiteral("jr.list"));
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setWidgetResizable(true);
+    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll_->viewport()->setAutoFillBackground(false);
+    auto *rowsBox = new QWidget;
+    rowsLayout_ = new QVBoxLayout(rowsBox);
+    rowsLayout_->setContentsMargins(0, 0, 0, 0);
+    rowsLayout_->setSpacing(0);
+    rowsLayout_->addStretch(1);
+    scroll_->setWidget(rowsBox);
+    // The scroll area fills its widget by default; the rows stand on the card.
+    rowsBox->setAutoFillBackground(false);
+    pickEmpty_ = grid_ui::emptyNote(L::t("mb.none"), QStringLiteral("jr.pickempty"));
+    pickList_ = new GridList(QStringLiteral("jr.picklist"), pickWidths, 60,
+                             {.count = [this] { return int(state_->picks.size()); },
+                              .cells = [this](int row) { return _pickCells(row); },
+                              .key = [this](int row) {
+                                  return QStringLiteral("jr.pick.%1").arg(state_->picks[row].getMID());
+                              }});
+    connect(pickList_, &GridList::rowTapped, this, [this](int row) {
+        if (row >= 0 && row < state_->picks.size())
+            Crash::run(_addCount(state_->picks[row]), task);
+    });
+    views_->insertWidget(CountEmpty, stock_layout::noteBox(empty_));
+    views_->insertWidget(CountRows, scroll_);
+    views_->insertWidget(PickEmpty, stock_layout::noteBox(pickEmpty_));
+    views_->insertWidget(PickRows, pickList_);
+    grid_ = new GridFrame(head, views_);
+    return grid_;
+}
+
+QWidget *StockCountPage::buildFoot()
+{
+    auto *foot = new FootBar;
+    auto *column = new QVBoxLayout;
+    column->setSpacing(10);
+    footCount_ = grid_ui::footCount(QString(), QStringLiteral("jr.footcount"));
+    footQty_ = grid_ui::footTotal(QString(), QStringLiteral("jr.footqty"));
+    auto *figures = new QHBoxLayout;
+    figures->addWidget(footCount_, 1);
+    figures->addWidget(footQty_);
+    export_ = new GhostButton(L::t("jr.export"), QStringLiteral("jr.export"));
+    apply_ = new GreenButton(L::t("jr.apply"), QStringLiteral("jr.apply"), 38);
+    export_->setFixedHeight(38);
+    connect(export_, &QAbstractButton::clicked, this, [this] { Crash::run(_export(), task); });
+    connect(apply_, &QAbstractButton::clicked, this, [this] { Crash::run(_apply(), task); });
+    auto *buttons = new QHBoxLayout;
+    buttons->setSpacing(10);
+    buttons->addWidget(export_, 1);
+    buttons->addWidget(apply_, 1);
+    column->addLayout(figures);
+    column->addLayout(buttons);
+    foot->content()->addLayout(column);
+    return foot;
+}
+
+void StockCountPage::refresh()
+{
+    const StockCountState &s = *state_;
+    const int count = int(s.lines.size());
+    chip_->setText(QString::number(count));
+    stock_layout::showOptions(store_, s.widNames, s.widIndex);
+    const QString pickLabel = s.picking ? L::f("jr.backToCount", {count}) : L::t("jr.pick");
+    if (pickButton_->text() != pickLabel) {
+        pickButton_->setText(pickLabel);
+        pickButton_->updateGeometry();
+    }
+    refreshRows();
+    if (s.picking && picksShown_ != picksGen_) {
+        picksShown_ = picksGen_;
+        pickList_->reload();
+    }
+    pickList_->viewport()->update();
+    View view = s.lines.isEmpty() ? CountEmpty : CountRows;
+    if (s.picking)
+        view = s.picks.isEmpty() ? PickEmpty : PickRows;
+    views_->setCurrentIndex(view);
+    grid_->headBand()->setVisible(!s.picking);
+    grid_->setBusy(s.busy);
+    footCount_->setSource(L::f("jr.count", {count}));
+    footQty_->setSource(L::f("jr.qtyTotal", {Fmt::n(s.totalQty())}));
+    apply_->setEnabled(!s.applying);
+}
+
+void StockCountPage::refreshRows()
+{
+    QSet<qint64> kept;
+    for (qsizetype i = 0; i < state_->lines.size(); ++i) {
+        const CountLine &line = state_->lines[i];
+        kept.insert(line.id);
+        StockCountRow *row = rowFor(line);
+        if (rowsLayout_->indexOf(row) != i) {
+            rowsLayout_->removeWidget(row);
+            rowsLayout_->insertWidget(int(i), row);
+            row->show();
+        }
+        row->showLine(line, state_->_editOf(line).text, i % 2 == 1);
+    }
+    for (auto it = rows_.begin(); it != rows_.end();) {
+        if (kept.contains(it.key())) {
+            ++it;
+            continue;
+        }
+        it.value()->hide();
+        it.value()->deleteLater();
+        it = rows_.erase(it);
+    }
+}
+
+StockCountRow *StockCountPage::rowFor(const CountLine &line)
+{
+    if (StockCountRow *row = rows_.value(line.id))
+        return row;
+    auto *row = new StockCountRow(line);
+    const qint64 id = line.id;
+    connect(row, &StockCountRow::qtyEdited, this, [this, id](const QString &text) {
+        if (state_->lineById(id))
+            state_->_editOf(*state_->lineById(id)).text = text;
+    });
+    // The state's text, not the field's: the field may not show yet what a scan just made of it.
+    connect(row, &StockCountRow::qtyCommitted, this, [this, id] {
+        if (const CountLine *line = state_->lineById(id))
+            Crash::run(_commitQty(id, state_->_editOf(*line).text), task);
+    });
+    connect(row, &StockCountRow::deleteClicked, this, [this, id] { Crash::run(_deleteLine(id), task); });
+    rows_.insert(id, row);
+    return row;
+}
+
+void StockCountPage::back()
+{
+    if (state_->picking) {
+        _showCount();
+        return;
+    }
+    widgets::pop(this);
+}
+
+QCoro::Task<> StockCountPage::onHardwareScan(QString code)
+{
+    if (!state_->ready || !isVisible() || !stock_nav::isCurrent(this))
+        co_return;
+    search_->setText(code);
+    co_await _resolve(code.trimmed());
+}
+
+QCoro::Task<> StockCountPage::_start()
+{
+    QPointer<StockCountPage> alive(this);
+    const std::shared_ptr<StockCountState> s = state_;
+    bool lost = false;
+    try {
+        co_await s->_loadStores();
+    } catch (const SessionLost &) {
+        lost = true;
+    }
+    if (!alive)
+        co_return;
+    if (lost) {
+        grid_ui::goLogin(this);
+        co_return;
+    }
+    s->ready = true;
+    refresh();
+    co_await _loadLines();
+}
+
+QCoro::Task<> StockCountPage::_loadLines()
+{
+    QPointer<StockCountPage> alive(this);
+    const std::shared_ptr<StockCountState> s = state_;
+    co_await s->_loadLines();
+    if (!alive)
+        co_return;
+    refresh();
+    const qint64 wid = s->selWid();
+    if (wid <= 0)
+        co_return;
+    bool changed = false;
+    bool lost = false;
+    try {
+        changed = co_await s->_refreshBalances(wid);
+    } catch (const SessionLost &) {
+        lost = true;
+    }
+    if (!alive)
+        co_return;
+    if (lost)
+        grid_ui::goLogin(this);
+    else if (changed)
+        refresh();
+}
+
+void StockCountPage::_storeChanged(int index)
+{
+    state_->widIndex = index;
+    refresh();
+    if (!state_->ready)
+        return;
+    _showCount();
+    Crash::run(_loadLines(), task);
+}
+
+void StockCountPage::_searchEnter()
+{
+    if (!state_->ready)
+        return;
+    const QString term = search_->text().trimmed();
+    if (term.isEmpty())
+        Crash::run(_openPick(QString()), task);
+    else
+        Crash::run(_resolve(term), task);
+}
+
+QCoro::Task<std::optional<QList<PosItem>>> StockCountPage::_lookup(QString term)
+{
+    QPointer<StockCountPage> alive(this);
+    const std::shared_ptr<StockCountState> s = state_;
+    if (s->selWid() <= 0) {
+        co_await widgets::showMessage(this, QString(), L::t("jr.needStock"));
+        co_return std::nullopt;
+    }
+    s->busy = true;
+    refresh();
+    QList<PosItem> items;
+    std::exception_ptr failure;
+    try {
+        items = co_await s->_search(term);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!alive)
+        co_return std::nullopt;
+    if (!failure)
+        co_return items;
+    s->busy = false;
+    refresh();
+    co_await _lookupFailed(failure);
+    co_return std::nullopt;
+}
+
+QCoro::Task<> StockCountPage::_resolve(QString code)
+{
+    QPointer<StockCountPage> alive(this);
+    const std::shared_ptr<StockCountState> s = state_;
+    const std::optional<QList<PosItem>> items = co_await _lookup(code);
+    if (!alive || !items)
+        co_return;
+    const CountLookup found = StockCountState::_decide(*items, code);
+    if (found.kind == CountLookup::Kind::Add) {
+        co_await s->_addCount(*found.item);
+        if (!alive)
+            co_return;
+        refresh();
+        _afterScanAdd();
+    } else if (found.kind == CountLookup::Kind::Pick) {
+        _showPick(found.items);
+    }
+    s->busy = false;
+    refresh();
+    if (found.kind == CountLookup::Kind::NotFound)
+        co_await widgets::showMessage(this, QString(), L::t("jr.notFound"));
+}
+
+QCoro::Task<> StockCountPage::_lookupFailed(std::exception_ptr failure)
+{
+    const Failure kind = kindOf(failure);
+    if (kind == Failure::Lost) {
+        grid_ui::goLogin(this);
+        co_return;
+    }
+    const QString title = kind == Failure::Missing ? QString() : L::t("error");
+    co_await stock_nav::showError(this, failure, title);
+}
+
+void StockCountPage::_afterScanAdd()
+{
+    _showCount();
+    search_->setText(QString());
+    search_->editor()->setFocus();
+}
+
+void StockCountPage::_togglePick()
+{
+    if (state_->picking)
+        _showCount();
+    else
+        Crash::run(_openPick(search_->text().trimmed()), task);
+}
+
+QCoro::Task<> StockCountPage::_openPick(QString term)
+{
+    QPointer<StockCountPage> alive(this);
+    const std::optional<QList<PosItem>> items = co_await _lookup(term);
+    if (!alive || !items)
+        co_return;
+    state_->busy = false;
+    _showPick(*items);
+    refresh();
+}
+
+void StockCountPage::_showPick(QList<PosItem> items)
+{
+    state_->picks = std::move(items);
+    state_->picking = true;
+    ++picksGen_;
+}
+
+void StockCountPage::_showCount()
+{
+    if (QWidget *focused = QApplication::focusWidget())
+        focused->clearFocus();
+    state_->picking = false;
+    refresh();
+}
+
+QCoro::Task<> StockCountPage::_addCount(PosItem item)
+{
+    QPointer<StockCountPage> alive(this);
+    const std::shared_ptr<StockCountState> s = state_;
+    co_await s->_addCount(item);
+    if (alive)
+        refresh();
+}
+
+QCoro::Task<> StockCountPage::_commitQty(qint64 lineId, QString text)
+{
+    QPointer<StockCountPage> alive(this);
+    const std::shared_ptr<StockCountState> s = state_;
+    co_await s->_commitQty(lineId, text);
+    if (alive)
+        refresh();
+}
+
+QCoro::Task<> StockCountPage::_commitFocused()
+{
+    const std::shared_ptr<StockCountState> s = state_;
+    for (const qint64 id : s->_pendingEdits()) {
+        const CountLine *line = s->lineById(id);
+        if (!line)
+            continue;
+        const QString text = s->_editOf(*line).text;
+        co_await s->_commitQty(id, text);
+    }
+}
+
+QCoro::Task<> StockCountPage::_deleteLine(qint64 lineId)
+{
+    QPointer<StockCountPage> alive(this);
+    const std::shared_ptr<StockCountState> s = state_;
+    const CountLine *line = s->lineById(lineId);
+    if (!line)
+        co_return;
+    const QString question = L::f("jr.delAsk", {line->name});
+    const bool yes = co_await widgets::ask(this, QString(), question);
+    if (!alive || !yes)
+        co_return;
+    co_await s->_deleteLine(lineId);
+    if (alive)
+        refresh();
+}
+
+QCoro::Task<> StockCountPage::_export()
+{
+    QPointer<StockCountPage> alive(this);
+    const std::shared_ptr<StockCountState> s = state_;
+    if (s->lines.isEmpty()) {
+        co_await widgets::showMessage(this, QString(), L::t("jr.exportEmpty"));
+        co_return;
+    }
+    s->busy = true;
+    refresh();
+    const QString title = L::t("jr.title") + QStringLiteral(" — ") + s->selName();
+    const QPointer<QWidget> context(this);
+    QByteArray bytes;
+    QString name;
+    std::exception_ptr failure;
+    try {
+        bytes = s->exportBytes();
+        name = s->exportFileName(Clock::now());
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!failure) {
+        try {
+            co_await Desk::shareFile(context, name, bytes, title);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    }
+    if (!alive)
+        co_return;
+    s->busy = false;
+    refresh();
+    if (failure)
+        co_await stock_nav::showError(this, failure, L::t("error"));
+}
+
+QCoro::Task<> StockCountPage::_apply()
+{
+    QPointer<StockCountPage> alive(this);
+    const std::shared_ptr<StockCountState> s = state_;
+    // Set before anything is awaited: a second press while this one runs must not send again.
+    if (s->applying)
+        co_return;
+    s->applying = true;
+    refresh();
+    co_await _commitFocused();
+    if (QWidget *focused = QApplication::focusWidget())
+        focused->clearFocus();
+    co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+    if (!alive)
+        co_return;
+    const qint64 wid = s->selWid();
+    if (wid <= 0) {
+        co_await _stopApply(L::t("jr.needStock"));
+        co_return;
+    }
+    if (s->lines.isEmpty()) {
+        co_await _stopApply(L::t("jr.exportEmpty"));
+        co_return;
+    }
+    const QString question = L::f("jr.applyAsk", {int(s->lines.size()), s->selName()});
+    const bool yes = co_await widgets::ask(this, L::t("warn"), question);
+    if (!alive)
+        co_return;
+    if (!yes) {
+        s->applying = false;
+        refresh();
+        co_return;
+    }
+    s->busy = true;
+    refresh();
+    // What the answer applies to is fixed now: the store may be switched and the page closed meanwhile.
+    const QDateTime at = Clock::now();
+    const JsonObjectPtr payload = s->applyPayload(at);
+    const QString descr = s->pendingDescription();
+    const double total = s->totalQty();
+    const QString scope = AppSession::scope();
+    std::optional<SaveResponse> answer;
+    std::exception_ptr failure;
+    try {
+        answer = co_await StockCountState::sendCount(payload, descr, total, scope, wid);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!alive)
+        co_return;
+    s->busy = false;
+    const bool accepted = !failure && answer && answer->ok();
+    if (accepted && s->selWid() == wid) {
+        s->lines.clear();
+        s->_resetEdits();
+    }
+    refresh();
+    if (failure && kindOf(failure) == Failure::Lost) {
+        grid_ui::goLogin(this);
+        co_return;
+    }
+    if (failure) {
+        const QString title = L::t(onlineOnly(failure) ? "warn" : "error");
+        co_await stock_nav::showError(this, failure, title);
+    } else if (accepted) {
+        const QString said = answer->message().value_or(QString());
+        const QString text = answer->queued() ? L::t("jr.applyQueued") : said.isEmpty() ? L::t("done") : said;
+        co_await widgets::showMessage(this, L::t("done"), text);
+    } else {
+        const QString said = answer ? answer->message().value_or(QString()) : QString();
+        const QString shown = said.isEmpty() ? L::t("svc.unexpected") : said;
+        co_await widgets::showMessage(this, L::t("error"), shown);
+    }
+    if (!alive)
+        co_return;
+    s->applying = false;
+    refresh();
+}
+
+QCoro::Task<> StockCountPage::_stopApply(QString text)
+{
+    state_->applying = false;
+    refresh();
+    co_await widgets::showMessage(this, QString(), text);
+}
+
+QList<GridCell> StockCountPage::_pickCells(int row) const
+{
+    const StockCountState &s = *state_;
+    const PosItem &item = s.picks[row];
+    const double balance = s._balOf(item.getMID(), &item);
+    const QString approx = s.bal && !s.balLive ? QStringLiteral("≈") : QString();
+    const QString sub =
+        StockCountRow::subText(item.getNum().value_or(QString()), item.getCode().value_or(QString()));
+    return {
+        GridCell{.texts = {{StockCountState::_name(item), T::reg(12, C::ink()), 2},
+                           {sub, T::reg(10, C::muted()), 1}}},
+        GridCell{.texts = {{approx + Fmt::n(balance), T::reg(11.5, StockCountRow::balColor(balance)), 1, true,
+                            Qt::LeftToRight}}},
+        GridCell{.texts = {}, .icon = Sym::plus, .iconColor = &C::accent},
+    };
+}

@@ -1,0 +1,44 @@
+#include "ui/pages/stock/StockNav.h"
+
+#include "data/OfflineDataMissing.h"
+#include "net/ServerRefusal.h"
+#include "ui/PageStack.h"
+#include "ui/widgets.h"
+
+#include <QApplication>
+
+namespace stock_nav {
+
+namespace {
+
+QString failureText(std::exception_ptr error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const OfflineDataMissing &missing) {
+        return missing.text();
+    } catch (const ServerRefusal &refusal) {
+        return refusal.message;
+    } catch (const std::exception &other) {
+        return QString::fromUtf8(other.what());
+    } catch (...) {
+    }
+    return QString();
+}
+
+}
+
+QCoro::Task<> showError(QPointer<QWidget> context, std::exception_ptr error, QString title)
+{
+    return widgets::showMessage(context, title, failureText(error));
+}
+
+bool isCurrent(const QWidget *page)
+{
+    if (QApplication::activeModalWidget())
+        return false;
+    const PageStack *stack = PageStack::of(page);
+    return !stack || stack->currentWidget() == page;
+}
+
+}

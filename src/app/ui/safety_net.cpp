@@ -1,0 +1,44 @@
+#include "ui/safety_net.h"
+
+#include "core/Crash.h"
+#include "core/L.h"
+#include "ui_kit/C.h"
+#include "ui_kit/Sym.h"
+#include "ui_kit/T.h"
+#include "ui_kit/TextBlock.h"
+
+#include <QHBoxLayout>
+
+namespace safety_net {
+
+QWidget *safeErrorWidget()
+{
+    auto *part = new QWidget;
+    part->setObjectName(QStringLiteral("safe.error"));
+    part->setLayoutDirection(L::dir());
+    auto *row = new QHBoxLayout(part);
+    row->setContentsMargins(8, 8, 8, 8);
+    row->setSpacing(6);
+    row->addStretch(1);
+    const char32_t warning = Sym::warning;
+    auto *icon = new TextBlock(QString::fromUcs4(&warning, 1), [] { return T::symbol(18, C::amber()); }, part);
+    icon->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    row->addWidget(icon, 0, Qt::AlignVCenter);
+    auto *text = new TextBlock(L::t(QStringLiteral("err.part")), [] { return T::reg(13, C::partFailed()); }, part);
+    text->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    row->addWidget(text, 0, Qt::AlignVCenter);
+    row->addStretch(1);
+    return part;
+}
+
+QWidget *safeBuild(const std::function<QWidget *()> &build)
+{
+    try {
+        return build();
+    } catch (...) {
+        Crash::report(std::current_exception(), Crash::toolkitLabel, StackTrace::capture().text());
+        return safeErrorWidget();
+    }
+}
+
+}

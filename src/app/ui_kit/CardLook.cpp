@@ -1,0 +1,145 @@
+#include "ui_kit/CardLook.h"
+
+#include "ui_kit/C.h"
+
+#include <QCache>
+#include <QGraphicsBlurEffect>
+#include <QGraphicsPixmapItem>
+#include <QGraphicsScene>
+#include <QPainter>
+
+namespace {
+
+// How far a blur reaches beyond the shape it blurs.
+qreal reach(const CardShadow &s) { return s.blur * 1.5 + 1; }
+
+QRectF shadowRect(const QRectF &card, const CardShadow &s)
+{
+    return card.adjusted(-s.spread, -s.spread, s.spread, s.spread).translated(s.offset);
+}
+
+// Qt's own blur, reached through a one-item scene: the effect is public API, its function is not.
+QImage blurred(const QImage &image, qreal radius)
+{
+    QGraphicsScene scene;
+    auto *item = scene.addPixmap(QPixmap::fromImage(image));
+    auto *blur = new QGraphicsBlurEffect;
+    blur->setBlurRadius(radius);
+    blur->setBlurHints(QGraphicsBlurEffect::QualityHint);
+    item->setGraphicsEffect(blur);
+    QImage out(image.size(), QImage::Format_ARGB32_Premultiplied);
+    out.fill(Qt::transparent);
+    QPainter painter(&out);
+    const QRectF all(QPointF(0, 0), image.size());
+    scene.render(&painter, all, all);
+    return out;
+}
+
+}
+
+QPainterPath CardShape::path(const QRectF &rect) const
+{
+    const qreal r = std::min({radius, rect.width() / 2, rect.height() / 2});
+    const qreal t = roundTop ? r : 0, b = roundBottom ? r : 0;
+    QPainterPath path;
+    path.moveTo(rect.left() + t, rect.top());
+    path.lineTo(rect.right() - t, rect.top());
+    path.arcTo(QRectF(rect.right() - 2 * t, rect.top(), 2 * t, 2 * t), 90, -90);
+    path.lineTo(rect.right(), rect.bottom() - b);
+    path.arcTo(QRectF(rect.right() - 2 * b, rect.bottom() - 2 * b, 2 * b, 2 * b), 0, -90);
+    path.lineTo(rect.left() + b, rect.bottom());
+    path.arcTo(QRectF(rect.left(), rect.bottom() - 2 * b, 2 * b, 2 * b), 270, -90);
+    path.lineTo(rect.left(), rect.top() + t);
+    path.arcTo(QRectF(rect.left(), rect.top(), 2 * t, 2 * t), 180, -90);
+    path.closeSubpath();
+    return path;
+}
+
+CardLook::CardLook(QObject *parent) : QGraphicsEffect(parent) {}
+
+void CardLook::setShape(const CardShape &shape)
+{
+    shape_ = shape;
+    update();
+}
+
+void CardLook::setShadows(const QList<CardShadow> &shadows)
+{
+    shadows_ = shadows;
+    updateBoundingRect();
+    update();
+}
+
+QList<CardShadow> CardLook::cardShadows()
+{
+    return {{C::shadowNear(), QPointF(0, 1), 2, 0}, {C::shadowFar(), QPointF(0, 12), 30, -16}};
+}
+
+QRectF CardLook::boundingRectFor(const QRectF &rect) const
+{
+    QRectF bounds = rect;
+    for (const CardShadow &s : shadows_) {
+        const qreal r = reach(s);
+        bounds |= shadowRect(rect, s).adjusted(-r, -r, r, r);
+    }
+    return bounds;
+}
+
+QImage CardLook::_shadowImage(const QSizeF &size, const CardShadow &shadow, qreal ratio) const
+{
+    static QCache<QString, QImage> cache(64);
+    const QString key = QStringLiteral("%1x%2/%3/%4/%5/%6/%7%8/%9")
+                            .arg(size.width()).arg(size.height()).arg(shadow.color.rgba())
+                            .arg(shadow.blur).arg(shadow.spread).arg(shape_.radius)
+                            .arg(shape_.roundTop).arg(shape_.roundBottom).arg(ratio);
+    if (const QImage *hit = cache.object(key))
+        return *hit;
+    const qreal r = reach(shadow);
+    const QRectF body = QRectF(QPointF(0, 0), size).adjusted(-shadow.spread, -shadow.spread, shadow.spread, shadow.spread);
+    QImage image(((body.size() + QSizeF(2 * r, 2 * r)) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.scale(ratio, ratio);
+        painter.fillPath(shape_.path(body.translated(r - body.left(), r - body.top())), shadow.color);
+    }
+    QImage out = blurred(image, shadow.blur * ratio);
+    out.setDevicePixelRatio(ratio);
+    cache.insert(key, new QImage(out));
+    return out;
+}
+
+void CardLook::draw(QPainter *painter)
+{
+    QPoint offset;
+    const QPixmap source = sourcePixmap(Qt::LogicalCoordinates, &offset, QGraphicsEffect::NoPad);
+    if (source.isNull())
+        return;
+    const qreal ratio = source.devicePixelRatio();
+    const QSizeF size = source.deviceIndependentSize();
+    for (const CardShadow &s : shadows_) {
+        const qreal r = reach(s);
+        const QPointF at = QPointF(offset) + shadowRect(QRectF(QPointF(0, 0), size), s).topLeft() - QPointF(r, r);
+        painter->drawImage(at, _shadowImage(size, s, ratio));
+    }
+    // The shape as coverage: anti-aliased at its edge, empty outside it.
+    QImage mask(source.size(), QImage::Format_ARGB32_Premultiplied);
+    mask.setDevicePixelRatio(ratio);
+    mask.fill(Qt::transparent);
+    {
+        QPainter shape(&mask);
+        shape.setRenderHint(QPainter::Antialiasing);
+        shape.fillPath(shape_.path(QRectF(QPointF(0, 0), size)), QBrush(Qt::SolidPattern));
+    }
+    QImage clipped(source.size(), QImage::Format_ARGB32_Premultiplied);
+    clipped.setDevicePixelRatio(ratio);
+    clipped.fill(Qt::transparent);
+    {
+        QPainter compose(&clipped);
+        compose.drawPixmap(0, 0, source);
+        compose.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+        compose.drawImage(0, 0, mask);
+    }
+    painter->drawImage(offset, clipped);
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QColor>
+#include <QGraphicsEffect>
+#include <QList>
+#include <QPainterPath>
+
+// One soft shadow under a card: colour, offset, blur and spread (a negative
+// spread makes the shadow smaller than the card).
+struct CardShadow {
+    QColor color;
+    QPointF offset;
+    qreal blur = 0;
+    qreal spread = 0;
+};
+
+// The rounded shape of a card: its corners and which of them are rounded.
+struct CardShape {
+    qreal radius = 16;
+    bool roundTop = true;
+    bool roundBottom = true;
+
+    QPainterPath path(const QRectF &rect) const;
+};
+
+// Draws a card's shadows outside its bounds and clips the card, children
+// included, to its rounded shape with anti-aliasing.
+class CardLook : public QGraphicsEffect {
+    Q_OBJECT
+public:
+    explicit CardLook(QObject *parent = nullptr);
+
+    void setShape(const CardShape &shape);
+    void setShadows(const QList<CardShadow> &shadows);
+    const QList<CardShadow> &shadows() const { return shadows_; }
+
+    // The two shadows of the kit's cards, in the current palette's shadow colours.
+    static QList<CardShadow> cardShadows();
+
+    QRectF boundingRectFor(const QRectF &rect) const override;
+
+protected:
+    void draw(QPainter *painter) override;
+
+private:
+    QImage _shadowImage(const QSizeF &size, const CardShadow &shadow, qreal ratio) const;
+
+    CardShape shape_;
+    QList<CardShadow> shadows_;
+};

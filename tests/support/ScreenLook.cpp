@@ -1,0 +1,39 @@
+#include "support/ScreenLook.h"
+
+#include "core/L.h"
+#include "support/Artifacts.h"
+#include "support/ImageBytes.h"
+#include "support/RunTask.h"
+#include "ui_kit/KitFonts.h"
+#include "ui_kit/QelTheme.h"
+
+#include <QGuiApplication>
+#include <QLayout>
+#include <QWidget>
+#include <stdexcept>
+
+namespace test_support {
+
+void useLook(const QString &lang, const QString &paletteId)
+{
+    if (!KitFonts::pin())
+        throw std::runtime_error("the kit's fonts did not load");
+    runTask(L::setLang(lang));
+    QGuiApplication::setLayoutDirection(L::dir());
+    QelTheme::use(QelTheme::byId(paletteId));
+}
+
+QImage grabShot(QWidget *widget)
+{
+    widget->ensurePolished();
+    if (widget->layout())
+        widget->layout()->activate();
+    return widget->grab().toImage();
+}
+
+QString saveShot(QWidget *widget, const QString &name)
+{
+    return saveArtifact(name + ".png", imageBytes(grabShot(widget)));
+}
+
+}

@@ -1,0 +1,316 @@
+#include "ui/pages/stock/StockCountPage.h"
+
+#include "core/Crash.h"
+#include "data/LocalStore.h"
+#include "scan/ScanTargets.h"
+#include "support/FakeClock.h"
+#include "support/ScreenLook.h"
+#include "ui/CountChip.h"
+#include "ui/Desk.h"
+#include "ui/FileReveal.h"
+#include "ui/GreenButton.h"
+#include "ui/IcText.h"
+#include "ui/KitButton.h"
+#include "ui/PickBox.h"
+#include "ui_kit/C.h"
+#include "ui/pages/stock/ScreenDriver.h"
+#include "ui/pages/stock/StockCountRow.h"
+#include "ui/pages/stock/StockNav.h"
+#include "ui/widgets.h"
+#include "ui/pages/stock/StockSession.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace test_support;
+using namespace std::chrono_literals;
+
+namespace {
+
+// Points the user's home, and so the documents folder, at a fresh folder.
+class TempHome {
+public:
+    TempHome() : home_(qgetenv("HOME")), config_(qgetenv("XDG_CONFIG_HOME"))
+    {
+        qputenv("HOME", dir_.path().toUtf8());
+        qunsetenv("XDG_CONFIG_HOME");
+    }
+    ~TempHome()
+    {
+        qputenv("HOME", home_);
+        if (!config_.isEmpty())
+            qputenv("XDG_CONFIG_HOME", config_);
+    }
+    TempHome(const TempHome &) = delete;
+    TempHome &operator=(const TempHome &) = delete;
+
+    QString exportFolder() const { return dir_.path() + "/Documents/Qel Didov"; }
+
+private:
+    QTemporaryDir dir_;
+    QByteArray home_;
+    QByteArray config_;
+};
+
+// Notes the files the file manager was asked to show.
+class NotedReveal : public FileReveal {
+public:
+    QStringList shown;
+    QCoro::Task<bool> reveal(QString path) override
+    {
+        shown << path;
+        co_return true;
+    }
+};
+
+class StockCountPageTest : public StockScreenTest {
+protected:
+    void SetUp() override
+    {
+        StockScreenTest::SetUp();
+        Desk::useRevealForTest(reveal);
+    }
+
+    void openCount()
+    {
+        page = show(new StockCountPage);
+        // Typing in a field and leaving it needs the keyboard focus of an active window.
+        QApplication::setActiveWindow(page->window());
+        ASSERT_TRUE(waitUntil([this] { return page->state().ready && page->state().balWid == 1; }));
+    }
+
+    // A scanner reading the code, a while after the previous one.
+    void scan(const QString &code)
+    {
+        clock.advance(1s);
+        EXPECT_TRUE(runTask(ScanTargets::deliver(code)));
+    }
+
+    void typeCode(const QString &code)
+    {
+        auto *search = control<QLineEdit>(page, "jr.search");
+        search->clear();
+        QTest::keyClicks(search, code);
+        QTest::keyClick(search, Qt::Key_Return);
+    }
+
+    // A count of a few lines, one of them with a cached balance, as the user sees it.
+    void picture(const char *lang)
+    {
+        useLang(lang);
+        openCount();
+        for (const char *code : {"IT-1001", "IT-1002", "IT-1005", "IT-1009"})
+            scan(code);
+        scan("IT-1002");
+        ASSERT_TRUE(waitUntil([this] { return stored().size() == 4; }));
+        savePicture("stock", "count");
+    }
+
+    QLineEdit *qty(qint64 mid) { return page->findChild<QLineEdit *>(QStringLiteral("jr.qty.%1").arg(mid)); }
+    QList<CountLine> stored() { return runTask(LocalStore::countLines(AppSession::scope(), 1)); }
+    QString shownText(const char *id) { return control<IcText>(page, id)->source(); }
+
+    FakeClock clock;
+    std::shared_ptr<NotedReveal> reveal = std::make_shared<NotedReveal>();
+    QPointer<StockCountPage> page;
+};
+
+}
+
+TEST_F(StockCountPageTest, ScansAndTypedCodesMakeLinesWhoseQuantitiesAreEditedInPlace)
+{
+    openCount();
+    EXPECT_TRUE(control<QWidget>(page, "jr.empty")->isVisible());
+    scan("IT-1001");
+    scan("IT-1001");
+    typeCode("it-1002");
+    ASSERT_TRUE(waitUntil([this] { return stored().size() == 2; }));
+    ASSERT_NE(qty(1001), nullptr);
+    EXPECT_EQ(qty(1001)->text(), "2");
+    EXPECT_EQ(qty(1002)->text(), "1");
+    EXPECT_TRUE(control<QLineEdit>(page, "jr.search")->text().isEmpty()) << "ready for the next code";
+
+    test_support::click(qty(1002));
+    qty(1002)->selectAll();
+    QTest::keyClicks(qty(1002), "5");
+    QTest::keyClick(qty(1002), Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([this] { return stored().size() == 2 && stored()[1].qty == 5; }));
+    EXPECT_EQ(shownText("jr.footcount"), "Lines: 2");
+    EXPECT_EQ(shownText("jr.footqty"), "Total counted: 7.00");
+    EXPECT_EQ(control<CountChip>(page, "jr.chip")->text(), "2");
+}
+
+TEST_F(StockCountPageTest, AScanWhileTheLinesQuantityIsBeingTypedAddsToTheTypedValue)
+{
+    openCount();
+    scan("IT-1001");
+    ASSERT_TRUE(waitUntil([this] { return qty(1001) != nullptr; }));
+    test_support::click(qty(1001));
+    qty(1001)->selectAll();
+    QTest::keyClicks(qty(1001), "7");
+    scan("IT-1001");
+    EXPECT_EQ(qty(1001)->text(), "8");
+    test_support::click(control<QLineEdit>(page, "jr.search"));
+    ASSERT_TRUE(waitUntil([this] { return !qty(1001)->hasFocus(); }));
+    QCoreApplication::processEvents();
+    EXPECT_DOUBLE_EQ(stored()[0].qty, 8) << "leaving the field did not put the typed 7 back";
+}
+
+TEST_F(StockCountPageTest, ThePickListAddsRowsStaysOpenAndTheFirstBackReturnsToTheCount)
+{
+    openCount();
+    typeCode("IT-100");
+    ASSERT_TRUE(waitUntil([this] { return page->state().picking && !page->state().busy; }));
+    EXPECT_EQ(control<QLineEdit>(page, "jr.search")->text(), "IT-100") << "the search text stays";
+    auto *list = control<GridList>(page, "jr.picklist");
+    EXPECT_TRUE(list->isVisible());
+    EXPECT_EQ(control<KitButton>(page, "jr.pickbtn")->text(), QString::fromUtf8("‹ Back to the count (0)"));
+    QCoreApplication::processEvents();
+    savePicture("stock", "count-pick");
+    ASSERT_TRUE(tapRow(list, "jr.pick.1003"));
+    ASSERT_TRUE(waitUntil([this] { return stored().size() == 1; }));
+    EXPECT_TRUE(page->state().picking) << "several items can be added in a row";
+    EXPECT_EQ(control<KitButton>(page, "jr.pickbtn")->text(), QString::fromUtf8("‹ Back to the count (1)"));
+
+    page->back();
+    EXPECT_FALSE(page->state().picking);
+    EXPECT_TRUE(control<QWidget>(page, "jr.list")->isVisible());
+    EXPECT_EQ(control<KitButton>(page, "jr.pickbtn")->text(), "Pick items");
+
+    typeCode("no such item at all");
+    const auto said = reply();
+    ASSERT_TRUE(said);
+    EXPECT_EQ(said->body, "No item matches this code or name");
+    page->back();
+    flushDeletes();
+    EXPECT_TRUE(page.isNull()) << "the second back closes the screen";
+}
+
+TEST_F(StockCountPageTest, AScanIsIgnoredWhileAnotherPageStandsAboveTheCount)
+{
+    openCount();
+    auto *above = show(new QWidget);
+    scan("IT-1001");
+    EXPECT_TRUE(stored().isEmpty());
+    widgets::pop(above);
+    ASSERT_TRUE(waitUntil([this] { return stock_nav::isCurrent(page); }));
+    scan("IT-1002");
+    EXPECT_EQ(stored().size(), 1);
+}
+
+TEST_F(StockCountPageTest, ApplyPressedTwiceAsksOnceSendsOnceAndEmptiesTheCount)
+{
+    openCount();
+    scan("IT-1001");
+    scan("IT-1002");
+    auto *apply = control<GreenButton>(page, "jr.apply");
+    test_support::click(apply);
+    test_support::click(apply);
+    const auto asked = reply(true);
+    ASSERT_TRUE(asked);
+    EXPECT_EQ(asked->title, "Warning");
+    EXPECT_FALSE(apply->isEnabled()) << "disabled until the apply has finished";
+    EXPECT_TRUE(control<QWidget>(page, "jr.export")->isEnabled());
+    const auto done = reply();
+    ASSERT_TRUE(done);
+    EXPECT_EQ(done->title, "Done");
+    EXPECT_EQ(done->body, QString::fromUtf8("تم الحفظ")) << "the server's message";
+    EXPECT_EQ(dialogs().asked().size(), 2) << "one question, one answer";
+    EXPECT_EQ(server.countOf("Mobile/StockCountSave"), 1);
+    EXPECT_TRUE(stored().isEmpty());
+    EXPECT_TRUE(page->state().lines.isEmpty());
+    EXPECT_TRUE(waitUntil([apply] { return apply->isEnabled(); }));
+    EXPECT_TRUE(control<QWidget>(page, "jr.empty")->isVisible());
+}
+
+TEST_F(StockCountPageTest, DecliningTheApplyLeavesTheCountAndAnOfflineApplyIsQueued)
+{
+    openCount();
+    scan("IT-1001");
+    auto *apply = control<GreenButton>(page, "jr.apply");
+    test_support::click(apply);
+    ASSERT_TRUE(reply(false));
+    ASSERT_TRUE(waitUntil([this] { return !page->state().applying; }));
+    EXPECT_FALSE(page->state().busy);
+    EXPECT_TRUE(apply->isEnabled());
+    EXPECT_EQ(server.countOf("Mobile/StockCountSave"), 0);
+
+    AppSession::setOffline(true);
+    test_support::click(apply);
+    ASSERT_TRUE(reply(true));
+    const auto done = reply();
+    ASSERT_TRUE(done);
+    EXPECT_EQ(done->body, L::t("jr.applyQueued"));
+    EXPECT_TRUE(stored().isEmpty());
+    const QList<PendingOp> ops = runTask(LocalStore::pending(AppSession::scope()));
+    ASSERT_EQ(ops.size(), 1);
+    EXPECT_EQ(ops[0].kind, "stockcount");
+    EXPECT_EQ(server.countOf("Mobile/StockCountSave"), 0);
+}
+
+TEST_F(StockCountPageTest, TheCountIsClearedWhenTheApplySucceedsAfterTheScreenWasClosed)
+{
+    openCount();
+    scan("IT-1001");
+    server.script("Mobile/StockCountSave", fake::Answer::delayed(600));
+    test_support::click(control<GreenButton>(page, "jr.apply"));
+    ASSERT_TRUE(reply(true));
+    ASSERT_TRUE(waitUntil([this] { return page->state().busy; }));
+    page->back();
+    flushDeletes();
+    ASSERT_TRUE(page.isNull());
+    ASSERT_TRUE(waitUntil([this] { return server.countOf("Mobile/StockCountSave") == 1 && stored().isEmpty(); }));
+    EXPECT_EQ(dialogs().asked().size(), 1) << "no message on a closed screen";
+}
+
+TEST_F(StockCountPageTest, ExportWritesTheWorkbookUnderItsNameAndShowsIt)
+{
+    const TempHome home;
+    clock.set(QDateTime(QDate(2025, 3, 5), QTime(9, 7)));
+    openCount();
+    test_support::click(control<QWidget>(page, "jr.export"));
+    const auto empty = reply();
+    ASSERT_TRUE(empty);
+    EXPECT_EQ(empty->body, "There are no counted items");
+
+    scan("IT-1001");
+    test_support::click(control<QWidget>(page, "jr.export"));
+    const QString path = home.exportFolder() + "/Jard_W1_20250305_0907.xlsx";
+    ASSERT_TRUE(waitUntil([&] { return !reveal->shown.isEmpty(); }));
+    EXPECT_EQ(reveal->shown, QStringList{path});
+    EXPECT_TRUE(QFile::exists(path));
+    EXPECT_EQ(stored().size(), 1) << "an export changes nothing on the device";
+}
+
+TEST_F(StockCountPageTest, BalancesReadOfflineAreMarkedAsCachedAndANegativeOneIsInTheDangerColour)
+{
+    openCount();
+    scan("IT-1001");
+    ASSERT_TRUE(waitUntil([this] { return page->findChild<StockCountRow *>() != nullptr; }));
+    const auto balanceShown = [this]() -> IcText * {
+        for (StockCountRow *row : page->findChildren<StockCountRow *>())
+            for (IcText *text : row->findChildren<IcText *>())
+                if (row->isVisible() && text->source().contains("20.00"))
+                    return text;
+        return nullptr;
+    };
+    ASSERT_NE(balanceShown(), nullptr);
+    EXPECT_EQ(balanceShown()->source(), "-20.00");
+    EXPECT_EQ(balanceShown()->painter().style.color, C::danger());
+
+    AppSession::setOffline(true);
+    auto *store = control<PickBox>(page, "jr.store");
+    emit store->activated(1);
+    ASSERT_TRUE(waitUntil([this] { return page->state().balWid == 2; }));
+    emit store->activated(0);
+    ASSERT_TRUE(waitUntil([this] { return page->state().balWid == 1 && !stored()[0].balanceLive; }));
+    ASSERT_TRUE(waitUntil([&] { return balanceShown() && balanceShown()->source() == QString::fromUtf8("≈-20.00"); }));
+    EXPECT_EQ(stored().size(), 1) << "switching back shows the first store's count unchanged";
+}
+
+TEST_F(StockCountPageTest, PictureInArabic) { picture("ar"); }
+
+TEST_F(StockCountPageTest, PictureInEnglish) { picture("en"); }

@@ -1,0 +1,156 @@
+#include "support/RunTask.h"
+#include "support/ScreenLook.h"
+#include "support/TempDataDir.h"
+#include "ui_kit/C.h"
+#include "ui_kit/CatIcon.h"
+#include "ui_kit/CoatCard.h"
+#include "ui_kit/DeepBand.h"
+#include "ui_kit/MoreText.h"
+#include "ui_kit/QelMarkPainter.h"
+#include "ui_kit/QelTheme.h"
+#include "ui_kit/Sym.h"
+
+#include <QAbstractButton>
+#include <QPainter>
+#include <QSignalSpy>
+#include <QTest>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+
+namespace {
+
+class DashKit : public ::testing::Test {
+protected:
+    void SetUp() override { test_support::useLook("en", "teal"); }
+    test_support::TempDataDir dir;
+};
+
+// A child that paints its whole rectangle in the ink, up to the card's edges.
+class Fill : public QWidget {
+protected:
+    void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), C::ink()); }
+};
+
+}
+
+TEST_F(DashKit, ContentIsClippedToTheCardsRoundedShape)
+{
+    QWidget host;
+    auto *column = new QVBoxLayout(&host);
+    column->setContentsMargins(20, 20, 20, 20);
+    auto *card = new CoatCard({.padding = QMargins(0, 0, 0, 0), .radius = 16});
+    card->content()->setContentsMargins(0, 0, 0, 0);
+    card->content()->addWidget(new Fill);
+    column->addWidget(card);
+    host.resize(200, 120);
+    host.show();
+    const QImage shot = test_support::grabShot(&host);
+    const QPoint corner = card->geometry().topLeft() + QPoint(1, 1);
+    EXPECT_NE(shot.pixelColor(corner), C::ink()) << "the corner lies outside the rounded shape";
+    EXPECT_EQ(shot.pixelColor(card->geometry().center()), C::ink());
+}
+
+TEST_F(DashKit, OnlyATappableCardReactsToATap)
+{
+    QWidget host;
+    auto *column = new QVBoxLayout(&host);
+    auto *still = new CoatCard({.id = "still"});
+    auto *tile = new CoatCard({.id = "tile", .tappable = true});
+    column->addWidget(still);
+    column->addWidget(tile);
+    host.resize(200, 200);
+    host.show();
+    QSignalSpy stillTaps(still, &CoatCard::tapped), tileTaps(tile, &CoatCard::tapped);
+    const QImage before = test_support::grabShot(&host);
+    QTest::mousePress(still, Qt::LeftButton, {}, QPoint(20, 20));
+    EXPECT_EQ(test_support::grabShot(&host), before) << "no ripple on a card without a tap action";
+    QTest::mouseRelease(still, Qt::LeftButton, {}, QPoint(20, 20));
+    QTest::mouseClick(tile, Qt::LeftButton);
+    EXPECT_EQ(stillTaps.size(), 0);
+    EXPECT_EQ(tileTaps.size(), 1);
+    QTest::mouseMove(still);
+    QTest::mousePress(tile, Qt::LeftButton, {}, QPoint(20, 20));
+    EXPECT_TRUE(test_support::waitUntil([&] { return test_support::grabShot(&host) != before; }))
+        << "the press ripples";
+    QTest::mouseRelease(tile, Qt::LeftButton, {}, QPoint(20, 20));
+}
+
+TEST_F(DashKit, CatIconSizesItsSymbolFromTheBox)
+{
+    EXPECT_DOUBLE_EQ(CatIcon(Sym::house, 3, {.size = 40}).iconSize(), 22.4);
+    EXPECT_DOUBLE_EQ(CatIcon(Sym::house, 3, {.size = 40, .iconSize = 24}).iconSize(), 24);
+    EXPECT_EQ(CatIcon(Sym::house, 3, {.size = 40}).size(), QSize(40, 40));
+}
+
+TEST_F(DashKit, TheBandMirrorsItsGradientAndMarkAndDrawsItsLineOnlyWhenVisible)
+{
+    struct Case {
+        const char *palette;
+        Qt::LayoutDirection direction;
+        double opacity;
+        bool line;
+    } cases[] = {
+        {"teal", Qt::LeftToRight, 0.075, false}, {"navy", Qt::RightToLeft, 0.075, false},
+        {"blue", Qt::LeftToRight, 0.075, false}, {"white", Qt::RightToLeft, 0.05, true},
+    };
+    for (const Case &c : cases) {
+        QelTheme::use(QelTheme::byId(QString::fromLatin1(c.palette)));
+        DeepBand band(QMargins(12, 10, 12, 12), {120, 30, -24});
+        band.setLayoutDirection(c.direction);
+        band.resize(600, 100);
+        const QImage shot = test_support::grabShot(&band);
+        EXPECT_DOUBLE_EQ(band.markOpacity(), c.opacity) << c.palette;
+        const QRectF mark = band.markBox();
+        EXPECT_NEAR(mark.width(), 594.0 * 120 / 517, 1e-9);
+        EXPECT_EQ(mark.top(), -24);
+        if (c.direction == Qt::RightToLeft)
+            EXPECT_EQ(mark.left(), 30) << c.palette;
+        else
+            EXPECT_EQ(mark.right(), 570) << c.palette;
+        // The gradient starts at the top corner of the reading start.
+        const QPoint start = c.direction == Qt::RightToLeft ? QPoint(598, 1) : QPoint(1, 1);
+        const QPoint end = c.direction == Qt::RightToLeft ? QPoint(1, 97) : QPoint(598, 97);
+        EXPECT_LE(std::abs(shot.pixelColor(start).lightness() - C::deep().lightness()), 3) << c.palette;
+        EXPECT_LE(std::abs(shot.pixelColor(end).lightness() - C::deeper().lightness()), 3) << c.palette;
+        EXPECT_EQ(shot.pixelColor(300, 99) == C::bandLine(), c.line) << c.palette;
+    }
+}
+
+TEST_F(DashKit, TheMarkIsOneEvenOddPathInItsDesignBox)
+{
+    const QPainterPath square = QelMarkPainter::parse({"M0 0 L10 0 L10 10 L0 10 Z", "M2 2 L8 2 L8 8 L2 8 Z"});
+    EXPECT_TRUE(square.contains(QPointF(1, 5)));
+    EXPECT_FALSE(square.contains(QPointF(5, 5))) << "the inner outline cuts a hole";
+    const QRectF bounds = QelMarkPainter::path().boundingRect();
+    EXPECT_GE(bounds.left(), 0);
+    EXPECT_GE(bounds.top(), 0);
+    EXPECT_LE(bounds.right(), QelMarkPainter::designWidth);
+    EXPECT_LE(bounds.bottom(), QelMarkPainter::designHeight);
+    EXPECT_EQ(&QelMarkPainter::path(), &QelMarkPainter::path());
+    EXPECT_FALSE(QelMarkPainter(0.05, C::onDeep()).differsFrom(QelMarkPainter(0.05, C::onDeep())));
+    EXPECT_TRUE(QelMarkPainter(0.05, C::onDeep()).differsFrom(QelMarkPainter(0.075, C::onDeep())));
+}
+
+TEST_F(DashKit, MoreTextRevealsTheLongWordingOnlyWhenThereIsOne)
+{
+    for (const std::optional<QString> &none : {std::optional<QString>(), std::optional<QString>("   "),
+                                                std::optional<QString>("Can't reach the server")}) {
+        MoreText text("Can't reach the server", none, "Details");
+        EXPECT_FALSE(text.hasToggle());
+        EXPECT_EQ(text.findChild<QWidget *>("moreTextToggle"), nullptr);
+    }
+    MoreText text("Can't reach the server", QString("Could not reach the server. Check the connection."), "Details");
+    text.show();
+    auto *toggle = text.findChild<QAbstractButton *>("moreTextToggle");
+    auto *longBox = text.findChild<QWidget *>("moreTextLong");
+    ASSERT_NE(toggle, nullptr);
+    ASSERT_NE(longBox, nullptr);
+    EXPECT_FALSE(longBox->isVisible());
+    EXPECT_EQ(text.toggleIcon(), Sym::help);
+    QTest::mouseClick(toggle, Qt::LeftButton);
+    EXPECT_TRUE(longBox->isVisible());
+    EXPECT_EQ(text.toggleIcon(), Sym::chevronUp);
+    QTest::mouseClick(toggle, Qt::LeftButton);
+    EXPECT_FALSE(longBox->isVisible());
+    EXPECT_EQ(text.toggleIcon(), Sym::help);
+}

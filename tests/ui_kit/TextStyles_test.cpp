@@ -1,0 +1,74 @@
+#include "ui_kit/C.h"
+#include "ui_kit/KitFonts.h"
+#include "ui_kit/QelPalette.h"
+#include "ui_kit/QelTheme.h"
+#include "ui_kit/Sym.h"
+#include "ui_kit/T.h"
+
+#include <QFontInfo>
+#include <QGuiApplication>
+#include <QRawFont>
+#include <gtest/gtest.h>
+
+namespace {
+
+class TextStyles : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(KitFonts::pin()); }
+    void TearDown() override { QelTheme::resetForTest(); }
+};
+
+}
+
+TEST_F(TextStyles, StylesTakeThePaletteColourAtTheMomentTheyAreMade)
+{
+    const TextStyle reg = T::reg(14);
+    const TextStyle bold = T::bold(14);
+    QelTheme::use(QelPalette::night);
+    EXPECT_EQ(reg.color, QColor::fromRgba(QelPalette::teal.ink));
+    EXPECT_EQ(bold.color, QColor::fromRgba(QelPalette::teal.ink));
+    EXPECT_EQ(T::reg(14).color, QColor::fromRgba(QelPalette::night.ink));
+    EXPECT_EQ(T::muted().color, C::muted());
+    EXPECT_EQ(T::muted().size, 12.5);
+    const TextStyle semi = T::semi(C::danger(), 13.5);
+    EXPECT_EQ(semi.color, C::danger());
+    EXPECT_EQ(semi.size, 13.5);
+    EXPECT_FALSE(reg.height.has_value());
+}
+
+TEST_F(TextStyles, EveryWeightResolvesToTheKitFamilyNotAMachineFont)
+{
+    struct Case {
+        TextStyle style;
+        int weight;
+    } cases[] = {{T::reg(14), 400}, {T::semi(C::ink(), 14), 600}, {T::bold(14), 700}};
+    for (const Case &c : cases) {
+        const QFontInfo info(c.style.font);
+        EXPECT_EQ(info.family(), KitFonts::textFamily()) << c.weight;
+        EXPECT_EQ(info.weight(), c.weight);
+        EXPECT_EQ(c.style.font.family(), "Plex");
+    }
+    EXPECT_EQ(QFontInfo(QGuiApplication::font()).family(), KitFonts::textFamily());
+    EXPECT_EQ(QFontInfo(T::symbol(20, C::ink()).font).family(), "QelSymbols");
+}
+
+TEST_F(TextStyles, SizesAreLogicalPixels)
+{
+    for (const qreal size : {10.5, 14.0, 26.0})
+        EXPECT_NEAR(QFontInfo(T::reg(size).font).pixelSize(), size, 0.5) << size;
+}
+
+TEST_F(TextStyles, TheTextFamilyCoversArabicAndLatin)
+{
+    const QRawFont raw = QRawFont::fromFont(T::reg(14).font, QFontDatabase::Arabic);
+    for (const char16_t c : {u'A', u'z', u'0', u'\u0627', u'\u0628', u'\u0661', u'\u2014', u'\u2022', u'\u00B7'})
+        EXPECT_TRUE(raw.supportsCharacter(QChar(c))) << int(c);
+}
+
+TEST_F(TextStyles, EverySymbolTheProgramDrawsHasAGlyphInTheIconFont)
+{
+    const QRawFont raw = QRawFont::fromFont(T::symbol(24, C::ink()).font);
+    ASSERT_TRUE(raw.isValid());
+    for (const char32_t code : Sym::all)
+        EXPECT_TRUE(raw.supportsCharacter(uint(code))) << std::hex << uint(code);
+}
