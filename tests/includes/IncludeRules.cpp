@@ -42,6 +42,8 @@ bool isPublicPageHeader(const QString &file)
     return file.endsWith(QLatin1String("Page.h")) || file.endsWith(QLatin1String("Launch.h"));
 }
 
+bool isScreenState(const QString &file) { return file.endsWith(QLatin1String("State.h")); }
+
 // The screen a file of an area belongs to: the longest screen name of its
 // folder that begins its own name ("PosState.cpp" belongs to "Pos" when
 // "PosPage.h" is there); empty for a helper the whole area shares.
@@ -146,7 +148,8 @@ void IncludeRules::checkLayers(const Include &include, QStringList &broken) cons
 }
 
 // The screens' public headers and the files of the screens' layer they include,
-// however indirectly: a caller of the public header needs those too.
+// however indirectly (a caller of the public header needs those too), except a
+// screen's state: a screen's header holds its state, yet no other screen may use it.
 QSet<QString> IncludeRules::publicScreenFiles(const QList<Include> &all)
 {
     QHash<QString, QStringList> targets;
@@ -161,7 +164,7 @@ QSet<QString> IncludeRules::publicScreenFiles(const QList<Include> &all)
     QSet<QString> open;
     while (!queue.isEmpty()) {
         const QString file = queue.takeFirst();
-        if (open.contains(file))
+        if (open.contains(file) || isScreenState(file))
             continue;
         open.insert(file);
         queue << targets.value(file);
@@ -169,16 +172,25 @@ QSet<QString> IncludeRules::publicScreenFiles(const QList<Include> &all)
     return open;
 }
 
+// Whether `file` may use `target` of its own area: a state belongs to the
+// files named like it ("SerialDashState.h" to "SerialDashboardPage.cpp"), any
+// other file to the screen whose name begins its own, or to the whole area.
+bool IncludeRules::sameScreen(const QString &file, const QString &target) const
+{
+    const QString name = file.section('/', -1);
+    if (isScreenState(target))
+        return name.startsWith(target.section('/', -1).chopped(int(QStringLiteral("State.h").size())));
+    const QString owner = ownerPage(root_, target);
+    return owner.isEmpty() || owner == ownerPage(root_, file);
+}
+
 void IncludeRules::checkPages(const Include &include, const QSet<QString> &open, QStringList &broken) const
 {
     if (!include.target.startsWith(pagesFolder + '/') || open.contains(include.target))
         return;
-    const QString targetArea = pageArea(include.target);
-    const QString targetOwner = ownerPage(root_, include.target);
-    if (folderOf(include.from) == pagesFolder && pageArea(include.from) == targetArea) {
-        if (targetOwner.isEmpty() || targetOwner == ownerPage(root_, include.from))
-            return;
-    }
+    if (folderOf(include.from) == pagesFolder && pageArea(include.from) == pageArea(include.target)
+        && sameScreen(include.from, include.target))
+        return;
     if (!include.from.startsWith(pagesFolder + '/'))
         return;  // outside the screens the layer rules apply
     broken << include.from + ": #include \"" + include.written + "\" — another screen's state or private file; "

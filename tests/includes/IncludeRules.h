@@ -34,6 +34,7 @@ private:
     QList<Include> includes() const;
     QString resolve(const QString &from, const QString &written) const;
     void checkLayers(const Include &include, QStringList &broken) const;
+    bool sameScreen(const QString &file, const QString &target) const;
     static QSet<QString> publicScreenFiles(const QList<Include> &all);
     void checkPages(const Include &include, const QSet<QString> &open, QStringList &broken) const;
     QStringList cycles(const QList<Include> &all) const;

@@ -54,6 +54,9 @@ TEST(IncludeRules, TheLayersAsTheyAreMeantHold)
         {"ui/pages/sales/PosPage.h", {"\"ui/Grid.h\""}},
         {"ui/pages/sales/PosPage.cpp", {"\"PosPage.h\"", "\"PosState.h\"", "\"CartMath.h\""}},
         {"ui/pages/sales/PosState.h", {"\"data/Data.h\""}},
+        {"ui/pages/sales/PosDeskboardPage.h", {"\"PosDeskState.h\""}},
+        {"ui/pages/sales/PosDeskboardPage.cpp", {"\"PosDeskboardPage.h\"", "\"PosDeskState.h\""}},
+        {"ui/pages/sales/PosDeskState.h", {}},
         {"ui/pages/sales/CartMath.h", {}},
         {"ui/pages/sales/VoucherPage.h", {}},
         {"ui/pages/sales/VoucherPage.cpp", {"\"CartMath.h\"", "\"ui/pages/stock/SerialPage.h\""}},
@@ -115,14 +118,17 @@ TEST(IncludeRules, AScreenReachesAnotherOnlyThroughItsPublicHeader)
         {"another area's state", "ui/pages/stock/TransferPage.cpp", "\"ui/pages/sales/PosState.h\""},
         {"another screen's state in the same area", "ui/pages/sales/VoucherPage.cpp", "\"PosState.h\""},
         {"another area's shared helper", "ui/pages/stock/TransferPage.cpp", "\"ui/pages/sales/CartMath.h\""},
+        {"a state named shorter than its screen", "ui/pages/sales/VoucherPage.cpp", "\"PosDeskState.h\""},
     };
     for (const Case &c : cases) {
         const Tree tree{{c.file, {c.include}},
                         {"ui/pages/stock/TransferPage.h", {}},
                         {"ui/pages/sales/VoucherPage.h", {}},
-                        {"ui/pages/sales/PosPage.h", {}},
+                        {"ui/pages/sales/PosPage.h", {"\"ui/pages/sales/PosState.h\""}},
                         {"ui/pages/sales/PosState.h", {}},
-                        {"ui/pages/sales/CartMath.h", {}}};
+                        {"ui/pages/sales/CartMath.h", {}},
+                        {"ui/pages/sales/PosDeskboardPage.h", {"\"PosDeskState.h\""}},
+                        {"ui/pages/sales/PosDeskState.h", {}}};
         const QStringList broken = tree.broken();
         ASSERT_EQ(broken.size(), 1) << c.name << "\n" << joined(broken);
         EXPECT_THAT(broken[0].toStdString(), HasSubstr("another screen's state or private file")) << c.name;
