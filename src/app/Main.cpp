@@ -70,6 +70,7 @@ QCoro::Task<> Main::start()
     StartSteps::applyBuildNumber();
     StartSteps::installNetLogBase();
     StartSteps::installMessageHook();
+    StartSteps::installAccountPicker();
     co_await Scanner::init();
     SyncService::init();
     _host()(new RorodApp);

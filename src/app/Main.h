@@ -22,7 +22,7 @@ public:
     // One whole attempt to start; on failure the start-failure screen, whose
     // retry calls this again. Never fails.
     static QCoro::Task<> startApp();
-    // The thirteen steps, each awaited before the next; fails with whatever a step throws.
+    // The steps in their order, each awaited before the next; fails with whatever a step throws.
     static QCoro::Task<> start();
 
     static void resetForTest();

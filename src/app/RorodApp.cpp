@@ -4,10 +4,13 @@
 #include "ui/PageStack.h"
 #include "ui/QtTexts.h"
 #include "ui/widgets.h"
+#include "ui/pages/shell/LoginPage.h"
 #include "ui_kit/QelTheme.h"
 
 #include <QApplication>
 #include <QVBoxLayout>
+
+std::function<QWidget *()> RorodApp::loginPage = [] { return new LoginPage; };
 
 RorodApp::RorodApp() : stack_(new PageStack(this))
 {

@@ -18,9 +18,9 @@ public:
     PageStack *stack() const { return stack_; }
 
     // Makes the login page: the root's first page and the end of every return
-    // to login. The login screen is plugged in here; while this is empty the
-    // root starts with no page. Tests put a stand-in page of their own here.
-    static inline std::function<QWidget *()> loginPage;
+    // to login. It makes the login screen; while this is empty the root starts
+    // with no page. Tests put a stand-in page of their own here.
+    static std::function<QWidget *()> loginPage;
 
 private:
     void applyLanguage();

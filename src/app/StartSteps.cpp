@@ -11,8 +11,21 @@
 #include "sync/DocNote.h"
 #include "sync/SyncService.h"
 #include "sync/SyncTrace.h"
+#include "ui/AccountPick.h"
+#include "ui/pages/sales/AccountPickerPage.h"
 #include "ui/PageStack.h"
 #include "ui/widgets.h"
+
+namespace {
+
+QCoro::Task<std::optional<Picked>> pickWithThePicker(QPointer<QWidget> context, AccountPick::Request request)
+{
+    const AccountPickerState::Args args{request.kind, request.tp, request.scope, request.title, request.showScopes};
+    const std::optional<Picked> picked = co_await AccountPickerPage::pick(context, args);
+    co_return picked;
+}
+
+}
 
 void StartSteps::installHooks()
 {
@@ -36,6 +49,8 @@ void StartSteps::installNetLogBase()
 {
     NetLog::base = [] { return Api::isLocalMode() ? QStringLiteral("local") : QStringLiteral("cloud"); };
 }
+
+void StartSteps::installAccountPicker() { AccountPick::install(&pickWithThePicker); }
 
 void StartSteps::installMessageHook()
 {

@@ -20,6 +20,8 @@ public:
     // Shows the sync service's messages over the root page stack, and drops
     // them while there is none (before the root, or after a failed start).
     static void installMessageHook();
+    // Lets the pages outside the sales screens ask the account picker.
+    static void installAccountPicker();
     // Takes over the earlier app's data once, reports a run that did anything
     // in the sync log (and its error in the crash log), then reloads the settings.
     static QCoro::Task<> importEarlierApp();

@@ -5,7 +5,8 @@
 #include "runner/SingleInstance.h"
 #include "runner/WinPrintHost.h"
 
-#include <QApplication>
+#include "RorodApplication.h"
+#include "core/HeapTuning.h"
 
 #include <exception>
 #include <memory>
@@ -30,8 +31,9 @@ std::unique_ptr<AppWindow> openWindow()
 
 int QelRorod::Run(int argc, char **argv, const Start &start)
 {
+    HeapTuning::apply();
     WinPrintHost::PrepareProcess();
-    QApplication application(argc, argv);
+    RorodApplication application(argc, argv);
     // Qt has taken its own options out of argv by now.
     const QStringList arguments = ProgramArguments::FromArgv(argc, argv);
 
@@ -45,5 +47,5 @@ int QelRorod::Run(int argc, char **argv, const Start &start)
         return 1;
     QObject::connect(&instance, &SingleInstance::RaiseRequested, window.get(), &AppWindow::RestoreAndRaise);
     start(*window, arguments);
-    return QApplication::exec();
+    return RorodApplication::exec();
 }

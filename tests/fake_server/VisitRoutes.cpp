@@ -38,11 +38,14 @@ Answer myVisits(Call &call)
         const int status = v.value("VisStatus").toInt();
         rows.append(QJsonObject{{"VisID", v.value("VisID")},
                                 {"VisNo", v.value("VisNo")},
+                                {"CustName", v.value("CustName")},
+                                {"SiteName", v.value("SiteName")},
+                                {"DevName", v.value("DevName")},
+                                {"PlanDate", v.value("PlanDate")},
                                 {"Status", status},
                                 {"StatusText", statusText(status)},
                                 {"TypeText", QString::fromUtf8("صيانة دورية")},
-                                {"PlanWindow", v.value("PlanDate").toString() + " " + v.value("PlanFrom").toString()
-                                                   + "-" + v.value("PlanTo").toString()}});
+                                {"PlanWindow", v.value("PlanFrom").toString() + "-" + v.value("PlanTo").toString()}});
     }
     return ok({{"Rows", rows}});
 }

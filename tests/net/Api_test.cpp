@@ -168,6 +168,22 @@ TEST(ApiSettings, FirstUseMigratesTheSingleAddressOfEarlierVersions)
     EXPECT_EQ(Api::localUrl(), "http://10.0.0.5:8080");
 }
 
+TEST(ApiAddress, ChangesOfTheAnsweredAddressAreToldAndNothingElse)
+{
+    TempDataDir dir;
+    runTask(Settings::init());
+    QStringList told;
+    Api::addressChanged = [&told] { told << Api::baseUrl(); };
+    Api::setLocalUrl("10.0.0.5:8080");
+    Api::setMode("cloud");
+    EXPECT_TRUE(told.isEmpty()) << "the cloud address did not change";
+    Api::setMode("local");
+    Api::setLocalUrl("http://10.0.0.5:8080/");
+    Api::setLocalUrl("10.0.0.6");
+    Api::setMode("cloud");
+    EXPECT_EQ(told, QStringList({"http://10.0.0.5:8080", "http://10.0.0.6", Api::cloudUrl()}));
+}
+
 TEST_F(ApiTest, SignInKeepsTheSessionAndEveryRequestCarriesItWithLanguageAndBuild)
 {
     runTask(L::setLang("en"));

@@ -1,6 +1,7 @@
 #include "support/FakeClock.h"
 
 #include "core/Clock.h"
+#include "core/ClockTimer.h"
 
 namespace test_support {
 
@@ -16,6 +17,7 @@ void FakeClock::advance(std::chrono::milliseconds by)
 {
     now_ = now_.addMSecs(by.count());
     monotonic_ += by.count();
+    ClockTimer::pollAll();
 }
 
 void FakeClock::set(const QDateTime &at) { now_ = at; }

@@ -6,7 +6,8 @@
 namespace test_support {
 
 // Takes over the application's clock for its lifetime; time moves only when told.
-// advance() moves the wall clock and the monotonic one; set() only the wall clock.
+// advance() moves the wall clock and the monotonic one, then fires the clock
+// timers' ticks that came due; set() moves only the wall clock.
 class FakeClock {
 public:
     explicit FakeClock(QDateTime start = QDateTime(QDate(2026, 3, 14), QTime(9, 30)));

@@ -7,6 +7,7 @@
 #include "ui_kit/KitFonts.h"
 #include "ui_kit/QelTheme.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QLayout>
 #include <QWidget>
@@ -26,6 +27,9 @@ void useLook(const QString &lang, const QString &paletteId)
 QImage grabShot(QWidget *widget)
 {
     widget->ensurePolished();
+    // Inner layouts (a scrolled column, a card just opened) settle through posted requests.
+    for (int pass = 0; pass < 3; ++pass)
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     if (widget->layout())
         widget->layout()->activate();
     return widget->grab().toImage();

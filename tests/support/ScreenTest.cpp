@@ -26,7 +26,7 @@ public:
 
 namespace {
 
-// Stands in for the login page, which the root shows first, until the login screen exists.
+// Stands in for the login page, which the root shows first: the real one asks the server at once.
 QWidget *standInLogin()
 {
     auto *page = new RorodPage;
@@ -42,7 +42,7 @@ void ScreenTest::SetUp()
     PrefStore::write(QStringLiteral("AppLang"), QStringLiteral("en"));
     SyncService::connectivitySource = [this] {
         auto links = std::make_unique<Links>();
-        links_ = links.get();
+        links_.append(links.get());
         return links;
     };
     dialogs_ = std::make_shared<ScriptedDialogs>();
@@ -73,8 +73,9 @@ void ScreenTest::useLang(const QString &lang) { runTask(L::setLang(lang)); }
 
 void ScreenTest::linksChanged(const QStringList &kinds)
 {
-    if (links_)
-        links_->fire(kinds);
+    for (const QPointer<Links> &links : links_)
+        if (links)
+            links->fire(kinds);
 }
 
 Pending<QVariant> ScreenTest::open(QWidget *page) { return Pending<QVariant>(widgets::push(top(), page)); }

@@ -6,6 +6,7 @@
 #include "support/ScriptedDialogs.h"
 #include "support/Widgets.h"
 
+#include <QPointer>
 #include <QStringList>
 #include <memory>
 
@@ -19,8 +20,8 @@ namespace test_support {
 //   - the texts in English, and the real start sequence (Main::main: the
 //     kit's fonts, the error routes, the crash notice, every service) showing
 //     the real root (RorodApp) in a window of the program's size, offscreen;
-//     its first page is a stand-in login page ("login") until the login
-//     screen exists;
+//     its first page is a stand-in login page ("login"), so a screen's test
+//     sees no request of the login page's own (its tests open the real one);
 //   - signed in online as the demo company's "admin" through the services
 //     (the session set as the login page sets it);
 //   - the standard dialogs scripted: widgets::ask and the others are recorded
@@ -90,7 +91,8 @@ protected:
 
 private:
     class Links;
-    Links *links_ = nullptr;
+    // Every listener made so far (the sync service's, a login page's); gone ones drop out.
+    QList<QPointer<Links>> links_;
     std::shared_ptr<ScriptedDialogs> dialogs_;
 };
 

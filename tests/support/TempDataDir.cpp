@@ -25,6 +25,8 @@
 #include "session/AppSession.h"
 #include "sync/SyncService.h"
 #include "sync/SyncTrace.h"
+#include "ui/CatalogUi.h"
+#include "ui/AccountPick.h"
 #include "ui/Desk.h"
 #include "ui/Dialogs.h"
 #include "ui/ErrorNotice.h"
@@ -32,6 +34,9 @@
 #include "ui/PageStack.h"
 #include "ui/QtTexts.h"
 #include "ui/ThemeChoice.h"
+#include "ui/pages/shell/LoginPage.h"
+#include "ui/pages/shell/HomeScreens.h"
+#include "ui/pages/sales/PosState.h"
 #include "ui_kit/QelTheme.h"
 
 #include <QApplication>
@@ -70,6 +75,7 @@ void TempDataDir::resetServices()
     Settings::resetForTest();
     L::resetForTest();
     OrvaneMode::resetForTest();
+    AccountPick::resetForTest();
     ThemeChoice::resetForTest();
     Crash::resetForTest();
     Geo::resetForTest();
@@ -86,6 +92,8 @@ void TempDataDir::resetServices()
     Wedge::resetForTest();
     ScanTargets::resetForTest();
     Desk::resetForTest();
+    CatalogUi::resetForTest();
+    PosState::resetForTest();
     resetShell();
 }
 
@@ -98,6 +106,8 @@ void TempDataDir::resetShell()
     ErrorNotice::resetForTest();
     PageStack::resetForTest();
     RorodApp::loginPage = nullptr;
+    LoginPage::resetForTest();
+    HomeScreens::resetForTest();
     Dialogs::use(nullptr);
     QtTexts::resetForTest();
     QLocale::setDefault(QLocale::system());

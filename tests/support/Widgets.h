@@ -35,7 +35,7 @@ D *openDialog()
 
 // Clicks the shown widget of that name in its middle; false when none is shown.
 bool click(const QString &name);
-// Types the text into the shown widget of that name, as keys; false when none is shown.
+// Types the text into the shown widget of that name, as keys (letters of any script); false when none is shown.
 bool type(const QString &name, const QString &text);
 // Presses the key where the window's keyboard focus is (the window itself when nothing inside has it).
 void press(QWidget *window, Qt::Key key);

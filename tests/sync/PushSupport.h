@@ -4,29 +4,16 @@
 
 #include "data/LocalStore.h"
 #include "net/Json.h"
+#include "support/JsonBuild.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
-#include <initializer_list>
 #include <optional>
 
 namespace sync_test {
 
-inline JsonObjectPtr object(std::initializer_list<std::pair<QString, JsonValue>> entries)
-{
-    auto o = JsonObject::create();
-    for (const auto &[key, value] : entries)
-        o->insert(key, value);
-    return o;
-}
-
-inline JsonListPtr list(std::initializer_list<JsonValue> values)
-{
-    auto l = JsonList::create();
-    for (const JsonValue &v : values)
-        l->push_back(v);
-    return l;
-}
+using test_support::list;
+using test_support::object;
 
 // Operations queued as the data service queues them, and the server's own records of them:
 // each operation carries a tag by which the server's copy is found.

@@ -12,6 +12,7 @@
 
 #include <QAbstractButton>
 #include <QPainter>
+#include <QPalette>
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
@@ -73,6 +74,33 @@ TEST_F(DashKit, OnlyATappableCardReactsToATap)
     EXPECT_TRUE(test_support::waitUntil([&] { return test_support::grabShot(&host) != before; }))
         << "the press ripples";
     QTest::mouseRelease(tile, Qt::LeftButton, {}, QPoint(20, 20));
+}
+
+TEST_F(DashKit, ADisabledCardTakesNoTapAndShowsFadedOverItsOwnShadow)
+{
+    QWidget host;
+    host.setPalette(QPalette(C::bg()));
+    host.setAutoFillBackground(true);
+    auto *column = new QVBoxLayout(&host);
+    column->setContentsMargins(30, 30, 30, 30);
+    auto *tile = new CoatCard({.id = "tile", .tappable = true, .shadow = true});
+    tile->setFixedSize(200, 90);
+    column->addWidget(tile);
+    host.show();
+    QSignalSpy taps(tile, &CoatCard::tapped);
+    tile->setEnabled(false);
+    QTest::mouseClick(tile, Qt::LeftButton);
+    EXPECT_EQ(taps.size(), 0);
+    const QImage shot = test_support::grabShot(&host);
+    const QColor expected = C::over(C::coat(), CoatCard::fadedOpacity, C::bg());
+    // Low in the card, where the far shadow lies under it: the card's own fill still hides it.
+    const QColor seen = shot.pixelColor(tile->geometry().center() + QPoint(0, 30));
+    EXPECT_NEAR(seen.red(), expected.red(), 2);
+    EXPECT_NEAR(seen.green(), expected.green(), 2);
+    EXPECT_NEAR(seen.blue(), expected.blue(), 2);
+    tile->setEnabled(true);
+    QTest::mouseClick(tile, Qt::LeftButton);
+    EXPECT_EQ(taps.size(), 1);
 }
 
 TEST_F(DashKit, CatIconSizesItsSymbolFromTheBox)

@@ -1,6 +1,8 @@
 #include "data/CatalogIndex.h"
 
+#include "core/Slices.h"
 #include "data/ItemKeys.h"
+#include "data/LaterRelease.h"
 
 #include <algorithm>
 
@@ -30,11 +32,20 @@ CatalogIndex::CatalogIndex(const QList<PosItem> &items)
 {
     starts_.reserve(size_t(items.size()) + 1);
     text_.reserve(items.size() * 64);
-    for (const PosItem &item : items) {
-        starts_.push_back(text_.size());
-        text_ += ItemKeys::make(item);
-        text_ += itemEnd;
-    }
+    for (const PosItem &item : items)
+        _add(item);
+    _finish();
+}
+
+void CatalogIndex::_add(const PosItem &item)
+{
+    starts_.push_back(text_.size());
+    text_ += ItemKeys::make(item);
+    text_ += itemEnd;
+}
+
+void CatalogIndex::_finish()
+{
     starts_.push_back(text_.size());
     text_.squeeze();
 }
@@ -70,17 +81,50 @@ QList<qsizetype> CatalogIndex::find(const ItemMatcher &matcher) const
     return hits;
 }
 
-std::shared_ptr<const CatalogIndex> CatalogIndex::of(const QList<PosItem> &items)
+std::shared_ptr<const CatalogIndex> CatalogIndex::_held(const QList<PosItem> &items)
 {
-    auto &lists = held();
-    for (const Held &h : lists)
+    for (const Held &h : held())
         if (h.items.constData() == items.constData() && h.items.size() == items.size())
             return h.index;
-    auto index = std::make_shared<const CatalogIndex>(items);
-    if (int(lists.size()) == heldLists)
+    return nullptr;
+}
+
+void CatalogIndex::_hold(const QList<PosItem> &items, std::shared_ptr<const CatalogIndex> index)
+{
+    auto &lists = held();
+    if (int(lists.size()) == heldLists) {
+        LaterRelease::items(std::move(lists.front().items));
         lists.erase(lists.begin());
-    lists.push_back(Held{items, index});
+    }
+    lists.push_back(Held{items, std::move(index)});
+}
+
+std::shared_ptr<const CatalogIndex> CatalogIndex::of(const QList<PosItem> &items)
+{
+    if (auto index = _held(items))
+        return index;
+    auto index = std::make_shared<const CatalogIndex>(items);
+    _hold(items, index);
     return index;
+}
+
+QCoro::Task<> CatalogIndex::prepare(QList<PosItem> items)
+{
+    if (_held(items))
+        co_return;
+    std::shared_ptr<CatalogIndex> index(new CatalogIndex());
+    index->starts_.reserve(size_t(items.size()) + 1);
+    index->text_.reserve(items.size() * 64);
+    Slices slices;
+    for (const PosItem &item : std::as_const(items)) {
+        index->_add(item);
+        if (slices.spent())
+            co_await Slices::yield();
+    }
+    index->_finish();
+    // Another search may have made it meanwhile.
+    if (!_held(items))
+        _hold(items, std::move(index));
 }
 
 void CatalogIndex::resetForTest() { held().clear(); }

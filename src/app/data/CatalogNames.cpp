@@ -1,7 +1,16 @@
 #include "data/CatalogNames.h"
 
 #include "core/L.h"
+#include "core/Slices.h"
 #include "net/Api.h"
+
+bool CatalogNames::_arrange(const PosItem &item, const QString &lang)
+{
+    if (Api::namesArrangedFor(item.js, lang))
+        return false;
+    Api::rawNames(item.js, lang);
+    return true;
+}
 
 void CatalogNames::fit(const QList<PosItem> &items, Mark &mark)
 {
@@ -9,13 +18,26 @@ void CatalogNames::fit(const QList<PosItem> &items, Mark &mark)
     if (mark.lang == lang && mark.round == _round)
         return;
     bool reordered = false;
-    for (const PosItem &item : items) {
-        if (Api::namesArrangedFor(item.js, lang))
-            continue;
-        Api::rawNames(item.js, lang);
-        reordered = true;
-    }
+    for (const PosItem &item : items)
+        reordered = _arrange(item, lang) || reordered;
     if (reordered)
         ++_round;
     mark = Mark{lang, _round};
+}
+
+QCoro::Task<> CatalogNames::fitSliced(QList<PosItem> items, Mark *mark)
+{
+    const QString lang = L::lang();
+    if (mark->lang == lang && mark->round == _round)
+        co_return;
+    bool reordered = false;
+    Slices slices;
+    for (const PosItem &item : std::as_const(items)) {
+        reordered = _arrange(item, lang) || reordered;
+        if (slices.spent())
+            co_await Slices::yield();
+    }
+    if (reordered)
+        ++_round;
+    *mark = Mark{lang, _round};
 }

@@ -2,6 +2,8 @@
 
 #include "net/PosItem.h"
 
+#include <QCoro/QCoroTask>
+
 #include <QList>
 #include <QString>
 
@@ -17,8 +19,11 @@ public:
     };
 
     static void fit(const QList<PosItem> &items, Mark &mark);
+    // The same with turns of the event loop between slices; the mark must outlive the call.
+    static QCoro::Task<> fitSliced(QList<PosItem> items, Mark *mark);
 
 private:
+    static bool _arrange(const PosItem &item, const QString &lang);
     // Starts above a fresh mark's round, so every list is walked once; only ever grows, so a
     // mark kept anywhere can never look current by mistake.
     static inline quint64 _round = 1;

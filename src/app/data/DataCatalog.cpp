@@ -3,7 +3,9 @@
 
 #include "core/Clock.h"
 #include "data/CatalogIndex.h"
+#include "core/Slices.h"
 #include "data/ItemKeys.h"
+#include "data/LaterRelease.h"
 #include "net/Api.h"
 #include "net/ItemCatRow.h"
 #include "net/ReadShortfall.h"
@@ -57,41 +59,48 @@ JsonListPtr objectsOf(const QList<PosItem> &items)
 
 // Stored objects keep the name order of the language they were fetched in: a list that is
 // kept is put in order through its own mark when handed out, one read once through freshItemsOf.
-QList<PosItem> itemsOf(const JsonListPtr &list)
+// A long list is wrapped with turns of the event loop between slices.
+QCoro::Task<QList<PosItem>> itemsSliced(JsonListPtr list)
 {
     QList<PosItem> items;
     if (!list)
-        return items;
+        co_return items;
     items.reserve(qsizetype(list->size()));
-    for (const JsonValue &value : *list)
+    Slices slices;
+    for (const JsonValue &value : std::as_const(*list)) {
         if (value.isObject())
             items.append(PosItem(Js(value.object())));
-    return items;
+        if (slices.spent())
+            co_await Slices::yield();
+    }
+    co_return items;
 }
 
-QList<PosItem> freshItemsOf(const JsonListPtr &list)
+QCoro::Task<QList<PosItem>> freshItemsOf(JsonListPtr list)
 {
-    QList<PosItem> items = itemsOf(list);
+    const QList<PosItem> items = co_await itemsSliced(list);
     CatalogNames::Mark once;
-    CatalogNames::fit(items, once);
-    return items;
+    co_await CatalogNames::fitSliced(items, &once);
+    co_return items;
 }
 
 // The same stored list read again gives the same items, so its search index is reused.
-QList<PosItem> storedItemsOf(const JsonListPtr &list)
+QCoro::Task<QList<PosItem>> storedItemsOf(JsonListPtr list)
 {
     static std::weak_ptr<JsonList> lastList;
     static QList<PosItem> lastItems;
     static CatalogNames::Mark lastNames;
     if (!list)
-        return {};
+        co_return QList<PosItem>();
     if (lastList.lock() != list) {
-        lastItems = itemsOf(list);
+        QList<PosItem> made = co_await itemsSliced(list);
+        LaterRelease::items(std::exchange(lastItems, std::move(made)));
         lastList = list;
         lastNames = {};
     }
-    CatalogNames::fit(lastItems, lastNames);
-    return lastItems;
+    co_await CatalogNames::fitSliced(lastItems, &lastNames);
+    const QList<PosItem> items = lastItems;
+    co_return items;
 }
 
 QList<PosItem> filtered(const QList<PosItem> &items, const ItemMatcher &matcher, qint64 category,
@@ -113,6 +122,15 @@ QList<PosItem> filtered(const QList<PosItem> &items, const ItemMatcher &matcher,
         if (inCategory(items[hit]))
             out.append(items[hit]);
     return out;
+}
+
+// The first search of a list makes its index between turns of the event loop.
+QCoro::Task<QList<PosItem>> searched(QList<PosItem> items, ItemMatcher matcher, qint64 category,
+                                     std::optional<Data::ItemCats> cats)
+{
+    if (!matcher.acceptsAll())
+        co_await CatalogIndex::prepare(items);
+    co_return filtered(items, matcher, category, cats);
 }
 
 QSet<qint64> idsOf(const QList<PosItem> &items)
@@ -144,7 +162,10 @@ const QString &Data::_itemKey(const PosItem &item) { return ItemKeys::of(item); 
 
 void Data::_keepHot(Items items)
 {
-    _catalogHot = std::move(items);
+    if (_catalogHot)
+        LaterRelease::items(std::exchange(*_catalogHot, std::move(items)));
+    else
+        _catalogHot = std::move(items);
     _catalogHotNames = {};
 }
 
@@ -170,7 +191,7 @@ QCoro::Task<std::optional<Data::Items>> Data::_cachedCatalog(qint64 storeId, qin
     const JsonListPtr cached = co_await LocalStore::getList(k(catalogRow(storeId, branch, 0)));
     if (!cached)
         co_return std::nullopt;
-    co_return freshItemsOf(cached);
+    co_return co_await freshItemsOf(cached);
 }
 
 QCoro::Task<Data::Items> Data::fetchFullCatalog(qint64 storeId, qint64 branch, std::optional<QString> stamp,
@@ -219,7 +240,9 @@ QCoro::Task<Data::Items> Data::_catalogHotGet(qint64 storeId, qint64 branch, boo
             }
             const JsonListPtr cached = co_await LocalStore::getList(k(catalogRow(storeId, branch, 0)));
             if (cached && !cached->empty()) {
-                _keepHot(itemsOf(cached));
+                const Items stored = co_await itemsSliced(cached);
+                co_await CatalogNames::fitSliced(stored, &_catalogHotNames);
+                _keepHot(stored);
                 _catalogHotKey = key;
                 _catalogHotStamp = *stamp;
                 _catalogHotUtc = Clock::utcNow();
@@ -246,7 +269,7 @@ QCoro::Task<Data::Items> Data::posCatalog(QString term, qint64 category, qint64 
                 cats = co_await itemCatsMap();
             if (!term.isEmpty()) {
                 if (category == 0 || cats) {
-                    Items found = filtered(items, itemMatcher(term), category, cats);
+                    Items found = co_await searched(items, itemMatcher(term), category, cats);
                     if (!found.isEmpty())
                         co_return found;
                 }
@@ -266,25 +289,25 @@ QCoro::Task<Data::Items> Data::posCatalog(QString term, qint64 category, qint64 
 
     std::optional<Items> rows;
     if (const JsonListPtr cached = co_await LocalStore::getList(k(catalogRow(storeId, branch, 0))))
-        rows = storedItemsOf(cached);
+        rows = co_await storedItemsOf(cached);
     if (rows && category != 0) {
         const std::optional<ItemCats> cats = co_await itemCatsMap();
         if (cats)
             rows = filtered(*rows, itemMatcher(QString()), category, cats);
         else if (const JsonListPtr perCategory = co_await LocalStore::getList(k(catalogRow(storeId, branch, category))))
-            rows = freshItemsOf(perCategory);
+            rows = co_await freshItemsOf(perCategory);
         else
             rows.reset();
     }
     if (!rows) {
         if (const JsonListPtr perCategory = co_await LocalStore::getList(k(catalogRow(storeId, branch, category))))
-            rows = freshItemsOf(perCategory);
+            rows = co_await freshItemsOf(perCategory);
     }
     if (!rows)
         throw OfflineDataMissing(L::t(QStringLiteral("svc.items")));
     if (term.isEmpty())
         co_return *rows;
-    Items found = filtered(*rows, itemMatcher(term), 0, std::nullopt);
+    Items found = co_await searched(*rows, itemMatcher(term), 0, std::nullopt);
     if (!found.isEmpty())
         co_return found;
     const UnitCodes table = co_await unitCodesMap();

@@ -4,6 +4,7 @@
 #include "core/Clock.h"
 #include "data/CatalogIndex.h"
 #include "data/ItemKeys.h"
+#include "data/LaterRelease.h"
 #include "data/OnlineOnly.h"
 #include "net/Api.h"
 #include "net/LedgerResponse.h"
@@ -73,6 +74,7 @@ void Data::resetForTest()
     _catalogHotStamp.clear();
     _catalogStale = false;
     _catalogHot.reset();
+    LaterRelease::resetForTest();
     _catalogHotNames = {};
     CatalogIndex::resetForTest();
     ItemKeys::resetForTest();

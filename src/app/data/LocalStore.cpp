@@ -7,6 +7,8 @@
 #include "data/SqlTxn.h"
 #include "data/StoreGate.h"
 #include "data/Ticks.h"
+#include "core/Slices.h"
+#include "data/ChunkWriters.h"
 #include "net/Json.h"
 
 namespace {
@@ -56,6 +58,10 @@ void removeOp(SqlConn &conn, qint64 id)
 }
 
 const QByteArray chunkHead = QByteArrayLiteral("{\"__chunks\":");
+
+constexpr qint64 writeSliceMs = 25;
+// Freeing a chunk walks its overflow pages; the slices are longer so fewer commits wait for the disk.
+constexpr qint64 dropSliceMs = 40;
 
 void writeRow(SqlConn &conn, const QString &key, QByteArrayView json)
 {
@@ -116,13 +122,18 @@ QPair<QString, QString> prefixRange(const QString &prefix)
     return {prefix, end};
 }
 
-void dropOtherGenerations(SqlConn &conn, const QString &key, qint64 generation)
+// The chunk rows of the key that belong to another generation than the one kept.
+QStringList otherGenerations(SqlConn &conn, const QString &key, qint64 generation)
 {
     const auto all = prefixRange(key + '#');
     const auto kept = prefixRange(key + '#' + QString::number(generation) + '#');
-    conn.prepare(R"(DELETE FROM "KvRow" WHERE "Key" >= ? AND "Key" < ? AND NOT ("Key" >= ? AND "Key" < ?))")
-        .bindAll({all.first, all.second, kept.first, kept.second})
-        .run();
+    SqlStmt stmt = conn.prepare(
+        R"(SELECT "Key" FROM "KvRow" WHERE "Key" >= ? AND "Key" < ? AND NOT ("Key" >= ? AND "Key" < ?))");
+    stmt.bindAll({all.first, all.second, kept.first, kept.second});
+    QStringList keys;
+    while (stmt.step())
+        keys << stmt.text("Key");
+    return keys;
 }
 
 QString likeEscaped(const QString &text)
@@ -132,38 +143,65 @@ QString likeEscaped(const QString &text)
     return out;
 }
 
-JsonListPtr readChunks(SqlConn &conn, const QString &key, qint64 count, qint64 generation)
+// The texts of a stored list, none when there is no list under the key. Writes of the key
+// wait meanwhile (ChunkWriters), so every chunk read belongs to the generation of the head.
+QCoro::Task<std::optional<QList<QByteArray>>> readListTexts(std::shared_ptr<LocalDb> d, QString key)
 {
-    auto items = JsonList::create();
+    const QByteArray text = readRow(d->conn(), key);
+    if (text.isEmpty())
+        co_return std::nullopt;
+    if (!text.startsWith(chunkHead))
+        co_return QList<QByteArray>{text};
+    const std::optional<JsonValue> head = decode(text);
+    const qint64 count = head ? wholeMember(*head, "__chunks", -1) : -1;
+    if (count < 0)
+        co_return std::nullopt;
+    const qint64 generation = wholeMember(*head, "g", 0);
+    QList<QByteArray> texts;
+    Slices slices;
     for (qint64 i = 0; i < count; ++i) {
-        const QByteArray text = readRow(conn, chunkKey(key, generation, i));
-        const std::optional<JsonValue> chunk = text.isEmpty() ? std::nullopt : decode(text);
-        if (!chunk || !chunk->isList())
-            return nullptr;
-        const JsonList &part = *chunk->list();
-        items->insert(items->end(), part.begin(), part.end());
+        texts << readRow(d->conn(), chunkKey(key, generation, i));
+        if (texts.last().isEmpty())
+            co_return std::nullopt;
+        if (slices.spent())
+            co_await Slices::yield();
     }
-    return items;
+    co_return texts;
 }
 
-JsonListPtr readList(SqlConn &conn, const QString &key)
+// Decodes the texts one by one, handing the event loop a turn whenever a slice is spent.
+QCoro::Task<JsonListPtr> decodeList(QList<QByteArray> texts)
 {
-    const QByteArray text = readRow(conn, key);
-    if (text.isEmpty())
-        return nullptr;
-    const std::optional<JsonValue> value = decode(text);
-    if (!value)
-        return nullptr;
-    if (!text.startsWith(chunkHead))
-        return value->isList() ? std::make_shared<JsonList>(*value->list()) : nullptr;
-    const qint64 count = wholeMember(*value, "__chunks", -1);
-    if (count < 0)
-        return nullptr;
-    try {
-        return readChunks(conn, key, count, wholeMember(*value, "g", 0));
-    } catch (const SqliteError &) {
-        return nullptr;
+    auto items = JsonList::create();
+    Slices slices;
+    for (const QByteArray &text : std::as_const(texts)) {
+        const std::optional<JsonValue> part = decode(text);
+        if (!part || !part->isList())
+            co_return JsonListPtr();
+        const JsonList &values = *part->list();
+        if (texts.size() == 1)
+            co_return std::make_shared<JsonList>(values);
+        items->insert(items->end(), values.begin(), values.end());
+        if (slices.spent())
+            co_await Slices::yield();
     }
+    co_return items;
+}
+
+// Encodes the chunks of a list, with turns of the event loop between them.
+QCoro::Task<QList<QByteArray>> encodeChunks(JsonListPtr list)
+{
+    QList<QByteArray> texts;
+    Slices slices;
+    const JsonList &items = *list;
+    for (size_t start = 0; start < items.size(); start += LocalStore::chunkSize) {
+        const size_t end = std::min(items.size(), start + LocalStore::chunkSize);
+        auto chunk = std::make_shared<JsonList>(items.begin() + qsizetype(start), items.begin() + qsizetype(end));
+        texts << Json::encode(JsonValue(std::move(chunk)));
+        if (slices.spent())
+            co_await Slices::yield();
+    }
+    co_return texts;
 }
 
 }
@@ -238,6 +276,12 @@ QHash<QString, JsonValue> &LocalStore::hotMap()
     return map;
 }
 
+quint64 &LocalStore::writes()
+{
+    static quint64 count = 0;
+    return count;
+}
+
 QHash<QString, QByteArray> &LocalStore::writtenMap()
 {
     static QHash<QString, QByteArray> map;
@@ -270,6 +314,7 @@ bool fitsWrittenMap(const QByteArray &utf8)
 QCoro::Task<> LocalStore::set(QString key, JsonValue value, bool hot)
 {
     auto d = co_await db();
+    ++writes();
     remember(key, value, hot);
     const QByteArray text = Json::encode(value);
     const auto known = writtenMap().constFind(key);
@@ -312,42 +357,115 @@ QCoro::Task<std::optional<QString>> LocalStore::getString(QString key, bool hot)
     co_return value.text();
 }
 
-// The head and the new chunks become visible together at the commit; the old
-// generation goes only afterwards, so a reader sees one whole list or the other.
+// The new generation's chunks are written first, in transactions of their own between turns
+// of the event loop; nothing reads them until the head row names their generation. The head
+// and the rows of `also` follow in one transaction, so a reader sees one whole list or the other.
+// Writes of one key take turns in the order they were asked for, so two refreshes never fill
+// the same generation and the later one stays.
 QCoro::Task<> LocalStore::setChunked(QString key, JsonListPtr list, Rows also, bool hot)
 {
-    auto d = co_await db();
-    SqlConn &conn = d->conn();
-    writtenMap().remove(key);
-    const qint64 generation = nextGeneration(conn, key);
     if (!list)
         list = JsonList::create();
-    const JsonList &items = *list;
-    qsizetype chunks = 0;
+    co_await ChunkWriters::take(key);
+    std::exception_ptr failure;
+    QList<QByteArray> texts;
     try {
-        SqlTxn txn(conn);
-        for (size_t start = 0; start < items.size(); start += chunkSize, ++chunks) {
-            const size_t end = std::min(items.size(), start + chunkSize);
-            auto chunk = std::make_shared<JsonList>(items.begin() + qsizetype(start), items.begin() + qsizetype(end));
-            writeRow(conn, chunkKey(key, generation, chunks), Json::encode(JsonValue(std::move(chunk))));
-        }
-        writeRow(conn, key, chunkHead + QByteArray::number(chunks) + ",\"g\":" + QByteArray::number(generation) + '}');
-        for (const auto &[alsoKey, value] : also)
-            writeRow(conn, alsoKey, Json::encode(value));
-        txn.commit();
+        texts = co_await encodeChunks(list);
+        co_await _writeChunked(key, texts, also);
     } catch (...) {
-        hotMap().remove(key);
-        throw;
+        failure = std::current_exception();
     }
+    ChunkWriters::give(key);
+    if (failure) {
+        hotMap().remove(key);
+        std::rethrow_exception(failure);
+    }
+    ++writes();
     remember(key, JsonValue(list), hot);
     for (const auto &[alsoKey, value] : also) {
         writtenMap().remove(alsoKey);
         remember(alsoKey, value, true);
     }
+}
+
+namespace {
+
+// A write that fails part way takes back the chunks it wrote, when the file still lets it.
+void dropGeneration(SqlConn &conn, const QString &key, qint64 generation)
+{
+    const auto rows = prefixRange(key + '#' + QString::number(generation) + '#');
     try {
-        dropOtherGenerations(conn, key, generation);
+        conn.prepare(R"(DELETE FROM "KvRow" WHERE "Key" >= ? AND "Key" < ?)").bindAll({rows.first, rows.second}).run();
+    } catch (const SqliteError &) {
+        // The next write of the list takes the same generation and replaces them.
+    }
+}
+
+}
+
+QCoro::Task<> LocalStore::_writeChunked(QString key, QList<QByteArray> texts, Rows also)
+{
+    auto d = co_await db();
+    writtenMap().remove(key);
+    const qint64 generation = nextGeneration(d->conn(), key);
+    std::exception_ptr failure;
+    try {
+        co_await _writeGeneration(d, key, generation, texts, also);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        dropGeneration(d->conn(), key, generation);
+        std::rethrow_exception(failure);
+    }
+    try {
+        co_await _dropStale(d, key, generation);
     } catch (const SqliteError &) {
         // The stale chunks stay until the next write of this list.
+    }
+}
+
+QCoro::Task<> LocalStore::_writeGeneration(std::shared_ptr<LocalDb> d, QString key, qint64 generation,
+                                           QList<QByteArray> texts, Rows also)
+{
+    // Each commit waits for the disk, so the writes of one transaction fill a longer slice.
+    Slices slices(writeSliceMs);
+    for (qsizetype next = 0; next < texts.size();) {
+        SqlConn &conn = d->conn();
+        SqlTxn txn(conn);
+        do {
+            writeRow(conn, chunkKey(key, generation, next), texts[next]);
+            ++next;
+        } while (next < texts.size() && !slices.spent());
+        txn.commit();
+        if (next < texts.size())
+            co_await Slices::yield();
+    }
+    SqlConn &conn = d->conn();
+    SqlTxn txn(conn);
+    writeRow(conn, key,
+             chunkHead + QByteArray::number(texts.size()) + ",\"g\":" + QByteArray::number(generation) + '}');
+    for (const auto &[alsoKey, value] : also)
+        writeRow(conn, alsoKey, Json::encode(value));
+    txn.commit();
+}
+
+// Nothing reads the old generation once the head names the new one, so its rows go in
+// slices of their own.
+QCoro::Task<> LocalStore::_dropStale(std::shared_ptr<LocalDb> d, QString key, qint64 generation)
+{
+    const QStringList stale = otherGenerations(d->conn(), key, generation);
+    Slices slices(dropSliceMs);
+    for (qsizetype next = 0; next < stale.size();) {
+        SqlConn &conn = d->conn();
+        SqlTxn txn(conn);
+        do {
+            conn.prepare(R"(DELETE FROM "KvRow" WHERE "Key" = ?)").bindAll({stale[next]}).run();
+            ++next;
+        } while (next < stale.size() && !slices.spent());
+        txn.commit();
+        if (next < stale.size())
+            co_await Slices::yield();
     }
 }
 
@@ -361,8 +479,20 @@ QCoro::Task<JsonListPtr> LocalStore::getList(QString key, bool hot)
         if (it != hotMap().constEnd() && it->isList())
             co_return it->list();
     }
-    JsonListPtr list = readList(d->conn(), key);
-    if (hot && list)
+    co_await ChunkWriters::take(key);
+    std::optional<QList<QByteArray>> texts;
+    try {
+        texts = co_await readListTexts(d, key);
+    } catch (const SqliteError &) {
+        // A list that cannot be read counts as none.
+    }
+    ChunkWriters::give(key);
+    if (!texts)
+        co_return JsonListPtr();
+    const quint64 writesBefore = writes();
+    JsonListPtr list = co_await decodeList(*texts);
+    // A write while the texts were decoded holds newer rows: this copy is not kept.
+    if (hot && list && writes() == writesBefore)
         hotMap().insert(key, JsonValue(list));
     co_return list;
 }
@@ -505,6 +635,16 @@ QCoro::Task<> LocalStore::deleteOp(qint64 id)
     txn.commit();
 }
 
+QCoro::Task<> LocalStore::deleteOps(QList<qint64> ids)
+{
+    auto d = co_await db();
+    SqlConn &conn = d->conn();
+    SqlTxn txn(conn);
+    for (const qint64 id : ids)
+        removeOp(conn, id);
+    txn.commit();
+}
+
 QCoro::Task<> LocalStore::deleteOpAnd(qint64 id, QString key, JsonObjectPtr object)
 {
     auto d = co_await db();
@@ -565,4 +705,5 @@ void LocalStore::resetForTest()
 {
     close();
     gate().reset();
+    ChunkWriters::resetForTest();
 }

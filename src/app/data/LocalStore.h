@@ -38,8 +38,8 @@ public:
     // The value kept in memory for the key, or null; never reads the database.
     static JsonValue peek(const QString &key);
 
-    // Stores the list in chunks of at most 300 items under a head row, and the
-    // rows of `also`, all in one transaction.
+    // Stores the list in chunks of at most 300 items under a head row; the head and
+    // the rows of `also` become visible together, once every chunk is written.
     using Rows = QList<QPair<QString, JsonValue>>;
     static QCoro::Task<> setChunked(QString key, JsonListPtr list, Rows also = {}, bool hot = true);
     static QCoro::Task<JsonListPtr> getList(QString key, bool hot = true);
@@ -71,6 +71,8 @@ public:
     using PayloadRewrite = std::function<std::optional<QString>(const QString &payloadJson)>;
     static QCoro::Task<> deleteOpRewriting(qint64 id, QString scope, PayloadRewrite rewrite);
     static QCoro::Task<> deleteOp(qint64 id);
+    // Removes all of them in one transaction: a document and what it depends on go together or not at all.
+    static QCoro::Task<> deleteOps(QList<qint64> ids);
     // Removes a sent operation and writes the cache row of `key` in one step.
     static QCoro::Task<> deleteOpAnd(qint64 id, QString key, JsonObjectPtr object);
 
@@ -87,5 +89,12 @@ private:
     static void checkOpened(LocalDb &db);
     static QHash<QString, JsonValue> &hotMap();
     static QHash<QString, QByteArray> &writtenMap();
+    // Counts the writes of cache rows, so a read that decoded across turns of the event
+    // loop can tell whether its copy may still be kept in memory.
+    static quint64 &writes();
+    static QCoro::Task<> _writeChunked(QString key, QList<QByteArray> texts, Rows also);
+    static QCoro::Task<> _writeGeneration(std::shared_ptr<LocalDb> d, QString key, qint64 generation,
+                                          QList<QByteArray> texts, Rows also);
+    static QCoro::Task<> _dropStale(std::shared_ptr<LocalDb> d, QString key, qint64 generation);
     static void remember(const QString &key, const JsonValue &value, bool hot);
 };

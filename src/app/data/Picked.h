@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMetaType>
 #include <QString>
 
 #include <optional>
@@ -13,5 +14,14 @@ struct Picked {
     std::optional<QString> email;
     double balance = 0.0;
 
+    Picked withBalance(double value) const
+    {
+        Picked copy = *this;
+        copy.balance = value;
+        return copy;
+    }
+
     friend bool operator==(const Picked &, const Picked &) = default;
 };
+
+Q_DECLARE_METATYPE(Picked)

@@ -94,6 +94,12 @@ std::optional<std::chrono::milliseconds> &defaultLimit()
     return limit;
 }
 
+std::optional<QString> &cloudOverride()
+{
+    static std::optional<QString> url;
+    return url;
+}
+
 bool &migrated()
 {
     static bool done = false;
@@ -146,7 +152,7 @@ QCoro::Task<> runHeal(std::shared_ptr<_Heal> heal)
 
 }
 
-QString Api::cloudUrl() { return CloudUrl::text(); }
+QString Api::cloudUrl() { return cloudOverride().value_or(CloudUrl::text()); }
 
 void Api::_ensureModeMigrated()
 {
@@ -178,12 +184,25 @@ bool Api::isLocalMode() { return mode() == QLatin1String("local"); }
 
 QString Api::localUrl() { return withoutTrailingSlashes(storedText(localUrlKey)); }
 
-void Api::setLocalUrl(const QString &url) { PrefStore::write(localUrlKey, cleanUrl(url)); }
+void Api::setLocalUrl(const QString &url)
+{
+    const QString before = baseUrl();
+    PrefStore::write(localUrlKey, cleanUrl(url));
+    _tellIfAddressChanged(before);
+}
 
 void Api::setMode(const QString &m)
 {
     _ensureModeMigrated();
+    const QString before = baseUrl();
     PrefStore::write(connModeKey, m == QLatin1String("local") ? QStringLiteral("local") : QStringLiteral("cloud"));
+    _tellIfAddressChanged(before);
+}
+
+void Api::_tellIfAddressChanged(const QString &before)
+{
+    if (addressChanged && baseUrl() != before)
+        addressChanged();
 }
 
 QString Api::cleanUrl(const QString &text)
@@ -399,6 +418,8 @@ void Api::setRetryPauseForTest(Pause pause) { retryPause() = pause ? pause : &ti
 
 void Api::setDefaultTimeoutForTest(std::optional<std::chrono::milliseconds> limit) { defaultLimit() = limit; }
 
+void Api::setCloudUrlForTest(std::optional<QString> url) { cloudOverride() = std::move(url); }
+
 void Api::resetForTest()
 {
     transportSlot().reset();
@@ -406,9 +427,11 @@ void Api::resetForTest()
     lastBase().reset();
     runningHeal().reset();
     reloginHook = nullptr;
+    addressChanged = nullptr;
     buildNumber.clear();
     retryPause() = &timerPause;
     defaultLimit().reset();
+    cloudOverride().reset();
 }
 
 #include "Api.moc"

@@ -31,6 +31,9 @@ public:
     static inline std::function<QCoro::Task<bool>()> reloginHook;
     // Set once at start to the note rule of document payloads (DocNote::capPayload).
     static inline void (*capNotes)(JsonObject &payload) = nullptr;
+    // Told after the connection mode or the local address changed what
+    // baseUrl() answers.
+    static inline std::function<void()> addressChanged;
 
     // The hosted server: a value of the build.
     static QString cloudUrl();
@@ -186,9 +189,12 @@ public:
     static void setRetryPauseForTest(Pause pause);
     // Replaces the 60 s limit of calls that name none, so tests can meet a time-out quickly.
     static void setDefaultTimeoutForTest(std::optional<std::chrono::milliseconds> limit);
+    // Points the cloud mode at a server of the test's own; none restores the built-in address.
+    static void setCloudUrlForTest(std::optional<QString> url);
     static void resetForTest();
 
 private:
     static void _ensureModeMigrated();
+    static void _tellIfAddressChanged(const QString &before);
     static QCoro::Task<bool> _heal();
 };

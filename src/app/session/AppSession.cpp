@@ -66,6 +66,8 @@ void AppSession::resetForTest() { _state() = _State(); }
 
 QString AppSession::scopeOf(const QString &slug, const QString &user) { return (slug + u':' + user).toLower(); }
 
+QString AppSession::snapshotKeyOf(const QString &scope) { return scope + QStringLiteral(":login-snapshot"); }
+
 bool AppSession::hasSession() { return current() && current()->ok(); }
 
 bool AppSession::onlineOnly() { return hasSession() && user().workMode() == 1; }
@@ -83,6 +85,7 @@ QString AppSession::branchNameOf(qint64 id)
     }
     return QString();
 }
+
 
 qint64 AppSession::clampBranch(qint64 branch)
 {

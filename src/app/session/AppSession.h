@@ -32,6 +32,8 @@ public:
     static void signOut();
 
     static QString scopeOf(const QString &slug, const QString &user);
+    // The local store's row holding the scope's last sign-in answer, for the offline sign-in.
+    static QString snapshotKeyOf(const QString &scope);
     static bool hasSession();
     static bool onlineOnly();
 

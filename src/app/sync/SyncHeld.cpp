@@ -44,6 +44,18 @@ bool sameCustomer(const PartyRow &row, const Card &card)
 
 QCoro::Task<> refetchCustomers() { co_await Data::customers(); }
 
+// Whether the payload holds one of the ids where the push would replace it.
+bool carries(const QString &payloadJson, const SyncService::IdMap &ids)
+{
+    try {
+        const JsonValue payload = Json::parse(payloadJson.toUtf8());
+        // An identity map finds the places on a copy that is thrown away.
+        return payload.isObject() && SyncService::remapTempIds(*payload.object(), ids).changed;
+    } catch (const JsonFormatError &) {
+        return false;
+    }
+}
+
 QCoro::Task<std::optional<PendingOp>> heldCustomer(qint64 id)
 {
     std::optional<PendingOp> op = co_await LocalStore::pendingOp(id);
@@ -105,4 +117,19 @@ QCoro::Task<> SyncService::takeHeldCustomer(qint64 id, PartyRow match)
         // The device's list learns the real ids at its next read.
     }
     co_await refreshPending();
+}
+
+QCoro::Task<QList<qint64>> SyncService::queuedForCustomer(qint64 id)
+{
+    const std::optional<PendingOp> customer = co_await LocalStore::pendingOp(id);
+    QList<qint64> found;
+    if (!customer || customer->kind != u"customer")
+        co_return found;
+    const qint64 account = -id - 1000000, item = -id - 2000000;
+    const IdMap ids{{account, account}, {item, item}};
+    const QList<PendingOp> queue = co_await LocalStore::pending(customer->scope);
+    for (const PendingOp &op : queue)
+        if (op.id != id && carries(op.payloadJson, ids))
+            found.append(op.id);
+    co_return found;
 }

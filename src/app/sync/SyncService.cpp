@@ -135,6 +135,13 @@ void SyncService::_dataFault(std::exception_ptr error, const StackTrace &stack)
     Crash::report(error, QStringLiteral("Outbox"), stack.text());
 }
 
+std::unique_ptr<ConnectivitySource> SyncService::newConnectivitySource()
+{
+    if (connectivitySource)
+        return connectivitySource();
+    return std::make_unique<QtConnectivity>();
+}
+
 void SyncService::init()
 {
     SyncTrace::autoEnabled = [] { return autoEnabled(); };
@@ -143,8 +150,7 @@ void SyncService::init()
     DataRepair::waitForSyncIdle = &SyncService::_whenIdle;
     try {
         netSub_.reset();
-        std::unique_ptr<ConnectivitySource> source =
-            connectivitySource ? connectivitySource() : std::make_unique<QtConnectivity>();
+        std::unique_ptr<ConnectivitySource> source = newConnectivitySource();
         QObject::connect(source.get(), &ConnectivitySource::changed, source.get(), [](const QStringList &kinds) {
             Crash::run(_onConnectivity(kinds), QStringLiteral("SyncService.ConnectivityChanged"));
         });
@@ -279,7 +285,7 @@ QCoro::Task<bool> SyncService::silentRelogin()
         }
         AppSession::signIn(*answer, cred->slug, cred->userName, AppSession::offline());
         try {
-            co_await LocalStore::set(scope + QStringLiteral(":login-snapshot"), JsonValue(answer->toJson()));
+            co_await LocalStore::set(AppSession::snapshotKeyOf(scope), JsonValue(answer->toJson()));
         } catch (...) {
             // The server session is back either way; only the offline sign-in keeps the older answer.
             say(QStringLiteral("إعادة الدخول: تعذّر حفظ لقطة الدخول: ") + Crash::describe(std::current_exception()));

@@ -50,6 +50,8 @@ public:
     static Pinger &changed();
     // Makes the connectivity listener; tests put their own source here before init().
     static inline std::function<std::unique_ptr<ConnectivitySource>()> connectivitySource;
+    // A listener of link changes from that factory, else from the platform; not started yet.
+    static std::unique_ptr<ConnectivitySource> newConnectivitySource();
 
     // Called once at start: the sync log's hooks, the re-login hook, the connectivity listener.
     static void init();
@@ -70,6 +72,9 @@ public:
     // The user took that customer: the held one counts as sent under its ids, and the
     // documents queued for it carry them from now on and go with the next push.
     static QCoro::Task<> takeHeldCustomer(qint64 id, PartyRow match);
+    // The other operations of the scope made for a new customer that is itself still queued:
+    // those carrying its temporary ids, which cannot go without it. Nothing for any other kind.
+    static QCoro::Task<QList<qint64>> queuedForCustomer(qint64 id);
     // Temporary customer ids (below -899,999) to the ids the server gave: every key at the
     // top of the payload, only id-like keys inside nested objects.
     using IdMap = QHash<qint64, qint64>;

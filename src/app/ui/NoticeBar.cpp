@@ -11,6 +11,7 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QTimer>
 
 namespace {
 
@@ -32,12 +33,14 @@ NoticeBar::NoticeBar(const QString &id, const QString &text, const QString &acti
     row->setSpacing(12);
     text_ = new TextBlock(text, [] { return T::reg(14, C::white()); }, this);
     row->addWidget(text_, 1);
-    auto *press = new SoftButton(action, id + ".action", SoftButton::Look{.height = 34}, this);
-    connect(press, &QAbstractButton::clicked, this, [this] {
-        emit actionPressed();
-        deleteLater();
-    });
-    row->addWidget(press, 0, Qt::AlignVCenter);
+    if (!action.isEmpty()) {
+        auto *press = new SoftButton(action, id + ".action", SoftButton::Look{.height = 34}, this);
+        connect(press, &QAbstractButton::clicked, this, [this] {
+            emit actionPressed();
+            deleteLater();
+        });
+        row->addWidget(press, 0, Qt::AlignVCenter);
+    }
     auto *dismiss = new SoftButton(QString(), id + ".close", SoftButton::Look{.icon = Sym::close, .width = 34, .height = 34}, this);
     connect(dismiss, &QAbstractButton::clicked, this, &QObject::deleteLater);
     row->addWidget(dismiss, 0, Qt::AlignVCenter);
@@ -57,6 +60,8 @@ NoticeBar *NoticeBar::in(QWidget *host)
 }
 
 QString NoticeBar::text() const { return text_->text(); }
+
+void NoticeBar::closeAfter(int ms) { QTimer::singleShot(ms, this, &QObject::deleteLater); }
 
 void NoticeBar::paintEvent(QPaintEvent *)
 {

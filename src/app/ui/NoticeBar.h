@@ -5,8 +5,9 @@
 class TextBlock;
 class QAbstractButton;
 
-// A notice bar along the bottom of its host window: a text, one action and a
-// dismiss control ("<id>.close"). It stays until the user presses either; a
+// A notice bar along the bottom of its host window: a text, one action (none
+// for an empty label) and a dismiss control ("<id>.close"). It stays until the
+// user presses either, or until the time given to closeAfter has passed; a
 // newer bar in the same host takes the place of an older one.
 class NoticeBar : public QWidget {
     Q_OBJECT
@@ -17,6 +18,8 @@ public:
     static NoticeBar *in(QWidget *host);
 
     QString text() const;
+    // Goes by itself after that many milliseconds.
+    void closeAfter(int ms);
 
 signals:
     void actionPressed();

@@ -3,6 +3,7 @@
 #include "ui_kit/QelPalette.h"
 #include "ui_kit/QelTheme.h"
 
+#include <algorithm>
 #include <cmath>
 
 struct C::Meaning {
@@ -81,11 +82,23 @@ QColor C::over(const QColor &color, qreal opacity, const QColor &ground)
     return QColor(blend(color.red(), ground.red()), blend(color.green(), ground.green()), blend(color.blue(), ground.blue()));
 }
 
+QColor C::shade(const QColor &color, qreal factor)
+{
+    const auto scaled = [factor](int c) { return std::clamp(int(c * factor), 0, 255); };
+    return QColor(scaled(color.red()), scaled(color.green()), scaled(color.blue()));
+}
+
 QColor C::netOnline() { return rgba(0xFF22C55E); }
 QColor C::netOffline() { return rgba(0xFFEF4444); }
 QColor C::offlineSession() { return rgba(0xFFE5A84A); }
+QColor C::offlineBar() { return rgba(0xFFC2372F); }
 QColor C::finishGreen() { return rgba(0xFF1B865B); }
 QColor C::white() { return rgba(0xFFFFFFFF); }
+QColor C::signInk() { return rgba(0xFF1F2937); }
 QColor C::partFailed() { return rgba(0xFF8A5A00); }
 QColor C::shadowNear() { return rgba(0x0A10201C); }
 QColor C::shadowFar() { return rgba(0x2410201C); }
+
+QColor C::modeSelectedFill() { return tone(rgba(0xFFF3FAF8)); }
+
+QColor C::modePictureFill() { return tone(rgba(0xFFD6E8E3)); }

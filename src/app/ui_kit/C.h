@@ -51,18 +51,28 @@ public:
     // over an opaque ground (source-over, opaque result).
     static QColor mix(const QColor &from, const QColor &to, qreal t);
     static QColor over(const QColor &color, qreal opacity, const QColor &ground);
+    // Each of red, green and blue multiplied by the factor; fully opaque.
+    static QColor shade(const QColor &color, qreal factor);
 
     // Fixed state colours, the same on every palette.
     static QColor netOnline();
     static QColor netOffline();
     static QColor offlineSession();
+    // The home page's bar while the session is offline.
+    static QColor offlineBar();
     static QColor finishGreen();
     static QColor white();
+    // The ink of a signature on its white pad, as the exported picture has it.
+    static QColor signInk();
     // The text of a part of a screen that could not be shown.
     static QColor partFailed();
     // The two card shadows: a close, sharp one and a far, soft one.
     static QColor shadowNear();
     static QColor shadowFar();
+    // The mode cards' pale "teal" tints, turned to the current palette: the
+    // selected card's fill and the ground of its picture.
+    static QColor modeSelectedFill();
+    static QColor modePictureFill();
 
 private:
     struct Meaning;

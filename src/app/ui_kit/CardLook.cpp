@@ -70,6 +70,12 @@ void CardLook::setShadows(const QList<CardShadow> &shadows)
     update();
 }
 
+void CardLook::setOpacity(qreal opacity)
+{
+    opacity_ = opacity;
+    update();
+}
+
 QList<CardShadow> CardLook::cardShadows()
 {
     return {{C::shadowNear(), QPointF(0, 1), 2, 0}, {C::shadowFar(), QPointF(0, 12), 30, -16}};
@@ -111,6 +117,29 @@ QImage CardLook::_shadowImage(const QSizeF &size, const CardShadow &shadow, qrea
 }
 
 void CardLook::draw(QPainter *painter)
+{
+    if (opacity_ >= 1) {
+        drawCard(painter);
+        return;
+    }
+    // Faded as a whole: the card is laid out opaque first, so its fill still hides its own shadows.
+    const QRectF bounds = boundingRectFor(sourceBoundingRect(Qt::LogicalCoordinates)).toAlignedRect();
+    const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1;
+    QImage layer((bounds.size() * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    layer.setDevicePixelRatio(ratio);
+    layer.fill(Qt::transparent);
+    {
+        QPainter opaque(&layer);
+        opaque.translate(-bounds.topLeft());
+        drawCard(&opaque);
+    }
+    painter->save();
+    painter->setOpacity(painter->opacity() * opacity_);
+    painter->drawImage(bounds.topLeft(), layer);
+    painter->restore();
+}
+
+void CardLook::drawCard(QPainter *painter)
 {
     QPoint offset;
     const QPixmap source = sourcePixmap(Qt::LogicalCoordinates, &offset, QGraphicsEffect::NoPad);

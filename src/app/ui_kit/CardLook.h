@@ -33,6 +33,9 @@ public:
     void setShape(const CardShape &shape);
     void setShadows(const QList<CardShadow> &shadows);
     const QList<CardShadow> &shadows() const { return shadows_; }
+    // The card and its shadows as a whole, as a faded (inert) card shows.
+    void setOpacity(qreal opacity);
+    qreal opacity() const { return opacity_; }
 
     // The two shadows of the kit's cards, in the current palette's shadow colours.
     static QList<CardShadow> cardShadows();
@@ -43,8 +46,10 @@ protected:
     void draw(QPainter *painter) override;
 
 private:
+    void drawCard(QPainter *painter);
     QImage _shadowImage(const QSizeF &size, const CardShadow &shadow, qreal ratio) const;
 
     CardShape shape_;
     QList<CardShadow> shadows_;
+    qreal opacity_ = 1;
 };

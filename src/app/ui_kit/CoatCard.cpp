@@ -151,6 +151,16 @@ void CoatCard::mouseReleaseEvent(QMouseEvent *event)
         emit tapped();
 }
 
+void CoatCard::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::EnabledChange) {
+        effect_->setOpacity(isEnabled() ? 1 : fadedOpacity);
+        if (look_.tappable)
+            setCursor(isEnabled() ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    }
+    QWidget::changeEvent(event);
+}
+
 void CoatCard::keyPressEvent(QKeyEvent *event)
 {
     const bool activate = event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;

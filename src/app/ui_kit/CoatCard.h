@@ -12,6 +12,7 @@ class QVariantAnimation;
 // The card of tiles and squares: a rounded, outlined surface whose content is
 // clipped to its shape; optionally tappable (with a ripple) and shadowed. Its
 // colours are read from the palette and animate over 200 ms when they change.
+// Disabled, it takes no taps and shows faded.
 class CoatCard : public QWidget {
     Q_OBJECT
 public:
@@ -26,6 +27,9 @@ public:
         bool shadow = false;
         QString label{};
     };
+
+    // How a disabled card shows: inert, and faded as a whole.
+    static constexpr qreal fadedOpacity = 0.6;
 
     explicit CoatCard(QWidget *parent = nullptr);
     CoatCard(const Look &look, QWidget *parent = nullptr);
@@ -47,6 +51,7 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     QColor targetFill() const;

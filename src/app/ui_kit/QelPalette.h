@@ -33,6 +33,9 @@ public:
     // A colour designed for "teal", turned to this palette's accent (and inverted when dark).
     QColor tone(const QColor &color) const;
 
+    // One of the palette's own roles as a colour, whatever palette is current.
+    QColor role(QRgb PaletteRoles::*member) const { return QColor::fromRgba(this->*member); }
+
     static double luminance(QRgb color);
 
 private:

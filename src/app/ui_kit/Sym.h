@@ -16,7 +16,9 @@ struct Sym {
     static constexpr char32_t package = 0xE1A1;
     static constexpr char32_t barChart = 0xE26B;
     static constexpr char32_t cloud = 0xE2BF;
+    static constexpr char32_t healing = 0xE3F3;
     static constexpr char32_t picture = 0xE3F4;
+    static constexpr char32_t palette = 0xE40A;
     static constexpr char32_t camera = 0xE412;
     static constexpr char32_t myLocation = 0xE55C;
     static constexpr char32_t apps = 0xE5C3;
@@ -25,6 +27,7 @@ struct Sym {
     static constexpr char32_t close = 0xE5CD;
     static constexpr char32_t chevronUp = 0xE5CE;
     static constexpr char32_t chevronDown = 0xE5CF;
+    static constexpr char32_t moreVert = 0xE5D4;
     static constexpr char32_t refresh = 0xE5D5;
     static constexpr char32_t sync = 0xE627;
     static constexpr char32_t check = 0xE668;
@@ -45,6 +48,7 @@ struct Sym {
     static constexpr char32_t today = 0xE8DF;
     static constexpr char32_t viewList = 0xE8EF;
     static constexpr char32_t eye = 0xE8F4;
+    static constexpr char32_t logout = 0xE9BA;
     static constexpr char32_t globe = 0xEA07;
     static constexpr char32_t storefront = 0xEA12;
     static constexpr char32_t science = 0xEA4B;
@@ -56,6 +60,7 @@ struct Sym {
     static constexpr char32_t search = 0xEF7A;
     static constexpr char32_t torch = 0xF00B;
     static constexpr char32_t sell = 0xF05B;
+    static constexpr char32_t download = 0xF090;
     static constexpr char32_t upload = 0xF09B;
     static constexpr char32_t factCheck = 0xF0C5;
     static constexpr char32_t handyman = 0xF10B;
@@ -64,11 +69,11 @@ struct Sym {
 
     static constexpr std::array all{
         error,      warning,  shuffle,     phone,   mobile,   pin,         clipboard, plus,      package,
-        barChart,   cloud,    picture,     camera,  myLocation, apps,      arrowBack, arrowForward, close,
-        chevronUp,  chevronDown, refresh,  sync,    check,    group,       saleReturn, checkCircle, bin,
-        document,   help,     house,       printer, history,  clock,       gear,      basket,    cart,
-        swap,       today,    viewList,    eye,     globe,    storefront,  science,   hourglass, calculator,
-        warehouse,  payments, receipt,     search,  torch,    sell,        upload,    factCheck, handyman,
-        pointOfSale, signature,
+        barChart,   cloud,    healing,     picture, palette,  camera,      myLocation, apps,     arrowBack,
+        arrowForward, close,  chevronUp,   chevronDown, moreVert, refresh, sync,      check,     group,
+        saleReturn, checkCircle, bin,      document, help,    house,       printer,   history,   clock,
+        gear,       basket,   cart,        swap,    today,    viewList,    eye,       logout,    globe,
+        storefront, science,  hourglass,   calculator, warehouse, payments, receipt, search,    torch,
+        sell,       download, upload,      factCheck, handyman, pointOfSale, signature,
     };
 };

@@ -1,0 +1,183 @@
+#pragma once
+
+#include "data/Picked.h"
+#include "data/RatePricing.h"
+#include "net/BookDefaults.h"
+#include "net/CatItem.h"
+#include "net/EssentialsInfo.h"
+#include "net/MatUnitRow.h"
+#include "net/PosItem.h"
+#include "net/PrintReportsInfo.h"
+#include "net/ResetAccounts.h"
+#include "ui/FetchSlots.h"
+#include "ui/PosItemVm.h"
+#include "ui/pages/sales/CartTotals.h"
+#include "ui/pages/sales/PosHooks.h"
+#include "ui/pages/sales/SerialPreset.h"
+
+#include <QCoro/QCoroTask>
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <limits>
+#include <memory>
+#include <optional>
+
+// The point of sale without its widgets: the book, the catalogue shown, the cart
+// with its units, quantities, prices and discounts, the totals and the scanned
+// codes. The page draws it and hands the user's edits in; every rule lives here.
+struct PosState {
+    // One cart line. The three box texts are made at first use from the numbers
+    // they show, as the page's boxes are.
+    struct Line {
+        qint64 mid = 0;
+        QString name;
+        double price = 0;
+        double qty = 0;
+        qint64 uid = 0;
+        // 1 the base unit, 2 another one.
+        double unit = 1;
+        // Base units per selected unit.
+        double cu = 1;
+        QString code;
+        QString num;
+        QString unitName;
+        QString nameAlt;
+        QString foto;
+        // In base units; the largest finite double means no limit.
+        double balance = std::numeric_limits<double>::max();
+        std::optional<QList<MatUnitRow>> units;
+        double disPct = 0;
+        // 0 or less: the page rate applies.
+        double taxRateLn = 0;
+        qint64 classTax = 0;
+        // Written by _compute.
+        double total = 0;
+        double dis2 = 0;
+        double taxTotal = 0;
+        double rowTax = 0;
+        QString serial;
+        double cost = 0;
+        qint64 colorId = 0;
+        qint64 sizeId = 0;
+        bool rateMissing = false;
+        std::optional<QString> qtyC;
+        std::optional<QString> priceC;
+        std::optional<QString> disC;
+
+        QString &qtyBox();
+        QString &priceBox();
+        QString &disBox();
+    };
+    using LinePtr = std::shared_ptr<Line>;
+
+    PosState(qint64 tp, qint64 prop, PosHooks hooks = {});
+    PosState(const PosState &) = delete;
+    PosState &operator=(const PosState &) = delete;
+
+    // The document type (22 sale, 23 return, 37 order) and the book.
+    qint64 tp;
+    qint64 prop;
+    PosHooks hooks;
+
+    QString searchC;
+    QString docDisC = QStringLiteral("0");
+    QString allDisC;
+    QString chkDisC = QStringLiteral("0");
+    QString noteC;
+    std::optional<RatePricing> rates;
+    qint64 retInvId = 0;
+    // Item id to its quantity in base units on the return's source invoice.
+    QHash<qint64, double> retSrc;
+    QString retLabel;
+    QString retInvNum;
+    std::optional<BookDefaults> book;
+    std::optional<ResetAccounts> resetAccs;
+    bool bookMissing = false;
+    std::optional<PrintReportsInfo> reports;
+    QString custVat;
+    QString custAddress;
+    QString custAccNo;
+    std::optional<double> creditLimit;
+    std::optional<EssentialsInfo> essentials;
+    double taxRate = 0;
+    QString invNum;
+    qint64 pubNum = 0;
+    qint64 catId = 0;
+    qint64 taxId = 0;
+    bool pickersFilled = false;
+    QList<LinePtr> lines;
+    std::optional<Picked> customer;
+    QList<CatItem> cats;
+    QList<PosItem> items;
+    QList<PosItemVmPtr> vms;
+    qint64 loadGen = 0;
+    bool busy = false;
+    std::optional<QList<PosItem>> peeked;
+    bool offerServer = false;
+    std::optional<bool> _listMode;
+    bool cartShown = false;
+    bool checkoutOpen = false;
+    bool saving = false;
+    QString headerSub;
+    QString scanNote;
+    bool scanNoteMiss = false;
+    qint64 noteSeq = 0;
+    QList<qint64> delegateIds, storeIds, taxIds, branchIds;
+    QStringList delegateNames, storeNames, taxNames, branchNames;
+    int delegateSel = 0, storeSel = 0, taxSel = 0, branchSel = 0;
+    bool fromMarket = false;
+    std::optional<QHash<qint64, PosItemVmPtr>> vmByMid;
+    std::optional<QList<PosItemVmPtr>> vmByMidOf;
+    QList<PosItemVmPtr> badged;
+
+    // The cart.
+    bool _addToCart(const PosItem &item, const QString &name, double price, double addQty = 1, bool unitScan = false);
+    double _capToBalance(bool warn, double qty, double balance, double cu);
+    void _qtyChanged(const LinePtr &line);
+    // The + and − buttons: one more, or one less but never below 1.
+    void _qtyStep(const LinePtr &line, int step);
+    void _priceEdited(const LinePtr &line);
+    void _disEdited(const LinePtr &line);
+    QCoro::Task<> _showUnitPicker(LinePtr line);
+    void _applyUnitChange(const LinePtr &line, const MatUnitRow &unit);
+    QCoro::Task<> _applyAllDis();
+    void _removeLine(const LinePtr &line);
+    void _addPresetLine(const SerialPreset &preset);
+    CartTotals _compute();
+
+    // Units of a line, two loads at a time for the whole program.
+    QCoro::Task<> _loadUnitsForLine(LinePtr line);
+
+    // The catalogue.
+    QCoro::Task<> _loadItems(bool serverSearch = false);
+    void _showItems();
+    void _updateBadges();
+    std::optional<double> _ratePrice(const PosItem &item) const;
+    qint64 storeId() const;
+    qint64 branchId() const;
+
+    // Scanned codes.
+    QCoro::Task<> handleScannedCode(QString code);
+    static bool _sameCode(const std::optional<QString> &value, const QString &code);
+    void _addScanned(const PosItem &item, double qty = 1, bool unitScan = false);
+    void _toastScan(const QString &name);
+    void _scanMiss(const QString &code);
+
+    static constexpr int addedNoteMs = 2000;
+    static constexpr int missNoteMs = 4000;
+    static constexpr int unitLoads = 2;
+    static constexpr int unitPriceList = 4;
+
+    static FetchSlots &_unitsWaiting();
+    static void resetForTest();
+
+private:
+    std::weak_ptr<char> alive() const { return life_; }
+    bool shown() const { return hooks.isShown(); }
+    void _note(const QString &text, bool miss, int delayMs);
+    QList<PosItem> _stockFiltered(QList<PosItem> found) const;
+    void _previewFirstPage(const QList<PosItem> &page, qint64 generation);
+
+    std::shared_ptr<char> life_ = std::make_shared<char>();
+};

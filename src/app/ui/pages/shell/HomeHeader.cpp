@@ -1,0 +1,106 @@
+#include "ui/pages/shell/HomeHeader.h"
+
+#include "core/L.h"
+#include "net/UserInfo.h"
+#include "session/AppSession.h"
+#include "ui/GlassButton.h"
+#include "ui/pages/shell/HomeMenu.h"
+#include "ui_kit/C.h"
+#include "ui_kit/F.h"
+#include "ui_kit/T.h"
+
+#include <QPainter>
+
+namespace {
+
+// The first character of the user's name on a glass circle; "؟" without a name.
+class Avatar : public QWidget {
+public:
+    Avatar() { setFixedSize(28, 28); }
+
+    QSize sizeHint() const override { return {28, 28}; }
+
+    void setName(const QString &name)
+    {
+        const QString trimmed = name.trimmed();
+        initial_ = trimmed.isEmpty() ? QStringLiteral("\u061F") : trimmed.left(trimmed.at(0).isHighSurrogate() ? 2 : 1);
+        setAccessibleName(initial_);
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(F::glassLine(), 1));
+        p.setBrush(C::onDeepFill());
+        p.drawEllipse(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
+        const TextStyle style = T::bold(12.5, C::onDeep());
+        p.setFont(style.font);
+        p.setPen(style.color);
+        p.drawText(rect(), Qt::AlignCenter, initial_);
+    }
+
+private:
+    QString initial_;
+};
+
+// The product logo: the picture on a white rounded square.
+class Logo : public QWidget {
+public:
+    Logo() : picture_(QStringLiteral(":/assets/brand/qellogo.png")) { setFixedSize(30, 30); }
+
+    QSize sizeHint() const override { return {30, 30}; }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        p.setPen(Qt::NoPen);
+        p.setBrush(C::white());
+        p.drawRoundedRect(QRectF(rect()), 8, 8);
+        p.drawPixmap(rect().adjusted(3, 3, -3, -3), picture_);
+    }
+
+private:
+    QPixmap picture_;
+};
+
+PageHeader::Args argsOf(HomeMenu *menu, QWidget *avatar, KitButton *logout)
+{
+    const UserInfo user = AppSession::user();
+    return {.title = user.storeName(),
+            .subtitle = user.name(),
+            .actions = {avatar, menu, logout},
+            .leading = new Logo,
+            .badge = true};
+}
+
+}
+
+HomeHeader::HomeHeader(HomeMenu *menu, QWidget *parent)
+    : HomeHeader(menu, new Avatar,
+                 new GlassButton(L::t(QStringLiteral("main.logout")), QStringLiteral("main.logout"),
+                                 GlassButton::Look{.height = 27, .fontSize = 11}),
+                 parent)
+{
+}
+
+HomeHeader::HomeHeader(HomeMenu *menu, QWidget *avatar, KitButton *logout, QWidget *parent)
+    : PageHeader(argsOf(menu, avatar, logout), parent), avatar_(avatar), logout_(logout)
+{
+    avatar_->setObjectName(QStringLiteral("main.avatar"));
+    connect(logout_, &QAbstractButton::clicked, this, &HomeHeader::logoutClicked);
+    refresh();
+}
+
+void HomeHeader::refresh()
+{
+    const UserInfo user = AppSession::user();
+    setTitle(user.storeName());
+    setSubtitle(user.name());
+    static_cast<Avatar *>(avatar_)->setName(user.name());
+}

@@ -1,0 +1,44 @@
+#include "ui/pages/shell/HomeScreens.h"
+
+#include "ui/DataRepairDialog.h"
+#include "ui/pages/service/SrvVisitsPage.h"
+#include "ui/pages/service/VisitsPage.h"
+#include "ui/pages/shell/DashboardPage.h"
+#include "ui/pages/shell/ModePage.h"
+#include "ui/pages/shell/NetLogPage.h"
+#include "ui/pages/shell/PendingOpsPage.h"
+#include "ui/pages/shell/SettingsPage.h"
+#include "ui/pages/shell/ThemePage.h"
+#include "ui/pages/stock/SerialDashboardPage.h"
+#include "ui/pages/stock/SerialReportPage.h"
+#include "ui/pages/stock/StockCountPage.h"
+
+namespace {
+
+HomeScreens built()
+{
+    HomeScreens s;
+    s.stockCount = [] { return new StockCountPage; };
+    s.dashboard = [] { return new DashboardPage; };
+    s.serialDashboard = [] { return new SerialDashboardPage; };
+    s.serialReport = [] { return new SerialReportPage; };
+    s.visits = [] { return new VisitsPage; };
+    s.serviceVisits = [] { return new SrvVisitsPage; };
+    s.settings = [] { return new SettingsPage; };
+    s.netLog = [] { return new NetLogPage; };
+    s.pendingOps = [] { return new PendingOpsPage; };
+    s.themePage = [] { return new ThemePage; };
+    s.modePage = [] { return new ModePage; };
+    s.dataRepair = [](QPointer<QWidget> context) { return data_repair_dialog::showDataRepair(context); };
+    return s;
+}
+
+}
+
+HomeScreens &HomeScreens::current()
+{
+    static HomeScreens screens = built();
+    return screens;
+}
+
+void HomeScreens::resetForTest() { current() = built(); }

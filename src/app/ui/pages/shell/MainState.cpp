@@ -1,0 +1,165 @@
+#include "ui/pages/shell/MainState.h"
+
+#include "core/Fmt.h"
+#include "core/L.h"
+#include "net/BookItem.h"
+#include "net/MenuInfo.h"
+#include "session/AppSession.h"
+#include "sync/SyncService.h"
+#include "ui_kit/C.h"
+#include "ui_kit/Sym.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+QString t(const char *key) { return L::t(QString::fromLatin1(key)); }
+
+// The maker with its arguments bound, or nothing while the screen has no maker.
+template <typename Maker, typename... Args>
+HomeScreens::Page bound(const Maker &maker, Args... args)
+{
+    if (!maker)
+        return {};
+    return [maker, args...] { return maker(args...); };
+}
+
+HomeTile plainTile(const char *key, char32_t icon, int category, HomeScreens::Page open)
+{
+    const QString name = QString::fromLatin1(key);
+    return {icon, category, L::t(name), L::t(name + "Sub"), name, std::move(open)};
+}
+
+// One tile per book of the kind, each opening the point of sale for its book.
+void addBookTiles(QList<HomeTile> &tiles, const QList<BookItem> &books, const char *key, char32_t icon,
+                  int category, int tp)
+{
+    const QString title = t(key);
+    for (const BookItem &book : books) {
+        const int prop = int(book.prop());
+        tiles.append({icon, category, title, book.name(), QString::fromLatin1(key) + u'.' + QString::number(prop),
+                      bound(HomeScreens::current().pos, tp, prop, title + QStringLiteral(" — ") + book.name())});
+    }
+}
+
+}
+
+int MainState::columns(qreal width)
+{
+    const int raw = int(std::floor((width - 2 * sidePadding) / columnWidth));
+    return std::clamp(raw, minColumns, maxColumns);
+}
+
+qreal MainState::tileWidth(qreal width) { return (width - 2 * sidePadding) / columns(width); }
+
+QList<HomeTile> MainState::tiles(bool serviceTile)
+{
+    const HomeScreens &s = HomeScreens::current();
+    const MenuInfo menu = AppSession::menu();
+    QList<HomeTile> tiles;
+    if (AppSession::canSale())
+        addBookTiles(tiles, menu.sale(), "tile.sale", Sym::pointOfSale, 8, 22);
+    if (AppSession::canSaleRet())
+        addBookTiles(tiles, menu.saleRet(), "tile.saleRet", Sym::saleReturn, 5, 23);
+    if (AppSession::canOrder())
+        addBookTiles(tiles, menu.orders(), "tile.order", Sym::basket, 4, 37);
+    if (AppSession::canTake() && !menu.take().isEmpty())
+        tiles.append(plainTile("tile.take", Sym::payments, 7, bound(s.takePay, 7)));
+    if (AppSession::canPay() && !menu.pay().isEmpty())
+        tiles.append(plainTile("tile.pay", Sym::upload, 6, bound(s.takePay, 8)));
+    if (AppSession::canTransfer())
+        tiles.append(plainTile("tile.transfer", Sym::swap, 0, s.transferList));
+    if (AppSession::canLedger())
+        tiles.append(plainTile("tile.ledger", Sym::receipt, 2, s.ledger));
+    if (AppSession::canCustomers())
+        tiles.append(plainTile("tile.customers", Sym::group, 1, s.customers));
+    if (AppSession::canSale() || AppSession::canOrder())
+        tiles.append(plainTile("tile.matbal", Sym::warehouse, 9, s.itemBalance));
+    if (AppSession::canStock())
+        tiles.append(plainTile("tile.jard", Sym::factCheck, 3, s.stockCount));
+    tiles.append(plainTile("tile.visits", Sym::storefront, 6, s.visits));
+    if (AppSession::canDaily())
+        tiles.append(plainTile("tile.dash", Sym::barChart, 1, s.dashboard));
+    if (AppSession::canReports()) {
+        tiles.append(plainTile("tile.serialDash", Sym::sell, 3, s.serialDashboard));
+        tiles.append(plainTile("tile.serialRep", Sym::clipboard, 2, s.serialReport));
+    }
+    if (AppSession::canDaily())
+        tiles.append(plainTile("tile.dailyMoves", Sym::today, 9, s.dailyMoves));
+    if (serviceTile)
+        tiles.append(plainTile("tile.srv", Sym::handyman, 0, s.serviceVisits));
+    return tiles;
+}
+
+QList<HomeMenuEntry> MainState::menu(bool orvane)
+{
+    QList<HomeMenuEntry> entries{
+        {QStringLiteral("way"), orvane ? Sym::eye : Sym::viewList, t("mode.way")},
+        {QStringLiteral("theme"), Sym::palette, t("theme.title")},
+    };
+    if (orvane)
+        entries += QList<HomeMenuEntry>{
+            {QStringLiteral("load"), Sym::download, t("main.loadNow")},
+            {QStringLiteral("settings"), Sym::gear, t("set.title")},
+            {QStringLiteral("netlog"), Sym::science, t("net.title")},
+        };
+    entries.append({QStringLiteral("repair"), Sym::healing, t("rep.title")});
+    if (orvane)
+        entries.append({QStringLiteral("logout"), Sym::logout, t("main.logout")});
+    return entries;
+}
+
+SyncBarLook MainState::syncBar()
+{
+    const bool offline = AppSession::offline();
+    const qint64 pending = SyncService::pendingCount();
+    const bool syncing = SyncService::syncing();
+    const bool refreshing = SyncService::refreshing();
+    SyncBarLook look;
+    look.shown = offline || pending > 0 || syncing || refreshing;
+    look.chipActive = !syncing;
+    if (offline)
+        look.fill = &C::offlineBar;
+    else if (refreshing && pending == 0)
+        look.fill = &C::accent;
+    else
+        look.fill = &C::amber;
+    if (syncing)
+        look.text = t("main.syncing");
+    else if (offline)
+        look.text = t("main.offline") + (pending >= 1 ? L::f(QStringLiteral("main.pendingShort"), {pending}) : QString());
+    else if (pending > 0 || !refreshing)
+        look.text = L::f(QStringLiteral("main.pendingBar"), {pending});
+    else
+        look.text = t("main.warming") + u' ' + QString::number(SyncService::warmPercent()) + u'%';
+    return look;
+}
+
+WarmLine MainState::warmLine()
+{
+    if (SyncService::refreshing()) {
+        const int total = SyncService::stepsTotal();
+        return {L::f(QStringLiteral("main.warmPct"),
+                     {SyncService::warmPercent(), std::min(SyncService::stepsDone(), total), total}),
+                &C::ink};
+    }
+    if (!SyncService::warmError().isEmpty())
+        return {L::f(QStringLiteral("main.warmError"), {SyncService::warmError()}), &C::danger};
+    if (SyncService::lastCacheRefreshUtc().toMSecsSinceEpoch() != 0 && !SyncService::warmComplete())
+        return {t("main.warmPartial"), &C::highText};
+    const std::optional<QDateTime> lastFull = SyncService::lastFullUtc();
+    if (!lastFull)
+        return {t("main.warmNever"), &C::muted};
+    return {L::f(QStringLiteral("main.warmDone"), {SyncService::lastFullSteps(), Fmt::dayTime(lastFull->toLocalTime())}),
+            &C::okText};
+}
+
+QString MainState::logoutQuestion()
+{
+    const qint64 pending = SyncService::pendingCount();
+    QString body = t("main.logoutMsg");
+    if (pending >= 1)
+        body += L::f(QStringLiteral("main.logoutPending"), {pending});
+    return body;
+}

@@ -1,0 +1,91 @@
+#include "ui/pages/shell/ThemePage.h"
+
+#include "core/Crash.h"
+#include "core/L.h"
+#include "ui/GlassIcon.h"
+#include "ui/NoticeBar.h"
+#include "ui/PageHeader.h"
+#include "ui/PageStack.h"
+#include "ui/pages/shell/LookBack.h"
+#include "ui/ThemeChoice.h"
+#include "ui_kit/QelThemeGrid.h"
+#include "ui_kit/Sym.h"
+
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString label = QStringLiteral("ThemePage");
+constexpr int margin = 16;
+constexpr int noticeMs = 2000;
+
+QString t(const char *key) { return L::t(QString::fromLatin1(key)); }
+
+QCoro::Task<> choose(const QelPalette *palette) { co_await ThemeChoice::choose(palette); }
+
+}
+
+ThemePage::ThemePage(QWidget *parent) : RorodPage(parent)
+{
+    setObjectName(QStringLiteral("theme.page"));
+    setRaw(true);
+    makeHeader();
+    scroll_ = new QScrollArea;
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setWidgetResizable(true);
+    scroll_->viewport()->setAutoFillBackground(false);
+    makeGrid();
+    setBody(scroll_);
+    connect(L::changed(), &LangNotifier::changed, this, [this] {
+        makeHeader();
+        makeGrid();
+    });
+}
+
+void ThemePage::makeHeader()
+{
+    auto *shuffle = new GlassIcon(t("theme.shuffle"), QStringLiteral("theme.shuffleBtn"),
+                                  GlassIcon::Look{.icon = Sym::shuffle, .size = 38});
+    connect(shuffle, &QAbstractButton::clicked, this, [this] {
+        if (grid_)
+            Crash::run(grid_->shuffle(), label);
+    });
+    auto *header = new PageHeader({.title = t("theme.title"), .back = true, .actions = {shuffle}});
+    connect(header, &PageHeader::backClicked, this, [this] { look_back::leave(this); });
+    setHeader(header);
+}
+
+void ThemePage::makeGrid()
+{
+    auto *room = new QWidget;
+    room->setAutoFillBackground(false);
+    auto *column = new QVBoxLayout(room);
+    column->setContentsMargins(margin, margin, margin, margin);
+    // Told after the pick was stored, when the page may have gone.
+    const QPointer<ThemePage> self(this);
+    grid_ = new QelThemeGrid({.nameOf = &ThemeChoice::name,
+                              .onPick = &choose,
+                              .shuffleLabel = t("theme.shuffle"),
+                              .defaultTag = t("theme.original"),
+                              .darkTag = t("theme.darkTag"),
+                              .onShuffled = [self](const QelPalette &palette) {
+                                  if (self)
+                                      self->shuffled(palette);
+                              }});
+    column->addWidget(grid_, 0, Qt::AlignHCenter | Qt::AlignTop);
+    column->addStretch(1);
+    delete scroll_->takeWidget();
+    scroll_->setWidget(room);
+}
+
+void ThemePage::shuffled(const QelPalette &palette)
+{
+    PageStack *stack = PageStack::of(this);
+    QWidget *host = stack ? stack->parentWidget() : nullptr;
+    if (!host)
+        return;
+    auto *bar = new NoticeBar(QStringLiteral("theme.notice"), L::f(QStringLiteral("theme.now"), {ThemeChoice::name(palette)}),
+                              QString(), host);
+    bar->closeAfter(noticeMs);
+}
