@@ -3,9 +3,14 @@
 // keystroke while a six-letter word is typed, beside a naive substring scan.
 #include "GeneratedCatalogue.h"
 #include "data/Data.h"
+#include "core/Clock.h"
+#include "core/L.h"
 #include "data/CatalogIndex.h"
 #include "data/CatalogNames.h"
+#include "data/LocalStore.h"
 #include "net/Json.h"
+#include "net/LoginResponse.h"
+#include "session/AppSession.h"
 #include "support/RunTask.h"
 #include "support/TempDataDir.h"
 

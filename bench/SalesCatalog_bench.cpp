@@ -4,11 +4,15 @@
 // and the longest the event loop waits while the catalogue is loaded from the
 // cache, searched the first time, stored by a refresh and released.
 #include "GeneratedCatalogue.h"
+#include "core/Clock.h"
 #include "core/HeapTuning.h"
 #include "core/L.h"
 #include "data/CatalogIndex.h"
 #include "data/Data.h"
 #include "data/LaterRelease.h"
+#include "data/LocalStore.h"
+#include "net/LoginResponse.h"
+#include "session/AppSession.h"
 #include "support/RunTask.h"
 #include "support/ScreenLook.h"
 #include "support/TempDataDir.h"

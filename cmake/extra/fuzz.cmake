@@ -43,6 +43,7 @@ endfunction()
 
 set(_qel_fuzz_format_sources
   src/app/core/Clock.cpp
+  src/app/core/Rounding.cpp
   src/app/print/AggregateMemo.cpp
   src/app/print/NetCustomFormat.cpp
   src/app/print/NetDate.cpp

@@ -35,6 +35,7 @@ void Main::_installErrorRoutes()
 QCoro::Task<> Main::main(RootHost host)
 {
     _host() = std::move(host);
+    StartSteps::installHooks();
     // Texts drawn before the first screen (a failed start) need the kit's fonts too.
     KitFonts::pin();
     _installErrorRoutes();

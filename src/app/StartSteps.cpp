@@ -3,12 +3,14 @@
 #include "core/AppVersion.h"
 #include "core/Crash.h"
 #include "core/Errors.h"
+#include "data/Data.h"
 #include "data/Settings.h"
 #include "migrate/MauiImport.h"
-#include "sync/SyncTrace.h"
 #include "net/Api.h"
 #include "net/NetLog.h"
+#include "sync/DocNote.h"
 #include "sync/SyncService.h"
+#include "sync/SyncTrace.h"
 #include "ui/AccountPick.h"
 #include "ui/pages/sales/AccountPickerPage.h"
 #include "ui/PageStack.h"
@@ -23,6 +25,16 @@ QCoro::Task<std::optional<Picked>> pickWithThePicker(QPointer<QWidget> context, 
     co_return picked;
 }
 
+}
+
+void StartSteps::installHooks()
+{
+    Crash::netLogEntry = [](const QString &path, const QString &error) {
+        NetLog::add(NetLogEntry(path, 0, true, error));
+    };
+    Api::capNotes = &DocNote::capPayload;
+    Data::wentOffline = &SyncService::wentOffline;
+    Data::pendingChanged = &SyncService::refreshPending;
 }
 
 void StartSteps::applyBuildNumber()

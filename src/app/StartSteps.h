@@ -8,6 +8,11 @@ class QString;
 // Steps of the start sequence that wire services to each other.
 class StartSteps {
 public:
+    // Lets the lower services call up without including the folders above
+    // them: the crash log adds its net-log entry, the server API caps document
+    // notes, and the data service marks the session offline and recounts the
+    // queue. The first step of the start sequence, before anything can fail.
+    static void installHooks();
     // Puts the program's build number into the server API's header; a failed read leaves it as it was.
     static void applyBuildNumber();
     // Lets the net log name the server in use at the moment it reports.

@@ -39,6 +39,20 @@ QString secondsText(std::chrono::milliseconds span)
 
 }
 
+// The current view while a print dialog is open for its document. A load
+// meanwhile retires the view rather than replace the document the dialog is
+// to print; a retired view goes once no dialog or print needs it.
+struct WinPrintHost::ViewHold {
+    QPointer<QWebEngineView> view;
+    bool retired = false;
+
+    ~ViewHold()
+    {
+        if (retired && view)
+            view->deleteLater();
+    }
+};
+
 WinPrintHost::WinPrintHost(QWidget *owner, QObject *parent)
     : QObject(parent), owner_(owner), channel_(QString::fromLatin1(channelName)), guard_(new RequestGuard(this)),
       fontsFolder_(DefaultFontsFolder())
@@ -58,9 +72,12 @@ WinPrintHost::~WinPrintHost()
     // Whatever is still waiting is dropped unanswered.
     pendingLoad_.reset();
     waiting_.clear();
-    prints_.clear();
-    printing_.reset();
+    prints_.Clear();
+    // Every page goes before the profile they share.
+    for (const QPointer<QWebEngineView> &view : std::as_const(retired_))
+        delete view.data();
     DestroyWebView();
+    delete profile_;
 }
 
 void WinPrintHost::PrepareProcess()
@@ -103,11 +120,12 @@ QString WinPrintHost::FontPath(const QString &rest, const QString &fontsFolder)
 void WinPrintHost::OnMethodCall(const QString &method, const QVariant &arguments, Reply reply)
 {
     const QVariantMap map = arguments.typeId() == QMetaType::QVariantMap ? arguments.toMap() : QVariantMap();
-    EnsureWebView([this, method, map, reply](const QString &failure) {
+    const QDeadlineTimer printStartBy(printStartDeadline_);
+    EnsureWebView([this, method, map, printStartBy, reply](const QString &failure) {
         if (!failure.isEmpty())
             reply->error(QStringLiteral("no_webview"), failure);
         else
-            Dispatch(method, map, reply);
+            Dispatch(method, map, printStartBy, reply);
     });
 }
 
@@ -127,13 +145,15 @@ void WinPrintHost::EnsureWebView(CallTask task)
 void WinPrintHost::CreateWebView()
 {
     DestroyWebView();
-    profile_ = new QWebEngineProfile(this);  // off the record: nothing of a document is kept on disk
-    profile_->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
-    profile_->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
-    profile_->setUrlRequestInterceptor(guard_);
-    profile_->installUrlSchemeHandler(
-        PrintHostAddress::scheme, new DocSchemeHandler([this](QWebEngineUrlRequestJob *job) { ServeResource(job); },
-                                                       profile_));
+    if (!profile_) {
+        profile_ = new QWebEngineProfile(this);  // off the record: nothing of a document is kept on disk
+        profile_->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
+        profile_->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
+        profile_->setUrlRequestInterceptor(guard_);
+        profile_->installUrlSchemeHandler(
+            PrintHostAddress::scheme,
+            new DocSchemeHandler([this](QWebEngineUrlRequestJob *job) { ServeResource(job); }, profile_));
+    }
 
     view_ = new QWebEngineView();
     page_ = new PrintHostPage(profile_, view_);
@@ -156,8 +176,6 @@ void WinPrintHost::DestroyWebView()
     view_ = nullptr;
     page_ = nullptr;
     devTools_ = nullptr;
-    delete profile_;
-    profile_ = nullptr;
 }
 
 void WinPrintHost::OnCreationLoaded(bool ok, int status)
@@ -181,7 +199,8 @@ void WinPrintHost::FailPending(const QString &text)
         task(text);
 }
 
-void WinPrintHost::Dispatch(const QString &method, const QVariantMap &arguments, Reply reply)
+void WinPrintHost::Dispatch(const QString &method, const QVariantMap &arguments, QDeadlineTimer printStartBy,
+                            Reply reply)
 {
     if (method == QLatin1String("load")) {
         Load(ArgString(arguments, QStringLiteral("html")), reply);
@@ -192,7 +211,7 @@ void WinPrintHost::Dispatch(const QString &method, const QVariantMap &arguments,
         const bool landscape = ArgBool(arguments, QStringLiteral("landscape"));
         const double heightIn = ArgDouble(arguments, QStringLiteral("heightIn"));
         const double widthIn = ArgDouble(arguments, QStringLiteral("widthIn"));
-        PrintSilent(ArgString(arguments, QStringLiteral("printer")), widthIn, heightIn, landscape, reply);
+        PrintSilent(ArgString(arguments, QStringLiteral("printer")), widthIn, heightIn, landscape, printStartBy, reply);
     } else if (method == QLatin1String("dialog")) {
         ShowPrintDialog(reply);
     } else {
@@ -222,6 +241,16 @@ void WinPrintHost::Load(const QString &html, Reply reply)
 {
     if (pendingLoad_) {
         reply->error(QStringLiteral("busy"), QStringLiteral("a document is already loading"));
+        return;
+    }
+    if (const std::shared_ptr<ViewHold> hold = viewHold_.lock()) {
+        RetireView(*hold);
+        EnsureWebView([this, html, reply](const QString &failure) {
+            if (!failure.isEmpty())
+                reply->error(QStringLiteral("no_webview"), failure);
+            else
+                Load(html, reply);
+        });
         return;
     }
     pageHtml_ = html.toUtf8();
@@ -298,7 +327,8 @@ void WinPrintHost::RunDevToolsCall(const QString &method, const QString &params,
     });
 }
 
-void WinPrintHost::PrintSilent(const QString &printer, double widthIn, double heightIn, bool landscape, Reply reply)
+void WinPrintHost::PrintSilent(const QString &printer, double widthIn, double heightIn, bool landscape,
+                               QDeadlineTimer startBy, Reply reply)
 {
     const QPrinterInfo info = printer.isEmpty() ? QPrinterInfo::defaultPrinter() : QPrinterInfo::printerInfo(printer);
     if (info.isNull()) {
@@ -314,7 +344,10 @@ void WinPrintHost::PrintSilent(const QString &printer, double widthIn, double he
         reply->success(QStringLiteral("other"));
         return;
     }
-    QueuePrint({device, [reply](bool ok) { reply->success(ok ? QStringLiteral("ok") : QStringLiteral("other")); }});
+    const QString late = QStringLiteral("the print did not start within %1 s").arg(secondsText(printStartDeadline_));
+    prints_.Add({PrintOn(view_, device),
+                 [reply](bool ok) { reply->success(ok ? QStringLiteral("ok") : QStringLiteral("other")); },
+                 [reply, late] { reply->error(QStringLiteral("expired"), late); }, startBy});
 }
 
 void WinPrintHost::ShowPrintDialog(Reply reply)
@@ -325,13 +358,51 @@ void WinPrintHost::ShowPrintDialog(Reply reply)
     dialog->setWindowModality(Qt::NonModal);
     // The dialog belongs to the main window and may outlive the host: it keeps its printer.
     connect(dialog, &QObject::destroyed, dialog, [device] {});
-    connect(dialog, &QDialog::finished, this, [this, device](int result) {
+    // It prints the document it was opened for, whatever is loaded meanwhile.
+    const std::shared_ptr<ViewHold> hold = HoldView();
+    connect(dialog, &QDialog::finished, this, [this, device, hold](int result) {
         if (result == QDialog::Accepted)
-            QueuePrint({device, [](bool) {}});
+            prints_.Add({PrintOn(hold->view, device), [hold](bool) {}, [] {}});
     });
     dialog->show();
     PlaceDialog(dialog);
     reply->success(QVariant());
+}
+
+std::shared_ptr<WinPrintHost::ViewHold> WinPrintHost::HoldView()
+{
+    std::shared_ptr<ViewHold> hold = viewHold_.lock();
+    if (!hold) {
+        hold = std::make_shared<ViewHold>();
+        hold->view = view_;
+        viewHold_ = hold;
+    }
+    return hold;
+}
+
+// The held view leaves the host with its document; the next call makes a fresh one.
+void WinPrintHost::RetireView(ViewHold &hold)
+{
+    hold.retired = true;
+    viewHold_.reset();
+    disconnect(page_, nullptr, this, nullptr);
+    retired_.removeAll(nullptr);
+    retired_.append(view_);
+    view_ = nullptr;
+    page_ = nullptr;
+    devTools_ = nullptr;
+    ready_ = false;
+    stopping_ = false;  // a stop under way ends on the retired view
+}
+
+std::function<bool()> WinPrintHost::PrintOn(QPointer<QWebEngineView> view, std::shared_ptr<QPrinter> printer)
+{
+    return [view, printer] {
+        if (!view)
+            return false;
+        view->print(printer.get());
+        return true;
+    };
 }
 
 void WinPrintHost::PlaceDialog(QWidget *dialog) const
@@ -391,28 +462,4 @@ QCoro::Task<> WinPrintHost::ServeFromServer(QPointer<QWebEngineUrlRequestJob> jo
     job->reply(reply->contentType.isEmpty() ? QByteArrayLiteral("application/octet-stream") : reply->contentType, body);
 }
 
-void WinPrintHost::QueuePrint(PrintJob job)
-{
-    prints_.push_back(std::move(job));
-    StartNextPrint();
-}
-
-// The view prints one document at a time, and its finish signal names no job.
-void WinPrintHost::StartNextPrint()
-{
-    if (printing_ || prints_.empty() || !view_)
-        return;
-    printing_ = std::move(prints_.front());
-    prints_.pop_front();
-    view_->print(printing_->printer.get());
-}
-
-void WinPrintHost::OnPrintFinished(bool ok)
-{
-    if (!printing_)
-        return;
-    const PrintJob done = std::move(*printing_);
-    printing_.reset();
-    done.done(ok);
-    StartNextPrint();
-}
+void WinPrintHost::OnPrintFinished(bool ok) { prints_.Finished(ok); }

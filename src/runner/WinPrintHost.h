@@ -1,9 +1,12 @@
 #pragma once
 
 #include "native/MethodChannel.h"
+#include "runner/PrintQueue.h"
 #include "runner/RequestGuard.h"
 
 #include <QByteArray>
+#include <QDeadlineTimer>
+#include <QList>
 #include <QCoro/QCoroTask>
 #include <QUrl>
 #include <QObject>
@@ -12,7 +15,6 @@
 #include <QVariantMap>
 
 #include <chrono>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -35,6 +37,9 @@ class WinPrintHost : public QObject {
 public:
     static constexpr auto channelName = "rorod/winprint";
     static constexpr std::chrono::milliseconds defaultLoadDeadline{30000};
+    // As long as the print engine waits for a print to begin; one begun later
+    // would come out after the engine had reported it failed.
+    static constexpr std::chrono::milliseconds defaultPrintStartDeadline{30000};
     static constexpr int viewWidth = 1280;
     static constexpr int viewHeight = 1800;
 
@@ -56,14 +61,13 @@ public:
     // A load whose document never finishes (a picture that never arrives)
     // would refuse every later load as busy; it fails at this deadline.
     void SetLoadDeadline(std::chrono::milliseconds deadline) { loadDeadline_.setInterval(deadline); }
+    // From a "print" call's arrival; past it the call is answered "expired" unprinted.
+    void SetPrintStartDeadline(std::chrono::milliseconds deadline) { printStartDeadline_ = deadline; }
 
 private:
     using Reply = std::shared_ptr<MethodReply>;
     using CallTask = std::function<void(const QString &failure)>;
-    struct PrintJob {
-        std::shared_ptr<QPrinter> printer;
-        std::function<void(bool)> done;
-    };
+    struct ViewHold;
 
     void OnMethodCall(const QString &method, const QVariant &arguments, Reply reply);
     void EnsureWebView(CallTask task);
@@ -71,7 +75,7 @@ private:
     void DestroyWebView();
     void OnCreationLoaded(bool ok, int status);
     void FailPending(const QString &text);
-    void Dispatch(const QString &method, const QVariantMap &arguments, Reply reply);
+    void Dispatch(const QString &method, const QVariantMap &arguments, QDeadlineTimer printStartBy, Reply reply);
 
     static bool ArgBool(const QVariantMap &arguments, const QString &key);
     static double ArgDouble(const QVariantMap &arguments, const QString &key);
@@ -83,14 +87,16 @@ private:
     void OnStopped();
     void OnLoadDeadline();
     void RunDevToolsCall(const QString &method, const QString &params, Reply reply);
-    void PrintSilent(const QString &printer, double widthIn, double heightIn, bool landscape, Reply reply);
+    void PrintSilent(const QString &printer, double widthIn, double heightIn, bool landscape,
+                     QDeadlineTimer startBy, Reply reply);
     void ShowPrintDialog(Reply reply);
+    std::shared_ptr<ViewHold> HoldView();
+    void RetireView(ViewHold &hold);
+    static std::function<bool()> PrintOn(QPointer<QWebEngineView> view, std::shared_ptr<QPrinter> printer);
     void PlaceDialog(QWidget *dialog) const;
     void ServeResource(QWebEngineUrlRequestJob *job);
     static QCoro::Task<> ServeFromServer(QPointer<QWebEngineUrlRequestJob> job, QUrl url);
 
-    void QueuePrint(PrintJob job);
-    void StartNextPrint();
     void OnPrintFinished(bool ok);
 
     QPointer<QWidget> owner_;
@@ -110,6 +116,10 @@ private:
     QTimer loadDeadline_;
     QString fontsFolder_;
     QUrl server_;
-    std::deque<PrintJob> prints_;
-    std::optional<PrintJob> printing_;
+    PrintQueue prints_;
+    std::chrono::milliseconds printStartDeadline_ = defaultPrintStartDeadline;
+    // The current view while a print dialog is open for its document.
+    std::weak_ptr<ViewHold> viewHold_;
+    // Views whose document an open dialog still prints; they go with the host at the latest.
+    QList<QPointer<QWebEngineView>> retired_;
 };

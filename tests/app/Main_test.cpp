@@ -4,7 +4,7 @@
 #include "core/AppPaths.h"
 #include "core/Crash.h"
 #include "core/L.h"
-#include "data/PrefStore.h"
+#include "core/PrefStore.h"
 #include "net/Api.h"
 #include "net/NetLog.h"
 #include "support/CrashEntries.h"

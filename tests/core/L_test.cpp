@@ -1,5 +1,5 @@
 #include "core/L.h"
-#include "data/PrefStore.h"
+#include "core/PrefStore.h"
 #include "data/Settings.h"
 #include "support/RunTask.h"
 #include "support/TempDataDir.h"
@@ -167,4 +167,68 @@ TEST_F(LTest, OrvaneModeOverlayAndTheFullerWording)
     EXPECT_EQ(*arLong, QString(L::longText("svc.syncPartial"))
                            .replace("{0}", lri + "3" + pdi)
                            .replace("{1}", lri + "1" + pdi));
+}
+
+// Wordings mended in Arabic and French; the English of the same rows stays as it was.
+TEST_F(LTest, MendedWordingsInArabicAndFrench)
+{
+    struct Case {
+        const char *key;
+        bool overlay;
+        const char *ar;
+        const char *en;
+        const char *fr;
+    } cases[] = {
+        {"login.secret", false, "الرمز السري (إن وُجد)", "Secret key (if any)", "Code secret (le cas échéant)"},
+        {"oh.receiptSaved", false, "حُفظ سند القبض {0}", "Receipt {0} saved", "Bon d'encaissement {0} enregistré"},
+        {"main.sessionTaken", false, "سجّل المستخدم نفسه الدخول من جهاز آخر",
+         "A newer sign-in with the same user took over from another device",
+         "Ce même utilisateur s'est connecté depuis un autre appareil"},
+        {"login.credsMismatch", false, "اسم المستخدم أو كلمة المرور لا يطابق آخر دخول محفوظ على هذا الجهاز",
+         "User name or password does not match the last saved sign-in on this device",
+         "Le nom d'utilisateur ou le mot de passe ne correspond pas à la dernière connexion enregistrée sur cet appareil"},
+        {"login.credsMismatch", true, "اسم المستخدم أو كلمة المرور لا يطابق", "User name or password does not match",
+         "Nom d'utilisateur ou mot de passe non conforme"},
+        {"dash.cntInv", false, "عدد الفواتير: {0}", "{0} invoices", "{0} factures"},
+        {"dash.cntVoucher", false, "عدد السندات: {0}", "{0} vouchers", "{0} bons"},
+        {"dash.cntOrder", false, "عدد الطلبيات: {0}", "{0} orders", "{0} commandes"},
+        {"srv.photoCount", false, "عدد الصور: {0}", "{0} photos", "{0} photos"},
+        {"oh.nPieces", false, "عدد القطع: {0}", "{0} pcs", "{0} pièces"},
+        {"sn.reservedSince", false, "محجوز — عدد الأيام: {0} (منذ {1})", "Reserved for {0} days (since {1})",
+         "Réservé depuis {0} jours ({1})"},
+        {"main.warming", false, "جارٍ تحديث بيانات العمل دون اتصال…", "Updating offline data...",
+         "Mise à jour des données hors ligne…"},
+        {"win.prnMissing", false, "الطابعة «{0}» غير مثبتة في ويندوز حالياً",
+         "The printer \"{0}\" is not installed in Windows now",
+         "L'imprimante « {0} » n'est pas installée dans Windows actuellement"},
+        {"win.silentFail", true, "فشلت الطباعة على «{0}» ({1}). هل تريد فتح نافذة الطباعة؟",
+         "Printing on \"{0}\" failed ({1}). Open the print dialog?",
+         "L'impression sur « {0} » a échoué ({1}). Ouvrir la boîte de dialogue d'impression ?"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(L::textsOf(c.key, c.overlay), (QStringList{QString::fromUtf8(c.ar), c.en, QString::fromUtf8(c.fr)}))
+            << c.key << (c.overlay ? " (overlay)" : "");
+
+    const QStringList switchBlocked = L::textsOf("login.switchBlocked", false);
+    ASSERT_EQ(switchBlocked.size(), 3);
+    EXPECT_TRUE(switchBlocked[2].endsWith(", puis changez de serveur")) << switchBlocked[2].toStdString();
+    EXPECT_TRUE(switchBlocked[1].endsWith("), then switch")) << switchBlocked[1].toStdString();
+}
+
+// Printer texts quote in the way of each language: «…» in Arabic, « … » in French.
+TEST_F(LTest, PrinterTextsQuoteAsTheirLanguageDoes)
+{
+    for (const bool overlay : {false, true}) {
+        for (const QString &key : overlay ? L::overlayKeys() : L::mainKeys()) {
+            if (!key.startsWith("win."))
+                continue;
+            const QStringList texts = L::textsOf(key, overlay);
+            EXPECT_FALSE(texts[0].contains('"')) << key.toStdString() << ": " << texts[0].toStdString();
+            EXPECT_FALSE(texts[2].contains('"')) << key.toStdString() << ": " << texts[2].toStdString();
+            if (texts[1].contains("\"{0}\"")) {
+                EXPECT_TRUE(texts[0].contains(QString::fromUtf8("«{0}»"))) << key.toStdString();
+                EXPECT_TRUE(texts[2].contains(QString::fromUtf8("« {0} »"))) << key.toStdString();
+            }
+        }
+    }
 }

@@ -1,6 +1,6 @@
 #include "core/AppPaths.h"
 #include "core/Errors.h"
-#include "data/PrefStore.h"
+#include "core/PrefStore.h"
 #include "data/Settings.h"
 #include "support/RunTask.h"
 #include "support/TempDataDir.h"

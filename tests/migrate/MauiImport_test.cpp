@@ -4,7 +4,7 @@
 #include "data/DataRepair.h"
 #include "data/LocalDb.h"
 #include "data/LocalStore.h"
-#include "data/PrefStore.h"
+#include "core/PrefStore.h"
 #include "data/Settings.h"
 #include "data/SqlConn.h"
 #include "migrate/MauiImport.h"

@@ -1,6 +1,17 @@
 #include "core/L.h"
+#include "net/AccInfo.h"
+#include "net/AddCustomerResponse.h"
 #include "net/Api.h"
+#include "net/CustRow.h"
+#include "net/DailyIncomeMetrics.h"
+#include "net/DailyMoveRow.h"
+#include "net/DashboardMetrics.h"
 #include "net/EndpointTest.h"
+#include "net/EntryAccountRow.h"
+#include "net/LedgerResponse.h"
+#include "net/OpenInvoicesResult.h"
+#include "net/PartyRow.h"
+#include "net/ResetAccounts.h"
 
 using namespace test_support;
 using fake::Answer;

@@ -1,6 +1,17 @@
 #include "core/L.h"
 #include "net/Api.h"
+#include "net/CatItem.h"
 #include "net/EndpointTest.h"
+#include "net/ItemCatRow.h"
+#include "net/ItemPriceRow.h"
+#include "net/Js.h"
+#include "net/MatUnitRow.h"
+#include "net/PosItem.h"
+#include "net/RatePriceRow.h"
+#include "net/ReturnLineRow.h"
+#include "net/StockBalRow.h"
+#include "net/UnitCodeItem.h"
+#include "net/UnitScanItem.h"
 
 #include <QCoro/QCoroTimer>
 

@@ -1,6 +1,13 @@
 #include "core/L.h"
 #include "net/Api.h"
+#include "net/BookDefaults.h"
 #include "net/EndpointTest.h"
+#include "net/Js.h"
+#include "net/LoginResponse.h"
+#include "net/OkResponse.h"
+#include "net/ReturnLineRow.h"
+#include "net/SaveResponse.h"
+#include "net/SourceInvoiceRow.h"
 
 using namespace test_support;
 using fake::Answer;

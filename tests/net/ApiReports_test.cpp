@@ -1,7 +1,10 @@
 #include "core/L.h"
 #include "net/Api.h"
 #include "net/EndpointTest.h"
+#include "net/LoginResponse.h"
 #include "net/NetLog.h"
+#include "net/PrintReportsInfo.h"
+#include "net/WaSendResponse.h"
 
 using namespace test_support;
 using fake::Answer;

@@ -1,6 +1,9 @@
 #include "core/L.h"
 #include "net/Api.h"
 #include "net/EndpointTest.h"
+#include "net/OkResponse.h"
+#include "net/SerialDashRow.h"
+#include "net/SerialReportRow.h"
 
 #include <cmath>
 #include <limits>

@@ -1,5 +1,17 @@
 #include "net/Api.h"
 #include "net/EndpointTest.h"
+#include "net/Js.h"
+#include "net/OkResponse.h"
+#include "net/SaveResponse.h"
+#include "net/SrvProfileResp.h"
+#include "net/SrvVisitDataResp.h"
+#include "net/SrvVisitInfo.h"
+#include "net/SrvVisitsResp.h"
+#include "net/TransferBookInfo.h"
+#include "net/TransferDoc.h"
+#include "net/TransferRow.h"
+#include "net/TransferUsersInfo.h"
+#include "net/VisitRow.h"
 
 #include <cmath>
 #include <limits>

@@ -1,6 +1,8 @@
 #include "net/Api.h"
+#include "net/Js.h"
 #include "net/Json.h"
 #include "net/NetFault.h"
+#include "net/PingResponse.h"
 #include "support/FakeServerTest.h"
 #include "support/RunTask.h"
 

@@ -14,6 +14,7 @@
 #include "support/TempDataDir.h"
 
 #include <QImage>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using test_support::FakePrintHost;
@@ -71,6 +72,11 @@ protected:
         runTask(Settings::init());
         runTask(L::setLang("en"));
     }
+    void TearDown() override
+    {
+        DocPrinter::engine().setCallDeadline(PrintEngine::defaultCallDeadline);
+        DocPrinter::engine().setPrintRunBound(PrintEngine::defaultPrintRunBound);
+    }
     TempDataDir dir;
 };
 
@@ -106,6 +112,7 @@ TEST_F(DocPrinterTest, RoadFollowsThePrintersAndTheRollWidth)
         const PrintOutcome outcome = runTask(DocPrinter::print());
         EXPECT_EQ(page.road(), c.road) << c.mac << " / " << c.sheetPrinter << " / " << c.widthMm;
         if (c.road == "dialog") {
+            EXPECT_EQ(outcome.kind, PrintOutcome::Kind::Printed);
             EXPECT_EQ(outcome.printer, "");
             EXPECT_EQ(outcome.failure, "");
         }
@@ -119,21 +126,66 @@ TEST_F(DocPrinterTest, SilentRoadOutcomes)
         QString answer;
         PrintOutcome expected;
     } cases[] = {
-        {"ok", {"Office A4", ""}},
+        {"ok", PrintOutcome::printed("Office A4")},
         {"unavailable",
-         {"", "Printing on \"" + isolated("Office A4") + "\" failed (The printer \"" + isolated("Office A4")
-                  + "\" is not installed in Windows now). Open the print dialog instead?"}},
-        {"other", {"", "Printing on \"" + isolated("Office A4") + "\" failed (" + isolated("other")
-                           + "). Open the print dialog instead?"}},
+         PrintOutcome::failed("Printing on \"" + isolated("Office A4") + "\" failed (The printer \""
+                              + isolated("Office A4") + "\" is not installed in Windows now). Open the print dialog instead?")},
+        {"other", PrintOutcome::failed("Printing on \"" + isolated("Office A4") + "\" failed (" + isolated("other")
+                                       + "). Open the print dialog instead?")},
     };
     for (const auto &c : cases) {
         PageHost page(210);
         page.printAnswer = c.answer;
         const PrintOutcome outcome = runTask(DocPrinter::print());
+        EXPECT_EQ(outcome.kind, c.expected.kind) << c.answer.toStdString();
         EXPECT_EQ(outcome.printer, c.expected.printer) << c.answer.toStdString();
         EXPECT_EQ(outcome.failure, c.expected.failure) << c.answer.toStdString();
+        EXPECT_EQ(outcome.notice, "");
         EXPECT_EQ(outcome.ok(), c.expected.failure.isEmpty());
     }
+}
+
+// The host answers a print that has not begun within the call deadline as
+// expired, so a print with no answer at all may be coming out of the printer:
+// it must not read as a failure, which would offer the dialog and a second copy.
+TEST_F(DocPrinterTest, APrintTheHostNeverAnswersMayHavePrinted)
+{
+    PrinterSettings::setSheetPrinter("Office A4");
+    DocPrinter::engine().setCallDeadline(std::chrono::milliseconds(200));
+    DocPrinter::engine().setPrintRunBound(std::chrono::milliseconds(300));
+    PageHost page(210);
+    page.host.methods["print"] = [](const FakePrintHost::Call &) { return MethodResult::notImplemented(); };
+
+    const PrintOutcome outcome = runTask(DocPrinter::print());
+
+    EXPECT_EQ(outcome.kind, PrintOutcome::Kind::MayHavePrinted);
+    EXPECT_FALSE(outcome.ok());
+    EXPECT_EQ(outcome.printer, "Office A4");
+    EXPECT_EQ(outcome.failure, "") << "a failure text would offer the print dialog";
+    EXPECT_EQ(outcome.notice, "No answer came from the printer \"" + isolated("Office A4")
+                                  + "\" in time: the document may still print. Check the printer before printing again");
+    ASSERT_EQ(page.host.named("print").size(), 1u);
+}
+
+// A print the host has begun takes as long as the printer does: its answer is
+// awaited well past the deadline of the other calls.
+TEST_F(DocPrinterTest, APrintAnsweredAfterTheCallDeadlineStillCounts)
+{
+    PrinterSettings::setSheetPrinter("Office A4");
+    const std::chrono::milliseconds callDeadline(200);
+    DocPrinter::engine().setCallDeadline(callDeadline);
+    DocPrinter::engine().setPrintRunBound(std::chrono::seconds(30));
+    PageHost page(210);
+    QObject test;  // no answer after the test is over
+    page.host.methods["print"] = [&](const FakePrintHost::Call &) {
+        QTimer::singleShot(3 * callDeadline, &test, [&] { page.host.held.back()->success("ok"); });
+        return MethodResult::notImplemented();
+    };
+
+    const PrintOutcome outcome = runTask(DocPrinter::print());
+
+    EXPECT_EQ(outcome.kind, PrintOutcome::Kind::Printed);
+    EXPECT_EQ(outcome.printer, "Office A4");
 }
 
 TEST_F(DocPrinterTest, FailedMeasurementIsThrown)

@@ -63,6 +63,34 @@ TEST(NetRound, AwayFromZeroOnTheScaledDouble)
     EXPECT_EQ(netRoundAway(-kInf, 0), -kInf);
 }
 
+// The figure a printed money format shows: a total rounded with it prints as
+// the unrounded total would, and its two-decimal text is that same figure.
+TEST(NetRound, AsShownMatchesThePrintedMoneyFormat)
+{
+    struct Case {
+        double value;
+        int digits;
+        double expected;
+    } cases[] = {
+        {34.785, 2, 34.79}, {2.675, 2, 2.68},   {-2.675, 2, -2.68}, {1.005, 2, 1.01},  {11.495, 2, 11.5},
+        {0.125, 2, 0.13},   {1.0049, 2, 1.0},   {12.5, 0, 13.0},    {12.345, -1, 12.0}, {0.0, 2, 0.0},
+    };
+    for (const auto &c : cases)
+        EXPECT_DOUBLE_EQ(netRoundAsShown(c.value, c.digits), c.expected) << c.value << " @" << c.digits;
+    EXPECT_FALSE(std::signbit(netRoundAsShown(-0.001, 2))) << "a rounded zero carries no sign into a text";
+    EXPECT_TRUE(std::isnan(netRoundAsShown(kNaN, 2)));
+    EXPECT_EQ(netRoundAsShown(-kInf, 2), -kInf);
+
+    std::mt19937_64 gen(20240306);
+    std::uniform_int_distribution<long long> thousandths(-100000000LL, 100000000LL);
+    for (int i = 0; i < 20000; ++i) {
+        const double x = double(thousandths(gen)) / 1000.0;
+        const double shown = netRoundAsShown(x, 2);
+        ASSERT_EQ(netFormatDouble("#,##0.00", shown), netFormatDouble("#,##0.00", x)) << x;
+        ASSERT_EQ(netFormatDouble("F2", shown), netFormatDouble("F2", x)) << x;
+    }
+}
+
 TEST(NetRound, HalvesToEven)
 {
     struct Case {

@@ -1,4 +1,5 @@
 #include "print/LineTaxSplit.h"
+#include "print/NetFormat.h"
 #include "print/OfflineInvoiceDoc.h"
 
 #include "support/QtPrinters.h"
@@ -208,7 +209,7 @@ TEST(OfflineInvoiceDoc, AmountsInWords)
     in.taxTotal = 0;
     in.lines = {line(1, 1500.75, 0, 0)};
     LocalDoc doc = OfflineInvoiceDoc::build(in);
-    EXPECT_EQ(field(doc, "totals.NetText"), QString::fromUtf8("فقط : ألف وخمسمائة ريال و خمسة وسبعون هللة"));
+    EXPECT_EQ(field(doc, "totals.NetText"), QString::fromUtf8("فقط : ألف وخمسمائة ريال و خمس وسبعون هللة"));
     EXPECT_EQ(field(doc, "grp.NetText"), field(doc, "totals.NetText"));
 
     in.lang = "fr";
@@ -260,6 +261,47 @@ TEST(OfflineInvoiceDoc, QrTimestampAndAmounts)
     OfflineInvoice noVat = cashSale();
     noVat.extra.set("seller.Vat", " ");
     EXPECT_EQ(field(OfflineInvoiceDoc::build(noVat), "doc.Qr"), "");
+}
+
+// The QR checker compares the VAT and the total it reads with the printed ones,
+// which the report prints through its money format.
+TEST(OfflineInvoiceDoc, QrCarriesTheTaxAndTotalAsPrinted)
+{
+    struct Case {
+        double subTotal;
+        double discount;
+        double taxTotal;
+        const char *tax;
+        const char *net;
+    } cases[] = {
+        {231.9, 0, 34.785, "34.79", "266.69"},
+        {17.83, 0, 2.675, "2.68", "20.51"},
+        {10, 0.005, 1.5, "1.50", "11.50"},
+        {20, 0, 3, "3.00", "23.00"},
+    };
+    QList<QImage> images;
+    for (const auto &c : cases) {
+        OfflineInvoice in = cashSale();
+        in.subTotal = c.subTotal;
+        in.discount = c.discount;
+        in.taxTotal = c.taxTotal;
+        in.lines = {line(1, c.subTotal, 15, c.taxTotal)};
+        const LocalDoc doc = OfflineInvoiceDoc::build(in);
+        const auto printed = [&](const char *key) {
+            return net_format::netFormatDouble("#,##0.00", net_format::netParseDouble(field(doc, key)).value_or(-1));
+        };
+        EXPECT_EQ(printed("totals.TaxTotal"), c.tax) << c.taxTotal;
+        EXPECT_EQ(printed("totals.Net"), c.net) << c.taxTotal;
+        images.append(imageOfDataUri(field(doc, "doc.Qr")));
+    }
+    const QList<QByteArray> read = zbarDecodeAll(images);
+    ASSERT_EQ(read.size(), std::size(cases));
+    for (qsizetype i = 0; i < read.size(); ++i) {
+        const QList<QByteArray> values = tlvValues(QByteArray::fromBase64(read[i]));
+        ASSERT_EQ(values.size(), 5);
+        EXPECT_EQ(values[3], cases[i].net) << cases[i].taxTotal;
+        EXPECT_EQ(values[4], cases[i].tax) << cases[i].taxTotal;
+    }
 }
 
 TEST(OfflineInvoiceDoc, EdgeLines)

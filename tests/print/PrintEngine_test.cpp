@@ -39,6 +39,18 @@ void givePage(FakePrintHost &host, double widthMm, double heightMm)
 
 QString mediaOf(const FakePrintHost::Call &call) { return call.params().value("media").toString(); }
 
+// The "@page" rule the engine put into the page's "__odpage" style, or empty.
+QString sentPageRule(const FakePrintHost &host)
+{
+    QString rule;
+    for (const auto &call : host.named("Runtime.evaluate")) {
+        const QString expression = call.params().value("expression").toString();
+        if (expression.contains("__odpage"))
+            rule = expression.section("})(\"", 1).chopped(2);
+    }
+    return rule;
+}
+
 }
 
 TEST(PrintEnginePrepare, InsertsTheNeuteringScriptAndTheFitOnlyWhereTheHeadAllows)
@@ -266,18 +278,24 @@ TEST(PrintEnginePreview, AFailingClearNeverHidesTheCapturesOwnFailure)
     }
 }
 
+// Rolls (up to 82 mm wide) get the 2 mm the dialog road gives them, so that
+// their last line does not spill onto a blank second page; sheets print as measured.
 TEST(PrintEnginePrintSilent, SendsTheShorterSideAsWidthAndTurnsTheAnswerIntoAFailureText)
 {
     struct Case {
         double width, height;
         MethodResult answer;
         std::optional<QString> result;
+        double widthMm, heightMm;
         bool landscape;
     } cases[] = {
-        {100, 50, MethodResult::success("ok"), std::nullopt, true},
-        {80, 120, MethodResult::success("unavailable"), QString("unavailable"), false},
-        {80, 120, MethodResult::error("print_failed", "0x80004005"), QString("0x80004005"), false},
-        {80, 120, MethodResult::error("too_old", ""), QString("too_old"), false},
+        {100, 50, MethodResult::success("ok"), std::nullopt, 50, 100, true},
+        {80, 120, MethodResult::success("unavailable"), QString("unavailable"), 80, 122, false},
+        {80, 381, MethodResult::success("ok"), std::nullopt, 80, 383, false},
+        {82, 40, MethodResult::success("ok"), std::nullopt, 42, 82, true},
+        {82.01, 120, MethodResult::success("ok"), std::nullopt, 82.01, 120, false},
+        {80, 120, MethodResult::error("print_failed", "0x80004005"), QString("0x80004005"), 80, 122, false},
+        {80, 120, MethodResult::error("too_old", ""), QString("too_old"), 80, 122, false},
     };
     for (const Case &c : cases) {
         FakePrintHost host;
@@ -289,10 +307,14 @@ TEST(PrintEnginePrintSilent, SendsTheShorterSideAsWidthAndTurnsTheAnswerIntoAFai
 
         const QVariantMap args = host.named("print").at(0).arguments;
         EXPECT_EQ(args.value("printer").toString(), "Office");
-        EXPECT_DOUBLE_EQ(args.value("widthIn").toDouble(), std::min(c.width, c.height) / 25.4);
-        EXPECT_DOUBLE_EQ(args.value("heightIn").toDouble(), std::max(c.width, c.height) / 25.4);
+        EXPECT_DOUBLE_EQ(args.value("widthIn").toDouble(), c.widthMm / 25.4) << c.width << "x" << c.height;
+        EXPECT_DOUBLE_EQ(args.value("heightIn").toDouble(), c.heightMm / 25.4) << c.width << "x" << c.height;
         EXPECT_EQ(args.value("widthIn").typeId(), QMetaType::Double);
         EXPECT_EQ(args.value("landscape"), QVariant(c.landscape));
+        const QString rule = c.width <= 82 ? QString("@page{size:%1mm %2mm;margin:0}")
+                                                 .arg(QString::number(c.width, 'f', 2), QString::number(c.height + 2, 'f', 2))
+                                           : QString();
+        EXPECT_EQ(sentPageRule(host), rule) << c.width << "x" << c.height;
     }
 }
 
@@ -314,13 +336,7 @@ TEST(PrintEngineDialog, GivesRollsUpTo82mmAPageRuleBeforeOpeningTheDialog)
 
         runTask(engine.showDialog());
 
-        QString sentRule;
-        for (const auto &call : host.named("Runtime.evaluate")) {
-            const QString expression = call.params().value("expression").toString();
-            if (expression.contains("__odpage"))
-                sentRule = expression.section("})(\"", 1).chopped(2);
-        }
-        EXPECT_EQ(sentRule, c.rule) << c.width;
+        EXPECT_EQ(sentPageRule(host), c.rule) << c.width;
         EXPECT_EQ(host.calls.back().method, "dialog");
     }
 }
@@ -378,7 +394,7 @@ TEST(PrintEngineChain, JobsRunInCallOrderAndAStuckOneFailsAtItsDeadlineWithoutBl
     EXPECT_EQ(runTask(std::move(measured), 10s).text(), "80.0x120.0mm");
     EXPECT_EQ(runTask(std::move(untexted), 10s), QString(""));
     EXPECT_EQ(host.calls.front().method, "load");
-    EXPECT_EQ(host.calls.size(), 1u + 3 + 3 + 1);
+    EXPECT_EQ(host.calls.size(), 1u + 3 + 4 + 1);  // the roll's page rule before its print
 }
 
 TEST(PrintEngineChain, AFailedJobLeavesTheChainUsable)

@@ -1,6 +1,6 @@
 #include "print/PrinterSettings.h"
 
-#include "data/PrefStore.h"
+#include "core/PrefStore.h"
 #include "data/Settings.h"
 #include "support/RunTask.h"
 #include "support/TempDataDir.h"

@@ -3,8 +3,11 @@
 #include "print/PrintEngine.h"
 #include "support/Services.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QPrintDialog>
+#include <QRegularExpression>
 
 #include <gmock/gmock.h>
 
@@ -22,6 +25,38 @@ QByteArray readCaptured(const QString &name)
 {
     QFile file(QDir(qEnvironmentVariable("QEL_CUPS_CAPTURE")).filePath(name));
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The pages of a PDF the queue received.
+int pageCount(const QByteArray &pdf)
+{
+    static const QRegularExpression page(QStringLiteral("/Type\\s*/Page(?![a-zA-Z])"));
+    int count = 0;
+    for (auto it = page.globalMatch(QString::fromLatin1(pdf)); it.hasNext(); it.next())
+        ++count;
+    return count;
+}
+
+// A job that reached the queue after `before` and passes the check, within the bound.
+QByteArray awaitJob(const QString &queue, const QStringList &before, const std::function<bool(const QByteArray &)> &wanted,
+                    std::chrono::milliseconds bound)
+{
+    QByteArray found;
+    test_support::waitUntil(
+        [&] {
+            for (const QString &name : capturedJobs(queue)) {
+                if (before.contains(name))
+                    continue;
+                const QByteArray job = readCaptured(name);
+                if (wanted(job)) {
+                    found = job;
+                    return true;
+                }
+            }
+            return false;
+        },
+        bound);
+    return found;
 }
 
 const char *receipt = "<html><head><style>@page{size:80mm 150mm;margin:0} body{margin:0}</style></head>"
@@ -53,17 +88,12 @@ TEST_F(HostFixture, PrintingToAQueueSendsAJobOfTheRequestedPageSize)
                                                                {"heightIn", 150 / 25.4}, {"landscape", false}});
         ASSERT_TRUE(result.isSuccess()) << result.code.toStdString() << result.message.toStdString();
         EXPECT_EQ(result.value, "ok");
-        // Named by job number, so sorting by name does not find the newest ("-10" sorts before "-9").
-        QString fresh;
-        const auto arrived = [&] {
-            for (const QString &name : capturedJobs(c.queue))
-                if (!before.contains(name))
-                    fresh = name;
-            return !fresh.isEmpty();
-        };
-        ASSERT_TRUE(test_support::waitUntil(arrived, callBound)) << "no job reached " << c.queue.toStdString();
-        const QByteArray job = readCaptured(fresh);
-        ASSERT_TRUE(job.startsWith("%PDF")) << job.left(40).toStdString();
+        // Other tests print to the same queue meanwhile: a longer roll and sheets.
+        const QByteArray job = awaitJob(c.queue, before, [](const QByteArray &pdf) {
+            return pdf.startsWith("%PDF") && PrintEngine::sheetFromPdf(pdf).width < 100
+                && PrintEngine::sheetFromPdf(pdf).height < 300;
+        }, callBound);
+        ASSERT_FALSE(job.isEmpty()) << "no job reached " << c.queue.toStdString();
         const Sheet sheet = PrintEngine::sheetFromPdf(job);
         EXPECT_NEAR(sheet.width, 80, 0.5);
         EXPECT_NEAR(sheet.height, 150, 0.5);
@@ -75,4 +105,92 @@ TEST_F(HostFixture, TheEngineReportsAMissingPrinterAsItsFailureText)
     PrintEngine engine;
     test_support::runTask(engine.load(receipt), callBound);
     EXPECT_EQ(test_support::runTask(engine.printSilent("no-such-printer"), callBound), QString("unavailable"));
+}
+
+// A roll printed at its exact height spills a sliver onto a second, blank page.
+TEST_F(HostFixture, ASilentPrintOfARollKeepsItOnOnePage)
+{
+    if (qEnvironmentVariableIsEmpty("CUPS_SERVER"))
+        GTEST_SKIP() << "CUPS_SERVER is not set: scripts/test starts a private cupsd (scripts/test.d/cups-start)";
+    const QString roll = "<html><head><style>@page{size:80mm 381mm;margin:0} body{margin:0}</style></head><body>"
+                         "<div class=\"page\" style=\"width:80mm;height:381mm;background:#fff\"><p>roll</p></div>"
+                         "</body></html>";
+    PrintEngine engine;
+    test_support::runTask(engine.load(roll), callBound);
+    const QStringList before = capturedJobs("qel-test");
+
+    EXPECT_EQ(test_support::runTask(engine.printSilent("qel-test"), callBound), std::nullopt);
+
+    const QByteArray job = awaitJob("qel-test", before, [](const QByteArray &pdf) {
+        return pdf.startsWith("%PDF") && std::abs(PrintEngine::sheetFromPdf(pdf).width - 80) < 0.5
+            && PrintEngine::sheetFromPdf(pdf).height > 380;
+    }, callBound);
+    ASSERT_FALSE(job.isEmpty()) << "no job of the roll reached the queue";
+    EXPECT_EQ(pageCount(job), 1);
+}
+
+// The engine gives up on a print that has not begun within its call deadline;
+// one begun later would come out after the user was told it failed.
+TEST_F(HostFixture, APrintNotBegunWithinTheEnginesDeadlineIsAnsweredExpired)
+{
+    if (qEnvironmentVariableIsEmpty("CUPS_SERVER"))
+        GTEST_SKIP() << "CUPS_SERVER is not set: scripts/test starts a private cupsd (scripts/test.d/cups-start)";
+    EXPECT_EQ(WinPrintHost::defaultPrintStartDeadline, PrintEngine::defaultCallDeadline);
+    ASSERT_TRUE(load(receipt).isSuccess());
+    host->SetPrintStartDeadline(0ms);
+    const MethodResult result = call("print", QVariantMap{{"printer", "qel-test"}, {"widthIn", 80 / 25.4},
+                                                           {"heightIn", 150 / 25.4}, {"landscape", false}});
+    EXPECT_EQ(result.code, "expired");
+    EXPECT_EQ(result.message, "the print did not start within 0 s");
+}
+
+namespace {
+
+QPrintDialog *openPrintDialog()
+{
+    QPrintDialog *found = nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *d = qobject_cast<QPrintDialog *>(w); d && d->isVisible())
+            found = d;
+    return found;
+}
+
+// Three A4 sheets, each its own page.
+QString threeSheets()
+{
+    QString sheets;
+    for (int i = 1; i <= 3; ++i)
+        sheets += QString("<div class=\"page\" style=\"width:210mm;height:297mm;page-break-after:always\">"
+                          "<h1>Statement sheet %1</h1></div>").arg(i);
+    return "<html><head><style>@page{size:A4;margin:0} body{margin:0}</style></head><body>" + sheets
+        + "</body></html>";
+}
+
+}
+
+// The dialog stays open while the user chooses; a document loaded meanwhile
+// must not be what it prints.
+TEST_F(HostFixture, ThePrintDialogPrintsTheDocumentItWasOpenedFor)
+{
+    if (qEnvironmentVariableIsEmpty("CUPS_SERVER"))
+        GTEST_SKIP() << "CUPS_SERVER is not set: scripts/test starts a private cupsd (scripts/test.d/cups-start)";
+    PrintEngine engine;
+    test_support::runTask(engine.load(receipt), callBound);
+    test_support::runTask(engine.showDialog(), callBound);
+    QPrintDialog *dialog = openPrintDialog();
+    ASSERT_NE(dialog, nullptr);
+
+    test_support::runTask(engine.load(threeSheets()), callBound);
+    EXPECT_EQ(test_support::runTask(engine.measure(), callBound).text(), "210.0x297.0mm");
+    const QStringList before = capturedJobs("qel-test");
+    dialog->accept();
+
+    // The dialog prints on the printer's own paper; the other tests' jobs on this queue are rolls.
+    const QByteArray job = awaitJob("qel-test", before, [](const QByteArray &pdf) {
+        return pdf.startsWith("%PDF") && PrintEngine::sheetFromPdf(pdf).width > 150;
+    }, callBound);
+    ASSERT_FALSE(job.isEmpty()) << "the dialog printed nothing";
+    EXPECT_EQ(pageCount(job), 1) << "the dialog printed the document loaded after it opened";
+    EXPECT_EQ(value("document.querySelectorAll('.page').length"), 3) << "the later document is still the host's";
+    EXPECT_EQ(test_support::runTask(engine.measure(), callBound).text(), "210.0x297.0mm");
 }

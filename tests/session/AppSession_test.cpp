@@ -1,4 +1,9 @@
 #include "session/AppSession.h"
+#include "net/BranchItem.h"
+#include "net/Js.h"
+#include "net/LoginResponse.h"
+#include "net/MenuInfo.h"
+#include "net/UserInfo.h"
 #include "session/UpdateService.h"
 
 #include "support/FakeClock.h"

@@ -2,6 +2,7 @@
 
 #include "data/Settings.h"
 #include "net/Api.h"
+#include "net/LoginResponse.h"
 #include "support/RunTask.h"
 
 namespace test_support {

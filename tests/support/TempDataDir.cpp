@@ -1,5 +1,6 @@
 #include "support/TempDataDir.h"
 
+#include "StartSteps.h"
 #include "Main.h"
 #include "RorodApp.h"
 #include "RorodApplication.h"
@@ -11,7 +12,7 @@
 #include "data/Data.h"
 #include "data/LocalStore.h"
 #include "data/OrvaneStore.h"
-#include "data/PrefStore.h"
+#include "core/PrefStore.h"
 #include "data/Settings.h"
 #include "native/Geo.h"
 #include "native/NativeChannel.h"
@@ -86,6 +87,7 @@ void TempDataDir::resetServices()
     AppSession::resetForTest();
     AppAssets::resetForTest();
     BarcodeFonts::resetForTest();
+    StartSteps::installHooks();
     QelTheme::resetForTest();
     Wedge::resetForTest();
     ScanTargets::resetForTest();

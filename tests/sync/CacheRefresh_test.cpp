@@ -4,6 +4,8 @@
 #include "data/DataRepair.h"
 #include "data/LocalStore.h"
 #include "data/Settings.h"
+#include "net/EssentialsInfo.h"
+#include "net/MenuInfo.h"
 #include "support/FakeClock.h"
 
 #include <QJsonArray>

@@ -3,6 +3,7 @@
 #include "core/AppPaths.h"
 #include "net/HttpStatusError.h"
 #include "net/NetLog.h"
+#include "net/PingResponse.h"
 
 #include <QFile>
 #include <gtest/gtest.h>

@@ -1,9 +1,14 @@
 #include "PushSupport.h"
 
 #include "data/Data.h"
+#include "data/LocalStore.h"
+#include "net/AddCustomerResponse.h"
+#include "net/Json.h"
 #include "migrate/EarlierApp.h"
 #include "migrate/MauiImport.h"
 #include "net/NetLog.h"
+#include "net/PartyRow.h"
+#include "net/SaveResponse.h"
 
 #include <QFile>
 

@@ -3,7 +3,9 @@
 #include "data/DataRepair.h"
 
 #include "data/LocalStore.h"
+#include "net/EssentialsInfo.h"
 #include "net/NetState.h"
+#include "net/PingResponse.h"
 
 #include <gtest/gtest.h>
 

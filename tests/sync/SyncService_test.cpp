@@ -3,6 +3,8 @@
 #include "data/LocalStore.h"
 #include "data/Settings.h"
 #include "data/SqliteError.h"
+#include "net/Js.h"
+#include "net/LoginResponse.h"
 #include "session/AppSession.h"
 #include "sync/SyncService.h"
 #include "support/CrashEntries.h"

@@ -6,6 +6,7 @@
 #include "data/Creds.h"
 #include "data/LocalStore.h"
 #include "net/Api.h"
+#include "net/LoginResponse.h"
 #include "net/SessionLost.h"
 #include "session/AppSession.h"
 #include "support/CrashEntries.h"

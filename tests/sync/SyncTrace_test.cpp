@@ -2,6 +2,8 @@
 #include "core/SafeText.h"
 #include "data/LocalStore.h"
 #include "data/Settings.h"
+#include "net/Js.h"
+#include "net/LoginResponse.h"
 #include "session/AppSession.h"
 #include "sync/SyncTrace.h"
 #include "support/FakeClock.h"

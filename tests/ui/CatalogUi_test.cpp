@@ -1,6 +1,8 @@
 #include "data/Data.h"
 #include "fake_server/Answer.h"
 #include "net/Api.h"
+#include "net/LoginResponse.h"
+#include "session/AppSession.h"
 #include "support/FakeServerTest.h"
 #include "support/ImageBytes.h"
 #include "support/RunTask.h"

@@ -1,5 +1,5 @@
 #include "core/L.h"
-#include "data/PrefStore.h"
+#include "core/PrefStore.h"
 #include "net/Js.h"
 #include "net/LoginResponse.h"
 #include "session/AppSession.h"

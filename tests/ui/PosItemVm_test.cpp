@@ -1,5 +1,6 @@
 #include "core/L.h"
 #include "net/Api.h"
+#include "net/LoginResponse.h"
 #include "session/AppSession.h"
 #include "support/RunTask.h"
 #include "support/TempDataDir.h"

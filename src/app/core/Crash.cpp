@@ -4,7 +4,6 @@
 #include "core/Clock.h"
 #include "core/OwnerOnly.h"
 #include "core/SafeText.h"
-#include "net/NetLog.h"
 
 #include <QFile>
 #include <cxxabi.h>
@@ -56,7 +55,8 @@ void Crash::append(std::exception_ptr error, const QString &label, const QString
     const QString path = filePath();
     if (path.isEmpty())
         return;
-    const QString entry = "[" + NetLog::stamp(Clock::now()) + "] " + label + ": " + SafeText::clean(textOf(error)) + "\n"
+    const QString stamp = Clock::now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));  // the net log's stamp
+    const QString entry = "[" + stamp + "] " + label + ": " + SafeText::clean(textOf(error)) + "\n"
                           + SafeText::server(stack) + "\n\n";
     QFile file(path);
     if (!OwnerOnly::openAppend(file))
@@ -72,7 +72,8 @@ void Crash::log(std::exception_ptr error, const QString &label, const QString &s
     } catch (...) {
     }
     try {
-        NetLog::add(NetLogEntry("crash/" + label, 0, true, describe(error)));
+        if (netLogEntry)
+            netLogEntry("crash/" + label, describe(error));
     } catch (...) {
     }
 }

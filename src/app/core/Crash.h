@@ -15,6 +15,8 @@ class Crash {
 public:
     // Set once at start to the shell's error notice.
     static inline std::function<void(std::exception_ptr)> notice;
+    // Set once at start to add the failed net-log entry ("crash/" and the label, the described error).
+    static inline void (*netLogEntry)(const QString &path, const QString &error) = nullptr;
     // Set once at start: what becomes of an error that nothing caught, raised
     // by work started with run() and no label of its own.
     static inline std::function<void(std::exception_ptr, const QString &stack)> uncaught;

@@ -1,6 +1,6 @@
 #include "core/L.h"
 
-#include "data/PrefStore.h"
+#include "core/PrefStore.h"
 
 #include <QDir>
 #include <QFile>

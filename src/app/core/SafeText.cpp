@@ -1,6 +1,6 @@
 #include "core/SafeText.h"
 
-#include "net/Api.h"
+#include "core/CloudUrl.h"
 
 #include <QHash>
 #include <QRegularExpression>
@@ -82,7 +82,7 @@ QHash<SafeText::Secrets, QStringList> &secrets()
     return known;
 }
 
-QStringList initialHosts() { return {QUrl(Api::cloudUrl()).host().toLower()}; }
+QStringList initialHosts() { return {QUrl(CloudUrl::text()).host().toLower()}; }
 
 QStringList &hosts()
 {

@@ -1,54 +1,14 @@
 #pragma once
 
-#include "core/L.h"
-#include "data/BalanceGuard.h"
 #include "data/BalanceToken.h"
 #include "data/CatalogDownload.h"
 #include "data/CatalogNames.h"
-#include "data/ItemMatcher.h"
-#include "data/LocalStore.h"
-#include "data/OfflineDataMissing.h"
-#include "data/OnlineOnly.h"
-#include "data/PendingOp.h"
 #include "data/RatePricing.h"
 #include "data/UnitCodeTable.h"
-#include "net/AccInfo.h"
-#include "net/AddCustomerResponse.h"
-#include "net/BookDefaults.h"
-#include "net/CatItem.h"
-#include "net/CustRow.h"
-#include "net/DailyIncomeMetrics.h"
-#include "net/DailyMoveRow.h"
-#include "net/DashboardMetrics.h"
-#include "net/EntryAccountRow.h"
-#include "net/EssentialsInfo.h"
-#include "net/HttpStatusError.h"
 #include "net/Js.h"
-#include "net/LedgerResponse.h"
-#include "net/MatUnitRow.h"
-#include "net/NetFault.h"
-#include "net/OkResponse.h"
-#include "net/OpenInvoicesResult.h"
-#include "net/PartyRow.h"
+#include "net/Json.h"
+#include "net/ModelsFwd.h"
 #include "net/PosItem.h"
-#include "net/PrintReportsInfo.h"
-#include "net/RatePriceRow.h"
-#include "net/ResetAccounts.h"
-#include "net/SaveResponse.h"
-#include "net/SerialDashRow.h"
-#include "net/SerialReportRow.h"
-#include "net/ServerRefusal.h"
-#include "net/SrvProfileResp.h"
-#include "net/SrvVisitDataResp.h"
-#include "net/SrvVisitRow.h"
-#include "net/TransferBookInfo.h"
-#include "net/TransferDoc.h"
-#include "net/TransferRow.h"
-#include "net/TransferUsersInfo.h"
-#include "net/UnitScanItem.h"
-#include "net/VisitRow.h"
-#include "session/AppSession.h"
-#include "sync/SyncService.h"
 
 #include <QCoro/QCoroTask>
 #include <QDateTime>
@@ -63,9 +23,14 @@
 #include <optional>
 #include <utility>
 
+class BalanceGuard;
+class ItemMatcher;
+struct PendingOp;
+
 // The facade through which every screen reads and writes the company's data:
 // the server when it can be reached, else the cache and the queue on the device.
 // Rows are kept per session scope, so two users of one machine never share them.
+// The models it returns are declared here only: a caller includes those it uses.
 class Data {
 public:
     template <typename T>
@@ -79,6 +44,13 @@ public:
 
     // The key under the session's scope: "acme:ali" and "cats" give "acme:ali:cats".
     static QString k(const QString &key);
+
+    // Set once at start to the synchronisation service's offline marking
+    // (SyncService::wentOffline) and its recount of the queue (SyncService::refreshPending).
+    static inline void (*wentOffline)() = nullptr;
+    static inline QCoro::Task<> (*pendingChanged)() = nullptr;
+    // A network fault: the session reads from the cache from now on.
+    static void markOffline();
 
     // Cache-through reads. Keys are unscoped; `title` is the text key naming the data
     // when nothing is cached. Online failures other than a network fault reach the caller.
@@ -316,128 +288,3 @@ private:
 
     static inline BalanceTokenPtr _balanceLock;
 };
-
-template <typename T>
-JsonListPtr Data::_objectsOf(const QList<T> &models)
-{
-    auto list = JsonList::create();
-    list->reserve(size_t(models.size()));
-    for (const T &model : models)
-        list->push_back(JsonValue(model.toJson()));
-    return list;
-}
-
-template <typename T>
-QList<T> Data::_rowsOf(const JsonListPtr &list, const Make<T> &make)
-{
-    QList<T> rows;
-    if (!list)
-        return rows;
-    for (const Js &row : Js::rows(*list))
-        rows.append(make(row));
-    return rows;
-}
-
-template <typename T>
-QCoro::Task<QList<T>> Data::_fetchBalanceList(QString key, FetchList<T> fetch)
-{
-    const BalanceGuard lock = co_await balanceAcquire();
-    QList<T> rows = co_await fetch();
-    const JsonListPtr objects = _objectsOf(rows);
-    _lastLists.insert(k(key), objects);
-    co_await _putBalanceList(key, objects);
-    co_return rows;
-}
-
-template <typename T>
-QCoro::Task<std::optional<T>> Data::_through(QString key, Fetch<T> fetch, QString title, Make<T> make)
-{
-    if (!AppSession::offline()) {
-        try {
-            std::optional<T> got = co_await fetch();
-            if (got)
-                co_await LocalStore::set(k(key), JsonValue(got->toJson()));
-            co_return got;
-        } catch (const NetFault &) {
-        }
-        _fellBack();
-    }
-    _refuseOnlineOnly();
-    const JsonObjectPtr cached = co_await LocalStore::getMap(k(key));
-    if (!cached)
-        throw OfflineDataMissing(L::t(title));
-    co_return make(Js(cached));
-}
-
-template <typename T>
-QCoro::Task<QList<T>> Data::_throughArr(QString key, FetchList<T> fetch, QString title, Make<T> make)
-{
-    if (!AppSession::offline()) {
-        try {
-            QList<T> got = co_await fetch();
-            co_await LocalStore::set(k(key), JsonValue(_objectsOf(got)));
-            co_return got;
-        } catch (const NetFault &) {
-        }
-        _fellBack();
-    }
-    co_return co_await _offlineRows<T>(key, title, make);
-}
-
-template <typename T>
-QCoro::Task<QList<T>> Data::_throughList(QString key, FetchList<T> fetch, QString title, Make<T> make)
-{
-    if (!AppSession::offline()) {
-        try {
-            if (!_isBalanceList(key)) {
-                QList<T> got = co_await fetch();
-                co_await LocalStore::setChunked(k(key), _objectsOf(got));
-                co_return got;
-            }
-            BalanceGuard lock = co_await balanceAcquire();
-            QList<T> got = co_await fetch();
-            co_await _putBalanceList(key, _objectsOf(got));
-            co_return got;
-        } catch (const NetFault &) {
-        }
-        _fellBack();
-    }
-    co_return co_await _offlineRows<T>(key, title, make);
-}
-
-template <typename T>
-QCoro::Task<QList<T>> Data::_offlineRows(QString key, QString title, Make<T> make)
-{
-    _refuseOnlineOnly();
-    std::optional<QList<T>> rows = co_await _cachedList<T>(k(key), make);
-    if (!rows)
-        throw OfflineDataMissing(L::t(title));
-    co_return std::move(*rows);
-}
-
-template <typename T>
-QCoro::Task<std::optional<QList<T>>> Data::_cachedList(QString scopedKey, Make<T> make, bool hot)
-{
-    const JsonListPtr cached = co_await LocalStore::getList(scopedKey, hot);
-    if (!cached)
-        co_return std::nullopt;
-    co_return _rowsOf(cached, make);
-}
-
-template <typename R>
-QCoro::Task<R> Data::_onlineOnly(std::function<QCoro::Task<R>()> fetch, QString title)
-{
-    if (AppSession::offline())
-        throw ServerRefusal(L::f(QStringLiteral("svc.liveOnly"), {title}));
-    bool serverOld = false;
-    try {
-        co_return co_await fetch();
-    } catch (const HttpStatusError &) {
-        serverOld = true;
-    } catch (const NetFault &) {
-    }
-    if (serverOld)
-        throw ServerRefusal(L::f(QStringLiteral("svc.serverOld"), {title}));
-    SyncService::wentOffline();
-    throw ServerRefusal(L::f(QStringLiteral("svc.onlineDropped"), {title}));
-}

@@ -1,7 +1,10 @@
 #include "data/Data.h"
 
+#include "core/Rounding.h"
+#include "data/LocalStore.h"
+#include "data/PendingOp.h"
 #include "net/Json.h"
-#include "print/NetFormat.h"
+#include "session/AppSession.h"
 
 #include <cmath>
 
@@ -42,7 +45,7 @@ void _add(Data::Effects &effects, qint64 account, double amount)
 {
     if (account == 0 || amount == 0)
         return;
-    const double sum = net_format::netRoundAway(effects.value(account) + amount, 2);
+    const double sum = rounding::awayFromZero(effects.value(account) + amount, 2);
     if (sum == 0)
         effects.remove(account);
     else
@@ -61,7 +64,7 @@ Data::Effects _invoiceEffects(qint64 tp, const JsonObjectPtr &payload)
         amount = _real(payload, "GetTotal");
     if (_whole(payload, "GetHowBill") != 2)
         amount -= _real(payload, "GetPayment");
-    amount = net_format::netRoundAway(amount, 2);
+    amount = rounding::awayFromZero(amount, 2);
     if (amount > 0)
         _add(effects, account, sign * amount);
     return effects;

@@ -1,4 +1,5 @@
 #include "data/Data.h"
+#include "data/DataThrough.h"
 
 #include "core/Clock.h"
 #include "data/CatalogIndex.h"
@@ -6,6 +7,7 @@
 #include "data/ItemKeys.h"
 #include "data/LaterRelease.h"
 #include "net/Api.h"
+#include "net/ItemCatRow.h"
 #include "net/ReadShortfall.h"
 
 namespace {

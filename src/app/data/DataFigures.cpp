@@ -1,8 +1,18 @@
 #include "data/Data.h"
 
 #include "core/Fmt.h"
+#include "core/L.h"
+#include "core/Rounding.h"
+#include "data/LocalStore.h"
+#include "data/PendingOp.h"
 #include "net/Api.h"
-#include "print/NetFormat.h"
+#include "net/DailyIncomeMetrics.h"
+#include "net/DailyMoveRow.h"
+#include "net/DashboardMetrics.h"
+#include "net/HttpStatusError.h"
+#include "net/NetFault.h"
+#include "net/ServerRefusal.h"
+#include "session/AppSession.h"
 
 namespace {
 
@@ -21,13 +31,13 @@ struct _Sums {
     {
         for (const PendingOp &op : ops) {
             count[op.tp] += 1;
-            total[op.tp] = net_format::netRoundAway(total.value(op.tp) + op.total, 2);
+            total[op.tp] = rounding::awayFromZero(total.value(op.tp) + op.total, 2);
         }
     }
     double of(qint64 tp) const { return total.value(tp); }
 };
 
-double _money(double x) { return net_format::netRoundAway(x, 2); }
+double _money(double x) { return rounding::awayFromZero(x, 2); }
 
 }
 

@@ -1,15 +1,27 @@
 #include "data/Data.h"
+#include "data/DataThrough.h"
 
 #include "core/Clock.h"
 #include "data/CatalogIndex.h"
 #include "data/ItemKeys.h"
 #include "data/LaterRelease.h"
+#include "data/OnlineOnly.h"
 #include "net/Api.h"
+#include "net/LedgerResponse.h"
+#include "net/OkResponse.h"
+#include "net/SerialDashRow.h"
+#include "net/SerialReportRow.h"
 #include "net/ReadShortfall.h"
 
 #include <QCoro/QCoroSignal>
 
 QString Data::k(const QString &key) { return AppSession::scope() + u':' + key; }
+
+void Data::markOffline()
+{
+    if (wentOffline)
+        wentOffline();
+}
 
 bool Data::_isBalanceList(const QString &key)
 {
@@ -26,7 +38,7 @@ bool Data::_fresh(const QDateTime &loadedUtc, qint64 limitMicros)
 void Data::_fellBack()
 {
     ReadShortfall::note();
-    SyncService::wentOffline();
+    markOffline();
 }
 
 void Data::_refuseOnlineOnly()

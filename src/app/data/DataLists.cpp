@@ -1,6 +1,10 @@
 #include "data/Data.h"
+#include "data/DataThrough.h"
 
 #include "net/Api.h"
+#include "net/CustRow.h"
+#include "net/EntryAccountRow.h"
+#include "net/PartyRow.h"
 
 #include <QRegularExpression>
 

@@ -1,9 +1,13 @@
 #include "data/Data.h"
+#include "data/DataThrough.h"
 
 #include "core/Clock.h"
 #include "net/Api.h"
+#include "net/ItemPriceRow.h"
+#include "net/RatePriceRow.h"
 #include "net/ReadShortfall.h"
 #include "net/SessionLost.h"
+#include "net/StockBalRow.h"
 
 namespace {
 

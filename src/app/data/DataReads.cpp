@@ -1,9 +1,25 @@
 #include "data/Data.h"
+#include "data/DataThrough.h"
 
 #include "core/Clock.h"
+#include "net/AccInfo.h"
+#include "net/CatItem.h"
 #include "net/Api.h"
+#include "net/EssentialsInfo.h"
+#include "net/OpenInvoicesResult.h"
+#include "net/PrintReportsInfo.h"
+#include "net/ResetAccounts.h"
 #include "net/ReadShortfall.h"
 #include "net/SessionLost.h"
+#include "net/SrvProfileResp.h"
+#include "net/SrvVisitDataResp.h"
+#include "net/SrvVisitRow.h"
+#include "net/SrvVisitsResp.h"
+#include "net/TransferBookInfo.h"
+#include "net/TransferDoc.h"
+#include "net/TransferRow.h"
+#include "net/TransferUsersInfo.h"
+#include "net/VisitRow.h"
 
 namespace {
 

@@ -1,4 +1,5 @@
 #include "data/Data.h"
+#include "data/DataThrough.h"
 
 #include "net/Api.h"
 

@@ -1,7 +1,10 @@
 #include "data/Data.h"
+#include "data/DataThrough.h"
 
 #include "net/Api.h"
+#include "net/MatUnitRow.h"
 #include "net/SessionLost.h"
+#include "net/UnitScanItem.h"
 
 namespace {
 

@@ -1,10 +1,19 @@
 #include "data/Data.h"
 
+#include "core/Clock.h"
 #include "core/Errors.h"
 #include "core/Fmt.h"
+#include "core/L.h"
+#include "data/LocalStore.h"
+#include "data/PendingOp.h"
+#include "net/AddCustomerResponse.h"
 #include "net/Api.h"
 #include "net/Json.h"
+#include "net/NetFault.h"
+#include "net/OkResponse.h"
+#include "net/SaveResponse.h"
 #include "net/SrvVisitInfo.h"
+#include "session/AppSession.h"
 
 #include <cmath>
 
@@ -24,7 +33,8 @@ QCoro::Task<SaveResponse> Data::_enqueue(QString kind, JsonObjectPtr payload, qi
     if (outcomeUnknown)
         op.lastError = PendingOp::outcomeUnknownMark;
     op.id = co_await LocalStore::enqueue(op);
-    co_await SyncService::refreshPending();
+    if (pendingChanged)
+        co_await pendingChanged();
     const QString message = outcomeUnknown ? op.errorText() : L::t(QStringLiteral("svc.queuedSave"));
     co_return SaveResponse::from(op.id, message, true, true);
 }
@@ -236,7 +246,7 @@ QCoro::Task<std::optional<SaveResponse>> Data::_save(QString kind, JsonObjectPtr
         } catch (const NetFault &fault) {
             requestSent = fault.requestSent;
         }
-        SyncService::wentOffline();
+        markOffline();
     }
     co_return co_await _enqueue(kind, payload, tp, prop, descr, total, requestSent);
 }
@@ -291,7 +301,7 @@ QCoro::Task<AddCustomerResponse> Data::addCustomer(QString name, QString mobile,
             outcomeUnknown = fault.requestSent;
         }
         if (unreachable)
-            SyncService::wentOffline();
+            markOffline();
     }
     auto payload = JsonObject::create();
     payload->insert(QStringLiteral("name"), name);
@@ -332,7 +342,7 @@ QCoro::Task<std::optional<OkResponse>> Data::srvAction(qint64 visitId, qint64 ac
         } catch (const NetFault &fault) {
             requestSent = fault.requestSent;
         }
-        SyncService::wentOffline();
+        markOffline();
     }
     const SaveResponse queued = co_await _enqueue(QStringLiteral("srv"), payload, action, visitId, descr, 0, requestSent);
     co_await _srvMutateCache(visitId, action, payload);

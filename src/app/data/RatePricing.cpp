@@ -1,6 +1,6 @@
 #include "data/RatePricing.h"
 
-#include "print/NetFormat.h"
+#include "core/Rounding.h"
 
 #include <algorithm>
 #include <cmath>
@@ -67,7 +67,7 @@ std::optional<double> RatePricing::price(qint64 itemId, double factor, double ow
     const double result = base * conversion * (1.0 + pct / 100.0);
     if (!std::isfinite(result) || !(result > 0))
         return std::nullopt;
-    return net_format::netRoundAway(result, decimals);
+    return rounding::awayFromZero(result, decimals);
 }
 
 bool RatePricing::basesMissing() const { return mode != salePriceMode && !prices; }

@@ -1,7 +1,7 @@
 #include "data/Settings.h"
 
 #include "core/Errors.h"
-#include "data/PrefStore.h"
+#include "core/PrefStore.h"
 
 #include <cmath>
 

@@ -66,7 +66,7 @@ QCoro::Task<MethodResult> MethodChannel::invokeMethod(QString method, QVariant a
         co_await qCoro(call.get(), &PendingCall::settled, deadline);
     if (!call->result()) {
         co_return MethodResult::error(
-            u"timeout"_s,
+            QString::fromLatin1(timeoutCode),
             u"no answer to \"%1\" on %2 within %3 s"_s
                 .arg(method, channel)
                 .arg(std::chrono::duration_cast<std::chrono::duration<double>>(deadline).count()));

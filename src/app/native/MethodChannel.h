@@ -19,6 +19,8 @@ class MethodChannel {
 public:
     using Handler = std::function<void(const QString &method, const QVariant &arguments,
                                        std::shared_ptr<MethodReply> reply)>;
+    // The error code of a call not answered before its deadline.
+    static constexpr auto timeoutCode = "timeout";
 
     explicit MethodChannel(QString name);
     ~MethodChannel();

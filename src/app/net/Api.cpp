@@ -1,13 +1,16 @@
 #include "net/Api.h"
 
+#include "core/CloudUrl.h"
 #include "core/L.h"
+#include "core/PrefStore.h"
 #include "core/SafeText.h"
 #include "net/ApiReply.h"
-#include "data/Settings.h"
 #include "net/HttpStatusError.h"
+#include "net/IoTransport.h"
 #include "net/NetFault.h"
 #include "net/NetLog.h"
 #include "net/NetState.h"
+#include "net/RawResponse.h"
 #include "net/ServerText.h"
 #include "net/SessionLost.h"
 
@@ -21,6 +24,14 @@ namespace {
 
 const QString connModeKey = QStringLiteral("ConnMode");
 const QString localUrlKey = QStringLiteral("LocalServerUrl");
+
+// The connection keys live in the preferences store; a value of another kind counts as missing.
+QString storedText(const QString &key, const QString &fallback = QString())
+{
+    const PrefValue *value = PrefStore::find(key);
+    const QString *text = value ? std::get_if<QString>(value) : nullptr;
+    return text ? *text : fallback;
+}
 
 const QSet<QString> &retryLower()
 {
@@ -141,24 +152,24 @@ QCoro::Task<> runHeal(std::shared_ptr<_Heal> heal)
 
 }
 
-QString Api::cloudUrl() { return cloudOverride().value_or(QStringLiteral(QEL_CLOUD_URL)); }
+QString Api::cloudUrl() { return cloudOverride().value_or(CloudUrl::text()); }
 
 void Api::_ensureModeMigrated()
 {
     if (migrated())
         return;
     migrated() = true;
-    if (Settings::contains(connModeKey))
+    if (PrefStore::find(connModeKey))
         return;
-    const QString value = withoutTrailingSlashes(Settings::str(QStringLiteral("ApiBaseUrl"), cloudUrl()).trimmed());
-    Settings::put(QStringLiteral("ApiBaseUrlCloudMigrated"), true);
+    const QString value = withoutTrailingSlashes(storedText(QStringLiteral("ApiBaseUrl"), cloudUrl()).trimmed());
+    PrefStore::write(QStringLiteral("ApiBaseUrlCloudMigrated"), true);
     if (value.isEmpty() || value.endsWith(QLatin1String(":56190")) || value.endsWith(QLatin1String(":56180"))
         || value.toLower() == cloudUrl().toLower()) {
-        Settings::put(connModeKey, QStringLiteral("cloud"));
+        PrefStore::write(connModeKey, QStringLiteral("cloud"));
         return;
     }
-    Settings::put(connModeKey, QStringLiteral("local"));
-    Settings::put(localUrlKey, cleanUrl(value));
+    PrefStore::write(connModeKey, QStringLiteral("local"));
+    PrefStore::write(localUrlKey, cleanUrl(value));
 }
 
 QString Api::baseUrl() { return isLocalMode() ? localUrl() : cloudUrl(); }
@@ -166,17 +177,17 @@ QString Api::baseUrl() { return isLocalMode() ? localUrl() : cloudUrl(); }
 QString Api::mode()
 {
     _ensureModeMigrated();
-    return Settings::str(connModeKey, QStringLiteral("cloud"));
+    return storedText(connModeKey, QStringLiteral("cloud"));
 }
 
 bool Api::isLocalMode() { return mode() == QLatin1String("local"); }
 
-QString Api::localUrl() { return withoutTrailingSlashes(Settings::str(localUrlKey)); }
+QString Api::localUrl() { return withoutTrailingSlashes(storedText(localUrlKey)); }
 
 void Api::setLocalUrl(const QString &url)
 {
     const QString before = baseUrl();
-    Settings::put(localUrlKey, cleanUrl(url));
+    PrefStore::write(localUrlKey, cleanUrl(url));
     _tellIfAddressChanged(before);
 }
 
@@ -184,7 +195,7 @@ void Api::setMode(const QString &m)
 {
     _ensureModeMigrated();
     const QString before = baseUrl();
-    Settings::put(connModeKey, m == QLatin1String("local") ? QStringLiteral("local") : QStringLiteral("cloud"));
+    PrefStore::write(connModeKey, m == QLatin1String("local") ? QStringLiteral("local") : QStringLiteral("cloud"));
     _tellIfAddressChanged(before);
 }
 

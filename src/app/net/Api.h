@@ -1,49 +1,8 @@
 #pragma once
 
-#include "net/AccInfo.h"
-#include "net/AddCustomerResponse.h"
-#include "net/BookDefaults.h"
-#include "net/CatItem.h"
-#include "net/CustRow.h"
-#include "net/DailyIncomeMetrics.h"
-#include "net/DailyMoveRow.h"
-#include "net/DashboardMetrics.h"
-#include "net/EntryAccountRow.h"
-#include "net/EssentialsInfo.h"
 #include "net/IoTransport.h"
-#include "net/ItemCatRow.h"
-#include "net/ItemPriceRow.h"
-#include "net/Js.h"
-#include "net/LedgerResponse.h"
-#include "net/LoginResponse.h"
-#include "net/MatUnitRow.h"
-#include "net/OkResponse.h"
-#include "net/OpenInvoicesResult.h"
-#include "net/PartyRow.h"
-#include "net/PingResponse.h"
-#include "net/PosItem.h"
-#include "net/PrintReportsInfo.h"
-#include "net/RatePriceRow.h"
-#include "net/RawResponse.h"
-#include "net/ResetAccounts.h"
-#include "net/ReturnLineRow.h"
-#include "net/SaveResponse.h"
-#include "net/SerialDashRow.h"
-#include "net/SerialReportRow.h"
-#include "net/SourceInvoiceRow.h"
-#include "net/SrvProfileResp.h"
-#include "net/SrvVisitDataResp.h"
-#include "net/SrvVisitsResp.h"
-#include "net/StockBalRow.h"
-#include "net/StoreItem.h"
-#include "net/TransferBookInfo.h"
-#include "net/TransferDoc.h"
-#include "net/TransferRow.h"
-#include "net/TransferUsersInfo.h"
-#include "net/UnitCodeItem.h"
-#include "net/UnitScanItem.h"
-#include "net/VisitRow.h"
-#include "net/WaSendResponse.h"
+#include "net/Json.h"
+#include "net/ModelsFwd.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>
@@ -54,11 +13,14 @@
 #include <optional>
 #include <utility>
 
+class Js;
+
 // Form fields in the order they are written.
 using FormFields = QList<std::pair<QString, QString>>;
 using OptTimeout = std::optional<std::chrono::milliseconds>;
 
-// The client of the company server's protocol.
+// The client of the company server's protocol. The models it returns are
+// declared here only: a caller includes those it uses.
 class Api {
 public:
     static constexpr std::chrono::seconds defaultTimeout{60};
@@ -67,6 +29,8 @@ public:
     static inline QString buildNumber;
     // The silent re-login; answers whether the session is back.
     static inline std::function<QCoro::Task<bool>()> reloginHook;
+    // Set once at start to the note rule of document payloads (DocNote::capPayload).
+    static inline void (*capNotes)(JsonObject &payload) = nullptr;
     // Told after the connection mode or the local address changed what
     // baseUrl() answers.
     static inline std::function<void()> addressChanged;

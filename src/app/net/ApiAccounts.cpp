@@ -1,6 +1,17 @@
 #include "net/Api.h"
 
+#include "net/AccInfo.h"
+#include "net/AddCustomerResponse.h"
 #include "net/ApiReply.h"
+#include "net/CustRow.h"
+#include "net/DailyIncomeMetrics.h"
+#include "net/DailyMoveRow.h"
+#include "net/DashboardMetrics.h"
+#include "net/EntryAccountRow.h"
+#include "net/LedgerResponse.h"
+#include "net/OpenInvoicesResult.h"
+#include "net/PartyRow.h"
+#include "net/ResetAccounts.h"
 
 // Requests are built outside the coroutines: braced lists of literals in a coroutine frame
 // trip the compiler.

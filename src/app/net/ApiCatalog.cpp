@@ -2,7 +2,15 @@
 
 #include "core/L.h"
 #include "net/ApiReply.h"
+#include "net/CatItem.h"
 #include "net/HttpStatusError.h"
+#include "net/ItemCatRow.h"
+#include "net/ItemPriceRow.h"
+#include "net/MatUnitRow.h"
+#include "net/RatePriceRow.h"
+#include "net/StockBalRow.h"
+#include "net/UnitCodeItem.h"
+#include "net/UnitScanItem.h"
 
 // Requests are built outside the coroutines: braced lists of literals in a coroutine frame
 // trip the compiler.

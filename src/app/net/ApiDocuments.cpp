@@ -2,7 +2,11 @@
 
 #include "core/L.h"
 #include "net/ApiReply.h"
-#include "sync/DocNote.h"
+#include "net/BookDefaults.h"
+#include "net/OkResponse.h"
+#include "net/ReturnLineRow.h"
+#include "net/SaveResponse.h"
+#include "net/SourceInvoiceRow.h"
 
 // Requests are built outside the coroutines: braced lists of literals in a coroutine frame
 // trip the compiler.
@@ -26,7 +30,8 @@ JsonObjectPtr withCappedNotes(JsonObjectPtr payload)
 {
     if (!payload)
         payload = JsonObject::create();
-    DocNote::capPayload(*payload);
+    if (Api::capNotes)
+        Api::capNotes(*payload);
     return payload;
 }
 

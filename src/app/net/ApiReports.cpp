@@ -3,6 +3,9 @@
 #include "core/SafeText.h"
 #include "net/ApiReply.h"
 #include "net/HttpStatusError.h"
+#include "net/PrintReportsInfo.h"
+#include "net/RawResponse.h"
+#include "net/WaSendResponse.h"
 #include "net/ServerRefusal.h"
 #include "net/UrlOrigin.h"
 

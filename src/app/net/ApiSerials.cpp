@@ -1,6 +1,9 @@
 #include "net/Api.h"
 
 #include "net/ApiReply.h"
+#include "net/OkResponse.h"
+#include "net/SerialDashRow.h"
+#include "net/SerialReportRow.h"
 
 #include <cmath>
 

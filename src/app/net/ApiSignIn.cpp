@@ -1,5 +1,12 @@
 #include "net/Api.h"
 
+#include "net/EssentialsInfo.h"
+#include "net/Js.h"
+#include "net/JsView.h"
+#include "net/LoginResponse.h"
+#include "net/OkResponse.h"
+#include "net/PingResponse.h"
+#include "net/StoreItem.h"
 #include "core/SafeText.h"
 
 QCoro::Task<std::optional<LoginResponse>> Api::login(QString slug, QString userName, QString password,

@@ -1,6 +1,10 @@
 #include "net/Api.h"
 
 #include "net/ApiReply.h"
+#include "net/TransferBookInfo.h"
+#include "net/TransferDoc.h"
+#include "net/TransferRow.h"
+#include "net/TransferUsersInfo.h"
 
 namespace {
 

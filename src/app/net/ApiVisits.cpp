@@ -1,6 +1,12 @@
 #include "net/Api.h"
 
 #include "net/ApiReply.h"
+#include "net/OkResponse.h"
+#include "net/SaveResponse.h"
+#include "net/SrvProfileResp.h"
+#include "net/SrvVisitDataResp.h"
+#include "net/SrvVisitsResp.h"
+#include "net/VisitRow.h"
 
 QCoro::Task<std::optional<SrvVisitDataResp>> Api::srvVisitData(qint64 visitId)
 {

@@ -2,6 +2,7 @@
 
 #include "core/L.h"
 #include "print/PrintError.h"
+#include "print/PrintUnanswered.h"
 #include "print/PrinterSettings.h"
 #include "print/SpoolError.h"
 
@@ -20,7 +21,7 @@ QCoro::Task<PrintOutcome> DocPrinter::print()
     if (!sheetPrinter.isEmpty())
         co_return co_await printSilent(sheetPrinter);
     co_await engine().showDialog();
-    co_return PrintOutcome{};
+    co_return PrintOutcome::dialogOpened();
 }
 
 QCoro::Task<> DocPrinter::dialog() { co_await engine().showDialog(); }
@@ -39,17 +40,25 @@ QCoro::Task<PrintOutcome> DocPrinter::printThermal()
         failure = std::current_exception();
     }
     if (!failure)
-        co_return PrintOutcome{shown, {}};
-    co_return PrintOutcome{{}, L::f("prn.escFail", {shown, doc_printer::spoolMessage(failure)})};
+        co_return PrintOutcome::printed(shown);
+    co_return PrintOutcome::failed(L::f("prn.escFail", {shown, doc_printer::spoolMessage(failure)}));
 }
 
 QCoro::Task<PrintOutcome> DocPrinter::printSilent(QString printer)
 {
-    const std::optional<QString> refused = co_await engine().printSilent(printer);
+    std::optional<QString> refused;
+    bool unanswered = false;
+    try {
+        refused = co_await engine().printSilent(printer);
+    } catch (const PrintUnanswered &) {
+        unanswered = true;
+    }
+    if (unanswered)
+        co_return PrintOutcome::mayHavePrinted(printer, L::f("win.silentUnsure", {printer}));
     if (!refused)
-        co_return PrintOutcome{printer, {}};
+        co_return PrintOutcome::printed(printer);
     const QString reason = *refused == QLatin1String("unavailable") ? L::f("win.prnMissing", {printer}) : *refused;
-    co_return PrintOutcome{{}, L::f("win.silentFail", {printer, reason})};
+    co_return PrintOutcome::failed(L::f("win.silentFail", {printer, reason}));
 }
 
 QString doc_printer::spoolMessage(std::exception_ptr error)

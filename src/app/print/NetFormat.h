@@ -17,6 +17,11 @@ double netRoundAway(double value, int digits);
 double netRoundEven(double value);
 // Rounds to `digits` decimals on the scaled double, halves to even.
 double netRound(double value, int digits);
+// Rounds to `digits` decimals as a printed money format does: halves away from
+// zero on the 15-digit decimal form, so 34.785 gives 34.79 where the binary
+// value (34.78499...) would give 34.78. A figure printed and also encoded
+// elsewhere (the ZATCA QR) is rounded with this once.
+double netRoundAsShown(double value, int digits);
 
 // The default text of a number: 15 significant digits, general form.
 QString netNum(double value);

@@ -1,3 +1,4 @@
+#include "core/Rounding.h"
 #include "print/NetDec.h"
 #include "print/NetFormat.h"
 
@@ -192,16 +193,7 @@ bool _underflows(const std::string &body)
 
 }
 
-double netRoundAway(double value, int digits)
-{
-    const double scale = _scale(digits);
-    const double s = value * scale;
-    double t = std::trunc(s);
-    const double f = s - t;
-    if (f != 0 && std::fabs(f) >= 0.5)
-        t += std::signbit(s) ? -1.0 : 1.0;
-    return t / scale;
-}
+double netRoundAway(double value, int digits) { return rounding::awayFromZero(value, digits); }
 
 double netRoundEven(double value)
 {
@@ -216,6 +208,21 @@ double netRound(double value, int digits)
 {
     const double scale = _scale(digits);
     return netRoundEven(value * scale) / scale;
+}
+
+double netRoundAsShown(double value, int digits)
+{
+    if (!std::isfinite(value))
+        return value;
+    const int decimals = std::max(digits, 0);
+    const NetDec rounded = NetDec::dec15(value).fixed(decimals);
+    if (rounded.isZero())
+        return 0.0;
+    const auto [whole, fraction] = rounded.parts(decimals);
+    const std::string text = (whole.empty() ? "0" : whole) + (fraction.empty() ? "" : "." + fraction);
+    double magnitude = 0;
+    std::from_chars(text.data(), text.data() + text.size(), magnitude);
+    return value < 0 ? -magnitude : magnitude;
 }
 
 QString netNum(double value)

@@ -17,6 +17,10 @@ namespace {
 
 double round2(double value) { return net_format::netRoundAway(value, 2); }
 
+// The tax and the net are printed and also written into the ZATCA QR: both
+// carry the one figure the printed money format shows.
+double roundAsShown(double value) { return net_format::netRoundAsShown(value, 2); }
+
 struct Texts {
     const char16_t *ar;
     const char16_t *fr;
@@ -235,8 +239,8 @@ LocalDoc OfflineInvoiceDoc::build(const OfflineInvoice &in)
     Amounts a;
     a.sub = round2(in.subTotal);
     a.disc = in.discount;
-    a.tax = isOrder ? 0 : in.taxTotal;
-    a.net = round2(a.sub - a.disc + a.tax);
+    a.tax = isOrder ? 0 : roundAsShown(in.taxTotal);
+    a.net = roundAsShown(a.sub - a.disc + a.tax);
 
     double qtySum = 0;
     QList<TaxLine> taxLines;

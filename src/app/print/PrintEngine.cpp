@@ -1,6 +1,7 @@
 #include "print/PrintEngine.h"
 
 #include "print/EscPosJob.h"
+#include "print/PrintUnanswered.h"
 #include "print/Printers.h"
 #include "print/WinSpool.h"
 
@@ -51,6 +52,8 @@ const QString pageRuleScript = QStringLiteral(
 
 constexpr double mmPerCssPx = 25.4 / 96;
 constexpr double mmPerPt = 25.4 / 72;
+// A roll printed at its exact height spills a sliver onto a second, blank page.
+constexpr double rollSlackMm = 2;
 
 QString jsonText(const QJsonObject &object)
 {
@@ -126,14 +129,15 @@ Sheet PrintEngine::sheetFromPdf(const QByteArray &bytes)
     return Sheet{match.captured(1).toDouble() * mmPerPt, match.captured(2).toDouble() * mmPerPt};
 }
 
-QCoro::Task<MethodResult> PrintEngine::_send(QString method, QVariantMap arguments)
+QCoro::Task<MethodResult> PrintEngine::_send(QString method, QVariantMap arguments,
+                                             std::chrono::milliseconds deadline)
 {
-    co_return co_await channel_.invokeMethod(method, arguments, callDeadline_);
+    co_return co_await channel_.invokeMethod(method, arguments, deadline);
 }
 
 QCoro::Task<QVariant> PrintEngine::_call(QString method, QVariantMap arguments)
 {
-    const MethodResult result = co_await _send(method, arguments);
+    const MethodResult result = co_await _send(method, arguments, callDeadline_);
     if (result.isError())
         throw PrintError(result.code, result.message);
     if (!result.isSuccess())
@@ -278,8 +282,14 @@ QCoro::Task<std::optional<QString>> PrintEngine::printSilent(QString printer)
 
 QCoro::Task<std::optional<QString>> PrintEngine::printJob(QString printer)
 {
-    const Sheet sheet = co_await _measure();
-    const MethodResult result = co_await _send(u"print"_s, printArguments(printer, sheet));
+    const Sheet measured = co_await _measure();
+    const Sheet sheet = measured.isRoll() ? Sheet{measured.width, measured.height + rollSlackMm} : measured;
+    if (measured.isRoll())
+        co_await pageRule(sheet);
+    const MethodResult result =
+        co_await _send(u"print"_s, printArguments(printer, sheet), callDeadline_ + printRunBound_);
+    if (result.isError() && result.code == QLatin1String(MethodChannel::timeoutCode))
+        throw PrintUnanswered(result.code, result.message);
     if (result.isSuccess()) {
         const QString text = result.value.toString();
         if (text == QLatin1String("ok"))
@@ -299,13 +309,17 @@ QCoro::Task<> PrintEngine::showDialog()
 QCoro::Task<> PrintEngine::dialogJob()
 {
     const Sheet sheet = co_await _measure();
-    if (sheet.isRoll()) {
-        const double height = std::max(sheet.height + 2, 1.42 * sheet.width);
-        const QString rule = u"@page{size:%1mm %2mm;margin:0}"_s
-                                 .arg(QString::number(sheet.width, 'f', 2), QString::number(height, 'f', 2));
-        co_await _eval(pageRuleScript.arg(jsonString(rule)));
-    }
+    if (sheet.isRoll())
+        co_await pageRule(Sheet{sheet.width, std::max(sheet.height + rollSlackMm, 1.42 * sheet.width)});
     co_await _call(u"dialog"_s, QVariantMap());
+}
+
+// The page box a roll prints on, which the page's own rule would otherwise set; it stays in the page.
+QCoro::Task<> PrintEngine::pageRule(Sheet page)
+{
+    const QString rule = u"@page{size:%1mm %2mm;margin:0}"_s
+                             .arg(QString::number(page.width, 'f', 2), QString::number(page.height, 'f', 2));
+    co_await _eval(pageRuleScript.arg(jsonString(rule)));
 }
 
 namespace {

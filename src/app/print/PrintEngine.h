@@ -26,6 +26,9 @@ class PrintEngine {
 public:
     static constexpr auto channelName = "rorod/winprint";
     static constexpr std::chrono::milliseconds defaultCallDeadline{30000};
+    // A "print" the host has begun (it answers one not begun within the call
+    // deadline as expired) is waited for this much longer.
+    static constexpr std::chrono::milliseconds defaultPrintRunBound{150000};
 
     PrintEngine();
     PrintEngine(const PrintEngine &) = delete;
@@ -35,6 +38,7 @@ public:
     QCoro::Task<PreviewShot> preview(double width, double scale);
     QCoro::Task<Sheet> measure();
     // Nothing when printed; otherwise the failure as the host or the channel gave it.
+    // A print never answered fails with PrintUnanswered: it may still come out.
     QCoro::Task<std::optional<QString>> printSilent(QString printer);
     QCoro::Task<> showDialog();
     // The loaded page in print media with the receipt footer under its last
@@ -49,6 +53,7 @@ public:
 
     // A stuck host would otherwise hold every later job; each call gets this long.
     void setCallDeadline(std::chrono::milliseconds deadline) { callDeadline_ = deadline; }
+    void setPrintRunBound(std::chrono::milliseconds bound) { printRunBound_ = bound; }
 
     // Building blocks of jobs (never queued themselves).
     template <typename T>
@@ -59,7 +64,7 @@ public:
     QCoro::Task<Sheet> _measure();
 
 private:
-    QCoro::Task<MethodResult> _send(QString method, QVariantMap arguments);
+    QCoro::Task<MethodResult> _send(QString method, QVariantMap arguments, std::chrono::milliseconds deadline);
     // Like _send, but an error (or not-implemented) answer fails with PrintError.
     QCoro::Task<QVariant> _call(QString method, QVariantMap arguments);
 
@@ -71,12 +76,14 @@ private:
     QCoro::Task<PreviewShot> captureFitted(double scale);
     QCoro::Task<std::optional<QString>> printJob(QString printer);
     QCoro::Task<> dialogJob();
+    QCoro::Task<> pageRule(Sheet page);
     QCoro::Task<ThermalShot> thermalJob(int widthDots, QString footer);
     QCoro::Task<ThermalShot> captureReceipt(int widthDots, QString footer);
 
     MethodChannel channel_;
     std::shared_ptr<JobTail> tail_;
     std::chrono::milliseconds callDeadline_ = defaultCallDeadline;
+    std::chrono::milliseconds printRunBound_ = defaultPrintRunBound;
 };
 
 template <typename T>

@@ -20,13 +20,23 @@ const char *const _arUnits[] = {"",           "واحد",       "اثنان",   
                                 "خمسة",       "ستة",        "سبعة",       "ثمانية",      "تسعة",
                                 "عشرة",       "أحد عشر",    "اثنا عشر",   "ثلاثة عشر",   "أربعة عشر",
                                 "خمسة عشر",   "ستة عشر",    "سبعة عشر",   "ثمانية عشر",  "تسعة عشر"};
+// The forms counting a feminine noun (هللة); the ones above count a masculine one (ريال, فلس).
+const char *const _arUnitsFeminine[] = {"",          "واحدة",      "اثنتان",     "ثلاث",        "أربع",
+                                        "خمس",       "ست",         "سبع",        "ثماني",       "تسع",
+                                        "عشر",       "إحدى عشرة",  "اثنتا عشرة", "ثلاث عشرة",   "أربع عشرة",
+                                        "خمس عشرة",  "ست عشرة",    "سبع عشرة",   "ثماني عشرة",  "تسع عشرة"};
 const char *const _arTens[] = {"", "", "عشرون", "ثلاثون", "أربعون", "خمسون", "ستون", "سبعون", "ثمانون", "تسعون"};
+// Two hundred before the noun it counts loses its nun: مائتا ألف.
+const char *const _arTwoHundredBefore = "مائتا";
 
 constexpr long long _billion = 1000000000LL;
 constexpr long long _arLimit = 1000000000000LL;
 constexpr long long _enLimit = 2000000000000LL;
 
 QString _u(const char *text) { return QString::fromUtf8(text); }
+
+// Arabic names of a feminine thing end in taa marbuta (هللة, بيسة); فلس and قرش do not.
+bool _isFeminine(const QString &name) { return name.trimmed().endsWith(QChar(0x0629)); }
 
 // Past 10^308 the scale is infinite; the cap only bounds the loop.
 double _scale(int digits)
@@ -57,21 +67,26 @@ QString Tafqit::amount(const QString &currency, const QString &subunit, int subu
     QString text;
     if (whole > 0) {
         const QString subText = sub < 1 ? QString()
-                                        : (isArabic ? _u(" و ") : QStringLiteral(" and ")) + words(sub, isArabic)
-                + " " + subunit;
+                                        : (isArabic ? _u(" و ") : QStringLiteral(" and "))
+                + subunitWords(sub, subunit, isArabic) + " " + subunit;
         if (isArabic)
-            text = _u("فقط : ") + _arWords(whole) + " " + currency + subText;
+            text = _u("فقط : ") + _arWords(whole, false) + " " + currency + subText;
         else
             text = currency + " : " + _enWords(whole) + subText + " ONLY";
     } else if (isArabic) {
-        text = _u("فقط ") + _arWords(sub) + " " + subunit;
+        text = _u("فقط ") + subunitWords(sub, subunit, true) + " " + subunit;
     } else {
         text = currency + " " + _enWords(sub) + " " + subunit + " ONLY";
     }
     return text.trimmed();
 }
 
-QString Tafqit::words(long long n, bool isArabic) { return isArabic ? _arWords(n) : _enWords(n); }
+QString Tafqit::words(long long n, bool isArabic) { return isArabic ? _arWords(n, false) : _enWords(n); }
+
+QString Tafqit::subunitWords(long long n, const QString &subunit, bool isArabic)
+{
+    return isArabic ? _arWords(n, _isFeminine(subunit)) : _enWords(n);
+}
 
 QString Tafqit::_enWords(long long n)
 {
@@ -107,7 +122,7 @@ QString Tafqit::_enUnder1000(int n)
     return text;
 }
 
-QString Tafqit::_arWords(long long n)
+QString Tafqit::_arWords(long long n, bool feminine)
 {
     if (n < 0 || n >= _arLimit)
         throw ArgumentError(QStringLiteral("No Arabic words for %1").arg(n));
@@ -121,7 +136,7 @@ QString Tafqit::_arWords(long long n)
     if (const int thousands = int(n / 1000 % 1000))
         parts.append(_arScale(thousands, _u("ألف"), _u("ألفان"), _u("آلاف")));
     if (const int rest = int(n % 1000))
-        parts.append(_arUnder1000(rest));
+        parts.append(_arUnder1000(rest, feminine));
     return parts.join(_u(" و"));
 }
 
@@ -131,21 +146,23 @@ QString Tafqit::_arScale(int n, const QString &singular, const QString &dual, co
         return singular;
     if (n == 2)
         return dual;
-    return _arUnder1000(n) + " " + (n <= 10 ? plural : singular);
+    const QString count = n == 200 ? _u(_arTwoHundredBefore) : _arUnder1000(n, false);
+    return count + " " + (n <= 10 ? plural : singular);
 }
 
-QString Tafqit::_arUnder1000(int n)
+QString Tafqit::_arUnder1000(int n, bool feminine)
 {
+    const char *const *units = feminine ? _arUnitsFeminine : _arUnits;
     QStringList parts;
     if (n >= 100)
         parts.append(_u(_arHundreds[n / 100]));
     const int rest = n % 100;
     if (rest > 19) {
         if (rest % 10 != 0)
-            parts.append(_u(_arUnits[rest % 10]));
+            parts.append(_u(units[rest % 10]));
         parts.append(_u(_arTens[rest / 10]));
     } else if (rest > 0) {
-        parts.append(_u(_arUnits[rest]));
+        parts.append(_u(units[rest]));
     }
     return parts.join(_u(" و"));
 }

@@ -2,6 +2,7 @@
 
 #include "core/Clock.h"
 #include "net/IsoTime.h"
+#include "net/LoginResponse.h"
 
 #include <charconv>
 

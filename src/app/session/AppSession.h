@@ -1,12 +1,16 @@
 #pragma once
 
-#include "net/LoginResponse.h"
-
 #include <QDate>
 #include <QList>
 #include <QString>
 
 #include <optional>
+
+class BranchItem;
+class LoginResponse;
+class MenuInfo;
+class PermInfo;
+class UserInfo;
 
 // The signed-in session of the application's one user: the sign-in answer,
 // whether it works against the local data, and the scope that keys every

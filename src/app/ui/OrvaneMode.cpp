@@ -1,7 +1,7 @@
 #include "ui/OrvaneMode.h"
 
 #include "core/L.h"
-#include "data/PrefStore.h"
+#include "core/PrefStore.h"
 #include "session/AppSession.h"
 
 namespace {

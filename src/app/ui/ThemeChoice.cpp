@@ -2,7 +2,7 @@
 
 #include "core/Crash.h"
 #include "core/L.h"
-#include "data/PrefStore.h"
+#include "core/PrefStore.h"
 #include "session/AppSession.h"
 #include "ui_kit/QelPalette.h"
 #include "ui_kit/QelTheme.h"

@@ -1,5 +1,8 @@
 #include "data/Data.h"
 #include "data/dataservice/DataSession.h"
+#include "net/DailyIncomeMetrics.h"
+#include "net/DailyMoveRow.h"
+#include "net/DashboardMetrics.h"
 #include "support/FakeClock.h"
 #include "support/RunTask.h"
 #include "support/TempDataDir.h"

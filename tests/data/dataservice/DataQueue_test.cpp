@@ -1,11 +1,14 @@
 #include "data/Data.h"
+#include "data/OnlineOnly.h"
 #include "data/dataservice/DataSession.h"
 #include "net/Json.h"
+#include "net/SaveResponse.h"
 #include "net/SrvVisitDataResp.h"
 #include "net/SrvVisitsResp.h"
 #include "support/FakeClock.h"
 #include "support/RunTask.h"
 #include "support/TempDataDir.h"
+#include "sync/SyncService.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,12 @@
 #pragma once
 
+#include "core/Clock.h"
 #include "core/L.h"
-#include "data/Data.h"
+#include "data/LocalStore.h"
+#include "data/PendingOp.h"
 #include "net/Json.h"
+#include "net/LoginResponse.h"
+#include "session/AppSession.h"
 #include "support/FakeServerTest.h"
 #include "support/RunTask.h"
 

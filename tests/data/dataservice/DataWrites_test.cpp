@@ -1,11 +1,18 @@
 #include "data/Data.h"
+#include "data/OnlineOnly.h"
 #include "data/dataservice/DataSession.h"
+#include "net/AddCustomerResponse.h"
 #include "net/Api.h"
+#include "net/HttpStatusError.h"
 #include "net/Json.h"
+#include "net/OkResponse.h"
+#include "net/PartyRow.h"
+#include "net/SaveResponse.h"
 #include "net/SessionLost.h"
 #include "support/FakeClock.h"
 #include "support/FakeServerTest.h"
 #include "support/RunTask.h"
+#include "sync/SyncService.h"
 
 #include <QTcpServer>
 #include <gtest/gtest.h>

@@ -1,5 +1,11 @@
 #include "ReadsFixture.h"
 
+#include "core/Clock.h"
+#include "core/L.h"
+#include "data/LocalStore.h"
+#include "data/OfflineDataMissing.h"
+#include "net/SaveResponse.h"
+#include "net/UnitScanItem.h"
 #include "support/FakeClock.h"
 
 #include "net/Json.h"

@@ -1,5 +1,10 @@
 #include "ReadsFixture.h"
 
+#include "data/LocalStore.h"
+#include "data/OfflineDataMissing.h"
+#include "net/AccInfo.h"
+#include "net/EssentialsInfo.h"
+#include "net/VisitRow.h"
 #include "print/NetFormat.h"
 #include "support/FakeClock.h"
 

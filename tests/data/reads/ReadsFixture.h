@@ -2,6 +2,8 @@
 
 #include "data/Data.h"
 #include "fake_server/DemoCompany.h"
+#include "net/LoginResponse.h"
+#include "session/AppSession.h"
 #include "support/FakeServerTest.h"
 #include "support/QtPrinters.h"
 #include "support/RunTask.h"

@@ -1,4 +1,7 @@
 #include "ReadsFixture.h"
+#include "data/OfflineDataMissing.h"
+#include "net/MatUnitRow.h"
+#include "net/UnitScanItem.h"
 
 using test_support::runTask;
 

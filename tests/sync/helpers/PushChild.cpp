@@ -3,6 +3,7 @@
 // while it pushes. Exits 0 once the cycle has answered.
 #include "data/Settings.h"
 #include "net/Api.h"
+#include "net/LoginResponse.h"
 #include "session/AppSession.h"
 #include "sync/ConnectivitySource.h"
 #include "sync/SyncService.h"

@@ -1,4 +1,8 @@
 #include "data/Data.h"
+#include "core/Clock.h"
+#include "core/L.h"
+#include "data/LocalStore.h"
+#include "data/PendingOp.h"
 #include "fake_server/Answer.h"
 #include "core/Crash.h"
 #include "core/Fmt.h"

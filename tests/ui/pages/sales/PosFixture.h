@@ -2,6 +2,7 @@
 
 #include "core/L.h"
 #include "net/Js.h"
+#include "net/LoginResponse.h"
 #include "net/PosItem.h"
 #include "session/AppSession.h"
 #include "support/RunTask.h"

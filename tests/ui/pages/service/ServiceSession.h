@@ -2,6 +2,7 @@
 
 #include "core/L.h"
 #include "net/Api.h"
+#include "net/LoginResponse.h"
 #include "support/FakeServerTest.h"
 #include "ui/pages/service/ServiceTestKit.h"
 

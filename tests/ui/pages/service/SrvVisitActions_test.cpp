@@ -1,4 +1,5 @@
 #include "data/Data.h"
+#include "net/OkResponse.h"
 #include "support/FakeClock.h"
 #include "ui/pages/service/ServiceSession.h"
 #include "ui/pages/service/SrvVisitPageState.h"

@@ -6,7 +6,7 @@
 #include "ui/pages/service/ServiceScreen.h"
 #include "ui/pages/service/SrvVisitPage.h"
 #include "ui/pages/service/SrvVisitsPage.h"
-#include "ui/pages/service/srv_visits_page.h"
+#include "ui/pages/service/service_ui.h"
 #include "ui/widgets.h"
 #include "ui_kit/CoatCard.h"
 #include "ui_kit/PicColors.h"
@@ -58,8 +58,8 @@ TEST(SrvVisitRows, StatusColoursByCategory)
         int category;
     } cases[] = {{2, 1}, {3, 8}, {5, 9}, {6, 3}, {0, 7}, {1, 7}, {4, 7}, {-1, 7}};
     for (const auto &c : cases) {
-        EXPECT_EQ(srv_visits_page::srvStatusCategory(c.status), c.category) << c.status;
-        EXPECT_EQ(srv_visits_page::srvStatusColor(c.status), PicColors::of(c.category)) << c.status;
+        EXPECT_EQ(service_ui::srvStatusCategory(c.status), c.category) << c.status;
+        EXPECT_EQ(service_ui::srvStatusColor(c.status), PicColors::of(c.category)) << c.status;
     }
 }
 

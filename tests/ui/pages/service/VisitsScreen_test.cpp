@@ -1,6 +1,7 @@
 #include "core/L.h"
 #include "data/Data.h"
 #include "data/OrvaneStore.h"
+#include "net/EntryAccountRow.h"
 #include "support/FakeClock.h"
 #include "ui/IcText.h"
 #include "ui/KitButton.h"

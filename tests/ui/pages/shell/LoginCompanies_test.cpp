@@ -6,7 +6,7 @@
 #include "net/Api.h"
 #include "session/UpdateService.h"
 #include "ui/IcText.h"
-#include "ui/pages/shell/ModeButton.h"
+#include "ui/ModeButton.h"
 #include "ui_kit/TextBlock.h"
 
 #include <QJsonArray>

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "core/PrefStore.h"
 #include "RorodApp.h"
 #include "data/Creds.h"
 #include "data/LocalStore.h"
-#include "data/PrefStore.h"
 #include "net/Js.h"
 #include "net/NetLog.h"
 #include "session/AppSession.h"

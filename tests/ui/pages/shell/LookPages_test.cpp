@@ -1,5 +1,5 @@
 #include "core/L.h"
-#include "data/PrefStore.h"
+#include "core/PrefStore.h"
 #include "support/ScreenLook.h"
 #include "support/ScreenTest.h"
 #include "ui/NoticeBar.h"

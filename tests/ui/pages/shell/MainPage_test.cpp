@@ -3,6 +3,8 @@
 #include "core/Crash.h"
 #include "core/L.h"
 #include "net/Api.h"
+#include "net/LoginResponse.h"
+#include "net/UserInfo.h"
 #include "support/ScreenLook.h"
 #include "ui/IcText.h"
 #include "ui/KitButton.h"

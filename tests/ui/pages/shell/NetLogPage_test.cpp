@@ -2,6 +2,7 @@
 #include "net/Api.h"
 #include "net/NetFault.h"
 #include "net/NetLog.h"
+#include "net/PingResponse.h"
 #include "support/ScreenTest.h"
 #include "ui/KitButton.h"
 #include "ui/pages/shell/NetLogModel.h"

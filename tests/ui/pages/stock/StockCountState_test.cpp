@@ -4,6 +4,7 @@
 #include "data/Settings.h"
 #include "export/ExternalTools.h"
 #include "net/Json.h"
+#include "net/UserInfo.h"
 #include "support/Artifacts.h"
 #include "support/FakeClock.h"
 #include "support/TempDataDir.h"

@@ -2,6 +2,7 @@
 
 #include "core/L.h"
 #include "net/Api.h"
+#include "net/LoginResponse.h"
 #include "session/AppSession.h"
 #include "support/FakeServerTest.h"
 #include "support/RunTask.h"

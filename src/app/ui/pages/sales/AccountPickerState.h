@@ -1,9 +1,9 @@
 #pragma once
 
 #include "data/Data.h"
+#include "data/Picked.h"
 #include "net/CustRow.h"
 #include "net/EntryAccountRow.h"
-#include "ui/Picked.h"
 
 #include <QList>
 #include <QString>

@@ -6,6 +6,8 @@
 #include "core/NumText.h"
 #include "data/Data.h"
 #include "net/SessionLost.h"
+#include "net/UnitScanItem.h"
+#include "net/UserInfo.h"
 #include "session/AppSession.h"
 #include "ui/ErrorText.h"
 

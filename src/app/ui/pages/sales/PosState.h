@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/Picked.h"
 #include "data/RatePricing.h"
 #include "net/BookDefaults.h"
 #include "net/CatItem.h"
@@ -9,7 +10,6 @@
 #include "net/PrintReportsInfo.h"
 #include "net/ResetAccounts.h"
 #include "ui/FetchSlots.h"
-#include "ui/Picked.h"
 #include "ui/PosItemVm.h"
 #include "ui/pages/sales/CartTotals.h"
 #include "ui/pages/sales/PosHooks.h"

@@ -3,6 +3,7 @@
 #include "core/Crash.h"
 #include "core/L.h"
 #include "data/Data.h"
+#include "net/OkResponse.h"
 #include "print/SrvMedia.h"
 #include "session/AppSession.h"
 #include "ui/ErrorText.h"

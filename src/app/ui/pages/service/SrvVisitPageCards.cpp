@@ -20,7 +20,6 @@
 #include "ui/TapText.h"
 #include "ui/Tick.h"
 #include "ui/pages/service/service_ui.h"
-#include "ui/pages/service/srv_visits_page.h"
 #include "ui/widgets.h"
 #include "ui_kit/C.h"
 #include "ui_kit/Sym.h"
@@ -434,7 +433,7 @@ void SrvVisitPage::refresh()
     const qint64 status = state_.status();
 
     status_->setText(L::t(SrvVisitPageState::statusKey(status)));
-    status_->setColor([status] { return srv_visits_page::srvStatusColor(status); });
+    status_->setColor([status] { return service_ui::srvStatusColor(status); });
     start_->setVisible(status == 0 || status == 1);
     start_->setEnabled(idle);
 

@@ -13,7 +13,6 @@
 #include "ui/pages/service/SrvVisitPage.h"
 #include "ui/pages/service/service_shell.h"
 #include "ui/pages/service/service_ui.h"
-#include "ui/pages/service/srv_visits_page.h"
 #include "ui/widgets.h"
 #include "ui_kit/C.h"
 #include "ui_kit/CoatCard.h"
@@ -130,7 +129,7 @@ QWidget *SrvVisitsPage::_row(const SrvVisitRow &row)
     const qint64 status = row.status();
     columns->addWidget(new StatusChip(
                            row.statusText().value_or(QString()),
-                           [status] { return srv_visits_page::srvStatusColor(status); },
+                           [status] { return service_ui::srvStatusColor(status); },
                            QStringLiteral("srv.rowstatus.") + QString::number(row.visID())),
                        0, Qt::AlignVCenter);
     card->content()->addLayout(columns);

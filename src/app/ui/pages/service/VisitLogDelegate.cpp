@@ -3,7 +3,7 @@
 #include "core/L.h"
 #include "ui/Glyph.h"
 #include "ui/pages/service/VisitLogModel.h"
-#include "ui/pages/service/VisitsPageState.h"
+#include "ui/pages/service/VisitsPage.h"
 #include "ui_kit/C.h"
 #include "ui_kit/CardLook.h"
 #include "ui_kit/T.h"

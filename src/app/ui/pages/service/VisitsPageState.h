@@ -1,9 +1,9 @@
 #pragma once
 
+#include "data/Picked.h"
 #include "native/Geo.h"
 #include "net/Json.h"
 #include "net/VisitRow.h"
-#include "ui/Picked.h"
 #include "ui_kit/QelJob.h"
 
 #include <QDate>

@@ -1,6 +1,7 @@
 #include "ui/pages/service/service_shell.h"
 
 #include "data/Data.h"
+#include "net/EntryAccountRow.h"
 #include "net/SessionLost.h"
 #include "ui/widgets.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "data/Picked.h"
 #include "ui/ErrorText.h"
-#include "ui/Picked.h"
 
 #include <QCoro/QCoroTask>
 #include <QPointer>

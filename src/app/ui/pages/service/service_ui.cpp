@@ -1,6 +1,7 @@
 #include "ui/pages/service/service_ui.h"
 
 #include "core/L.h"
+#include "ui_kit/PicColors.h"
 
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -35,5 +36,18 @@ QString messageOr(const std::optional<QString> &message, const char *key)
         return *message;
     return L::t(QString::fromLatin1(key));
 }
+
+int srvStatusCategory(qint64 status)
+{
+    switch (status) {
+    case 2: return 1;
+    case 3: return 8;
+    case 5: return 9;
+    case 6: return 3;
+    default: return 7;
+    }
+}
+
+QColor srvStatusColor(qint64 status) { return PicColors::of(srvStatusCategory(status)); }
 
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QMargins>
 #include <QString>
 #include <optional>
@@ -17,5 +18,9 @@ QScrollArea *scrollColumn(const QString &id, QWidget *content);
 QVBoxLayout *column(QWidget *host, int spacing, const QMargins &margins = {});
 // The server's message when it says something, else the text of the key.
 QString messageOr(const std::optional<QString> &message, const char *key);
+// The category of a visit status: started 1, done 8, cancelled 9,
+// transferred 3, anything else (scheduled) 7.
+int srvStatusCategory(qint64 status);
+QColor srvStatusColor(qint64 status);
 
 }

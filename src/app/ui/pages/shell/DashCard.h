@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/pages/shell/DashboardState.h"
+#include "ui/pages/shell/DashCardData.h"
 
 #include <QWidget>
 

@@ -6,6 +6,7 @@
 #include "core/L.h"
 #include "data/Data.h"
 #include "net/SessionLost.h"
+#include "net/UserInfo.h"
 #include "session/AppSession.h"
 #include "ui/BlueButton.h"
 #include "ui/Busy.h"

@@ -2,20 +2,12 @@
 
 #include "net/DailyIncomeMetrics.h"
 #include "net/DashboardMetrics.h"
+#include "ui/pages/shell/DashCardData.h"
 
-#include <QColor>
 #include <QDateTime>
 #include <QList>
 #include <QString>
 #include <optional>
-
-// One coloured card of the dashboard; the value is already formatted.
-struct DashCardData {
-    QString title;
-    QString subtitle;
-    QString value;
-    QColor color;
-};
 
 // The dashboard's period and what its body shows, without widgets.
 struct DashboardState {

@@ -6,7 +6,7 @@
 #include "ui/IcText.h"
 #include "ui/KitSwitch.h"
 #include "ui/LineProgress.h"
-#include "ui/pages/shell/MainState.h"
+#include "ui/pages/shell/MainPage.h"
 #include "ui_kit/C.h"
 #include "ui_kit/CardLook.h"
 #include "ui_kit/Sym.h"

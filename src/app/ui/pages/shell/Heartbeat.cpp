@@ -4,6 +4,7 @@
 #include "core/Crash.h"
 #include "net/Api.h"
 #include "net/NetFault.h"
+#include "net/PingResponse.h"
 #include "session/AppSession.h"
 #include "sync/SyncService.h"
 

@@ -1,6 +1,7 @@
 #include "ui/pages/shell/HomeHeader.h"
 
 #include "core/L.h"
+#include "net/UserInfo.h"
 #include "session/AppSession.h"
 #include "ui/GlassButton.h"
 #include "ui/pages/shell/HomeMenu.h"

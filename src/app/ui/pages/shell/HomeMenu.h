@@ -1,8 +1,9 @@
 #pragma once
 
 #include "ui/GlassIcon.h"
-#include "ui/pages/shell/MainState.h"
+#include "ui/pages/shell/HomeMenuEntry.h"
 
+#include <QList>
 #include <QPointer>
 #include <functional>
 

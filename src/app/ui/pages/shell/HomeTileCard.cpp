@@ -1,6 +1,6 @@
 #include "ui/pages/shell/HomeTileCard.h"
 
-#include "ui/pages/shell/MainState.h"
+#include "ui/pages/shell/MainPage.h"
 #include "ui_kit/C.h"
 #include "ui_kit/CatIcon.h"
 #include "ui_kit/T.h"

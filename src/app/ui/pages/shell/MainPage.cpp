@@ -4,6 +4,8 @@
 #include "core/L.h"
 #include "data/Data.h"
 #include "net/Api.h"
+#include "net/OkResponse.h"
+#include "net/SrvProfileResp.h"
 #include "print/BarcodeFonts.h"
 #include "session/AppSession.h"
 #include "sync/SyncService.h"

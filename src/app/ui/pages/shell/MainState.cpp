@@ -2,6 +2,8 @@
 
 #include "core/Fmt.h"
 #include "core/L.h"
+#include "net/BookItem.h"
+#include "net/MenuInfo.h"
 #include "session/AppSession.h"
 #include "sync/SyncService.h"
 #include "ui_kit/C.h"

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/pages/shell/HomeMenuEntry.h"
 #include "ui/pages/shell/HomeScreens.h"
 #include "ui_kit/Roles.h"
 
@@ -15,13 +16,6 @@ struct HomeTile {
     QString subtitle;
     QString key;
     HomeScreens::Page open;
-};
-
-// One entry of the home menu: its value (the identifier is "menu." and it), symbol and text.
-struct HomeMenuEntry {
-    QString value;
-    char32_t icon = 0;
-    QString text;
 };
 
 // What the sync bar shows.

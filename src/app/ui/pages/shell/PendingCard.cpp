@@ -3,7 +3,7 @@
 #include "core/Fmt.h"
 #include "core/L.h"
 #include "core/SafeText.h"
-#include "ui/pages/shell/PendingOpsState.h"
+#include "ui/pages/shell/PendingOpsPage.h"
 
 namespace {
 

@@ -3,6 +3,7 @@
 #include "data/PendingOp.h"
 
 #include <QString>
+#include <Qt>
 
 // What the card of one pending operation says, in the current language.
 struct PendingCard {
@@ -24,6 +25,9 @@ struct PendingCard {
     QString noteText;
     bool taxFix = false;
     bool sendAgain = false;
+
+    // The item role under which a model of the queue hands its cards to the delegate.
+    static constexpr int role = Qt::UserRole + 1;
 
     static PendingCard of(const PendingOp &op);
 };

@@ -2,7 +2,6 @@
 
 #include "core/L.h"
 #include "ui/Glyph.h"
-#include "ui/pages/shell/PendingOpsModel.h"
 #include "ui_kit/C.h"
 #include "ui_kit/CardLook.h"
 #include "ui_kit/QelPalette.h"
@@ -192,8 +191,8 @@ PendingCardDelegate::Layout PendingCardDelegate::layout(const PendingCard &card,
 
 PendingCard PendingCardDelegate::cardOf(const QModelIndex &index) const
 {
-    const auto *model = qobject_cast<const PendingOpsModel *>(index.model());
-    return model ? model->card(index.row()) : PendingCard{};
+    // A row without a card (none of the queue's) draws as an empty card.
+    return index.data(PendingCard::role).value<PendingCard>();
 }
 
 QSize PendingCardDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex &index) const

@@ -26,5 +26,7 @@ QVariant PendingOpsModel::data(const QModelIndex &index, int role) const
         return shown.name + QStringLiteral(" · ") + shown.total;
     if (role == Qt::UserRole)
         return shown.id;
+    if (role == PendingCard::role)
+        return QVariant::fromValue(shown);
     return {};
 }

@@ -3,7 +3,7 @@
 #include "core/L.h"
 #include "ui/IcText.h"
 #include "ui/KitButton.h"
-#include "ui/pages/shell/MainState.h"
+#include "ui/pages/shell/MainPage.h"
 #include "ui_kit/C.h"
 #include "ui_kit/CardLook.h"
 #include "ui_kit/QelPalette.h"

@@ -1,6 +1,6 @@
 #include "ui/pages/shell/TileGrid.h"
 
-#include "ui/pages/shell/MainState.h"
+#include "ui/pages/shell/MainPage.h"
 
 #include <QEvent>
 #include <QStyle>

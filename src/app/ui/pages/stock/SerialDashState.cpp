@@ -3,6 +3,7 @@
 #include "core/L.h"
 #include "data/Data.h"
 #include "net/SessionLost.h"
+#include "net/UserInfo.h"
 #include "session/AppSession.h"
 
 SerialDashState::SerialDashState() : storeNames{L::t("mb.allStores")} {}

@@ -4,6 +4,10 @@
 #include "core/L.h"
 #include "core/NumText.h"
 #include "data/Data.h"
+#include "net/BookItem.h"
+#include "net/MenuInfo.h"
+#include "net/PermInfo.h"
+#include "net/UserInfo.h"
 #include "session/AppSession.h"
 
 #include <cmath>

@@ -8,9 +8,12 @@
 #include "export/Xlsx.h"
 #include "net/Api.h"
 #include "net/BookDefaults.h"
+#include "net/BookItem.h"
 #include "net/JsonList.h"
 #include "net/JsonObject.h"
+#include "net/MenuInfo.h"
 #include "net/SessionLost.h"
+#include "net/UserInfo.h"
 #include "session/AppSession.h"
 #include "sync/Completion.h"
 

@@ -1,4 +1,4 @@
-#include "ui/pages/shell/ModeButton.h"
+#include "ui/ModeButton.h"
 
 #include "ui_kit/C.h"
 #include "ui_kit/CardLook.h"

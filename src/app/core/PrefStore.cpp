@@ -1,4 +1,4 @@
-#include "data/PrefStore.h"
+#include "core/PrefStore.h"
 
 #include "core/AppPaths.h"
 

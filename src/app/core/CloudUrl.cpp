@@ -1,0 +1,3 @@
+#include "core/CloudUrl.h"
+
+QString CloudUrl::text() { return QStringLiteral(QEL_CLOUD_URL); }
