@@ -244,6 +244,12 @@ QCoro::Task<> PrintPreviewPage::_print()
             widgets::pop(this, true);
         co_return;
     }
+    // The job may still come out: printing again, the dialog included, would give two copies.
+    if (outcome.kind == PrintOutcome::Kind::MayHavePrinted) {
+        const QString title = L::t(QStringLiteral("prn.title"));
+        co_await widgets::showMessage(this, title, outcome.notice);
+        co_return;
+    }
     const QString yes = L::t(QStringLiteral("prn.sysDialog"));
     const QString no = L::t(QStringLiteral("cancel"));
     const bool useDialog = co_await widgets::ask(this, errorTitle, outcome.failure, yes, no);

@@ -5,9 +5,10 @@
 #include "data/Data.h"
 #include "data/OfflineDataMissing.h"
 #include "net/HttpStatusError.h"
+#include "net/MenuInfo.h"
 #include "session/AppSession.h"
-#include "ui/pages/stock/TransferPageState.h"
 #include "ui/ErrorText.h"
+#include "ui/pages/stock/TransferPageState.h"
 
 namespace {
 

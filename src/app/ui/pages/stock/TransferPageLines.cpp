@@ -3,8 +3,10 @@
 
 #include "core/Fmt.h"
 #include "core/L.h"
+#include "net/AccInfo.h"
 #include "net/ApiReply.h"
 #include "net/SessionLost.h"
+#include "net/UnitScanItem.h"
 #include "session/AppSession.h"
 #include "ui/PosItemVm.h"
 
