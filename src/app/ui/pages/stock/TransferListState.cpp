@@ -4,11 +4,12 @@
 #include "core/L.h"
 #include "data/Data.h"
 #include "data/OfflineDataMissing.h"
+#include "net/EssentialsInfo.h"
 #include "net/HttpStatusError.h"
 #include "net/MenuInfo.h"
 #include "session/AppSession.h"
 #include "ui/ErrorText.h"
-#include "ui/pages/stock/TransferPageState.h"
+#include "ui/pages/stock/TransferStores.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ QCoro::Task<> TransferListState::_loadStores()
     }
     if (!essentials)
         co_return;
-    for (const auto &[id, name] : TransferPageState::_storesOf(*essentials))
+    for (const auto &[id, name] : transfer_stores::of(*essentials))
         stores.insert(id, name);
 }
 

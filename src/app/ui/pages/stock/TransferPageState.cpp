@@ -13,6 +13,7 @@
 #include "net/UserInfo.h"
 #include "session/AppSession.h"
 #include "sync/AccGuard.h"
+#include "ui/pages/stock/TransferStores.h"
 
 namespace {
 
@@ -165,22 +166,10 @@ QCoro::Task<> TransferPageState::_loadStores()
     storeNames.clear();
     if (!essentials)
         co_return;
-    for (const auto &[id, name] : _storesOf(*essentials)) {
+    for (const auto &[id, name] : transfer_stores::of(*essentials)) {
         storeIds.append(id);
         storeNames.insert(id, name);
     }
-}
-
-QList<std::pair<qint64, QString>> TransferPageState::_storesOf(const EssentialsInfo &essentials)
-{
-    QList<std::pair<qint64, QString>> out;
-    for (const NamedItem &store : essentials.stocks()) {
-        bool parsed = false;
-        const qint64 id = store.id().trimmed().toLongLong(&parsed);
-        if (parsed)
-            out.append({id, store.name()});
-    }
-    return out;
 }
 
 QCoro::Task<> TransferPageState::_loadUsers()

@@ -88,8 +88,6 @@ public:
     static TransferMode modeOf(const Js &header, qint64 userId);
 
     QCoro::Task<> _loadStores();
-    // The stores whose id reads as a whole number, in server order.
-    static QList<std::pair<qint64, QString>> _storesOf(const EssentialsInfo &essentials);
     QCoro::Task<> _loadUsers();
     QList<TransferUserItem> _pickUsers() const;
     void _fillPickers();
