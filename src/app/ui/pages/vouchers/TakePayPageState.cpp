@@ -465,18 +465,13 @@ JsonObjectPtr TakePayPageState::_payload(const QList<Out> &outs, double total) c
 
 QString TakePayPageState::_guid()
 {
-    quint8 bytes[16];
-    for (quint8 &b : bytes)
-        b = quint8(QRandomGenerator::system()->bounded(256));
-    bytes[6] = (bytes[6] & 0x0F) | 0x40;
-    bytes[8] = (bytes[8] & 0x3F) | 0x80;
-    QString text;
-    for (int i = 0; i < 16; ++i) {
-        if (i == 4 || i == 6 || i == 8 || i == 10)
-            text += u'-';
-        text += QStringLiteral("%1").arg(bytes[i], 2, 16, QLatin1Char('0'));
-    }
-    return text;
+    QByteArray bytes(16, Qt::Uninitialized);
+    for (char &b : bytes)
+        b = char(QRandomGenerator::system()->bounded(256));
+    bytes[6] = char((quint8(bytes[6]) & 0x0F) | 0x40);
+    bytes[8] = char((quint8(bytes[8]) & 0x3F) | 0x80);
+    const QString hex = QString::fromLatin1(bytes.toHex());
+    return hex.mid(0, 8) + u'-' + hex.mid(8, 4) + u'-' + hex.mid(12, 4) + u'-' + hex.mid(16, 4) + u'-' + hex.mid(20);
 }
 
 std::optional<QString> TakePayPageState::_refusal(const QList<Line> &saved) const
@@ -593,7 +588,7 @@ LocalDoc TakePayPageState::_buildLocalDoc(const QList<Out> &outs, const QString 
     return doc;
 }
 
-QCoro::Task<> TakePayPageState::_touchCustomers(QList<Line> saved, double total) const
+QCoro::Task<> TakePayPageState::_touchCustomers(QList<Line> saved, double total)
 {
     co_await OrvaneStore::addTake(total);
     // One entry per customer, lowered by all of that customer's lines.

@@ -137,7 +137,7 @@ public:
 
 private:
     Line _newLine();
-    QCoro::Task<> _touchCustomers(QList<Line> saved, double total) const;
+    static QCoro::Task<> _touchCustomers(QList<Line> saved, double total);
 
     std::optional<QList<BookItem>> books_;
     quint64 nextKey_ = 1;
