@@ -1,0 +1,434 @@
+#include "ui/pages/vouchers/TakePayPage.h"
+
+#include "core/Crash.h"
+#include "core/Fmt.h"
+#include "core/L.h"
+#include "net/SessionLost.h"
+#include "print/NetFormat.h"
+#include "session/AppSession.h"
+#include "ui/AccountPick.h"
+#include "ui/BoxRorod.h"
+#include "ui/Caption.h"
+#include "ui/DateBox.h"
+#include "ui/ErrorText.h"
+#include "ui/FootBar.h"
+#include "ui/GhostButton.h"
+#include "ui/GreenButton.h"
+#include "ui/IcText.h"
+#include "ui/NumBox.h"
+#include "ui/PageHeader.h"
+#include "ui/RorodCard.h"
+#include "ui/grid_ui.h"
+#include "ui/widgets.h"
+#include "ui_kit/C.h"
+#include "ui_kit/T.h"
+#include "ui_kit/WidgetLook.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QPointer>
+#include <QScrollArea>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString task = QStringLiteral("voucher");
+
+IcText *text(const QString &value, StyleRole style, int maxLines = 0)
+{
+    return new IcText(value, IcText::Look{.style = std::move(style), .maxLines = maxLines});
+}
+
+QWidget *row(std::initializer_list<std::pair<QWidget *, int>> parts)
+{
+    auto *box = new QWidget;
+    auto *line = new QHBoxLayout(box);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(8);
+    for (const auto &[part, stretch] : parts)
+        line->addWidget(part, stretch);
+    return box;
+}
+
+QWidget *captioned(const QString &caption, QWidget *control)
+{
+    auto *label = new Caption(caption);
+    label->setMinimumWidth(56);
+    return row({{label, 0}, {control, 1}});
+}
+
+QString idOf(const char *lead, int i) { return QString::fromLatin1(lead) + QString::number(i); }
+QString idOf(const char *lead, int i, int j) { return idOf(lead, i) + u'.' + QString::number(j); }
+
+}
+
+TakePayPage::TakePayPage(qint64 tp, std::optional<Picked> preset, QWidget *parent)
+    : RorodPage(parent), state_(std::make_shared<TakePayPageState>(tp, QDateTime::currentDateTime(), preset))
+{
+    setObjectName(QStringLiteral("tp.page"));
+    header_ = new PageHeader({.title = state_->_title(), .back = true, .badge = true});
+    connect(header_, &PageHeader::backClicked, this, [this] { widgets::pop(this); });
+    setHeader(header_);
+
+    auto *scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("tp.scroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->viewport()->setAutoFillBackground(false);
+    auto *holder = new QWidget;
+    holder->setAutoFillBackground(false);
+    column_ = new QVBoxLayout(holder);
+    column_->setContentsMargins(14, 14, 14, 14);
+    scroll->setWidget(holder);
+    setBody(scroll);
+
+    auto *foot = new FootBar;
+    total_ = text(QString(), [] { return T::bold(15, C::ink()); });
+    total_->setObjectName(QStringLiteral("tp.total"));
+    auto *save = new GreenButton(L::t("tp.savePost"), QStringLiteral("tp.save"));
+    connect(save, &QAbstractButton::clicked, this, [this] { Crash::run(_save(), task); });
+    save_ = save;
+    foot->content()->addWidget(new Caption(L::t("tp.total")));
+    foot->content()->addWidget(total_, 1);
+    foot->content()->addWidget(save);
+    setFoot(foot);
+
+    rebuild();
+    QTimer::singleShot(0, this, [this, preset] {
+        Crash::run(_refreshNumber(), task);
+        if (preset)
+            Crash::run(_loadInvoices(state_->_lines.first().key), task);
+    });
+}
+
+void TakePayPage::rebuild()
+{
+    if (content_) {
+        content_->hide();
+        column_->removeWidget(content_);
+        content_->deleteLater();
+    }
+    panels_.clear();
+    content_ = new QWidget;
+    auto *layout = new QVBoxLayout(content_);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(12);
+    layout->addWidget(buildHeaderCard());
+    auto *add = new GhostButton(L::t("tp.addLine"), QStringLiteral("tp.addline"));
+    connect(add, &QAbstractButton::clicked, this, [this] {
+        state_->_addLine();
+        rebuild();
+    });
+    layout->addWidget(row({{new Caption(L::t("tp.lines")), 1}, {add, 0}}));
+    for (int i = 0; i < state_->_lines.size(); ++i)
+        layout->addWidget(lineCard(state_->_lines[i], i));
+    layout->addStretch(1);
+    column_->addWidget(content_);
+    header_->setSubtitle(state_->_number.isEmpty() ? QString() : L::f("tp.vNo", {state_->_number}));
+    refreshFoot();
+}
+
+QWidget *TakePayPage::buildHeaderCard()
+{
+    TakePayPageState &s = *state_;
+    const QList<BookItem> &books = s._books();
+    const QString bookName = books.isEmpty() ? L::t("tp.defaultBook")
+                                             : books[std::clamp<int>(s._bookIndex, 0, books.size() - 1)].name();
+    auto *book = new GhostButton(bookName, QStringLiteral("tp.book"));
+    connect(book, &QAbstractButton::clicked, this, [this] { Crash::run(_pickBook(), task); });
+    auto *date = new DateBox(s._date.date(), QStringLiteral("tp.date"));
+    connect(date, &DateBox::picked, this, [this](const QDate &day) { state_->_date.setDate(day); });
+    auto *cash = new GhostButton(s._cashText, QStringLiteral("tp.cash"));
+    connect(cash, &QAbstractButton::clicked, this, [this] { Crash::run(_pickCash(), task); });
+    auto *note = new BoxRorod(QStringLiteral("tp.hdrnote"), BoxRorod::Look{.hint = L::t("tp.notePh"), .height = 44,
+                                                                            .maxLength = 200});
+    note->setText(s._noteCtrl);
+    connect(note, &BoxRorod::edited, this, [this](const QString &typed) { state_->_noteCtrl = typed; });
+    auto *card = new RorodCard;
+    card->content()->setSpacing(8);
+    card->content()->addWidget(captioned(L::t("tp.book"), book));
+    card->content()->addWidget(captioned(L::t("tp.date"), date));
+    card->content()->addWidget(captioned(L::t("tp.cashbox"), cash));
+    card->content()->addWidget(captioned(L::t("tp.note"), note));
+    return card;
+}
+
+QWidget *TakePayPage::lineCard(const TakePayPageState::Line &line, int i)
+{
+    const quint64 key = line.key;
+    const QString prompt = L::t(state_->tp == 7 ? "tp.pickCustAcc" : "tp.pickAcc");
+    auto *acc = new GhostButton(line.acc ? line.acc->name : prompt, idOf("tp.acc.", i), GhostButton::Look{.fullWidth = true});
+    connect(acc, &QAbstractButton::clicked, this, [this, key] { Crash::run(_pickAccount(key), task); });
+    auto *del = new GhostButton(QString(), idOf("tp.del.", i),
+                                GhostButton::Look{.color = [] { return C::danger(); }, .icon = U'\u2715'});
+    connect(del, &QAbstractButton::clicked, this, [this, key] {
+        state_->_removeLine(key);
+        rebuild();
+    });
+    auto *amount = new NumBox(idOf("tp.amount.", i), NumBox::Look{.hint = L::t("tp.amount")});
+    amount->setText(line.amountCtrl);
+    connect(amount, &NumBox::edited, this, [this, key](const QString &typed) {
+        if (TakePayPageState::Line *l = state_->_lineByKey(key)) {
+            l->amountCtrl = typed;
+            TakePayPageState::_amountChanged(*l);
+            refreshLine(key);
+        }
+    });
+    auto *note = new BoxRorod(idOf("tp.note.", i), BoxRorod::Look{.hint = L::t("tp.lineNote"), .height = 40,
+                                                                  .maxLength = 200});
+    note->setText(line.noteCtrl);
+    connect(note, &BoxRorod::edited, this, [this, key](const QString &typed) {
+        if (TakePayPageState::Line *l = state_->_lineByKey(key))
+            l->noteCtrl = l->note = typed;
+    });
+    auto *card = new RorodCard;
+    card->content()->setSpacing(8);
+    card->content()->addWidget(row({{acc, 1}, {del, 0}}));
+    card->content()->addWidget(row({{amount, 1}, {note, 1}}));
+    auto *panel = new QWidget;
+    new QVBoxLayout(panel);
+    panel->layout()->setContentsMargins(0, 0, 0, 0);
+    card->content()->addWidget(panel);
+    panels_.insert(key, panel);
+    refreshLine(key);
+    return card;
+}
+
+void TakePayPage::refreshLine(quint64 key)
+{
+    QWidget *panel = panels_.value(key);
+    const TakePayPageState::Line *line = state_->_lineByKey(key);
+    if (!panel || !line)
+        return;
+    int index = 0;
+    while (state_->_lines[index].key != key)
+        ++index;
+    QLayout *layout = panel->layout();
+    // Later: the row whose box was just ticked is still in its signal.
+    while (QLayoutItem *item = layout->takeAt(0)) {
+        if (QWidget *gone = item->widget()) {
+            gone->hide();
+            gone->deleteLater();
+        }
+        delete item;
+    }
+    panel->setVisible(line->invShown);
+    if (line->invShown) {
+        layout->addWidget(text(L::t("tp.inv.title"), [] { return T::bold(13, C::ink()); }));
+        auto *summary = text(line->invSummary, [] { return T::reg(12, C::muted()); });
+        summary->setObjectName(idOf("tp.inv.sum.", index));
+        layout->addWidget(summary);
+        for (int j = 0; j < line->allocs.size(); ++j)
+            layout->addWidget(invRow(*line, line->allocs[j], index, j));
+    }
+    refreshFoot();
+}
+
+QWidget *TakePayPage::invRow(const TakePayPageState::Line &line, const TakePayPageState::Alloc &alloc, int i, int j)
+{
+    const quint64 key = line.key;
+    const QString label = alloc.row.iNum().value_or(QString()) + QStringLiteral(" · ")
+                          + L::ltr(alloc.row.iDate().value_or(QString())) + QStringLiteral("  —  ")
+                          + L::t("tp.inv.remain") + u' ' + Fmt::n(alloc.row.remaining());
+    QWidget *amount = nullptr;
+    QWidget *check = nullptr;
+    if (AppSession::collectOldestFirst()) {
+        const bool paid = alloc.amount > 0;
+        amount = text(paid ? Fmt::n(alloc.amount) : QStringLiteral("—"),
+                      [paid] { return paid ? T::bold(13, C::success()) : T::reg(13, C::muted()); });
+        amount->setObjectName(idOf("tp.inv.pay.", i, j));
+    } else {
+        auto *box = new QCheckBox;
+        box->setObjectName(idOf("tp.inv.chk.", i, j));
+        box->setChecked(alloc.on);
+        box->setPalette(WidgetLook::editor(box->palette(), C::ink(), C::muted()));
+        connect(box, &QCheckBox::clicked, this, [this, key, j](bool on) { Crash::run(_tick(key, j, on), task); });
+        check = box;
+        auto *pay = new NumBox(idOf("tp.inv.pay.", i, j), NumBox::Look{.width = 96, .hint = L::t("tp.inv.pay")});
+        pay->setText(alloc.ctrl);
+        connect(pay, &NumBox::edited, this, [this, key, j, pay](const QString &typed) {
+            TakePayPageState::Line *l = state_->_lineByKey(key);
+            if (!l || j >= l->allocs.size())
+                return;
+            l->allocs[j].ctrl = typed;
+            TakePayPageState::_payTyped(*l, j);
+            pay->setText(l->allocs[j].ctrl);
+            QTimer::singleShot(0, this, [this, key] { refreshLine(key); });
+        });
+        amount = pay;
+    }
+    auto *box = new QWidget;
+    auto *layout = new QVBoxLayout(box);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *first = new QHBoxLayout;
+    if (check)
+        first->addWidget(check);
+    first->addWidget(text(label, [] { return T::reg(12.5, C::ink()); }, 2), 1);
+    first->addWidget(amount);
+    layout->addLayout(first);
+    if (alloc.old) {
+        auto *who = new GhostButton(state_->_delName(alloc.delegateId), idOf("tp.inv.del.", i, j));
+        connect(who, &QAbstractButton::clicked, this, [this, key, j] { Crash::run(_pickDelegate(key, j), task); });
+        layout->addWidget(row({{text(QStringLiteral("⚠ ") + L::t("tp.inv.old"), [] { return T::reg(12, C::amber()); }), 1},
+                               {who, 0}}));
+        box->setAutoFillBackground(true);
+        QPalette palette = box->palette();
+        palette.setColor(QPalette::Window, C::amberSoft());
+        box->setPalette(palette);
+    }
+    return box;
+}
+
+void TakePayPage::refreshFoot()
+{
+    total_->setSource(Fmt::n(state_->_footTotal()));
+    save_->setWindowOpacity(state_->_busy ? 0.6 : 1.0);
+    save_->setEnabled(!state_->_busy);
+}
+
+QCoro::Task<> TakePayPage::_refreshNumber()
+{
+    QPointer<TakePayPage> alive(this);
+    const std::shared_ptr<TakePayPageState> s = state_;
+    bool lost = false;
+    try {
+        co_await s->_refreshNumber();
+    } catch (const SessionLost &) {
+        lost = true;
+    }
+    if (!alive)
+        co_return;
+    if (lost) {
+        grid_ui::goLogin(this);
+        co_return;
+    }
+    rebuild();
+}
+
+QCoro::Task<> TakePayPage::_loadInvoices(quint64 key)
+{
+    QPointer<TakePayPage> alive(this);
+    const std::shared_ptr<TakePayPageState> s = state_;
+    refreshLine(key);
+    co_await s->_loadInvoices(key);
+    if (alive)
+        refreshLine(key);
+}
+
+QCoro::Task<> TakePayPage::_pickBook()
+{
+    QPointer<TakePayPage> alive(this);
+    QStringList names;
+    for (const BookItem &b : state_->_books())
+        names << b.name();
+    if (names.isEmpty())
+        co_return;
+    const std::optional<QString> chosen = co_await widgets::chooseOne(this, L::t("tp.book"), names);
+    if (!alive || !chosen)
+        co_return;
+    const int index = int(names.indexOf(*chosen));
+    if (index < 0 || index == state_->_bookIndex)
+        co_return;
+    state_->_bookIndex = index;
+    rebuild();
+    co_await _refreshNumber();
+}
+
+QCoro::Task<> TakePayPage::_pickCash()
+{
+    QPointer<TakePayPage> alive(this);
+    const QString title = L::t(state_->tp == 7 ? "tp.cashDebit" : "tp.cashCredit");
+    const std::optional<Picked> picked = co_await AccountPick::open(
+        this, AccountPick::Request{.kind = QStringLiteral("entry"), .tp = 22, .scope = 0, .title = title, .showScopes = true});
+    if (!alive || !picked)
+        co_return;
+    state_->_cash = picked;
+    state_->_cashText = picked->name;
+    rebuild();
+}
+
+QCoro::Task<> TakePayPage::_pickAccount(quint64 key)
+{
+    QPointer<TakePayPage> alive(this);
+    const qint64 scope = state_->tp == 7 ? 3 : 4;
+    const std::optional<Picked> picked = co_await AccountPick::open(
+        this, AccountPick::Request{.kind = QStringLiteral("entry"), .tp = 22, .scope = scope,
+                                   .title = L::t("tp.partyAcc"), .showScopes = true});
+    if (!alive || !picked)
+        co_return;
+    TakePayPageState::Line *line = state_->_lineByKey(key);
+    if (!line)
+        co_return;
+    line->acc = picked;
+    rebuild();
+    co_await _loadInvoices(key);
+}
+
+QCoro::Task<> TakePayPage::_tick(quint64 key, int j, bool value)
+{
+    QPointer<TakePayPage> alive(this);
+    TakePayPageState::Line *line = state_->_lineByKey(key);
+    if (!line || j >= line->allocs.size())
+        co_return;
+    const bool taken = TakePayPageState::_tick(*line, j, value);
+    refreshLine(key);
+    if (!taken)
+        co_await widgets::showMessage(this, L::t("warn"), L::t("tp.inv.overLine"));
+}
+
+QCoro::Task<> TakePayPage::_pickDelegate(quint64 key, int j)
+{
+    QPointer<TakePayPage> alive(this);
+    if (state_->_delegates.isEmpty()) {
+        co_await widgets::showMessage(this, L::t("warn"), L::t("tp.inv.noDelegates"));
+        co_return;
+    }
+    QStringList names;
+    for (const NamedItem &d : state_->_delegates)
+        names << d.name();
+    const std::optional<QString> chosen = co_await widgets::chooseOne(this, L::t("tp.inv.delegate"), names);
+    if (!alive || !chosen)
+        co_return;
+    TakePayPageState::Line *line = state_->_lineByKey(key);
+    if (line && j < line->allocs.size() && state_->_pickDelegate(line->allocs[j], *chosen))
+        refreshLine(key);
+}
+
+QCoro::Task<> TakePayPage::_save()
+{
+    QPointer<TakePayPage> alive(this);
+    const std::shared_ptr<TakePayPageState> s = state_;
+    if (s->_busy)
+        co_return;
+    refreshFoot();
+    std::optional<TakePayPageState::SaveOutcome> outcome;
+    std::exception_ptr failure;
+    bool lost = false;
+    try {
+        outcome = co_await s->_saveCore();
+    } catch (const SessionLost &) {
+        lost = true;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!alive)
+        co_return;
+    if (lost) {
+        grid_ui::goLogin(this);
+        co_return;
+    }
+    rebuild();
+    if (failure) {
+        co_await error_text::showError(this, failure, L::t("error"));
+        co_return;
+    }
+    using Kind = TakePayPageState::SaveOutcome::Kind;
+    if (outcome->kind == Kind::Refused || outcome->kind == Kind::Failed) {
+        co_await widgets::showMessage(this, outcome->title, outcome->text);
+        co_return;
+    }
+    const QString title = outcome->kind == Kind::Queued ? L::t("tp.savedLocalT") : L::t("done");
+    co_await widgets::showMessage(this, title, outcome->text);
+}

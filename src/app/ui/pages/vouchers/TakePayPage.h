@@ -1,0 +1,48 @@
+#pragma once
+
+#include "ui/Picked.h"
+#include "ui/RorodPage.h"
+#include "ui/pages/vouchers/TakePayPageState.h"
+
+#include <QCoro/QCoroTask>
+#include <memory>
+#include <optional>
+
+class IcText;
+class PageHeader;
+class QVBoxLayout;
+
+// The receipt (7) or payment (8) voucher: book, date, cash account and note,
+// the lines with their open invoices, and the total with the save.
+class TakePayPage : public RorodPage {
+    Q_OBJECT
+public:
+    explicit TakePayPage(qint64 tp, std::optional<Picked> preset = std::nullopt, QWidget *parent = nullptr);
+
+    const TakePayPageState &state() const { return *state_; }
+
+private:
+    void rebuild();
+    QWidget *buildHeaderCard();
+    QWidget *lineCard(const TakePayPageState::Line &line, int i);
+    QWidget *invRow(const TakePayPageState::Line &line, const TakePayPageState::Alloc &alloc, int i, int j);
+    void refreshFoot();
+    void refreshLine(quint64 key);
+
+    QCoro::Task<> _refreshNumber();
+    QCoro::Task<> _loadInvoices(quint64 key);
+    QCoro::Task<> _pickBook();
+    QCoro::Task<> _pickCash();
+    QCoro::Task<> _pickAccount(quint64 key);
+    QCoro::Task<> _tick(quint64 key, int j, bool value);
+    QCoro::Task<> _pickDelegate(quint64 key, int j);
+    QCoro::Task<> _save();
+
+    std::shared_ptr<TakePayPageState> state_;
+    PageHeader *header_ = nullptr;
+    QVBoxLayout *column_ = nullptr;
+    QWidget *content_ = nullptr;
+    IcText *total_ = nullptr;
+    QWidget *save_ = nullptr;
+    QHash<quint64, QWidget *> panels_;
+};
