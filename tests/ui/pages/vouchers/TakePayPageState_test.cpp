@@ -1,4 +1,5 @@
 #include "core/L.h"
+#include "net/LoginResponse.h"
 #include "net/Js.h"
 #include "net/Json.h"
 #include "session/AppSession.h"

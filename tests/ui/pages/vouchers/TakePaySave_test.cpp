@@ -1,6 +1,7 @@
 #include "core/L.h"
 #include "data/LocalStore.h"
 #include "net/Api.h"
+#include "net/LoginResponse.h"
 #include "net/Json.h"
 #include "session/AppSession.h"
 #include "support/FakeServerTest.h"

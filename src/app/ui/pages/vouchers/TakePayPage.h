@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/Picked.h"
+#include "data/Picked.h"
 #include "ui/RorodPage.h"
 #include "ui/pages/vouchers/TakePayPageState.h"
 

@@ -7,7 +7,7 @@
 #include "net/OpenInvoicesResult.h"
 #include "net/PrintReportsInfo.h"
 #include "print/LocalDoc.h"
-#include "ui/Picked.h"
+#include "data/Picked.h"
 
 #include <QCoro/QCoroTask>
 #include <QDateTime>
