@@ -4,6 +4,7 @@
 #include "support/QtPrinters.h"
 #include "support/RunTask.h"
 #include "support/TempDataDir.h"
+#include "support/TempHome.h"
 #include "sync/Completion.h"
 #include "ui/Desk.h"
 #include "ui/FileReveal.h"
@@ -19,35 +20,10 @@
 
 using test_support::runTask;
 using test_support::TempDataDir;
+using test_support::TempHome;
 using test_support::waitUntil;
 
 namespace {
-
-// Points the user's home (and so the documents folder) at a fresh folder.
-class TempHome {
-public:
-    TempHome() : home_(qgetenv("HOME")), config_(qgetenv("XDG_CONFIG_HOME"))
-    {
-        qputenv("HOME", dir_.path().toUtf8());
-        qunsetenv("XDG_CONFIG_HOME");
-    }
-    ~TempHome()
-    {
-        qputenv("HOME", home_);
-        if (!config_.isEmpty())
-            qputenv("XDG_CONFIG_HOME", config_);
-    }
-    TempHome(const TempHome &) = delete;
-    TempHome &operator=(const TempHome &) = delete;
-
-    QString documents() const { return dir_.path() + "/Documents"; }
-    QString exportFolder() const { return documents() + "/Qel Didov"; }
-
-private:
-    QTemporaryDir dir_;
-    QByteArray home_;
-    QByteArray config_;
-};
 
 // The file manager: notes what it was asked to show, answers as told, and
 // can hold its answer until the test lets it go.

@@ -5,6 +5,7 @@
 #include "scan/ScanTargets.h"
 #include "support/FakeClock.h"
 #include "support/ScreenLook.h"
+#include "support/TempHome.h"
 #include "ui/CountChip.h"
 #include "ui/Desk.h"
 #include "ui/FileReveal.h"
@@ -29,31 +30,6 @@ using namespace test_support;
 using namespace std::chrono_literals;
 
 namespace {
-
-// Points the user's home, and so the documents folder, at a fresh folder.
-class TempHome {
-public:
-    TempHome() : home_(qgetenv("HOME")), config_(qgetenv("XDG_CONFIG_HOME"))
-    {
-        qputenv("HOME", dir_.path().toUtf8());
-        qunsetenv("XDG_CONFIG_HOME");
-    }
-    ~TempHome()
-    {
-        qputenv("HOME", home_);
-        if (!config_.isEmpty())
-            qputenv("XDG_CONFIG_HOME", config_);
-    }
-    TempHome(const TempHome &) = delete;
-    TempHome &operator=(const TempHome &) = delete;
-
-    QString exportFolder() const { return dir_.path() + "/Documents/Qel Didov"; }
-
-private:
-    QTemporaryDir dir_;
-    QByteArray home_;
-    QByteArray config_;
-};
 
 // Notes the files the file manager was asked to show.
 class NotedReveal : public FileReveal {
