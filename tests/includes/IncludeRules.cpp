@@ -36,10 +36,12 @@ bool isUiLayer(const QString &target)
 QString pageArea(const QString &file) { return file.section('/', 2, 2); }
 
 // A screen's public headers are named after it: "PosPage.h", and "PosLaunch.h"
-// where other screens open it through a function.
+// where other screens open it through a function; "OrvaneJobs.h" holds what the
+// screens of one job share.
 bool isPublicPageHeader(const QString &file)
 {
-    return file.endsWith(QLatin1String("Page.h")) || file.endsWith(QLatin1String("Launch.h"));
+    return file.endsWith(QLatin1String("Page.h")) || file.endsWith(QLatin1String("Launch.h"))
+        || file.endsWith(QLatin1String("Jobs.h"));
 }
 
 bool isScreenState(const QString &file) { return file.endsWith(QLatin1String("State.h")); }

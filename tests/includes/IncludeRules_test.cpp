@@ -65,6 +65,9 @@ TEST(IncludeRules, TheLayersAsTheyAreMeantHold)
          {"\"ui/pages/sales/PosPage.h\"", "\"ui/pages/sales/PosLaunch.h\"", "\"ui/pages/sales/SerialPreset.h\""}},
         {"ui/pages/sales/PosLaunch.h", {"\"ui/pages/sales/SerialPreset.h\""}},
         {"ui/pages/sales/SerialPreset.h", {}},
+        {"ui/pages/vouchers/TakePayPageState.cpp", {"\"ui/pages/orvane/OrvaneJobs.h\""}},
+        {"ui/pages/orvane/OrvaneJobs.h", {"\"ui/pages/orvane/OJob.h\""}},
+        {"ui/pages/orvane/OJob.h", {}},
         {"AppRoot.cpp", {"\"ui/pages/sales/PosPage.h\"", "\"ui/Grid.h\""}},
     };
     EXPECT_THAT(tree.broken(), testing::IsEmpty()) << joined(tree.broken());

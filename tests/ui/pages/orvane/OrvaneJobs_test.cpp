@@ -1,0 +1,77 @@
+#include "data/Picked.h"
+#include "session/AppSession.h"
+#include "support/FakeServerTest.h"
+#include "support/RunTask.h"
+#include "ui/pages/orvane/OrvaneJobs.h"
+#include "ui/pages/vouchers/TakePayPageState.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <gtest/gtest.h>
+
+namespace {
+
+using test_support::runTask;
+
+class OrvaneJobsTest : public test_support::FakeServerTest {
+protected:
+    void SetUp() override
+    {
+        FakeServerTest::SetUp();
+        signIn();
+    }
+
+    // The balance the demo company holds for the customer account.
+    double serverBalance(qint64 aid)
+    {
+        for (const auto &entry : server.companyOf("demo")->value("Customers").toArray())
+            if (entry.toObject().value("Aid").toInteger() == aid)
+                return entry.toObject().value("Balance").toDouble();
+        ADD_FAILURE() << "no customer " << aid;
+        return 0;
+    }
+
+    // A receipt of the amount from the customer, queued while offline.
+    void queueReceipt(qint64 aid, double amount)
+    {
+        TakePayPageState s(7, QDateTime(QDate(2026, 3, 14), QTime(10, 0)));
+        s._cash = Picked{1101, 0, QStringLiteral("1101 — Box"), std::nullopt, std::nullopt, 0};
+        TakePayPageState::Line &line = s._lines.first();
+        line.acc = Picked{aid, 0, QStringLiteral("customer"), std::nullopt, std::nullopt, 0};
+        line.amountCtrl = QString::number(amount);
+        TakePayPageState::_amountChanged(line);
+        const auto outcome = runTask(s._saveCore());
+        ASSERT_EQ(outcome.kind, TakePayPageState::SaveOutcome::Kind::Queued) << outcome.text.toStdString();
+    }
+};
+
+TEST_F(OrvaneJobsTest, EachJobReadsTheBalancesOfItsOwnList)
+{
+    for (const OJob job : {OJob::sale, OJob::take, OJob::visit}) {
+        const QMap<qint64, double> balances = runTask(OrvaneJobs::balances(job));
+        ASSERT_TRUE(balances.contains(12001)) << int(job);
+        EXPECT_DOUBLE_EQ(balances.value(12001), serverBalance(12001)) << int(job);
+        EXPECT_FALSE(balances.contains(1101)) << "the chart's accounts are not customers";
+    }
+    EXPECT_EQ(server.countOf("Documents/AccountList"), 1) << "the sale job reads the sales customer directory";
+}
+
+TEST_F(OrvaneJobsTest, OfflineTheQueuedDocumentsMoveTheCachedBalances)
+{
+    const double before = serverBalance(12001);
+    for (const OJob job : {OJob::sale, OJob::take})
+        runTask(OrvaneJobs::balances(job));
+    AppSession::setOffline(true);
+    queueReceipt(12001, 60);
+
+    for (const OJob job : {OJob::take, OJob::sale}) {
+        const QMap<qint64, double> balances = runTask(OrvaneJobs::balances(job));
+        EXPECT_DOUBLE_EQ(balances.value(12001), before - 60) << int(job);
+        EXPECT_FALSE(balances.contains(1101)) << "an effect on an account outside the list is dropped";
+    }
+    AppSession::setOffline(false);
+    EXPECT_DOUBLE_EQ(runTask(OrvaneJobs::balances(OJob::take)).value(12001), before)
+        << "online the server's own figure stands";
+}
+
+}
