@@ -25,7 +25,6 @@
 #include "ui/ErrorText.h"
 
 #include <QRegularExpression>
-#include <QUrlQuery>
 
 namespace {
 
@@ -60,9 +59,7 @@ std::optional<QUrl> chatLink(const QString &number, const QString &text)
         return std::nullopt;
     QUrl url(Settings::str(QStringLiteral("WaChatBase"), QStringLiteral("https://wa.me")));
     url.setPath(u'/' + number);
-    QUrlQuery query;
-    query.addQueryItem(QStringLiteral("text"), QString::fromLatin1(QUrl::toPercentEncoding(text)));
-    url.setQuery(query.query(QUrl::FullyEncoded), QUrl::StrictMode);
+    url.setQuery(QStringLiteral("text=") + QString::fromLatin1(QUrl::toPercentEncoding(text)), QUrl::StrictMode);
     return url;
 }
 
