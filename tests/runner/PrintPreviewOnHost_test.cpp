@@ -37,21 +37,12 @@ QString zatcaText()
 LocalDoc queuedSale()
 {
     LocalDoc doc;
-    doc.fields = {{"INum", "17"}, {"IDate", "2026-03-14"}, {"ZatcaQR", zatcaText()}};
+    doc.fields = {{"doc.INum", "17"}, {"doc.IDate", "2026-03-14"}, {"doc.Qr", ZatcaQr::pngDataUri(zatcaText())}};
     const char *names[] = {"أرز بسمتي 5 كغ", "زيت دوار الشمس", "سكر ناعم 2 كغ"};
     const char *totals[] = {"55.00", "35.00", "25.00"};
     for (int i = 0; i < 3; ++i)
-        doc.rows.append({{"MatName", QString::fromUtf8(names[i])}, {"Total", totals[i]}});
+        doc.rows.append({{"line.MatName", QString::fromUtf8(names[i])}, {"line.Total", totals[i]}});
     return doc;
-}
-
-QImage spooledPicture(const escpos_decoder::Copy &copy)
-{
-    QImage image(copy.width, int(copy.rows.size()), QImage::Format_Grayscale8);
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < copy.width; ++x)
-            image.setPixel(x, y, copy.rows[size_t(y)][size_t(x)] ? qRgb(0, 0, 0) : qRgb(255, 255, 255));
-    return image;
 }
 
 // The preview over the real print host and the fake company server; book 1 of
@@ -150,7 +141,7 @@ TEST_F(PrintPreviewOnHost, ReceiptPrintsThroughTheEngineIntoTheTestCupsd)
     ASSERT_TRUE(capture.arrived(expected)) << capture.others().toStdString();
     const QList<escpos_decoder::Copy> copies = escpos_decoder::decode(expected);
     ASSERT_EQ(copies.size(), 1);
-    const QImage printed = spooledPicture(copies[0]);
+    const QImage printed = escpos_decoder::picture(copies[0]);
     ASSERT_EQ(printed.width(), shot.width);
     ASSERT_EQ(printed.height(), shot.height);
     QByteArray png;
