@@ -1,12 +1,11 @@
 #include "../print/CupsCapture.h"
-#include "../print/EscPosDecoder.h"
 #include "../print/Zbar.h"
+#include "LoadedReceipt.h"
 
 #include "core/Clock.h"
 #include "core/L.h"
 #include "data/Data.h"
 #include "print/DocPrinter.h"
-#include "print/EscPosJob.h"
 #include "print/PrinterSettings.h"
 #include "print/ZatcaQr.h"
 #include "runner/WinPrintHost.h"
@@ -120,16 +119,12 @@ TEST_F(PosReceiptOnHost, AnOfflineSalePrintsItsOwnReceiptAndReachesTheServerOnce
     CupsCapture capture;
     ASSERT_TRUE(click("prn.print"));
     ASSERT_TRUE(waitUntil([&] { return !page->state().busy; }, 120s));
-    const ThermalShot shot = runTask(DocPrinter::engine().captureThermal(PrinterSettings::widthDots(), QString()), 60s);
-    const QByteArray expected = EscPosJob::build(shot.rgba, shot.width, shot.height, PrinterSettings::copies(),
-                                                 PrinterSettings::cutPaper(), PrinterSettings::feedLines(),
-                                                 PrinterSettings::rasterMode());
-    ASSERT_TRUE(capture.arrived(expected)) << capture.others().toStdString();
-    const QList<escpos_decoder::Copy> copies = escpos_decoder::decode(expected);
-    ASSERT_EQ(copies.size(), 1);
-    const QImage printed = escpos_decoder::picture(copies[0]);
-    EXPECT_EQ(printed.width(), shot.width);
-    EXPECT_EQ(printed.height(), shot.height);
+    const LoadedReceipt expected = LoadedReceipt::capture();
+    ASSERT_TRUE(capture.arrived(expected.job)) << capture.others().toStdString();
+    const QImage printed = expected.printed();
+    ASSERT_FALSE(printed.isNull()) << "one copy";
+    EXPECT_EQ(printed.width(), expected.shot.width);
+    EXPECT_EQ(printed.height(), expected.shot.height);
     const std::optional<QByteArray> code = zbarDecode(printed);
     ASSERT_TRUE(code) << "no QR code on the printed receipt";
     EXPECT_EQ(QString::fromLatin1(*code),

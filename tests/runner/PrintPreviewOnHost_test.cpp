@@ -1,10 +1,9 @@
 #include "../print/CupsCapture.h"
-#include "../print/EscPosDecoder.h"
 #include "../print/Zbar.h"
+#include "LoadedReceipt.h"
 
 #include "core/L.h"
 #include "print/DocPrinter.h"
-#include "print/EscPosJob.h"
 #include "print/PrinterSettings.h"
 #include "print/ZatcaQr.h"
 #include "runner/WinPrintHost.h"
@@ -134,16 +133,12 @@ TEST_F(PrintPreviewOnHost, ReceiptPrintsThroughTheEngineIntoTheTestCupsd)
     EXPECT_FALSE(opened->done()) << "without popAfterPrint the preview stays";
 
     // The page stays loaded in the engine, and capturing it again gives the same dots.
-    const ThermalShot shot = runTask(DocPrinter::engine().captureThermal(PrinterSettings::widthDots(), QString()), 60s);
-    const QByteArray expected = EscPosJob::build(shot.rgba, shot.width, shot.height, PrinterSettings::copies(),
-                                                 PrinterSettings::cutPaper(), PrinterSettings::feedLines(),
-                                                 PrinterSettings::rasterMode());
-    ASSERT_TRUE(capture.arrived(expected)) << capture.others().toStdString();
-    const QList<escpos_decoder::Copy> copies = escpos_decoder::decode(expected);
-    ASSERT_EQ(copies.size(), 1);
-    const QImage printed = escpos_decoder::picture(copies[0]);
-    ASSERT_EQ(printed.width(), shot.width);
-    ASSERT_EQ(printed.height(), shot.height);
+    const LoadedReceipt expected = LoadedReceipt::capture();
+    ASSERT_TRUE(capture.arrived(expected.job)) << capture.others().toStdString();
+    const QImage printed = expected.printed();
+    ASSERT_FALSE(printed.isNull()) << "one copy";
+    ASSERT_EQ(printed.width(), expected.shot.width);
+    ASSERT_EQ(printed.height(), expected.shot.height);
     QByteArray png;
     QBuffer buffer(&png);
     printed.save(&buffer, "PNG");

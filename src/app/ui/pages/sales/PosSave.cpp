@@ -32,7 +32,7 @@ const QString emDash = QStringLiteral("\u2014");
 
 bool isCashId(qint64 id) { return id >= -899999 && id <= 0; }
 
-double aidOf(const std::optional<AccInfo> &account) { return account ? double(account->aid()) : 0.0; }
+qint64 aidOf(const std::optional<AccInfo> &account) { return account ? account->aid() : 0; }
 
 double baseQty(const PosState::Line &line) { return line.qty * (line.cu > 0 ? line.cu : 1); }
 
@@ -123,9 +123,9 @@ SaveAccounts accountsOf(const PosState &s)
 {
     SaveAccounts a;
     if (s.resetAccs) {
-        a.debit = qint64(aidOf(s.resetAccs->debit()));
-        a.credit = qint64(aidOf(s.resetAccs->credit()));
-        a.discount = qint64(aidOf(s.resetAccs->discount()));
+        a.debit = aidOf(s.resetAccs->debit());
+        a.credit = aidOf(s.resetAccs->credit());
+        a.discount = aidOf(s.resetAccs->discount());
     }
     if (!s.book)
         return a;
@@ -245,7 +245,7 @@ JsonObjectPtr PosState::_savePayload(const CartTotals &totals, double payment) c
     p->insert(QStringLiteral("GetAccDebt"), accounts.debit);
     p->insert(QStringLiteral("GetAccCredit"), accounts.credit);
     p->insert(QStringLiteral("GetAccDis"), accounts.discount);
-    p->insert(QStringLiteral("GetTax"), resetAccs ? qint64(aidOf(resetAccs->tax())) : qint64(0));
+    p->insert(QStringLiteral("GetTax"), resetAccs ? aidOf(resetAccs->tax()) : qint64(0));
     p->insert(QStringLiteral("GetDis"), totals.lineDis);
     p->insert(QStringLiteral("GetTotDis"), totals.docDis + totals.lineDis);
     p->insert(QStringLiteral("GetTotDis2"), 0);
@@ -466,7 +466,8 @@ QCoro::Task<> PosState::_saveRun(bool payPrint, JsonObjectPtr payload, CartTotal
         co_return;
 
     if (!queued && book) {
-        for (const bool telegram : {false, true}) {
+        static constexpr bool channels[] = {false, true};
+        for (const bool telegram : channels) {
             if ((telegram ? book->tgSend() : book->waSend()) != 1)
                 continue;
             co_await _serverSend(answer->id(), telegram);
