@@ -1,5 +1,6 @@
 #include "core/Fmt.h"
 #include "net/AccInfo.h"
+#include "print/OfflineInvoiceDoc.h"
 #include "sync/AccGuard.h"
 #include "support/TempDataDir.h"
 #include "ui/pages/sales/PosFixture.h"
@@ -247,4 +248,39 @@ TEST_F(PosSaveChecks, OneAccountOnBothSidesIsRefusedWithTheNameOfWhoHoldsIt)
     test_support::runTask(s._saveFromCheckout(false));
     EXPECT_EQ(rec.messages, QStringList{"Warning | " + AccGuard::message("acc.sameSave", 4101, QStringLiteral("Self"))});
     EXPECT_FALSE(s.saving);
+}
+
+TEST_F(PosSaveChecks, TheDocumentOfAQueuedOrderNamesTheCustomerAsItsAgent)
+{
+    PosState &s = fresh(37, entryWithoutClient);
+    s.customer = customer(812, QStringLiteral("Corner shop"));
+    s.custAccNo = QStringLiteral("C-812");
+    s.custAddress = QStringLiteral("Olaya St.");
+    s.invNum = QStringLiteral("—");
+    s.pubNum = 42;
+    s.delegateIds = {0, 3};
+    s.delegateNames = {QStringLiteral("Not selected"), QStringLiteral("Salem")};
+    s.storeIds = {0, 1};
+    s.storeNames = {QStringLiteral("Not selected"), QStringLiteral("Main store")};
+    s.taxRate = 15;
+    addLine(s, 1, 2, 1, 50);
+    const CartTotals totals = s._compute();
+    const JsonObjectPtr payload = s._savePayload(totals, s._payment(totals));
+    const LocalDoc doc = s._buildLocalDoc(totals, *payload, 0);
+    const auto field = [&](const char *key) {
+        const QString *value = doc.fields.find(QString::fromLatin1(key));
+        return value ? *value : QStringLiteral("<none>");
+    };
+    EXPECT_EQ(field("doc.INum"), "42");
+    EXPECT_EQ(field("doc.AgentName"), "Corner shop");
+    EXPECT_EQ(field("doc.Phone"), "0500000001");
+    EXPECT_EQ(field("doc.PartyNo"), "C-812");
+    EXPECT_EQ(field("doc.PartyAddress"), "Olaya St.");
+    EXPECT_EQ(field("doc.DeliveryDate"), field("doc.IDate"));
+    EXPECT_EQ(field("doc.DocType"), OfflineInvoiceDoc::title(37, "en")) << "no book of the login's menu names it";
+    EXPECT_EQ(field("doc.Delegate"), "") << "the user's own delegate is not in the picker";
+    EXPECT_EQ(field("totals.TaxTotal"), "0") << "an order carries no tax";
+    EXPECT_EQ(field("totals.Payment"), "0");
+    ASSERT_EQ(doc.rows.size(), 1);
+    EXPECT_EQ(*doc.rows[0].find("line.Store"), "Main store");
 }

@@ -7,6 +7,7 @@
 #include "net/Json.h"
 #include "net/LoginResponse.h"
 #include "print/NetFormat.h"
+#include "print/PrinterSettings.h"
 #include "session/AppSession.h"
 #include "support/FakeServerTest.h"
 #include "support/RunTask.h"
@@ -30,6 +31,7 @@ struct SaveSeen {
     QList<bool> savingAtQuestion;
     std::vector<PrintPreviewArgs> previews;
     bool previewResult = false;
+    QList<bool> waited;
     QList<QUrl> links;
     QStringList closedWith;
     QStringList errors;
@@ -49,8 +51,9 @@ struct SaveSeen {
             onQuestion();
             return sales_test::answered(rec.answerYes);
         };
-        h.preview = [this](PrintPreviewArgs args, bool) {
+        h.preview = [this](PrintPreviewArgs args, bool wait) {
             previews.push_back(args);
+            waited << wait;
             return sales_test::answered(previewResult);
         };
         h.openLink = [this](const QUrl &url) {
@@ -438,5 +441,49 @@ TEST_F(PosSave, ARefusedOrFailedSaveKeepsTheCartAndEndsTheSave)
         EXPECT_EQ(s.lines.size(), 1) << c.what;
         EXPECT_TRUE(s.checkoutOpen) << c.what;
         EXPECT_FALSE(s.saving) << c.what;
+    }
+}
+
+TEST_F(PosSave, ASendThatFailsIsShownUnderItsTitleAndTheSaleStaysSaved)
+{
+    PosState &s = opened(22, 11);
+    addLine(s, 7, 1, 50);
+    server.script("Documents/WaSendInvoice", fake::Answer::withStatus(500));
+
+    runTask(s._saveFromCheckout(true));
+
+    EXPECT_EQ(savedBodies().size(), 1);
+    EXPECT_EQ(seen.questions, QStringList{"WhatsApp API | " + L::t("wa.ask") + " | Yes"});
+    EXPECT_EQ(seen.errors, QStringList{"WhatsApp API"});
+    EXPECT_TRUE(s.lines.isEmpty());
+    EXPECT_FALSE(s.saving);
+}
+
+TEST_F(PosSave, TheOrvaneModePrintsStraightToASetPrinterAndWaitsForThePreview)
+{
+    const struct Case {
+        bool orvane;
+        const char *receiptPrinter;
+        bool direct;
+    } cases[] = {
+        {false, "WIN:qel-receipt", false},
+        {true, "", false},
+        {true, "WIN:qel-receipt", true},
+    };
+    for (const Case &c : cases) {
+        PrinterSettings::setDefaultMac(QString::fromLatin1(c.receiptPrinter));
+        PosState &s = opened(22, 11);
+        s.orvane = c.orvane;
+        addLine(s, 7, 1, 50);
+        seen.previews.clear();
+        seen.rec.answerYes = false;
+
+        runTask(s._saveFromCheckout(true));
+
+        ASSERT_EQ(seen.previews.size(), 1u) << c.orvane << c.receiptPrinter;
+        EXPECT_EQ(seen.previews[0].direct, c.direct) << c.orvane << c.receiptPrinter;
+        EXPECT_EQ(seen.previews[0].popAfterPrint, c.direct) << c.orvane << c.receiptPrinter;
+        EXPECT_EQ(seen.waited, QList<bool>{c.orvane}) << c.orvane << c.receiptPrinter;
+        seen.waited.clear();
     }
 }
