@@ -179,8 +179,12 @@ struct PosState {
     // invoice named it): the document prints no balance and the recent list
     // keeps the one it holds.
     bool custBalanceUnknown = false;
+    // payPrint prints without asking. `saving` holds for the whole flow; the
+    // Orvane tallies of a saved document are written even when the page has
+    // closed meanwhile, and nothing else is touched then.
     QCoro::Task<> _saveFromCheckout(bool payPrint);
-    // The message that refuses the save (checks 2 to 6), none when it may go on.
+    // The warning that refuses the save (an empty cart, a missing customer, a
+    // return beyond its source), none when it may go on.
     std::optional<QString> _saveRefusal() const;
     JsonObjectPtr _savePayload(const CartTotals &totals, double payment) const;
     // A chosen customer with an id from -899999 to 0 stands for no customer.
