@@ -1,13 +1,15 @@
-#include "ProgramDriver.h"
+#include "DayFolder.h"
 
 #include "fake_server/Server.h"
 #include "core/L.h"
 #include "support/RunTask.h"
 
-#include <QDir>
-#include <QJsonDocument>
+#include <QJsonArray>
 #include <QJsonObject>
-#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <random>
 
 #include <gtest/gtest.h>
 
@@ -16,7 +18,6 @@ using test_support::runTask;
 
 namespace {
 
-const QString company = QString::fromUtf8("شركة الواحة للتجارة والتوزيع");
 const QString customer = QString::fromUtf8("C501 — بقالة محمد العتيبي");
 
 // A day of one user against the fake company: the program runs as a process
@@ -26,11 +27,11 @@ class DayRun : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(folder.isValid());
+        ASSERT_TRUE(folder.valid());
         runTask(L::setLang(QStringLiteral("ar")));
         server.start();
         port = QUrl(server.baseUrl()).port();
-        pointAtServer();
+        ASSERT_TRUE(folder.pointAt(server.baseUrl()));
     }
 
     void TearDown() override
@@ -39,56 +40,27 @@ protected:
         server.stop();
     }
 
-    QString path(const QString &name) const { return QDir(folder.path()).filePath(name); }
-
-    // The program's settings: the local connection, pointed at the fake company.
-    void pointAtServer()
-    {
-        const QString settings = path("appdata/Orvane Soft/Didov");
-        ASSERT_TRUE(QDir().mkpath(settings));
-        ASSERT_TRUE(QDir().mkpath(path("runtime")));
-        QFile::setPermissions(path("runtime"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        const QJsonObject values{
-            {"ConnMode", QJsonObject{{"kind", "text"}, {"value", "local"}}},
-            {"LocalServerUrl", QJsonObject{{"kind", "text"}, {"value", server.baseUrl()}}},
-            {"ApiBaseUrlCloudMigrated", QJsonObject{{"kind", "flag"}, {"value", true}}},
-        };
-        QFile file(QDir(settings).filePath("preferences.json"));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(QJsonDocument(QJsonObject{{"version", 1}, {"values", values}}).toJson());
-    }
-
     ProgramDriver &start()
     {
-        program = std::make_unique<ProgramDriver>(QStringLiteral(QEL_DAY_PROBE), path("runtime"), path("appdata"));
+        program = folder.start(QStringLiteral(QEL_DAY_PROBE), settings);
         return *program;
     }
 
     // The day's screens, numbered in the order the user meets them.
     void picture(const QString &screen)
     {
+        if (!picturesWanted)
+            return;
         const QString name = QStringLiteral("day-%1-%2.png").arg(++pictures, 2, 10, QLatin1Char('0')).arg(screen);
-        EXPECT_TRUE(program->picture(name, folder.path())) << name.toStdString();
+        EXPECT_TRUE(program->picture(name, folder.root())) << name.toStdString();
     }
 
-    // Closes the message boxes standing over the window.
-    void dismissMessages()
-    {
-        while (program->wait("dlg.ok", 1500))
-            ASSERT_TRUE(program->click("dlg.ok"));
-    }
+    void dismissMessages() { ASSERT_TRUE(day_steps::dismissMessages(*program)); }
 
     void signInOnline()
     {
         ProgramDriver &p = *program;
-        ASSERT_TRUE(p.wait("login.btn")) << p.said();
-        ASSERT_TRUE(p.click("login.conn"));
-        ASSERT_TRUE(p.wait("login.store"));
-        ASSERT_TRUE(p.click("login.store"));
-        ASSERT_TRUE(p.wait("opt." + company)) << p.texts().toStdString();
-        ASSERT_TRUE(p.click("opt." + company));
-        ASSERT_TRUE(p.retype("login.user", "admin"));
-        ASSERT_TRUE(p.retype("login.pass", "1234"));
+        ASSERT_TRUE(day_steps::enterCredentials(p)) << p.said() << p.texts().toStdString();
         picture("login");
         ASSERT_TRUE(p.click("login.btn"));
         ASSERT_TRUE(p.waitTop("main")) << p.texts().toStdString();
@@ -97,11 +69,8 @@ protected:
     // The catalogue, customers and stores kept on the device for the road.
     void loadForOffline()
     {
-        ProgramDriver &p = *program;
-        ASSERT_TRUE(p.click("main.load"));
         const QString done = L::t("main.warmDone").section(QStringLiteral(" ("), 0, 0);
-        ASSERT_TRUE(p.waitText(done, 60000)) << p.texts().toStdString();
-        dismissMessages();
+        ASSERT_TRUE(day_steps::loadForOffline(*program, done)) << program->texts().toStdString();
         picture("home");
     }
 
@@ -141,7 +110,41 @@ protected:
         return foot;
     }
 
-    QTemporaryDir folder;
+    // The morning online, the day's work with the server gone, then the program
+    // killed and started again offline; what the day counted is returned.
+    QString workOfflineThroughAKill()
+    {
+        start();
+        signInOnline();
+        loadForOffline();
+        server.stop();
+        logVisitOffline(QStringLiteral("paid half"));
+        const QString counted = countByScanner();
+        EXPECT_EQ(counted, L::f("jr.qtyTotal", {QStringLiteral("3.00")}));
+
+        program->kill();
+        ProgramDriver &p = start();
+        EXPECT_TRUE(day_steps::loginReady(p) && p.wait("login.offline")) << p.texts().toStdString();
+        EXPECT_TRUE(p.retype("login.pass", "1234"));
+        EXPECT_TRUE(p.click("login.offline"));
+        EXPECT_TRUE(p.waitTop("main")) << p.texts().toStdString();
+        EXPECT_TRUE(p.wait("main.syncbar")) << "the visit still waits to be sent";
+        return counted;
+    }
+
+    // The visits the fake company holds with that note.
+    int visitsNoted(const QString &note)
+    {
+        int held = 0;
+        for (const auto &entry : server.companyOf("demo")->value("Visits").toArray())
+            held += entry.toObject().value("Note").toString() == note ? 1 : 0;
+        return held;
+    }
+
+    DayFolder folder;
+    QList<std::pair<QString, QString>> settings;
+    // The day's pictures come from the fault-free day only.
+    bool picturesWanted = true;
     fake::Server server;
     int port = 0;
     std::unique_ptr<ProgramDriver> program;
@@ -150,25 +153,12 @@ protected:
 
 TEST_F(DayRun, AnOfflineDaySurvivesAKillAndReachesTheServerOnce)
 {
-    start();
-    signInOnline();
-    loadForOffline();
-
-    server.stop();
-    logVisitOffline(QStringLiteral("paid half"));
-    const QString counted = countByScanner();
-    EXPECT_EQ(counted, L::f("jr.qtyTotal", {QStringLiteral("3.00")}));
-
-    program->kill();
-    ProgramDriver &p = start();
-    ASSERT_TRUE(p.wait("login.offline")) << p.texts().toStdString();
-    ASSERT_TRUE(p.retype("login.pass", "1234"));
-    ASSERT_TRUE(p.click("login.offline"));
-    ASSERT_TRUE(p.waitTop("main")) << p.texts().toStdString();
-    ASSERT_TRUE(p.wait("main.syncbar")) << "the visit still waits to be sent";
+    const QString counted = workOfflineThroughAKill();
+    ProgramDriver &p = *program;
     picture("home-after-restart");
     ASSERT_TRUE(p.click("main.syncbar"));
     ASSERT_TRUE(p.waitTop("pend.page"));
+    ASSERT_EQ(p.pending().size(), 1) << "the visit is queued";
     picture("pending");
     ASSERT_TRUE(p.click("back"));
     ASSERT_TRUE(p.waitTop("main"));
@@ -179,11 +169,10 @@ TEST_F(DayRun, AnOfflineDaySurvivesAKillAndReachesTheServerOnce)
     EXPECT_TRUE(p.waitTop("main"));
 
     server.start(port);
-    ASSERT_TRUE(test_support::waitUntil([&] { return server.countOf("Mobile/VisitSave") == 1; }, 150s))
+    ASSERT_TRUE(test_support::waitUntil([&] { return visitsNoted("paid half") == 1; }, 150s))
         << "the heartbeat sends the visit";
     EXPECT_TRUE(test_support::waitUntil([&] { return !p.shown("main.syncbar"); }, 30s)) << "nothing waits any more";
     picture("home-synchronised");
-    EXPECT_EQ(server.requestsTo("Mobile/VisitSave").front().field("note"), "paid half");
 
     ASSERT_TRUE(p.click("main.logout"));
     ASSERT_TRUE(p.wait("dlg.yes"));
@@ -191,6 +180,94 @@ TEST_F(DayRun, AnOfflineDaySurvivesAKillAndReachesTheServerOnce)
     ASSERT_TRUE(p.waitTop("login")) << p.texts().toStdString();
     picture("signed-out");
     EXPECT_EQ(server.countOf("Mobile/VisitSave"), 1) << "sent exactly once";
+    EXPECT_EQ(visitsNoted("paid half"), 1);
 }
+
+// The same day with the server misbehaving at random exchanges once it is back.
+class FaultyDay : public DayRun, public ::testing::WithParamInterface<int> {
+protected:
+    void SetUp() override
+    {
+        settings = {{QStringLiteral("QEL_DAY_TIMEOUT_MS"), QString::number(timeoutMs)}};
+        picturesWanted = false;
+        DayRun::SetUp();
+    }
+
+    // One fault at a random exchange after the server is back, and one on the
+    // visit's own save, of kinds the seed chooses.
+    void scriptFaults(std::mt19937 &random)
+    {
+        fake::Answer actedThenCut = fake::Answer::resetBeforeHeaders();
+        actedThenCut.fromRoute = true;
+        const std::vector<fake::Answer> faults = {
+            fake::Answer::resetBeforeHeaders(),   // a reset after the request, nothing done
+            actedThenCut,                          // the work done, then the reset
+            fake::Answer::delayed(timeoutMs * 3), // the work done, the answer too late
+            fake::Answer::withStatus(500),
+            fake::Answer::redirectToLogin(), // the session lost
+        };
+        std::uniform_int_distribution<int> at(0, 7), kind(0, int(faults.size()) - 1);
+        server.scriptNth(at(random), faults[std::size_t(kind(random))]);
+        server.script("Mobile/VisitSave", faults[std::size_t(kind(random))]);
+    }
+
+    // Presses "sync now" on the pending page until the queue is empty or holds
+    // only what has an unknown outcome; what it still lists.
+    QJsonArray syncUntilSettled()
+    {
+        ProgramDriver &p = *program;
+        const auto settled = [](const QJsonArray &ops) {
+            return std::all_of(ops.begin(), ops.end(),
+                               [](const QJsonValue &op) { return op.toObject().value("unknown").toBool(); });
+        };
+        QJsonArray left;
+        for (int round = 0; round < 6; ++round) {
+            EXPECT_TRUE(p.wait("pend.sync"));
+            p.click("pend.sync");
+            // The page reads the queue again once its report is read.
+            EXPECT_TRUE(p.wait("dlg.ok", 60000)) << p.texts().toStdString();
+            dismissMessages();
+            test_support::waitUntil([&] { return settled(left = p.pending()); }, 2s);
+            if (settled(left))
+                break;
+        }
+        return left;
+    }
+
+    static constexpr int timeoutMs = 1500;
+};
+
+TEST_P(FaultyDay, EveryDocumentReachesTheServerOnceOrIsHeld)
+{
+    std::mt19937 random{quint32(GetParam())};
+    workOfflineThroughAKill();
+    ProgramDriver &p = *program;
+    ASSERT_TRUE(p.click("main.syncbar"));
+    ASSERT_TRUE(p.waitTop("pend.page"));
+
+    scriptFaults(random);
+    server.start(port);
+    const QJsonArray held = syncUntilSettled();
+    int sentAgain = 0;
+    server.clearScripts();
+    ASSERT_LE(visitsNoted("paid half"), 1) << "sent twice";
+    for (const QJsonValue &op : held) {
+        ASSERT_TRUE(op.toObject().value("unknown").toBool()) << "still queued to go again";
+        if (visitsNoted("paid half") == 1)
+            continue;
+        // Only the user knows it never arrived: they send it again.
+        ++sentAgain;
+        const QString again = QStringLiteral("pend.again.%1").arg(op.toObject().value("id").toInteger());
+        ASSERT_TRUE(p.press(again));
+        ASSERT_TRUE(p.wait("dlg.yes"));
+        ASSERT_TRUE(p.click("dlg.yes"));
+        syncUntilSettled();
+    }
+    EXPECT_EQ(visitsNoted("paid half"), 1) << "lost, or sent twice";
+    std::printf("faulty day %d: %lld held with an unknown outcome, %d sent again\n", GetParam(),
+                static_cast<long long>(held.size()), sentAgain);
+}
+
+INSTANTIATE_TEST_SUITE_P(TenSeeds, FaultyDay, ::testing::Range(1, 11));
 
 }

@@ -21,9 +21,12 @@ class ProgramDriver {
 public:
     static constexpr std::chrono::seconds replyBound{120};
 
-    ProgramDriver(const QString &program, const QString &runtimeFolder, const QString &appData)
+    ProgramDriver(const QString &program, const QString &runtimeFolder, const QString &appData,
+                  const QList<std::pair<QString, QString>> &settings = {})
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const auto &[name, value] : settings)
+            environment.insert(name, value);
         environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeFolder);
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         environment.insert(QStringLiteral("LOCALAPPDATA"), appData);
@@ -70,6 +73,8 @@ public:
     bool burst(const QString &code) { return ok({{"do", "burst"}, {"text", code}}); }
     QString text(const QString &name) { return send({{"do", "text"}, {"name", name}}).value("text").toString(); }
     bool shown(const QString &name) { return wait(name, 0); }
+    QJsonArray pending() { return send({{"do", "pending"}}).value("operations").toArray(); }
+    bool press(const QString &key) { return ok({{"do", "press"}, {"key", key}}); }
     QString top() { return send({{"do", "top"}}).value("top").toString(); }
     QString texts() { return QJsonDocument(send({{"do", "texts"}}).value("texts").toArray()).toJson(); }
 
@@ -88,6 +93,8 @@ public:
 
     // What went wrong last, for a failure message.
     std::string said() const { return QJsonDocument(last_).toJson(QJsonDocument::Compact).toStdString(); }
+
+    qint64 processId() const { return process_.processId(); }
 
     // As a power cut would: no chance to finish anything.
     void kill()

@@ -3,6 +3,8 @@
 #include "support/Widgets.h"
 #include "ui/IcText.h"
 #include "ui/PageStack.h"
+#include "ui/pages/shell/PendingOpsModel.h"
+#include "ui/pages/shell/PendingOpsView.h"
 #include "ui_kit/TextBlock.h"
 
 #include <QAbstractButton>
@@ -97,6 +99,34 @@ QPixmap withDialogs(QWidget &window)
         if (top != &window && top->isVisible() && !top->isMinimized())
             painter.drawPixmap(top->geometry().topLeft() - window.geometry().topLeft(), top->grab());
     return picture;
+}
+
+// The operations the pending page lists, as its cards show them.
+QJsonArray pendingShown()
+{
+    QJsonArray shown;
+    const auto *list = test_support::shown<PendingOpsView>(QStringLiteral("pend.list"));
+    for (int row = 0; list && row < list->operations()->rowCount(); ++row) {
+        const PendingOp &op = list->operations()->operation(row);
+        shown.append(QJsonObject{{"id", op.id}, {"kind", op.kind}, {"unknown", op.outcomeUnknown()}});
+    }
+    return shown;
+}
+
+// Presses a painted control of the pending page's cards ("pend.again.7"), scrolled into view.
+bool pressInPendingList(const QString &key)
+{
+    auto *list = test_support::shown<PendingOpsView>(QStringLiteral("pend.list"));
+    const int row = list ? list->operations()->rowOf(key.section(u'.', -1).toLongLong()) : -1;
+    if (row < 0)
+        return false;
+    list->scrollTo(list->operations()->index(row), QAbstractItemView::PositionAtTop);
+    QCoreApplication::processEvents();
+    const QRect place = list->rectOf(key);
+    if (place.isEmpty())
+        return false;
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, place.center());
+    return true;
 }
 
 QWidget *focusOr(QWidget *window)
@@ -207,6 +237,10 @@ void WindowDriver::run(const QJsonObject &command)
         const QWidget *widget = test_support::shown(name);
         return reply(widget != nullptr, {{"text", widget ? shownText(widget) : QString()}});
     }
+    if (what == "pending")
+        return reply(true, {{"operations", pendingShown()}});
+    if (what == "press")
+        return reply(pressInPendingList(command.value("key").toString()));
     if (what == "top")
         return reply(true, {{"top", topPage()}});
     if (what == "texts")

@@ -22,6 +22,8 @@
 //   {"do":"burst","text":T}            a scanner's key burst ending with Return, where the focus is
 //   {"do":"shot","path":P}             a picture of the window
 //   {"do":"text","name":N}             the text N shows
+//   {"do":"pending"}                   the operations the pending page lists
+//   {"do":"press","key":K}             a button of a pending card ("pend.again.7")
 //   {"do":"top"} {"do":"texts"} {"do":"names"}  what is on top, the shown texts, the shown names
 class WindowDriver : public QObject {
 public:
