@@ -1,0 +1,111 @@
+#pragma once
+
+#include "support/Artifacts.h"
+#include "support/RunTask.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QProcessEnvironment>
+
+#include <chrono>
+
+// The program started as a process of its own against a data folder, driven
+// through its window by the commands its driver understands (one JSON line
+// each, one "reply" line back). A command that gets no reply in time, or a
+// program that ended, answers {"ok": false}.
+class ProgramDriver {
+public:
+    static constexpr std::chrono::seconds replyBound{120};
+
+    ProgramDriver(const QString &program, const QString &runtimeFolder, const QString &appData,
+                  const QList<std::pair<QString, QString>> &settings = {})
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const auto &[name, value] : settings)
+            environment.insert(name, value);
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeFolder);
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        environment.insert(QStringLiteral("LOCALAPPDATA"), appData);
+        process_.setProcessEnvironment(environment);
+        process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process_.start(program, {});
+    }
+
+    ~ProgramDriver() { kill(); }
+
+    QJsonObject send(const QJsonObject &command)
+    {
+        process_.write(QJsonDocument(command).toJson(QJsonDocument::Compact) + '\n');
+        QJsonObject reply;
+        const bool answered = test_support::waitUntil(
+            [&] {
+                while (process_.canReadLine()) {
+                    const QByteArray line = process_.readLine().trimmed();
+                    if (line.startsWith("reply ")) {
+                        reply = QJsonDocument::fromJson(line.mid(6)).object();
+                        return true;
+                    }
+                }
+                return process_.state() == QProcess::NotRunning;
+            },
+            replyBound);
+        if (!answered || reply.isEmpty())
+            reply = QJsonObject{{"ok", false}, {"error", "no reply"}};
+        last_ = reply;
+        return reply;
+    }
+
+    bool ok(const QJsonObject &command) { return send(command).value("ok").toBool(); }
+    bool wait(const QString &name, int ms = 30000) { return ok({{"do", "wait"}, {"name", name}, {"ms", ms}}); }
+    bool waitTop(const QString &name, int ms = 30000) { return ok({{"do", "waitTop"}, {"name", name}, {"ms", ms}}); }
+    bool waitText(const QString &text, int ms = 30000) { return ok({{"do", "waitText"}, {"text", text}, {"ms", ms}}); }
+    bool click(const QString &name) { return ok({{"do", "click"}, {"name", name}}); }
+    bool type(const QString &name, const QString &text) { return ok({{"do", "type"}, {"name", name}, {"text", text}}); }
+    bool retype(const QString &name, const QString &text)
+    {
+        return ok({{"do", "retype"}, {"name", name}, {"text", text}});
+    }
+    bool key(const QString &name, const QString &key) { return ok({{"do", "key"}, {"name", name}, {"key", key}}); }
+    bool burst(const QString &code) { return ok({{"do", "burst"}, {"text", code}}); }
+    QString text(const QString &name) { return send({{"do", "text"}, {"name", name}}).value("text").toString(); }
+    bool shown(const QString &name) { return wait(name, 0); }
+    QJsonArray pending() { return send({{"do", "pending"}}).value("operations").toArray(); }
+    bool press(const QString &key) { return ok({{"do", "press"}, {"key", key}}); }
+    QString top() { return send({{"do", "top"}}).value("top").toString(); }
+    QString texts() { return QJsonDocument(send({{"do", "texts"}}).value("texts").toArray()).toJson(); }
+
+    // The window as the user sees it now, saved under the artifacts as `name`.
+    bool picture(const QString &name, const QString &scratch)
+    {
+        const QString path = QDir(scratch).filePath(name);
+        if (!ok({{"do", "shot"}, {"path", path}}))
+            return false;
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return false;
+        test_support::saveArtifact(name, file.readAll());
+        return true;
+    }
+
+    // What went wrong last, for a failure message.
+    std::string said() const { return QJsonDocument(last_).toJson(QJsonDocument::Compact).toStdString(); }
+
+    qint64 processId() const { return process_.processId(); }
+
+    // As a power cut would: no chance to finish anything.
+    void kill()
+    {
+        if (process_.state() == QProcess::NotRunning)
+            return;
+        process_.kill();
+        process_.waitForFinished();
+    }
+
+private:
+    QProcess process_;
+    QJsonObject last_;
+};

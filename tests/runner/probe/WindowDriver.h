@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QSocketNotifier>
+#include <QWidget>
+
+#include <functional>
+
+// Drives the program's window as a user would, one command at a time, for a
+// test that runs the program as a process of its own. Commands arrive as JSON
+// lines on standard input; each gets one line "reply {json}" on standard output:
+//   {"do":"wait","name":N,"ms":M}      the control N is shown (bounded by M)
+//   {"do":"waitTop","name":N,"ms":M}   the page on top is named N
+//   {"do":"waitText","text":T,"ms":M}  a shown text holds T
+//   {"do":"click","name":N}            a click in the middle of N
+//   {"do":"type","name":N,"text":T}    keys typed into N; "retype" replaces its text first
+//   {"do":"key","name":N,"key":K}      one key (Return, Escape, Back, Tab) on N, or where the focus is
+//   {"do":"burst","text":T}            a scanner's key burst ending with Return, where the focus is
+//   {"do":"shot","path":P}             a picture of the window
+//   {"do":"text","name":N}             the text N shows
+//   {"do":"pending"}                   the operations the pending page lists
+//   {"do":"press","key":K}             a button of a pending card ("pend.again.7")
+//   {"do":"top"} {"do":"texts"} {"do":"names"}  what is on top, the shown texts, the shown names
+class WindowDriver : public QObject {
+public:
+    explicit WindowDriver(QWidget &window);
+
+private:
+    void readInput();
+    void runNext();
+    void run(const QJsonObject &command);
+    void waitUntil(const QJsonObject &command, std::function<bool()> condition);
+    void reply(bool ok, const QJsonObject &extra = {});
+
+    QPointer<QWidget> window_;
+    QSocketNotifier input_;
+    QByteArray buffer_;
+    QList<QJsonObject> queue_;
+    bool busy_ = false;
+};
