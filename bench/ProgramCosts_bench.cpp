@@ -97,7 +97,8 @@ void BM_SignInToHomeWithCachedCatalogue(benchmark::State &state)
         auto first = folder.start(QStringLiteral(QEL_DAY_PROBE));
         const QString done = QString::fromUtf8("اكتمل تنزيل");
         if (!day_steps::enterCredentials(*first) || !first->click("login.btn") || !first->waitTop("main", 120000)
-            || !day_steps::loadForOffline(*first, done, 600000)) {
+            || !day_steps::loadForOffline(*first, done, 1200000)) {
+            std::fprintf(stderr, "%s\n", qPrintable(first->texts()));
             state.SkipWithError("the catalogue could not be kept on the device");
             return;
         }

@@ -15,11 +15,12 @@
 
 // The program started as a process of its own against a data folder, driven
 // through its window by the commands its driver understands (one JSON line
-// each, one "reply" line back). A command that gets no reply in time, or a
-// program that ended, answers {"ok": false}.
+// each, one "reply" line back). A command that gets no reply within its own
+// bound and a margin, or a program that ended, answers {"ok": false}.
 class ProgramDriver {
 public:
-    static constexpr std::chrono::seconds replyBound{120};
+    // Beyond the bound of a command's own wait.
+    static constexpr std::chrono::seconds replyMargin{60};
 
     ProgramDriver(const QString &program, const QString &runtimeFolder, const QString &appData,
                   const QList<std::pair<QString, QString>> &settings = {})
@@ -52,7 +53,7 @@ public:
                 }
                 return process_.state() == QProcess::NotRunning;
             },
-            replyBound);
+            std::chrono::milliseconds(command.value("ms").toInt(0)) + replyMargin);
         if (!answered || reply.isEmpty())
             reply = QJsonObject{{"ok", false}, {"error", "no reply"}};
         last_ = reply;
