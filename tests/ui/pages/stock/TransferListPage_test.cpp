@@ -2,7 +2,6 @@
 
 #include "net/Js.h"
 #include "net/LoginResponse.h"
-#include "sync/SyncService.h"
 #include "ui/IcText.h"
 #include "ui/PageHeader.h"
 #include "ui/StatusChip.h"
@@ -27,8 +26,7 @@ protected:
     {
         StockScreenTest::SetUp();
         // The cache warm-up after the sign-in reads the boxes too; the list's reads are counted alone.
-        SyncService::setAutoEnabled(false);
-        ASSERT_TRUE(waitUntil([] { return !SyncService::syncing() && !SyncService::refreshing(); }));
+        quietSync();
         before = server.countOf("Mobile/TransferInbox");
     }
 

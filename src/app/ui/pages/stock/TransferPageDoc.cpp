@@ -51,9 +51,14 @@ QWidget *captioned(const QString &caption, QWidget *field)
     return box;
 }
 
-IcText *valueText(const QString &id, StyleRole style, std::optional<Qt::LayoutDirection> direction = std::nullopt)
+// One line, cut with an ellipsis so that a long name never widens the panel; 0 lines wraps.
+IcText *valueText(const QString &id, StyleRole style, std::optional<Qt::LayoutDirection> direction = std::nullopt,
+                  int maxLines = 1)
 {
-    auto *text = new IcText(QString(), IcText::Look{.style = std::move(style), .direction = direction, .maxLines = 1});
+    auto *text = new IcText(QString(), IcText::Look{.style = std::move(style),
+                                                    .direction = direction,
+                                                    .maxLines = maxLines,
+                                                    .ellipsis = maxLines == 1});
     text->setObjectName(id);
     return text;
 }
@@ -140,7 +145,8 @@ QWidget *TransferPage::_headerCard()
     });
     entry->addWidget(noEntry_);
     column->addWidget(entryRow_);
-    acc_ = valueText(QStringLiteral("trn.acc"), [s] { return T::reg(11.5, accountsMissing(*s) ? C::danger() : C::muted()); });
+    acc_ = valueText(QStringLiteral("trn.acc"), [s] { return T::reg(11.5, accountsMissing(*s) ? C::danger() : C::muted()); },
+                     std::nullopt, 0);
     column->addWidget(acc_);
     note_ = new BoxRorod(QStringLiteral("trn.note"), BoxRorod::Look{.height = 44, .maxLength = noteLength});
     connect(note_, &BoxRorod::edited, this, [this](const QString &text) { state_->note = text; });
