@@ -2,7 +2,6 @@
 
 #include "core/Crash.h"
 #include "core/L.h"
-#include "net/SessionLost.h"
 #include "ui/BlueButton.h"
 #include "ui/Busy.h"
 #include "ui/ErrorText.h"
@@ -13,6 +12,7 @@
 #include "ui/StatusChip.h"
 #include "ui/grid_ui.h"
 #include "ui/pages/stock/StockLayout.h"
+#include "ui/pages/stock/StockNav.h"
 #include "ui/pages/stock/TransferPage.h"
 #include "ui/widgets.h"
 #include "ui_kit/C.h"
@@ -39,6 +39,9 @@ IcText *rowLine(const QString &text, StyleRole style)
 {
     return new IcText(text, IcText::Look{.style = std::move(style), .maxLines = 1, .ellipsis = true});
 }
+
+// The screen's closing value is of no use to the list.
+QCoro::Task<> discarded(QCoro::Task<QVariant> work) { co_await std::move(work); }
 
 QString subtitleOf(int tab) { return L::t(tab == 0 ? QStringLiteral("trn.recvHint") : QStringLiteral("trn.sendHint")); }
 
@@ -189,32 +192,19 @@ QCoro::Task<> TransferListPage::_load()
     QCoro::Task<bool> loading = s->_load();
     showRows();
     refresh();
-    bool latest = false;
-    std::exception_ptr failure;
-    try {
-        latest = co_await std::move(loading);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    const stock_nav::Outcome<bool> loaded = co_await stock_nav::caught(std::move(loading));
     // The list may have been closed while the rows were read.
     if (!alive)
         co_return;
-    if (failure) {
-        bool lost = false;
-        try {
-            std::rethrow_exception(failure);
-        } catch (const SessionLost &) {
-            lost = true;
-        } catch (...) {
-        }
+    if (loaded.failure) {
         refresh();
-        if (lost)
+        if (stock_nav::kindOf(loaded.failure) == stock_nav::Failure::Lost)
             grid_ui::goLogin(this);
         else
-            co_await error_text::showError(this, failure, L::t("error"));
+            co_await error_text::showError(this, loaded.failure, L::t("error"));
         co_return;
     }
-    if (!latest)
+    if (!loaded.value)
         co_return;
     showRows();
     refresh();
@@ -252,12 +242,8 @@ QCoro::Task<> TransferListPage::_new()
 QCoro::Task<> TransferListPage::_open(QWidget *screen)
 {
     QPointer<TransferListPage> alive(this);
-    std::exception_ptr failure;
-    try {
-        co_await widgets::push(this, screen);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    const stock_nav::Fault fault = co_await stock_nav::caught(discarded(widgets::push(this, screen)));
+    const std::exception_ptr failure = fault.failure;
     if (!alive)
         co_return;
     if (failure)

@@ -3,9 +3,6 @@
 #include "core/Crash.h"
 #include "core/Fmt.h"
 #include "core/L.h"
-#include "data/OfflineDataMissing.h"
-#include "net/HttpStatusError.h"
-#include "net/SessionLost.h"
 #include "scan/ScanTargets.h"
 #include "ui/Busy.h"
 #include "ui/GlassButton.h"
@@ -31,22 +28,8 @@ namespace {
 
 const QString task = QStringLiteral("transfer");
 
-enum class Failure { Lost, Missing, OldServer, Other };
-
-Failure kindOf(std::exception_ptr failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const SessionLost &) {
-        return Failure::Lost;
-    } catch (const OfflineDataMissing &) {
-        return Failure::Missing;
-    } catch (const HttpStatusError &) {
-        return Failure::OldServer;
-    } catch (...) {
-    }
-    return Failure::Other;
-}
+using stock_nav::Failure;
+using stock_nav::kindOf;
 
 }
 
@@ -199,17 +182,12 @@ QCoro::Task<> TransferPage::_load()
     const std::shared_ptr<TransferPageState> s = state_;
     QCoro::Task<std::optional<TransferNotice>> loading = s->load();
     refresh();
-    std::optional<TransferNotice> notice;
-    std::exception_ptr failure;
-    try {
-        notice = co_await std::move(loading);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    const stock_nav::Outcome<std::optional<TransferNotice>> loaded = co_await stock_nav::caught(std::move(loading));
     // The screen may have been closed while the transfer was read.
     if (!alive)
         co_return;
     refresh();
+    const std::exception_ptr failure = loaded.failure;
     if (failure) {
         const Failure kind = kindOf(failure);
         if (kind == Failure::Lost) {
@@ -228,8 +206,8 @@ QCoro::Task<> TransferPage::_load()
         }
         co_return;
     }
-    if (notice) {
-        co_await showNotice(*notice);
+    if (loaded.value) {
+        co_await showNotice(*loaded.value);
         co_return;
     }
     if (s->mode != TransferMode::Send)
@@ -265,21 +243,15 @@ QCoro::Task<> TransferPage::_save()
         co_return;
     QCoro::Task<std::optional<TransferNotice>> saving = s->_save();
     refresh();
-    std::optional<TransferNotice> notice;
-    std::exception_ptr failure;
-    try {
-        notice = co_await std::move(saving);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    const stock_nav::Outcome<std::optional<TransferNotice>> saved = co_await stock_nav::caught(std::move(saving));
     // The screen may have been closed while the transfer was sent.
     if (!alive)
         co_return;
     refresh();
-    if (failure)
-        co_await showFailure(failure, L::t("error"));
-    else if (notice)
-        co_await showNotice(*notice);
+    if (saved.failure)
+        co_await showFailure(saved.failure, L::t("error"));
+    else if (saved.value)
+        co_await showNotice(*saved.value);
 }
 
 void TransferPage::_receiveAll()

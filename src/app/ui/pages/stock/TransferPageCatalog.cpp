@@ -3,8 +3,6 @@
 
 #include "core/Crash.h"
 #include "core/L.h"
-#include "data/OfflineDataMissing.h"
-#include "net/SessionLost.h"
 #include "ui/BoxRorod.h"
 #include "ui/CatChip.h"
 #include "ui/CatalogModel.h"
@@ -14,6 +12,7 @@
 #include "ui/Glyph.h"
 #include "ui/StatusChip.h"
 #include "ui/grid_ui.h"
+#include "ui/pages/stock/StockNav.h"
 #include "ui/widgets.h"
 #include "ui_kit/C.h"
 #include "ui_kit/Sym.h"
@@ -183,38 +182,25 @@ QCoro::Task<> TransferPage::_loadItems(bool serverSearch)
     };
     QCoro::Task<bool> loading = s->_loadItems(serverSearch, firstPage);
     refresh();
-    bool latest = false;
-    std::exception_ptr failure;
-    try {
-        latest = co_await std::move(loading);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    const stock_nav::Outcome<bool> loaded = co_await stock_nav::caught(std::move(loading));
     // The screen may have been closed while the catalogue was read.
     if (!alive)
         co_return;
-    if (failure) {
+    if (loaded.failure) {
         refresh();
-        co_await catalogueFailed(failure);
+        co_await catalogueFailed(loaded.failure);
         co_return;
     }
-    if (latest)
+    if (loaded.value)
         _showItems();
     refresh();
 }
 
 QCoro::Task<> TransferPage::catalogueFailed(std::exception_ptr failure)
 {
-    bool lost = false, missing = false;
-    try {
-        std::rethrow_exception(failure);
-    } catch (const SessionLost &) {
-        lost = true;
-    } catch (const OfflineDataMissing &) {
-        missing = true;
-    } catch (...) {
-    }
-    if (lost) {
+    const stock_nav::Failure kind = stock_nav::kindOf(failure);
+    const bool missing = kind == stock_nav::Failure::Missing;
+    if (kind == stock_nav::Failure::Lost) {
         grid_ui::goLogin(this);
         co_return;
     }
@@ -272,21 +258,16 @@ QCoro::Task<> TransferPage::handleScannedCode(QString code)
     search_->setText(code);
     QCoro::Task<TransferScan> scanning = s->handleScannedCode(code);
     refresh();
-    TransferScan outcome = TransferScan::Listed;
-    std::exception_ptr failure;
-    try {
-        outcome = co_await std::move(scanning);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    const stock_nav::Outcome<TransferScan> scanned = co_await stock_nav::caught(std::move(scanning));
     // The screen may have been closed while the code was looked up.
     if (!alive)
         co_return;
-    if (failure) {
+    if (scanned.failure) {
         refresh();
-        co_await catalogueFailed(failure);
+        co_await catalogueFailed(scanned.failure);
         co_return;
     }
+    const TransferScan outcome = scanned.value;
     _showItems();
     if (outcome == TransferScan::Added) {
         startUnitLoads();

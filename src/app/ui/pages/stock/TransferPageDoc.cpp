@@ -4,7 +4,6 @@
 #include "core/Crash.h"
 #include "core/Fmt.h"
 #include "core/L.h"
-#include "net/SessionLost.h"
 #include "net/TransferUserItem.h"
 #include "ui/BoxRorod.h"
 #include "ui/Caption.h"
@@ -18,6 +17,7 @@
 #include "ui/StarRow.h"
 #include "ui/grid_ui.h"
 #include "ui/pages/stock/StockLayout.h"
+#include "ui/pages/stock/StockNav.h"
 #include "ui/pages/stock/TrnLineRow.h"
 #include "ui/widgets.h"
 #include "ui_kit/C.h"
@@ -340,19 +340,14 @@ QCoro::Task<> TransferPage::_loadUnitsForLine(qint64 mid, qint64 uid)
 {
     QPointer<TransferPage> alive(this);
     const std::shared_ptr<TransferPageState> s = state_;
-    bool lost = false;
-    try {
-        co_await s->_loadUnitsForLine(mid, uid);
-    } catch (const SessionLost &) {
-        lost = true;
-    }
+    const stock_nav::Fault fault = co_await stock_nav::caught(s->_loadUnitsForLine(mid, uid));
+    const std::exception_ptr failure = fault.failure;
     if (!alive)
         co_return;
     unitsAsked_.remove({mid, uid});
-    if (lost)
-        grid_ui::goLogin(this);
-    else
-        refresh();
+    refresh();
+    if (failure)
+        co_await showFailure(failure, L::t("error"));
 }
 
 QCoro::Task<> TransferPage::_fromChanged(int index)
@@ -361,22 +356,14 @@ QCoro::Task<> TransferPage::_fromChanged(int index)
     const std::shared_ptr<TransferPageState> s = state_;
     QCoro::Task<bool> changing = s->_fromChanged(index);
     refresh();
-    bool reload = false;
-    bool lost = false;
-    try {
-        reload = co_await std::move(changing);
-    } catch (const SessionLost &) {
-        lost = true;
-    }
+    const stock_nav::Outcome<bool> changed = co_await stock_nav::caught(std::move(changing));
     if (!alive)
         co_return;
-    if (lost) {
-        grid_ui::goLogin(this);
-        co_return;
-    }
     refresh();
+    if (changed.failure)
+        co_await showFailure(changed.failure, L::t("error"));
     // The catalogue is the from store's.
-    if (reload)
+    else if (changed.value)
         co_await _loadItems();
 }
 
@@ -386,16 +373,11 @@ QCoro::Task<> TransferPage::_toChanged(int index)
     const std::shared_ptr<TransferPageState> s = state_;
     QCoro::Task<> changing = s->_toChanged(index);
     refresh();
-    bool lost = false;
-    try {
-        co_await std::move(changing);
-    } catch (const SessionLost &) {
-        lost = true;
-    }
+    const stock_nav::Fault fault = co_await stock_nav::caught(std::move(changing));
+    const std::exception_ptr failure = fault.failure;
     if (!alive)
         co_return;
-    if (lost)
-        grid_ui::goLogin(this);
-    else
-        refresh();
+    refresh();
+    if (failure)
+        co_await showFailure(failure, L::t("error"));
 }
