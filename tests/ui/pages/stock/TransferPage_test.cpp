@@ -170,6 +170,19 @@ TEST_F(TransferPageTest, AFailedCheckIsToldAndNothingIsSent)
     EXPECT_TRUE(page) << "the screen stays for a correction";
 }
 
+TEST_F(TransferPageTest, AnotherFromStoreMovesTheLinesAndItsAccountAndReloadsTheCatalogue)
+{
+    openNew();
+    tapItem(vms()[0]->mid());
+    const int loadsBefore = page->state().loadGen;
+    emit control<PickBox>(page, "trn.from")->activated(2);
+    ASSERT_TRUE(waitUntil([&] { return page->state().loadGen > loadsBefore && !page->state().busy; }));
+    EXPECT_EQ(page->state().lines[0].wid, 3) << "the line leaves from the store picked";
+    EXPECT_EQ(page->state().creditAcc, 1403);
+    EXPECT_TRUE(shownText("trn.acc").contains(page->state().creditName));
+    EXPECT_FALSE(vms().isEmpty());
+}
+
 TEST_F(TransferPageTest, AScannedCodeAddsALineOnlyToATransferBeingComposed)
 {
     openNew();
