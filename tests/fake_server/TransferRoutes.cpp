@@ -55,7 +55,7 @@ Answer transferRead(Call &call)
     return ok({{"Header", header}, {"Lines", t->value("Lines")}});
 }
 
-// Box 1 holds what was sent to the user, box 2 what the user sent; any other box everything.
+// Box 0 holds what was sent to the user, box 1 what the user sent; any other box everything.
 Answer transferInbox(Call &call)
 {
     const qint64 box = num(call.request, "box"), uid = userIdOf(call);
@@ -63,7 +63,7 @@ Answer transferInbox(Call &call)
     QJsonArray rows;
     for (const auto &e : company.value("Transfers").toArray()) {
         const QJsonObject t = e.toObject();
-        if ((box == 1 && t.value("TUserId").toInteger() != uid) || (box == 2 && t.value("FUserId").toInteger() != uid))
+        if ((box == 0 && t.value("TUserId").toInteger() != uid) || (box == 1 && t.value("FUserId").toInteger() != uid))
             continue;
         const QJsonArray lines = t.value("Lines").toArray();
         rows.append(QJsonObject{{"Rid", t.value("Rid")},

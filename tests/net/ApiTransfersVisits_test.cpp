@@ -92,8 +92,8 @@ TEST_F(ApiTransfersVisitsTest, TransfersOfTheDemoCompany)
     EXPECT_EQ(doc->lines().size(), 2);
     EXPECT_EQ(TransferDoc::lineCu(doc->lines()[0]), 1.0);
 
-    const QList<TransferRow> sentToMe = runTask(Api::transferInbox(1));
-    const QList<TransferRow> sentByMe = runTask(Api::transferInbox(2));
+    const QList<TransferRow> sentToMe = runTask(Api::transferInbox(0));
+    const QList<TransferRow> sentByMe = runTask(Api::transferInbox(1));
     ASSERT_EQ(sentToMe.size(), 3);
     ASSERT_EQ(sentByMe.size(), 3);
     EXPECT_EQ(sentByMe[0].fUser(), QString::fromUtf8("مدير النظام"));

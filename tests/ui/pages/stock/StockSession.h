@@ -7,6 +7,7 @@
 #include "support/FakeServerTest.h"
 #include "support/RunTask.h"
 #include "support/ScreenTest.h"
+#include "sync/SyncService.h"
 
 #include <QCoreApplication>
 #include <QString>
@@ -57,6 +58,14 @@ protected:
         opened.emplace(open(page));
         EXPECT_TRUE(waitUntil([this, page] { return top() == page; }));
         return page;
+    }
+
+    // Stops the automatic sync and waits for the one the sign-in started, so
+    // that the server's requests and scripted answers are the screen's own.
+    void quietSync()
+    {
+        SyncService::setAutoEnabled(false);
+        ASSERT_TRUE(waitUntil([] { return !SyncService::syncing() && !SyncService::refreshing(); }));
     }
 
     std::optional<Pending<QVariant>> opened;

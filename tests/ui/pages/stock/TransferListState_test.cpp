@@ -54,18 +54,24 @@ TEST_F(TransferListTest, OfflineTheListComesFromTheCacheOrTheNoteSaysNothingIsKe
 
 TEST_F(TransferListTest, AnOlderAnswerDoesNotFillTheList)
 {
-    TransferListState all;
-    runTask(all._load());
+    const auto ridsOf = [](const TransferListState &state) {
+        QList<qint64> rids;
+        for (const TransferRow &row : state.rows)
+            rids.append(row.rid());
+        return rids;
+    };
     TransferListState inbox;
-    inbox._tab(1);
     runTask(inbox._load());
-    ASSERT_NE(all.rows.size(), inbox.rows.size()) << "the demo boxes differ";
+    TransferListState outbox;
+    outbox._tab(1);
+    runTask(outbox._load());
+    ASSERT_NE(ridsOf(inbox), ridsOf(outbox)) << "the demo boxes differ";
 
     QCoro::Task<bool> older = list._load();
     list._tab(1);
     EXPECT_TRUE(runTask(list._load()));
     EXPECT_FALSE(runTask(std::move(older)));
-    EXPECT_EQ(list.rows.size(), inbox.rows.size()) << "the rows belong to the selected tab";
+    EXPECT_EQ(ridsOf(list), ridsOf(outbox)) << "the rows belong to the selected tab";
 }
 
 TEST_F(TransferListTest, RowTextsShowStateStoresAndAmounts)

@@ -4,8 +4,6 @@
 #include "core/Crash.h"
 #include "core/Fmt.h"
 #include "core/L.h"
-#include "data/OfflineDataMissing.h"
-#include "data/OnlineOnly.h"
 #include "net/SessionLost.h"
 #include "scan/ScanTargets.h"
 #include "session/AppSession.h"
@@ -51,31 +49,8 @@ const QList<double> pickWidths{2.6, 1.0, -30};
 
 const QString task = QStringLiteral("stock count");
 
-enum class Failure { Lost, Missing, Other };
-
-Failure kindOf(std::exception_ptr failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const SessionLost &) {
-        return Failure::Lost;
-    } catch (const OfflineDataMissing &) {
-        return Failure::Missing;
-    } catch (...) {
-    }
-    return Failure::Other;
-}
-
-bool onlineOnly(std::exception_ptr failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const OnlineOnly &) {
-        return true;
-    } catch (...) {
-    }
-    return false;
-}
+using stock_nav::Failure;
+using stock_nav::kindOf;
 
 }
 
@@ -124,20 +99,13 @@ QWidget *StockCountPage::buildGrid()
                               grid_ui::headCell(L::t("jr.colQty")), new QWidget});
     views_ = new QStackedWidget;
     empty_ = grid_ui::emptyNote(L::t("jr.empty") + u'\n' + L::t("jr.snapLegend"), QStringLiteral("jr.empty"));
-    scroll_ = new QScrollArea;
-    scroll_->setObjectName(QStringLiteral("jr.list"));
-    scroll_->setFrameShape(QFrame::NoFrame);
-    scroll_->setWidgetResizable(true);
-    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll_->viewport()->setAutoFillBackground(false);
     auto *rowsBox = new QWidget;
     rowsLayout_ = new QVBoxLayout(rowsBox);
     rowsLayout_->setContentsMargins(0, 0, 0, 0);
     rowsLayout_->setSpacing(0);
     rowsLayout_->addStretch(1);
-    scroll_->setWidget(rowsBox);
-    // The scroll area fills its widget by default; the rows stand on the card.
-    rowsBox->setAutoFillBackground(false);
+    // The rows stand on the card.
+    scroll_ = stock_layout::scrollColumn(QStringLiteral("jr.list"), rowsBox);
     pickEmpty_ = grid_ui::emptyNote(L::t("mb.none"), QStringLiteral("jr.pickempty"));
     pickList_ = new GridList(QStringLiteral("jr.picklist"), pickWidths, 60,
                              {.count = [this] { return int(state_->picks.size()); },
@@ -586,7 +554,7 @@ QCoro::Task<> StockCountPage::_apply()
         co_return;
     }
     if (failure) {
-        const QString title = L::t(onlineOnly(failure) ? "warn" : "error");
+        const QString title = L::t(kindOf(failure) == Failure::OnlineOnly ? "warn" : "error");
         co_await stock_nav::showError(this, failure, title);
     } else if (accepted) {
         const QString said = answer->message().value_or(QString());

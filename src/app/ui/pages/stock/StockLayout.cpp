@@ -7,6 +7,7 @@
 #include "ui/PickBox.h"
 
 #include <QHBoxLayout>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace stock_layout {
@@ -41,6 +42,29 @@ QWidget *foot(IcText *start, IcText *end)
     bar->content()->addWidget(start, 1);
     bar->content()->addWidget(end);
     return bar;
+}
+
+QString dotted(const QStringList &parts)
+{
+    QStringList kept;
+    for (const QString &part : parts)
+        if (!part.trimmed().isEmpty())
+            kept << part;
+    return kept.join(QStringLiteral("  ·  "));
+}
+
+QScrollArea *scrollColumn(const QString &id, QWidget *content)
+{
+    auto *scroll = new QScrollArea;
+    scroll->setObjectName(id);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->viewport()->setAutoFillBackground(false);
+    scroll->setWidget(content);
+    // The scroll area fills what it holds unless told otherwise.
+    content->setAutoFillBackground(false);
+    return scroll;
 }
 
 void showOptions(PickBox *picker, const QStringList &options, int selected)

@@ -5,6 +5,7 @@
 class FilterCard;
 class IcText;
 class PickBox;
+class QScrollArea;
 class QWidget;
 
 // The frame the stock and serial list screens share: the filter card above
@@ -17,6 +18,10 @@ QWidget *body(FilterCard *filters, QWidget *grid);
 QWidget *noteBox(IcText *note);
 // The foot bar: the count at the start, the other text at the end.
 QWidget *foot(IcText *start, IcText *end);
+// The parts that are not blank, joined by a spaced dot.
+QString dotted(const QStringList &parts);
+// A scrolling column standing on the page's own background.
+QScrollArea *scrollColumn(const QString &id, QWidget *content);
 // Puts the options into the picker when they changed, and shows the selection.
 void showOptions(PickBox *picker, const QStringList &options, int selected);
 

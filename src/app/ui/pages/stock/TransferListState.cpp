@@ -9,7 +9,7 @@
 #include "net/MenuInfo.h"
 #include "session/AppSession.h"
 #include "ui/ErrorText.h"
-#include "ui/pages/stock/TransferStores.h"
+#include "ui/pages/stock/TrnStores.h"
 
 namespace {
 
@@ -29,7 +29,7 @@ QCoro::Task<> TransferListState::_loadStores()
     }
     if (!essentials)
         co_return;
-    for (const auto &[id, name] : transfer_stores::of(*essentials))
+    for (const auto &[id, name] : trn_stores::of(*essentials))
         stores.insert(id, name);
 }
 

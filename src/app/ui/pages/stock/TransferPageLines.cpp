@@ -3,6 +3,7 @@
 
 #include "core/Fmt.h"
 #include "core/L.h"
+#include "data/Settings.h"
 #include "net/AccInfo.h"
 #include "net/ApiReply.h"
 #include "net/SessionLost.h"
@@ -64,14 +65,20 @@ QCoro::Task<> TransferPageState::_loadCats()
             cats.append(cat);
 }
 
-QCoro::Task<bool> TransferPageState::_loadItems(bool serverSearch)
+QCoro::Task<bool> TransferPageState::_loadItems(bool serverSearch, CatalogDownload::FirstPage firstPage)
 {
     const int generation = ++loadGen;
     busy = true;
     const QString term = searchText.trimmed();
+    CatalogDownload::FirstPage preview;
+    if (firstPage)
+        preview = [this, generation, firstPage](const QList<PosItem> &page) {
+            if (generation == loadGen)
+                firstPage(page);
+        };
     QList<PosItem> found;
     try {
-        found = co_await Data::posCatalog(term, catId, _fromStore(), _priceBranch(), serverSearch);
+        found = co_await Data::posCatalog(term, catId, _fromStore(), _priceBranch(), serverSearch, preview);
     } catch (...) {
         if (generation == loadGen)
             busy = false;
@@ -91,6 +98,12 @@ double TransferPageState::_linePrice(const PosItem &item) const
     if (listed > 0)
         return listed;
     return item.getPrice() > 0 ? item.getPrice() : item.getSalePrice();
+}
+
+void TransferPageState::_toggleView()
+{
+    listMode = !listMode;
+    Settings::put(QStringLiteral("PosViewMode"), qint64(listMode ? 1 : 0));
 }
 
 TrnLine *TransferPageState::_lineOf(qint64 mid, qint64 uid)

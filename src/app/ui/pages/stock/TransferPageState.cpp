@@ -3,6 +3,7 @@
 #include "core/Clock.h"
 #include "core/Fmt.h"
 #include "core/L.h"
+#include "data/Settings.h"
 #include "net/AccInfo.h"
 #include "net/ApiReply.h"
 #include "net/JsonList.h"
@@ -13,7 +14,7 @@
 #include "net/UserInfo.h"
 #include "session/AppSession.h"
 #include "sync/AccGuard.h"
-#include "ui/pages/stock/TransferStores.h"
+#include "ui/pages/stock/TrnStores.h"
 
 namespace {
 
@@ -62,7 +63,7 @@ QString bookOrA(const QString &book) { return book.isEmpty() ? QStringLiteral("A
 
 TransferPageState::TransferPageState(qint64 documentId, std::optional<qint64> bookProp, QString name)
     : docId(documentId), openProp(bookProp), bookName(std::move(name)), prop(bookProp.value_or(0)),
-      date(Fmt::day(Clock::now()))
+      date(Fmt::day(Clock::now())), listMode(Settings::integer(QStringLiteral("PosViewMode"), 1) == 1)
 {
 }
 
@@ -166,7 +167,7 @@ QCoro::Task<> TransferPageState::_loadStores()
     storeNames.clear();
     if (!essentials)
         co_return;
-    for (const auto &[id, name] : transfer_stores::of(*essentials)) {
+    for (const auto &[id, name] : trn_stores::of(*essentials)) {
         storeIds.append(id);
         storeNames.insert(id, name);
     }

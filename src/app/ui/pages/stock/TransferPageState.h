@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/CatalogDownload.h"
 #include "data/Data.h"
 #include "net/Js.h"
 #include "net/CatItem.h"
@@ -70,6 +71,8 @@ public:
     bool catsLoaded = false;
     int loadGen = 0;
     bool offerServer = false;
+    // List rows, or tiles; the point of sale shares the choice.
+    bool listMode = true;
     QString searchText;
     QString scanNote;
     bool scanNoteBad = false;
@@ -116,9 +119,13 @@ public:
     void _receiveAll();
 
     // The catalogue for the search text and category. False when a newer
-    // load started meanwhile. Raises SessionLost and the catalogue's failures.
-    QCoro::Task<bool> _loadItems(bool serverSearch = false);
+    // load started meanwhile. The first page of a long catalogue is handed to
+    // `firstPage` while the rest still arrives, unless a newer load started.
+    // Raises SessionLost and the catalogue's failures.
+    QCoro::Task<bool> _loadItems(bool serverSearch = false, CatalogDownload::FirstPage firstPage = {});
     double _linePrice(const PosItem &item) const;
+    // Rows and tiles change places, and the choice is kept.
+    void _toggleView();
     // One more of the item; true when that made a new line (the last).
     bool _addItem(const PosItem &item, const QString &name, double qty = 1, bool unitScan = false);
     // The badge of each item: the quantity of its first line.

@@ -8,7 +8,7 @@ class EssentialsInfo;
 
 // The stores a transfer may name, read from the session's essentials: both
 // the transfer and the transfer list show them by id.
-namespace transfer_stores {
+namespace trn_stores {
 
 // Stores whose id is not a whole number are left out.
 QList<std::pair<qint64, QString>> of(const EssentialsInfo &essentials);

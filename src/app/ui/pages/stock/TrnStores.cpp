@@ -1,8 +1,8 @@
-#include "ui/pages/stock/TransferStores.h"
+#include "ui/pages/stock/TrnStores.h"
 
 #include "net/EssentialsInfo.h"
 
-namespace transfer_stores {
+namespace trn_stores {
 
 QList<std::pair<qint64, QString>> of(const EssentialsInfo &essentials)
 {

@@ -1,0 +1,254 @@
+#include "ui/pages/stock/TransferListPage.h"
+
+#include "core/Crash.h"
+#include "core/L.h"
+#include "ui/BlueButton.h"
+#include "ui/Busy.h"
+#include "ui/ErrorText.h"
+#include "ui/FilterCard.h"
+#include "ui/GlassIcon.h"
+#include "ui/IcText.h"
+#include "ui/PageHeader.h"
+#include "ui/StatusChip.h"
+#include "ui/grid_ui.h"
+#include "ui/pages/stock/StockLayout.h"
+#include "ui/pages/stock/StockNav.h"
+#include "ui/pages/stock/TransferPage.h"
+#include "ui/widgets.h"
+#include "ui_kit/C.h"
+#include "ui_kit/CoatCard.h"
+#include "ui_kit/QelPalette.h"
+#include "ui_kit/QelTheme.h"
+#include "ui_kit/T.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QPointer>
+#include <QScrollArea>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString task = QStringLiteral("transfer list");
+
+// Cards cast their soft shadow on the light palettes only.
+bool lightPalette() { return !QelTheme::current().dark; }
+
+IcText *rowLine(const QString &text, StyleRole style)
+{
+    return new IcText(text, IcText::Look{.style = std::move(style), .maxLines = 1, .ellipsis = true});
+}
+
+// The screen's closing value is of no use to the list.
+QCoro::Task<> discarded(QCoro::Task<QVariant> work) { co_await std::move(work); }
+
+QString subtitleOf(int tab) { return L::t(tab == 0 ? QStringLiteral("trn.recvHint") : QStringLiteral("trn.sendHint")); }
+
+}
+
+TransferListPage::TransferListPage(QWidget *parent)
+    : RorodPage(parent), state_(std::make_shared<TransferListState>())
+{
+    setObjectName(QStringLiteral("trn.listpage"));
+    auto *reload = new GlassIcon(QStringLiteral("⟳"), QStringLiteral("trn.refresh"), GlassIcon::Look{.size = 38});
+    connect(reload, &QAbstractButton::clicked, this, [this] { Crash::run(_load(), task); });
+    header_ = new PageHeader({.title = L::t("trn.title"),
+                              .subtitle = subtitleOf(state_->tabIndex),
+                              .back = true,
+                              .actions = {reload},
+                              .badge = true});
+    connect(header_, &PageHeader::backClicked, this, [this] { widgets::pop(this); });
+    setHeader(header_);
+    auto *body = new QWidget;
+    auto *column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(buildFilters());
+    column->addWidget(buildBody(), 1);
+    setBody(body);
+    refresh();
+    QTimer::singleShot(0, this, [this] { Crash::run(_appear(), task); });
+}
+
+QWidget *TransferListPage::buildFilters()
+{
+    auto *card = new FilterCard;
+    auto *tabs = new QHBoxLayout;
+    tabs->setSpacing(8);
+    tabs->addWidget(_tabButton(L::t("trn.inbox"), 0), 1);
+    tabs->addWidget(_tabButton(L::t("trn.outbox"), 1), 1);
+    card->content()->addLayout(tabs);
+    if (!TransferListState::books().isEmpty()) {
+        auto *fresh = new BlueButton(L::t("trn.new"), QStringLiteral("trn.new"), BlueButton::Look{.height = 42});
+        connect(fresh, &QAbstractButton::clicked, this, [this] { Crash::run(_new(), task); });
+        card->content()->addWidget(fresh);
+    }
+    auto *around = new QWidget;
+    auto *margins = new QVBoxLayout(around);
+    margins->setContentsMargins(12, 12, 12, 4);
+    margins->addWidget(card);
+    return around;
+}
+
+BlueButton *TransferListPage::_tabButton(const QString &label, int index)
+{
+    const std::shared_ptr<const TransferListState> s = state_;
+    const auto selected = [s, index] { return s->tabIndex == index; };
+    auto *button = new BlueButton(label, QStringLiteral("trn.tab") + QString::number(index),
+                                  BlueButton::Look{.height = 40,
+                                                   .fill = [selected] { return selected() ? C::accent() : C::accentSoft(); },
+                                                   .ink = [selected] { return selected() ? C::onAccent() : C::accent(); }});
+    connect(button, &QAbstractButton::clicked, this, [this, index] { _tab(index); });
+    tabs_.append(button);
+    return button;
+}
+
+QWidget *TransferListPage::buildBody()
+{
+    auto *box = new QWidget;
+    auto *stack = new QGridLayout(box);
+    stack->setContentsMargins(0, 0, 0, 0);
+    note_ = grid_ui::emptyNote(QString(), QStringLiteral("trn.note"));
+    auto *rowsBox = new QWidget;
+    auto *column = new QVBoxLayout(rowsBox);
+    column->setContentsMargins(12, 8, 12, 16);
+    column->setSpacing(8);
+    column->addWidget(note_);
+    rows_ = new QVBoxLayout;
+    rows_->setSpacing(8);
+    column->addLayout(rows_);
+    column->addStretch(1);
+    list_ = stock_layout::scrollColumn(QStringLiteral("trn.list"), rowsBox);
+    busy_ = new Busy(28);
+    stack->addWidget(list_, 0, 0);
+    stack->addWidget(busy_, 0, 0, Qt::AlignCenter);
+    return box;
+}
+
+QWidget *TransferListPage::_row(const TransferRow &row)
+{
+    const qint64 rid = row.rid();
+    auto *card = new CoatCard({.id = QStringLiteral("trn.row.") + QString::number(rid),
+                               .padding = QMargins(12, 10, 12, 10),
+                               .tappable = true,
+                               .radius = 14,
+                               .shadow = lightPalette()});
+    QelTheme::follow(card, [card] { card->setShadow(lightPalette()); });
+    connect(card, &CoatCard::tapped, this,
+            [this, rid] { Crash::run(_open(new TransferPage(rid, std::nullopt, QString())), task); });
+    auto *first = new QHBoxLayout;
+    first->setSpacing(8);
+    first->addWidget(rowLine(TransferListState::titleText(row), [] { return T::bold(13.5); }), 1);
+    const bool pending = row.isPending() == 1;
+    first->addWidget(new StatusChip(TransferListState::chipText(row),
+                                    pending ? ColorRole(&C::accent) : ColorRole(&C::muted),
+                                    QStringLiteral("trn.state.") + QString::number(rid)),
+                     0, Qt::AlignVCenter);
+    card->content()->setSpacing(3);
+    card->content()->addLayout(first);
+    const auto muted = [] { return T::reg(12, C::muted()); };
+    card->content()->addWidget(rowLine(state_->storesText(row), muted));
+    card->content()->addWidget(rowLine(TransferListState::usersText(row), muted));
+    card->content()->addWidget(rowLine(TransferListState::amountsText(row), [] { return T::reg(12, C::ink()); }));
+    return card;
+}
+
+void TransferListPage::showRows()
+{
+    while (QLayoutItem *item = rows_->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    for (const TransferRow &row : state_->rows)
+        rows_->addWidget(_row(row));
+}
+
+void TransferListPage::refresh()
+{
+    header_->setSubtitle(subtitleOf(state_->tabIndex));
+    for (BlueButton *tab : tabs_)
+        tab->update();
+    note_->setVisible(state_->note.has_value());
+    if (state_->note)
+        note_->setSource(*state_->note);
+    busy_->setVisible(state_->busy);
+    busy_->raise();
+}
+
+QCoro::Task<> TransferListPage::_appear()
+{
+    QPointer<TransferListPage> alive(this);
+    const std::shared_ptr<TransferListState> s = state_;
+    co_await s->_loadStores();
+    if (alive)
+        co_await _load();
+}
+
+QCoro::Task<> TransferListPage::_load()
+{
+    QPointer<TransferListPage> alive(this);
+    const std::shared_ptr<TransferListState> s = state_;
+    QCoro::Task<bool> loading = s->_load();
+    showRows();
+    refresh();
+    const stock_nav::Outcome<bool> loaded = co_await stock_nav::caught(std::move(loading));
+    // The list may have been closed while the rows were read.
+    if (!alive)
+        co_return;
+    if (loaded.failure) {
+        refresh();
+        if (stock_nav::kindOf(loaded.failure) == stock_nav::Failure::Lost)
+            grid_ui::goLogin(this);
+        else
+            co_await error_text::showError(this, loaded.failure, L::t("error"));
+        co_return;
+    }
+    if (!loaded.value)
+        co_return;
+    showRows();
+    refresh();
+}
+
+void TransferListPage::_tab(int index)
+{
+    if (!state_->_tab(index))
+        return;
+    refresh();
+    Crash::run(_load(), task);
+}
+
+QCoro::Task<> TransferListPage::_new()
+{
+    QPointer<TransferListPage> alive(this);
+    const QList<BookItem> books = TransferListState::books();
+    if (books.isEmpty()) {
+        co_await widgets::showMessage(this, L::t("warn"), L::t("trn.noBooks"));
+        co_return;
+    }
+    BookItem book = books.first();
+    if (books.size() > 1) {
+        QStringList names;
+        for (const BookItem &each : books)
+            names << each.name();
+        const std::optional<QString> chosen = co_await widgets::chooseOne(this, L::t("trn.pickBook"), names);
+        if (!alive || !chosen)
+            co_return;
+        book = TransferListState::bookNamed(books, *chosen);
+    }
+    co_await _open(new TransferPage(0, book.prop(), book.name()));
+}
+
+QCoro::Task<> TransferListPage::_open(QWidget *screen)
+{
+    QPointer<TransferListPage> alive(this);
+    const stock_nav::Fault fault = co_await stock_nav::caught(discarded(widgets::push(this, screen)));
+    const std::exception_ptr failure = fault.failure;
+    if (!alive)
+        co_return;
+    if (failure)
+        co_await error_text::showError(this, failure, L::t("error"));
+    // A transfer sent, received or changed shows at once.
+    if (alive)
+        co_await _load();
+}

@@ -1,0 +1,288 @@
+// The catalogue side of a transfer being composed: search, categories, items and scanned codes.
+#include "ui/pages/stock/TransferPage.h"
+
+#include "core/Crash.h"
+#include "core/L.h"
+#include "ui/BoxRorod.h"
+#include "ui/CatChip.h"
+#include "ui/CatalogModel.h"
+#include "ui/CatalogView.h"
+#include "ui/ErrorText.h"
+#include "ui/GhostButton.h"
+#include "ui/Glyph.h"
+#include "ui/StatusChip.h"
+#include "ui/grid_ui.h"
+#include "ui/pages/stock/StockNav.h"
+#include "ui/widgets.h"
+#include "ui_kit/C.h"
+#include "ui_kit/Sym.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QPointer>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <chrono>
+
+namespace {
+
+const QString task = QStringLiteral("transfer catalogue");
+
+enum Shown { Items, ServerSearch };
+
+constexpr std::chrono::milliseconds addedNoteFor{2000};
+constexpr std::chrono::milliseconds missNoteFor{4000};
+
+}
+
+QWidget *TransferPage::buildCatalogue()
+{
+    auto *column = new QWidget;
+    auto *layout = new QVBoxLayout(column);
+    layout->setContentsMargins(12, 12, 12, 0);
+    layout->setSpacing(8);
+    layout->addWidget(_searchBar());
+    layout->addWidget(_catsBar());
+    items_ = new CatalogView(QStringLiteral("trn.items"));
+    connect(items_, &CatalogView::tapped, this, &TransferPage::_addItem);
+    auto *serverBox = new QWidget;
+    auto *serverColumn = new QVBoxLayout(serverBox);
+    auto *server = new GhostButton(L::t("search.server"), QStringLiteral("trn.serversearch"));
+    server->setFixedHeight(42);
+    connect(server, &QAbstractButton::clicked, this, [this] { Crash::run(_loadItems(true), task); });
+    serverColumn->addWidget(server, 0, Qt::AlignHCenter);
+    serverColumn->addStretch(1);
+    itemsStack_ = new QStackedWidget;
+    itemsStack_->insertWidget(Items, items_);
+    itemsStack_->insertWidget(ServerSearch, serverBox);
+    layout->addWidget(itemsStack_, 1);
+    return column;
+}
+
+QWidget *TransferPage::_searchBar()
+{
+    auto *bar = new QWidget;
+    auto *stack = new QGridLayout(bar);
+    stack->setContentsMargins(0, 0, 0, 0);
+    search_ = new BoxRorod(QStringLiteral("trn.search"),
+                           BoxRorod::Look{.hint = Glyph::plain(L::t("trn.search")), .icon = Sym::search, .height = 44});
+    connect(search_, &BoxRorod::edited, this, [this](const QString &text) { state_->searchText = text; });
+    connect(search_, &BoxRorod::submitted, this, [this] { _searchEnter(); });
+    const std::shared_ptr<const TransferPageState> s = state_;
+    scanNote_ = new StatusChip(QString(), [s] { return s->scanNoteBad ? C::danger() : C::success(); },
+                               QStringLiteral("trn.scannote"), 12);
+    scanNote_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    stack->addWidget(search_, 0, 0);
+    stack->addWidget(scanNote_, 0, 0, Qt::AlignVCenter | Qt::AlignTrailing);
+    stack->setContentsMargins(0, 0, 0, 0);
+    return bar;
+}
+
+QWidget *TransferPage::_catsBar()
+{
+    auto *bar = new QWidget;
+    auto *row = new QHBoxLayout(bar);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(8);
+    viewButton_ = new GhostButton(QString(), QStringLiteral("trn.view"));
+    viewButton_->setFixedHeight(34);
+    connect(viewButton_, &QAbstractButton::clicked, this, &TransferPage::_toggleView);
+    auto *chipsBox = new QWidget;
+    chips_ = new QHBoxLayout(chipsBox);
+    chips_->setContentsMargins(0, 0, 0, 0);
+    chips_->setSpacing(6);
+    auto *scroll = new QScrollArea;
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->viewport()->setAutoFillBackground(false);
+    chipsBox->setAutoFillBackground(false);
+    scroll->setWidget(chipsBox);
+    scroll->setFixedHeight(36);
+    row->addWidget(viewButton_);
+    row->addWidget(scroll, 1);
+    return bar;
+}
+
+void TransferPage::refreshCats()
+{
+    const TransferPageState &s = *state_;
+    const QString label = L::t(s.listMode ? QStringLiteral("pos.viewPhotos") : QStringLiteral("pos.viewList"));
+    if (viewButton_->text() != label) {
+        viewButton_->setText(label);
+        viewButton_->updateGeometry();
+    }
+    if (chipsShown_ != s.cats.size()) {
+        chipsShown_ = s.cats.size();
+        while (QLayoutItem *item = chips_->takeAt(0)) {
+            delete item->widget();
+            delete item;
+        }
+        auto *all = new CatChip(L::t("pos.all"), false, QStringLiteral("trn.cat.0"));
+        connect(all, &QAbstractButton::clicked, this, [this] { _pickCat(0); });
+        chips_->addWidget(all);
+        for (const CatItem &cat : s.cats) {
+            const qint64 id = cat.id().trimmed().toLongLong();
+            auto *chip = new CatChip(cat.name(), false, QStringLiteral("trn.cat.") + QString::number(id));
+            connect(chip, &QAbstractButton::clicked, this, [this, id] { _pickCat(id); });
+            chips_->addWidget(chip);
+        }
+        chips_->addStretch(1);
+    }
+    for (int i = 0; i < chips_->count(); ++i)
+        if (auto *chip = qobject_cast<CatChip *>(chips_->itemAt(i)->widget()))
+            chip->setSelected(chip->objectName() == QStringLiteral("trn.cat.") + QString::number(s.catId));
+}
+
+void TransferPage::refreshCatalogue()
+{
+    const TransferPageState &s = *state_;
+    if (items_->listMode() != s.listMode)
+        items_->setListMode(s.listMode);
+    const bool listed = !items_->catalog()->vms().isEmpty() || !s.offerServer;
+    itemsStack_->setCurrentIndex(listed ? Items : ServerSearch);
+    scanNote_->setText(s.scanNote);
+    scanNote_->setVisible(!s.scanNote.isEmpty());
+    scanNote_->update();
+}
+
+void TransferPage::_showItems()
+{
+    const TransferPageState &s = *state_;
+    QList<PosItemVmPtr> vms;
+    vms.reserve(s.items.size());
+    for (qsizetype i = 0; i < s.items.size(); ++i)
+        vms.append(PosItemVm::make(s.items[i], i % 2 == 1, s._linePrice(s.items[i])));
+    items_->catalog()->setVms(std::move(vms));
+    _updateBadges();
+}
+
+// A badge that keeps its text repaints nothing.
+void TransferPage::_updateBadges()
+{
+    for (const PosItemVmPtr &vm : items_->catalog()->vms())
+        vm->setBadgeText(state_->_badgeOf(vm->mid()));
+}
+
+QCoro::Task<> TransferPage::_loadItems(bool serverSearch)
+{
+    QPointer<TransferPage> alive(this);
+    const std::shared_ptr<TransferPageState> s = state_;
+    if (s->mode != TransferMode::Send)
+        co_return;
+    const auto firstPage = [alive, s](const QList<PosItem> &page) {
+        if (!alive || !alive->items_->catalog()->vms().isEmpty())
+            return;
+        s->items = page;
+        alive->_showItems();
+        alive->refresh();
+    };
+    QCoro::Task<bool> loading = s->_loadItems(serverSearch, firstPage);
+    refresh();
+    const stock_nav::Outcome<bool> loaded = co_await stock_nav::caught(std::move(loading));
+    // The screen may have been closed while the catalogue was read.
+    if (!alive)
+        co_return;
+    if (loaded.failure) {
+        refresh();
+        co_await catalogueFailed(loaded.failure);
+        co_return;
+    }
+    if (loaded.value)
+        _showItems();
+    refresh();
+}
+
+QCoro::Task<> TransferPage::catalogueFailed(std::exception_ptr failure)
+{
+    const stock_nav::Failure kind = stock_nav::kindOf(failure);
+    const bool missing = kind == stock_nav::Failure::Missing;
+    if (kind == stock_nav::Failure::Lost) {
+        grid_ui::goLogin(this);
+        co_return;
+    }
+    if (missing) {
+        state_->items.clear();
+        state_->scanNote.clear();
+        items_->catalog()->setVms({});
+        refresh();
+    }
+    const QString title = L::t(missing ? QStringLiteral("warn") : QStringLiteral("error"));
+    co_await error_text::showError(this, failure, title);
+}
+
+void TransferPage::_addItem(const PosItemVmPtr &vm)
+{
+    if (!vm)
+        return;
+    if (state_->_addItem(vm->item(), vm->name()))
+        startUnitLoads();
+    showQuantities();
+    _updateBadges();
+    refresh();
+}
+
+void TransferPage::_pickCat(qint64 id)
+{
+    state_->catId = id;
+    refresh();
+    Crash::run(_loadItems(), task);
+}
+
+void TransferPage::_toggleView()
+{
+    state_->_toggleView();
+    refresh();
+}
+
+void TransferPage::_searchEnter()
+{
+    if (state_->mode != TransferMode::Send)
+        return;
+    state_->searchText = search_->text();
+    state_->showDoc = false;
+    Crash::run(_loadItems(true), task);
+}
+
+QCoro::Task<> TransferPage::handleScannedCode(QString code)
+{
+    QPointer<TransferPage> alive(this);
+    const std::shared_ptr<TransferPageState> s = state_;
+    if (s->mode != TransferMode::Send) {
+        co_await widgets::showMessage(this, QString(), L::t("trn.scanNewOnly"));
+        co_return;
+    }
+    search_->setText(code);
+    QCoro::Task<TransferScan> scanning = s->handleScannedCode(code);
+    refresh();
+    const stock_nav::Outcome<TransferScan> scanned = co_await stock_nav::caught(std::move(scanning));
+    // The screen may have been closed while the code was looked up.
+    if (!alive)
+        co_return;
+    if (scanned.failure) {
+        refresh();
+        co_await catalogueFailed(scanned.failure);
+        co_return;
+    }
+    const TransferScan outcome = scanned.value;
+    _showItems();
+    if (outcome == TransferScan::Added) {
+        startUnitLoads();
+        showQuantities();
+    }
+    if (outcome == TransferScan::Added || outcome == TransferScan::Missed)
+        armNoteTimer(outcome == TransferScan::Missed);
+    refresh();
+}
+
+void TransferPage::armNoteTimer(bool missed)
+{
+    const int generation = state_->noteGen;
+    QTimer::singleShot(missed ? missNoteFor : addedNoteFor, this, [this, generation] {
+        state_->_clearNote(generation);
+        refresh();
+    });
+}
