@@ -1,0 +1,61 @@
+#include "ui/pages/orvane/OSquare.h"
+
+#include "ui_kit/C.h"
+#include "ui_kit/CatIcon.h"
+#include "ui_kit/T.h"
+#include "ui_kit/TextBlock.h"
+
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr qreal chrome = 14;
+
+CoatCard::Look squareLook(const OSquare::Args &args)
+{
+    return {.id = args.id,
+            .padding = QMargins(8, 7, 8, 7),
+            .tappable = true,
+            .radius = 18,
+            .shadow = true,
+            .label = args.title};
+}
+
+TextBlock *lineOf(const QString &text, StyleRole style)
+{
+    auto *block = new TextBlock(text, std::move(style));
+    block->setMaxLines(1);
+    block->setElide(true);
+    block->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    block->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    return block;
+}
+
+}
+
+OSquare::OSquare(const Args &args, QWidget *parent)
+    : CoatCard(squareLook(args), parent), title_(lineOf(args.title, [] { return T::bold(14.5); })), cat_(args.cat),
+      height_(args.height)
+{
+    const qreal iconBox = std::min<qreal>(44, (height_ - chrome) * 0.46);
+    content()->setSpacing(4);
+    content()->addStretch(1);
+    content()->addWidget(new CatIcon(args.icon, args.cat, {.size = iconBox, .radius = 13}), 0, Qt::AlignHCenter);
+    content()->addWidget(title_);
+    if (args.subtitle && !args.subtitle->isEmpty()) {
+        subtitle_ = lineOf(*args.subtitle, [] { return T::reg(11.5, C::muted()); });
+        content()->addWidget(subtitle_);
+    }
+    content()->addStretch(1);
+    if (args.onTap)
+        connect(this, &CoatCard::tapped, this, args.onTap);
+    setEnabled(bool(args.onTap));
+}
+
+QString OSquare::title() const { return title_->text(); }
+
+QString OSquare::subtitle() const { return subtitle_ ? subtitle_->text() : QString(); }
+
+QSize OSquare::sizeHint() const { return {int(height_ * 1.4), int(height_)}; }
+
+QSize OSquare::minimumSizeHint() const { return {0, int(height_ - chrome)}; }

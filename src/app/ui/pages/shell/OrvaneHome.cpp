@@ -1,0 +1,204 @@
+#include "ui/pages/shell/OrvaneHome.h"
+
+#include "core/Crash.h"
+#include "net/BookItem.h"
+#include "sync/SyncService.h"
+#include "ui/BottomSheet.h"
+#include "ui/NoticeBar.h"
+#include "ui/pages/orvane/OrvaneLaunch.h"
+#include "ui/pages/shell/OrvaneBand.h"
+#include "ui/widgets.h"
+#include "ui_kit/C.h"
+#include "ui_kit/CatIcon.h"
+#include "ui_kit/CoatCard.h"
+#include "ui_kit/T.h"
+#include "ui_kit/TextBlock.h"
+
+#include <QHBoxLayout>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int returnTp = 23;
+constexpr int orderTp = 37;
+
+TextBlock *line(const QString &text, StyleRole style)
+{
+    auto *block = new TextBlock(text, std::move(style));
+    block->setMaxLines(1);
+    block->setElide(true);
+    block->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    return block;
+}
+
+// One row of the "More" sheet: the tile's icon, title and subtitle.
+CoatCard *moreRow(const HomeTile &tile)
+{
+    auto *row = new CoatCard({.id = QStringLiteral("more.") + tile.key,
+                              .padding = QMargins(6, 8, 6, 8),
+                              .tappable = true,
+                              .border = &C::bg,
+                              .fill = &C::bg,
+                              .borderWidth = 0,
+                              .radius = 12,
+                              .label = tile.title});
+    auto *box = new QHBoxLayout;
+    box->setSpacing(12);
+    box->addWidget(new CatIcon(tile.icon, tile.category, {.size = 40, .radius = 13, .iconSize = 22}), 0,
+                   Qt::AlignVCenter);
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(1);
+    texts->addWidget(line(tile.title, [] { return T::bold(14.5); }));
+    texts->addWidget(line(tile.subtitle, [] { return T::reg(12, C::muted()); }));
+    box->addLayout(texts, 1);
+    row->content()->addLayout(box);
+    row->setEnabled(bool(tile.open));
+    return row;
+}
+
+}
+
+OrvaneHome::OrvaneHome(HomeMenu *menu, std::function<QList<HomeTile>()> tiles, QWidget *parent)
+    : QWidget(parent), tiles_(std::move(tiles)), band_(new OrvaneBand(menu))
+{
+    setObjectName(QStringLiteral("oh.home"));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    connect(band_, &OrvaneBand::syncNow, this, &OrvaneHome::syncNow);
+    column->addWidget(band_);
+    column->addWidget(buildScroll(), 1);
+}
+
+QWidget *OrvaneHome::buildScroll()
+{
+    scroll_ = new QScrollArea;
+    scroll_->setObjectName(QStringLiteral("oh.scroll"));
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setWidgetResizable(true);
+    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll_->viewport()->setAutoFillBackground(false);
+    auto *content = new QWidget;
+    content->setAutoFillBackground(false);
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(12, 14, 12, 20);
+    column->setSpacing(0);
+    squares_ = new SquareGrid(cellAspect, this);
+    column->addWidget(squares_);
+    column->addSpacing(12);
+    today_ = new TodayCard;
+    connect(today_, &TodayCard::syncNow, this, &OrvaneHome::syncNow);
+    column->addWidget(today_);
+    column->addSpacing(12);
+    recent_ = new RecentCard([this](QString text) { toast(this, text); });
+    column->addWidget(recent_);
+    column->addStretch(1);
+    scroll_->setWidget(content);
+    return scroll_;
+}
+
+void OrvaneHome::refresh()
+{
+    band_->refresh();
+    today_->setPending(SyncService::pendingCount());
+    today_->setStatus(MainState::refreshStatus());
+    refreshSquares();
+}
+
+void OrvaneHome::refreshSquares()
+{
+    const QList<HomeSquare> squares = MainState::orvaneSquares();
+    QStringList shown;
+    QList<std::function<void()>> actions;
+    for (const HomeSquare &square : squares) {
+        actions << actionOf(square.action);
+        shown << square.key + (actions.last() ? u'+' : u'-');
+    }
+    if (shown == shownSquares_)
+        return;
+    shownSquares_ = shown;
+    QList<QWidget *> widgets;
+    for (qsizetype i = 0; i < squares.size(); ++i)
+        widgets << new OSquare({.icon = squares[i].icon,
+                                .cat = squares[i].category,
+                                .title = squares[i].title,
+                                .onTap = actions[i],
+                                .id = squares[i].key});
+    squares_->setSquares(widgets);
+}
+
+// A return or an order opens the full point of sale, inert while it is not built.
+std::function<void()> OrvaneHome::actionOf(HomeSquare::Action action)
+{
+    using Action = HomeSquare::Action;
+    const auto job = [this](OJob kind) -> std::function<void()> {
+        return [this, kind] { Crash::run(_job(this, int(kind)), QStringLiteral("OrvaneHome.job")); };
+    };
+    const auto full = [this](int tp) -> std::function<void()> {
+        if (!HomeScreens::current().pos)
+            return {};
+        return [this, tp] { Crash::run(_openFull(this, tp), QStringLiteral("OrvaneHome.openFull")); };
+    };
+    switch (action) {
+    case Action::sale:
+        return job(OJob::sale);
+    case Action::take:
+        return job(OJob::take);
+    case Action::visit:
+        return job(OJob::visit);
+    case Action::saleReturn:
+        return full(returnTp);
+    case Action::order:
+        return full(orderTp);
+    case Action::more:
+        break;
+    }
+    return [this] { Crash::run(_more(this), QStringLiteral("OrvaneHome.more")); };
+}
+
+void OrvaneHome::toast(QPointer<QWidget> context, const std::optional<QString> &text)
+{
+    if (!text || !context || !context->window())
+        return;
+    auto *notice = new NoticeBar(QStringLiteral("oh.toast"), *text, QString(), context->window());
+    notice->closeAfter(toastMs);
+}
+
+QCoro::Task<> OrvaneHome::_job(QPointer<OrvaneHome> self, int job)
+{
+    const std::optional<QString> done = co_await orvane_launch::job(self.data(), OJob(job));
+    if (self)
+        toast(self.data(), done);
+}
+
+QCoro::Task<> OrvaneHome::_openFull(QPointer<OrvaneHome> self, int tp)
+{
+    const std::optional<BookItem> book = co_await OrvaneJobs::saleBook(self.data(), tp);
+    const auto pos = HomeScreens::current().pos;
+    if (!book || !self || !pos)
+        co_return;
+    QWidget *page = pos(tp, int(book->prop()), OrvaneJobs::saleTitle(tp, *book));
+    co_await widgets::push(self.data(), page);
+}
+
+// The rows are the full layout's tiles as they stand now; a row closes the
+// sheet before its screen opens over the home.
+QCoro::Task<> OrvaneHome::_more(QPointer<OrvaneHome> self)
+{
+    if (!self)
+        co_return;
+    auto *sheet = new BottomSheet(QStringLiteral("oh.moreSheet"), self.data());
+    const QList<HomeTile> tiles = self->tiles_();
+    for (qsizetype i = 0; i < tiles.size(); ++i) {
+        CoatCard *row = moreRow(tiles[i]);
+        connect(row, &CoatCard::tapped, sheet, [sheet, i] { sheet->answer(int(i)); });
+        sheet->content()->addWidget(row);
+    }
+    const QVariant chosen = co_await BottomSheet::show(sheet);
+    if (!self || chosen.typeId() != QMetaType::Int)
+        co_return;
+    const HomeTile &tile = tiles.at(chosen.toInt());
+    if (tile.open)
+        emit self->openTile(tile.open);
+}
