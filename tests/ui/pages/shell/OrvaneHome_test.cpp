@@ -9,9 +9,13 @@
 #include "ui/BottomSheet.h"
 #include "ui/NoticeBar.h"
 #include "ui/OrvaneMode.h"
+#include "net/Api.h"
+#include "net/LoginResponse.h"
 #include "ui/pages/orvane/OSquare.h"
+#include "ui/pages/orvane/RecentCard.h"
 #include "ui/pages/orvane/SquareGrid.h"
 #include "ui/pages/orvane/TodayCard.h"
+#include "support/TempDataDir.h"
 #include "ui/pages/shell/HomeScreens.h"
 #include "ui/pages/shell/MainState.h"
 #include "ui/pages/shell/OrvaneBand.h"
@@ -19,6 +23,7 @@
 #include "ui_kit/TextBlock.h"
 
 #include <QLabel>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using test_support::runTask;
@@ -218,6 +223,8 @@ TEST_F(OrvaneHomePage, Pictures)
     runTask(OrvaneStore::touch({12001, 0, QString::fromUtf8("بقالة النور"), std::nullopt, std::nullopt, 1520.75},
                                "take"));
     runTask(OrvaneStore::touch({12002, 0, QString::fromUtf8("تموينات الفجر"), std::nullopt, std::nullopt, 0}, "visit"));
+    // Tall enough for both cards under the squares.
+    host.resize(900, 1040);
     home = openHome();
     queueVisit("one");
     ASSERT_TRUE(waitFor("oh.rc.12002"));
@@ -226,4 +233,77 @@ TEST_F(OrvaneHomePage, Pictures)
         home->refresh();
         savePicture("orvane", "home");
     }
+    host.resize(1280, 720);
+}
+
+TEST_F(OrvaneHomePage, TheRecentCardListsTheFiveNewestAndTheirSheetStartsAJob)
+{
+    for (qint64 aid = 12001; aid <= 12006; ++aid)
+        runTask(OrvaneStore::touch({aid, 0, QStringLiteral("Customer %1").arg(aid), std::nullopt, std::nullopt, 0},
+                                   aid == 12006 ? "visit" : "sale"));
+    home = openHome();
+    ASSERT_TRUE(waitFor("oh.rc.12006"));
+    EXPECT_TRUE(find("oh.rc.12002"));
+    EXPECT_FALSE(find("oh.rc.12001")) << "the oldest of six is left out";
+
+    ASSERT_TRUE(click("oh.rc.12006"));
+    ASSERT_TRUE(waitFor("os.sheet"));
+    QStringList squares;
+    for (const auto *square : find("os.sheet")->findChildren<OSquare *>())
+        squares << square->objectName();
+    EXPECT_EQ(squares, (QStringList{"os.sale", "os.take", "os.visit", "os.ret", "os.order", "os.ledger"}));
+    EXPECT_FALSE(find<OSquare>("os.ledger")->isEnabled()) << "the statement screen is not built yet";
+
+    ASSERT_TRUE(click("os.take"));
+    ASSERT_TRUE(waitUntil([&] { return top() && top()->objectName() == "tp.page"; }));
+    saveReceipt(12006, 40, "Receipt saved");
+    ASSERT_TRUE(waitUntil([&] { return top() == home && !find("os.sheet"); }));
+    ASSERT_TRUE(waitFor("oh.toast"));
+    EXPECT_EQ(NoticeBar::in(home->window())->text(), "Receipt saved");
+}
+
+TEST_F(OrvaneHomePage, ARepresentativeWithoutRightsSeesOnlyTheVisitInTheSheet)
+{
+    const auto reply = runTask(Api::login("demo", "rep1", "1111", "77"));
+    ASSERT_TRUE(reply && reply->ok());
+    AppSession::signIn(*reply, "demo", "rep1", false);
+    runTask(OrvaneMode::set(true));
+    runTask(OrvaneStore::touch({12001, 0, "Customer", std::nullopt, std::nullopt, 0}, "sale"));
+    home = openHome();
+    ASSERT_TRUE(waitFor("oh.rc.12001"));
+    EXPECT_EQ(squareKeys(), (QStringList{"oh.visit", "oh.more"}));
+    ASSERT_TRUE(click("oh.rc.12001"));
+    ASSERT_TRUE(waitFor("os.sheet"));
+    QStringList squares;
+    for (const auto *square : find("os.sheet")->findChildren<OSquare *>())
+        squares << square->objectName();
+    EXPECT_EQ(squares, QStringList{"os.visit"});
+    QTest::keyClick(find("os.sheet"), Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return !find("os.sheet"); }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(NoticeBar::in(home->window()), nullptr) << "a sheet closed without a job shows nothing";
+}
+
+class RecentCardWhen : public ::testing::Test {
+protected:
+    test_support::TempDataDir dir;
+};
+
+TEST_F(RecentCardWhen, TodayShowsTheTimeYesterdayItsWordAndOlderTheDate)
+{
+    runTask(L::setLang("en"));
+    const QDateTime now(QDate(2026, 3, 14), QTime(9, 30));
+    const struct {
+        QDateTime at;
+        QString shown;
+    } cases[] = {
+        {QDateTime(QDate(2026, 3, 14), QTime(8, 5)), L::ltr("08:05")},
+        {QDateTime(QDate(2026, 3, 14), QTime(0, 0)), L::ltr("00:00")},
+        {QDateTime(QDate(2026, 3, 14), QTime(11, 0)), L::ltr("11:00")},
+        {QDateTime(QDate(2026, 3, 13), QTime(23, 59)), L::t("oh.yesterday")},
+        {QDateTime(QDate(2026, 3, 13), QTime(0, 0)), L::t("oh.yesterday")},
+        {QDateTime(QDate(2026, 3, 12), QTime(23, 59)), L::ltr("2026-03-12")},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(RecentCard::when(c.at, now), c.shown) << c.at.toString().toStdString();
 }
