@@ -83,7 +83,16 @@ TEST_F(OrvaneHub, RecentCustomersShowTheJobsListedBalanceOrTheirStoredOne)
     EXPECT_EQ(find("oc.cash"), nullptr) << "the cash sale belongs to the sale hub only";
     EXPECT_EQ(page->recentGrid()->squares().size(), 2);
     savePicture("orvane", "hub");
+}
+
+TEST_F(OrvaneHub, PictureInArabic)
+{
+    runTask(OrvaneStore::touch({12001, 0, QString::fromUtf8("بقالة النور"), std::nullopt, std::nullopt, 5}, "sale"));
+    runTask(OrvaneStore::touch(deviceCustomer, "visit"));
     useLang("ar");
+    OrvaneCustomerPage *page = openHub(OJob::sale);
+    ASSERT_TRUE(waitUntil([&] { return page->state().count > 0; }));
+    ASSERT_TRUE(waitFor("oc.c.12001"));
     savePicture("orvane", "hub");
 }
 

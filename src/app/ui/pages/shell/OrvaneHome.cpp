@@ -1,6 +1,7 @@
 #include "ui/pages/shell/OrvaneHome.h"
 
 #include "core/Crash.h"
+#include "core/L.h"
 #include "net/BookItem.h"
 #include "sync/SyncService.h"
 #include "ui/BottomSheet.h"
@@ -69,6 +70,7 @@ OrvaneHome::OrvaneHome(HomeMenu *menu, std::function<QList<HomeTile>()> tiles, Q
     connect(band_, &OrvaneBand::syncNow, this, &OrvaneHome::syncNow);
     column->addWidget(band_);
     column->addWidget(buildScroll(), 1);
+    connect(L::changed(), &LangNotifier::changed, this, &OrvaneHome::relabel);
 }
 
 QWidget *OrvaneHome::buildScroll()
@@ -81,21 +83,43 @@ QWidget *OrvaneHome::buildScroll()
     scroll_->viewport()->setAutoFillBackground(false);
     auto *content = new QWidget;
     content->setAutoFillBackground(false);
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(12, 14, 12, 20);
-    column->setSpacing(0);
+    column_ = new QVBoxLayout(content);
+    column_->setContentsMargins(12, 14, 12, 20);
+    column_->setSpacing(0);
     squares_ = new SquareGrid(cellAspect, this);
-    column->addWidget(squares_);
-    column->addSpacing(12);
-    today_ = new TodayCard;
-    connect(today_, &TodayCard::syncNow, this, &OrvaneHome::syncNow);
-    column->addWidget(today_);
-    column->addSpacing(12);
-    recent_ = new RecentCard([this](QString text) { toast(this, text); });
-    column->addWidget(recent_);
-    column->addStretch(1);
+    column_->addWidget(squares_);
+    column_->addSpacing(12);
+    makeCards();
+    column_->addStretch(1);
     scroll_->setWidget(content);
     return scroll_;
+}
+
+// The cards write their texts when made: a new language makes them again in place.
+void OrvaneHome::makeCards()
+{
+    auto *today = new TodayCard;
+    connect(today, &TodayCard::syncNow, this, &OrvaneHome::syncNow);
+    auto *recent = new RecentCard([this](QString text) { toast(this, text); });
+    if (today_) {
+        delete column_->replaceWidget(today_, today);
+        delete column_->replaceWidget(recent_, recent);
+        delete today_;
+        delete recent_;
+    } else {
+        column_->addWidget(today);
+        column_->addSpacing(12);
+        column_->addWidget(recent);
+    }
+    today_ = today;
+    recent_ = recent;
+}
+
+void OrvaneHome::relabel()
+{
+    shownSquares_.clear();
+    makeCards();
+    refresh();
 }
 
 void OrvaneHome::refresh()

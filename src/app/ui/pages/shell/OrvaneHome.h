@@ -13,6 +13,7 @@
 class HomeMenu;
 class OrvaneBand;
 class QScrollArea;
+class QVBoxLayout;
 class RecentCard;
 class SquareGrid;
 class TodayCard;
@@ -48,6 +49,8 @@ signals:
 
 private:
     QWidget *buildScroll();
+    void makeCards();
+    void relabel();
     void refreshSquares();
     std::function<void()> actionOf(HomeSquare::Action action);
 
@@ -58,6 +61,7 @@ private:
     std::function<QList<HomeTile>()> tiles_;
     OrvaneBand *band_;
     QScrollArea *scroll_ = nullptr;
+    QVBoxLayout *column_ = nullptr;
     SquareGrid *squares_ = nullptr;
     TodayCard *today_ = nullptr;
     RecentCard *recent_ = nullptr;
