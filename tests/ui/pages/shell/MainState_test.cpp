@@ -5,6 +5,7 @@
 #include "support/RunTask.h"
 #include "support/TempDataDir.h"
 #include "ui/pages/shell/MainState.h"
+#include "ui/pages/shell/UserAvatar.h"
 
 #include <QLabel>
 #include <gtest/gtest.h>
@@ -203,8 +204,8 @@ TEST_F(MainStateTest, TheGreetingTurnsAtNoonAndTheAvatarFallsBackToAQuestionMark
     EXPECT_EQ(MainState::greeting(QTime(12, 0), "Sam"), L::f("oh.evening", {"Sam"}));
     EXPECT_EQ(MainState::greeting(QTime(23, 59), "Sam"), L::f("oh.evening", {"Sam"}));
     EXPECT_EQ(MainState::greeting(QTime(0, 0), " "), L::f("oh.morning", {""}));
-    EXPECT_EQ(MainState::initialOf("  sam"), "s");
-    EXPECT_EQ(MainState::initialOf("   "), QString::fromUtf8("؟"));
-    EXPECT_EQ(MainState::initialOf(QString::fromUtf8("\U0001D400bc")), QString::fromUtf8("\U0001D400"))
+    EXPECT_EQ(UserAvatar::initialOf("  sam"), "s");
+    EXPECT_EQ(UserAvatar::initialOf("   "), QString::fromUtf8("؟"));
+    EXPECT_EQ(UserAvatar::initialOf(QString::fromUtf8("\U0001D400bc")), QString::fromUtf8("\U0001D400"))
         << "a letter of two code units stays whole";
 }

@@ -19,7 +19,7 @@
 #include "ui/pages/shell/Heartbeat.h"
 #include "ui/pages/shell/HomeHeader.h"
 #include "ui/pages/shell/HomeTileCard.h"
-#include "ui/pages/shell/OrvaneHome.h"
+#include "ui/pages/shell/MainOrvaneHome.h"
 #include "ui/pages/shell/SyncBar.h"
 #include "ui/pages/shell/TileGrid.h"
 #include "ui/widgets.h"
@@ -108,10 +108,10 @@ void MainPage::build()
     layouts_ = new QStackedWidget;
     full_ = buildFull();
     layouts_->addWidget(full_);
-    orvane_ = new OrvaneHome(new HomeMenu([this] { return menuEntries(); }),
+    orvane_ = new MainOrvaneHome(new HomeMenu([this] { return menuEntries(); }),
                              [this] { return MainState::tiles(state_.serviceTile); });
-    connect(orvane_, &OrvaneHome::syncNow, this, &MainPage::startSync);
-    connect(orvane_, &OrvaneHome::openTile, this, &MainPage::open);
+    connect(orvane_, &MainOrvaneHome::syncNow, this, &MainPage::startSync);
+    connect(orvane_, &MainOrvaneHome::openTile, this, &MainPage::open);
     layouts_->addWidget(orvane_);
     setBody(layouts_);
 }

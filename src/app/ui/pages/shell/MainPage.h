@@ -13,7 +13,7 @@ class Caption;
 class DataCard;
 class Heartbeat;
 class HomeHeader;
-class OrvaneHome;
+class MainOrvaneHome;
 class QStackedWidget;
 class QScrollArea;
 class QVBoxLayout;
@@ -36,7 +36,7 @@ public:
     SyncBar *syncBar() const { return syncBar_; }
     DataCard *dataCard() const { return dataCard_; }
     QScrollArea *scrollArea() const { return scroll_; }
-    OrvaneHome *orvaneHome() const { return orvane_; }
+    MainOrvaneHome *orvaneHome() const { return orvane_; }
 
     // Redraws from the session and the synchronisation state.
     void refresh();
@@ -73,7 +73,7 @@ private:
     HomeHeader *header_ = nullptr;
     QStackedWidget *layouts_ = nullptr;
     QWidget *full_ = nullptr;
-    OrvaneHome *orvane_ = nullptr;
+    MainOrvaneHome *orvane_ = nullptr;
     SyncBar *syncBar_ = nullptr;
     DataCard *dataCard_ = nullptr;
     QScrollArea *scroll_ = nullptr;

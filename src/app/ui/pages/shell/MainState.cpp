@@ -142,15 +142,6 @@ QString MainState::greeting(const QTime &time, const QString &name)
     return L::f(key, {name.trimmed()});
 }
 
-QString MainState::initialOf(const QString &name)
-{
-    const QString trimmed = name.trimmed();
-    if (trimmed.isEmpty())
-        return QStringLiteral("؟");
-    // A letter outside the basic plane is two code units.
-    return trimmed.left(trimmed.at(0).isHighSurrogate() ? 2 : 1);
-}
-
 std::optional<QString> MainState::refreshStatus()
 {
     if (!SyncService::refreshing())

@@ -76,8 +76,6 @@ struct MainState {
     static QList<HomeSquare> orvaneSquares();
     // "Good morning" before noon, "Good evening" from 12:00, with the trimmed name.
     static QString greeting(const QTime &time, const QString &name);
-    // The avatar's letter: the first of the trimmed name, or "؟" without one.
-    static QString initialOf(const QString &name);
     // The progress of a running cache refresh, for the today card; none otherwise.
     static std::optional<QString> refreshStatus();
     static WarmLine warmLine();

@@ -1,6 +1,5 @@
 #include "ui/pages/shell/UserAvatar.h"
 
-#include "ui/pages/shell/MainState.h"
 #include "ui_kit/C.h"
 #include "ui_kit/F.h"
 #include "ui_kit/T.h"
@@ -12,9 +11,18 @@ UserAvatar::UserAvatar(const Look &look, QWidget *parent) : QWidget(parent), loo
     setFixedSize(look.size, look.size);
 }
 
+QString UserAvatar::initialOf(const QString &name)
+{
+    const QString trimmed = name.trimmed();
+    if (trimmed.isEmpty())
+        return QStringLiteral("\u061F");
+    // A letter outside the basic plane is two code units.
+    return trimmed.left(trimmed.at(0).isHighSurrogate() ? 2 : 1);
+}
+
 void UserAvatar::setName(const QString &name)
 {
-    initial_ = MainState::initialOf(name);
+    initial_ = initialOf(name);
     setAccessibleName(initial_);
     update();
 }

@@ -14,6 +14,9 @@ public:
 
     explicit UserAvatar(const Look &look, QWidget *parent = nullptr);
 
+    // The first letter of the trimmed name, or "؟" without one.
+    static QString initialOf(const QString &name);
+
     void setName(const QString &name);
     QString initial() const { return initial_; }
 

@@ -1,4 +1,4 @@
-#include "ui/pages/shell/OrvaneHome.h"
+#include "ui/pages/shell/MainOrvaneHome.h"
 
 #include "core/Crash.h"
 #include "core/L.h"
@@ -7,7 +7,7 @@
 #include "ui/BottomSheet.h"
 #include "ui/NoticeBar.h"
 #include "ui/pages/orvane/OrvaneLaunch.h"
-#include "ui/pages/shell/OrvaneBand.h"
+#include "ui/pages/shell/MainOrvaneBand.h"
 #include "ui/widgets.h"
 #include "ui_kit/C.h"
 #include "ui_kit/CatIcon.h"
@@ -60,20 +60,20 @@ CoatCard *moreRow(const HomeTile &tile)
 
 }
 
-OrvaneHome::OrvaneHome(HomeMenu *menu, std::function<QList<HomeTile>()> tiles, QWidget *parent)
-    : QWidget(parent), tiles_(std::move(tiles)), band_(new OrvaneBand(menu))
+MainOrvaneHome::MainOrvaneHome(HomeMenu *menu, std::function<QList<HomeTile>()> tiles, QWidget *parent)
+    : QWidget(parent), tiles_(std::move(tiles)), band_(new MainOrvaneBand(menu))
 {
     setObjectName(QStringLiteral("oh.home"));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    connect(band_, &OrvaneBand::syncNow, this, &OrvaneHome::syncNow);
+    connect(band_, &MainOrvaneBand::syncNow, this, &MainOrvaneHome::syncNow);
     column->addWidget(band_);
     column->addWidget(buildScroll(), 1);
-    connect(L::changed(), &LangNotifier::changed, this, &OrvaneHome::relabel);
+    connect(L::changed(), &LangNotifier::changed, this, &MainOrvaneHome::relabel);
 }
 
-QWidget *OrvaneHome::buildScroll()
+QWidget *MainOrvaneHome::buildScroll()
 {
     scroll_ = new QScrollArea;
     scroll_->setObjectName(QStringLiteral("oh.scroll"));
@@ -96,10 +96,10 @@ QWidget *OrvaneHome::buildScroll()
 }
 
 // The cards write their texts when made: a new language makes them again in place.
-void OrvaneHome::makeCards()
+void MainOrvaneHome::makeCards()
 {
     auto *today = new TodayCard;
-    connect(today, &TodayCard::syncNow, this, &OrvaneHome::syncNow);
+    connect(today, &TodayCard::syncNow, this, &MainOrvaneHome::syncNow);
     auto *recent = new RecentCard([this](QString text) { toast(this, text); });
     if (today_) {
         delete column_->replaceWidget(today_, today);
@@ -115,14 +115,14 @@ void OrvaneHome::makeCards()
     recent_ = recent;
 }
 
-void OrvaneHome::relabel()
+void MainOrvaneHome::relabel()
 {
     shownSquares_.clear();
     makeCards();
     refresh();
 }
 
-void OrvaneHome::refresh()
+void MainOrvaneHome::refresh()
 {
     band_->refresh();
     today_->setPending(SyncService::pendingCount());
@@ -130,7 +130,7 @@ void OrvaneHome::refresh()
     refreshSquares();
 }
 
-void OrvaneHome::refreshSquares()
+void MainOrvaneHome::refreshSquares()
 {
     const QList<HomeSquare> squares = MainState::orvaneSquares();
     QStringList shown;
@@ -153,16 +153,16 @@ void OrvaneHome::refreshSquares()
 }
 
 // A return or an order opens the full point of sale, inert while it is not built.
-std::function<void()> OrvaneHome::actionOf(HomeSquare::Action action)
+std::function<void()> MainOrvaneHome::actionOf(HomeSquare::Action action)
 {
     using Action = HomeSquare::Action;
     const auto job = [this](OJob kind) -> std::function<void()> {
-        return [this, kind] { Crash::run(_job(this, int(kind)), QStringLiteral("OrvaneHome.job")); };
+        return [this, kind] { Crash::run(_job(this, int(kind)), QStringLiteral("MainOrvaneHome.job")); };
     };
     const auto full = [this](int tp) -> std::function<void()> {
         if (!HomeScreens::current().pos)
             return {};
-        return [this, tp] { Crash::run(_openFull(this, tp), QStringLiteral("OrvaneHome.openFull")); };
+        return [this, tp] { Crash::run(_openFull(this, tp), QStringLiteral("MainOrvaneHome.openFull")); };
     };
     switch (action) {
     case Action::sale:
@@ -178,10 +178,10 @@ std::function<void()> OrvaneHome::actionOf(HomeSquare::Action action)
     case Action::more:
         break;
     }
-    return [this] { Crash::run(_more(this), QStringLiteral("OrvaneHome.more")); };
+    return [this] { Crash::run(_more(this), QStringLiteral("MainOrvaneHome.more")); };
 }
 
-void OrvaneHome::toast(QPointer<QWidget> context, const std::optional<QString> &text)
+void MainOrvaneHome::toast(QPointer<QWidget> context, const std::optional<QString> &text)
 {
     if (!text || !context || !context->window())
         return;
@@ -189,14 +189,14 @@ void OrvaneHome::toast(QPointer<QWidget> context, const std::optional<QString> &
     notice->closeAfter(toastMs);
 }
 
-QCoro::Task<> OrvaneHome::_job(QPointer<OrvaneHome> self, int job)
+QCoro::Task<> MainOrvaneHome::_job(QPointer<MainOrvaneHome> self, int job)
 {
     const std::optional<QString> done = co_await orvane_launch::job(self.data(), OJob(job));
     if (self)
         toast(self.data(), done);
 }
 
-QCoro::Task<> OrvaneHome::_openFull(QPointer<OrvaneHome> self, int tp)
+QCoro::Task<> MainOrvaneHome::_openFull(QPointer<MainOrvaneHome> self, int tp)
 {
     const std::optional<BookItem> book = co_await OrvaneJobs::saleBook(self.data(), tp);
     const auto pos = HomeScreens::current().pos;
@@ -208,7 +208,7 @@ QCoro::Task<> OrvaneHome::_openFull(QPointer<OrvaneHome> self, int tp)
 
 // The rows are the full layout's tiles as they stand now; a row closes the
 // sheet before its screen opens over the home.
-QCoro::Task<> OrvaneHome::_more(QPointer<OrvaneHome> self)
+QCoro::Task<> MainOrvaneHome::_more(QPointer<MainOrvaneHome> self)
 {
     if (!self)
         co_return;

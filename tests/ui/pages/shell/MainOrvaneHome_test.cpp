@@ -18,8 +18,8 @@
 #include "support/TempDataDir.h"
 #include "ui/pages/shell/HomeScreens.h"
 #include "ui/pages/shell/MainState.h"
-#include "ui/pages/shell/OrvaneBand.h"
-#include "ui/pages/shell/OrvaneHome.h"
+#include "ui/pages/shell/MainOrvaneBand.h"
+#include "ui/pages/shell/MainOrvaneHome.h"
 #include "ui_kit/TextBlock.h"
 
 #include <QLabel>

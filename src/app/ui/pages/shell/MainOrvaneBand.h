@@ -10,10 +10,10 @@ class UserAvatar;
 // The greeting band of the Orvane home: the user's initial, the company, the
 // greeting of the time of day and the network badge, then the sync button
 // with the count of pending operations and the home's menu.
-class OrvaneBand : public DeepBand {
+class MainOrvaneBand : public DeepBand {
     Q_OBJECT
 public:
-    explicit OrvaneBand(HomeMenu *menu, QWidget *parent = nullptr);
+    explicit MainOrvaneBand(HomeMenu *menu, QWidget *parent = nullptr);
 
     // Reads the user, the clock and the queue again.
     void refresh();

@@ -11,7 +11,7 @@
 #include <optional>
 
 class HomeMenu;
-class OrvaneBand;
+class MainOrvaneBand;
 class QScrollArea;
 class QVBoxLayout;
 class RecentCard;
@@ -22,19 +22,19 @@ class TodayCard;
 // squares, today's tallies and the recent customers. A job opens its customer
 // hub; the text the hub closes with shows for 3 seconds at the bottom of the
 // screen. "More" lists every screen of the full layout.
-class OrvaneHome : public QWidget {
+class MainOrvaneHome : public QWidget {
     Q_OBJECT
 public:
     static constexpr qreal cellAspect = 1.6;
     static constexpr int toastMs = 3000;
 
     // tiles: the full layout's tiles as they stand when asked.
-    OrvaneHome(HomeMenu *menu, std::function<QList<HomeTile>()> tiles, QWidget *parent = nullptr);
+    MainOrvaneHome(HomeMenu *menu, std::function<QList<HomeTile>()> tiles, QWidget *parent = nullptr);
 
     // Redraws from the session, the queue and the clock.
     void refresh();
 
-    OrvaneBand *band() const { return band_; }
+    MainOrvaneBand *band() const { return band_; }
     SquareGrid *squares() const { return squares_; }
     TodayCard *todayCard() const { return today_; }
     RecentCard *recentCard() const { return recent_; }
@@ -54,12 +54,12 @@ private:
     void refreshSquares();
     std::function<void()> actionOf(HomeSquare::Action action);
 
-    static QCoro::Task<> _job(QPointer<OrvaneHome> self, int job);
-    static QCoro::Task<> _openFull(QPointer<OrvaneHome> self, int tp);
-    static QCoro::Task<> _more(QPointer<OrvaneHome> self);
+    static QCoro::Task<> _job(QPointer<MainOrvaneHome> self, int job);
+    static QCoro::Task<> _openFull(QPointer<MainOrvaneHome> self, int tp);
+    static QCoro::Task<> _more(QPointer<MainOrvaneHome> self);
 
     std::function<QList<HomeTile>()> tiles_;
-    OrvaneBand *band_;
+    MainOrvaneBand *band_;
     QScrollArea *scroll_ = nullptr;
     QVBoxLayout *column_ = nullptr;
     SquareGrid *squares_ = nullptr;

@@ -1,4 +1,4 @@
-#include "ui/pages/shell/OrvaneBand.h"
+#include "ui/pages/shell/MainOrvaneBand.h"
 
 #include "core/Clock.h"
 #include "net/UserInfo.h"
@@ -99,7 +99,7 @@ private:
 
 }
 
-OrvaneBand::OrvaneBand(HomeMenu *menu, QWidget *parent)
+MainOrvaneBand::MainOrvaneBand(HomeMenu *menu, QWidget *parent)
     : DeepBand(QMargins(16, 14, 14, 18), Mark{.height = 150, .endOffset = 40, .topOffset = -30}, parent)
 {
     setObjectName(QStringLiteral("oh.band"));
@@ -118,7 +118,7 @@ OrvaneBand::OrvaneBand(HomeMenu *menu, QWidget *parent)
     refresh();
 }
 
-QWidget *OrvaneBand::texts()
+QWidget *MainOrvaneBand::texts()
 {
     auto *box = new QWidget;
     auto *column = new QVBoxLayout(box);
@@ -140,7 +140,7 @@ QWidget *OrvaneBand::texts()
     return box;
 }
 
-QWidget *OrvaneBand::syncWithCount()
+QWidget *MainOrvaneBand::syncWithCount()
 {
     sync_ = new GlassIcon(QString(), QStringLiteral("oh.sync"), GlassIcon::Look{.icon = Sym::sync, .size = syncSize});
     connect(sync_, &QAbstractButton::clicked, this, [this] {
@@ -152,7 +152,7 @@ QWidget *OrvaneBand::syncWithCount()
     return new SyncHolder(sync_, badge);
 }
 
-void OrvaneBand::refresh()
+void MainOrvaneBand::refresh()
 {
     const UserInfo user = AppSession::user();
     avatar_->setName(user.name());
