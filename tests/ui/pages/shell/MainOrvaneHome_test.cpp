@@ -38,6 +38,15 @@ protected:
         runTask(OrvaneMode::set(true));
     }
 
+    // The home asks for the service profile as it opens; an answer still due
+    // would land on the next test's server. Every demo user is a technician.
+    void TearDown() override
+    {
+        if (home)
+            waitUntil([this] { return !home || home->state().serviceTile; });
+        HomeFixture::TearDown();
+    }
+
     QStringList squareKeys() const
     {
         QStringList keys;
@@ -73,7 +82,7 @@ protected:
         widgets::pop(top(), message);
     }
 
-    MainPage *home = nullptr;
+    QPointer<MainPage> home;
 };
 
 }
