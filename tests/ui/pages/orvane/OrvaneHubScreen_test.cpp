@@ -6,6 +6,7 @@
 #include "net/Js.h"
 #include "net/LoginResponse.h"
 #include "session/AppSession.h"
+#include "DemoBalance.h"
 #include "support/ScreenTest.h"
 #include "ui/PageStack.h"
 #include "ui/pages/orvane/OSquare.h"
@@ -30,14 +31,7 @@ const Picked deviceCustomer{-900001, 0, QStringLiteral("New shop"), std::nullopt
 
 class OrvaneHub : public test_support::ScreenTest {
 protected:
-    double serverBalance(qint64 aid)
-    {
-        for (const auto &entry : server.companyOf("demo")->value("Customers").toArray())
-            if (entry.toObject().value("Aid").toInteger() == aid)
-                return entry.toObject().value("Balance").toDouble();
-        ADD_FAILURE() << "no customer " << aid;
-        return 0;
-    }
+    double serverBalance(qint64 aid) { return test_support::demoBalance(server, aid); }
 
     // The listed customer with a stale stored balance, then the device's own.
     void seedRecent()

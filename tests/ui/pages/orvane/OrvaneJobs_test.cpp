@@ -3,6 +3,7 @@
 #include "net/BookItem.h"
 #include "net/Js.h"
 #include "session/AppSession.h"
+#include "DemoBalance.h"
 #include "support/FakeServerTest.h"
 #include "support/RunTask.h"
 #include "ui/pages/orvane/OrvaneJobs.h"
@@ -24,15 +25,7 @@ protected:
         signIn();
     }
 
-    // The balance the demo company holds for the customer account.
-    double serverBalance(qint64 aid)
-    {
-        for (const auto &entry : server.companyOf("demo")->value("Customers").toArray())
-            if (entry.toObject().value("Aid").toInteger() == aid)
-                return entry.toObject().value("Balance").toDouble();
-        ADD_FAILURE() << "no customer " << aid;
-        return 0;
-    }
+    double serverBalance(qint64 aid) { return test_support::demoBalance(server, aid); }
 
     // A receipt of the amount from the customer, queued while offline.
     void queueReceipt(qint64 aid, double amount)

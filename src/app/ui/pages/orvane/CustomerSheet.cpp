@@ -1,23 +1,20 @@
 #include "ui/pages/orvane/CustomerSheet.h"
 
 #include "core/Crash.h"
-#include "core/Fmt.h"
 #include "core/L.h"
 #include "net/BookItem.h"
 #include "net/MenuInfo.h"
 #include "session/AppSession.h"
 #include "ui/BottomSheet.h"
+#include "ui/pages/orvane/CardParts.h"
 #include "ui/pages/orvane/OSquare.h"
 #include "ui/pages/orvane/OrvaneJobs.h"
 #include "ui/pages/orvane/SquareGrid.h"
 #include "ui/pages/sales/PosLaunch.h"
-#include "ui_kit/C.h"
-#include "ui_kit/CatIcon.h"
-#include "ui_kit/T.h"
-#include "ui_kit/TextBlock.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
+
 
 namespace orvane_pages {
 
@@ -77,23 +74,8 @@ QList<SheetSquare> squaresFor(QPointer<QWidget> context, const Picked &customer)
 QWidget *headRow(const Picked &customer)
 {
     auto *box = new QWidget;
-    auto *row = new QHBoxLayout(box);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(12);
-    row->addWidget(new CatIcon(OrvaneJobs::visitLook.glyph, OrvaneJobs::custCat(customer.accountId),
-                               {.size = 46, .radius = 14}),
-                   0, Qt::AlignVCenter);
-    auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
-    auto *name = new TextBlock(customer.name, [] { return T::bold(16); });
-    name->setObjectName(QStringLiteral("os.name"));
-    name->setMaxLines(1);
-    name->setElide(true);
-    name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    texts->addWidget(name);
-    texts->addWidget(new TextBlock(t("cust.colBalance") + u' ' + Fmt::n(customer.balance),
-                                   [] { return T::reg(12.5, C::muted()); }));
-    row->addLayout(texts, 1);
+    box->setObjectName(QStringLiteral("os.head"));
+    box->setLayout(card_parts::customer(customer, {.iconSize = 46, .nameSize = 16, .balanceSize = 12.5}));
     return box;
 }
 

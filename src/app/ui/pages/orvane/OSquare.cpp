@@ -21,20 +21,17 @@ CoatCard::Look squareLook(const OSquare::Args &args)
             .label = args.title};
 }
 
-TextBlock *lineOf(const QString &text, StyleRole style)
+TextBlock *centredLine(const QString &text, StyleRole style)
 {
-    auto *block = new TextBlock(text, std::move(style));
-    block->setMaxLines(1);
-    block->setElide(true);
+    TextBlock *block = TextBlock::oneLine(text, std::move(style));
     block->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    block->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     return block;
 }
 
 }
 
 OSquare::OSquare(const Args &args, QWidget *parent)
-    : CoatCard(squareLook(args), parent), title_(lineOf(args.title, [] { return T::bold(14.5); })), cat_(args.cat),
+    : CoatCard(squareLook(args), parent), title_(centredLine(args.title, [] { return T::bold(14.5); })), cat_(args.cat),
       height_(args.height)
 {
     const qreal iconBox = std::min<qreal>(44, (height_ - chrome) * 0.46);
@@ -43,7 +40,7 @@ OSquare::OSquare(const Args &args, QWidget *parent)
     content()->addWidget(new CatIcon(args.icon, args.cat, {.size = iconBox, .radius = 13}), 0, Qt::AlignHCenter);
     content()->addWidget(title_);
     if (args.subtitle && !args.subtitle->isEmpty()) {
-        subtitle_ = lineOf(*args.subtitle, [] { return T::reg(11.5, C::muted()); });
+        subtitle_ = centredLine(*args.subtitle, [] { return T::reg(11.5, C::muted()); });
         content()->addWidget(subtitle_);
     }
     content()->addStretch(1);

@@ -4,11 +4,11 @@
 #include "core/Fmt.h"
 #include "core/L.h"
 #include "data/OrvaneStore.h"
+#include "ui/pages/orvane/CardParts.h"
 #include "ui/pages/orvane/CustomerSheet.h"
 #include "ui/pages/orvane/OrvaneJobs.h"
 #include "ui_kit/C.h"
 #include "ui_kit/Cat.h"
-#include "ui_kit/CatIcon.h"
 #include "ui_kit/PicColors.h"
 #include "ui_kit/Sym.h"
 #include "ui_kit/T.h"
@@ -34,26 +34,6 @@ protected:
     void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), C::lineSoft()); }
 };
 
-TextBlock *line(const QString &text, StyleRole style)
-{
-    auto *block = new TextBlock(text, std::move(style));
-    block->setMaxLines(1);
-    block->setElide(true);
-    block->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    return block;
-}
-
-QWidget *headRow()
-{
-    auto *box = new QWidget;
-    auto *row = new QHBoxLayout(box);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(10);
-    row->addWidget(new CatIcon(Sym::history, 1, {.size = 32, .radius = 10}), 0, Qt::AlignVCenter);
-    row->addWidget(line(t("oh.recent"), [] { return T::bold(15); }), 1, Qt::AlignVCenter);
-    return box;
-}
-
 }
 
 RecentCard::RecentCard(std::function<void(QString)> onToast, QWidget *parent)
@@ -62,7 +42,7 @@ RecentCard::RecentCard(std::function<void(QString)> onToast, QWidget *parent)
       onToast_(std::move(onToast))
 {
     content()->setSpacing(6);
-    content()->addWidget(headRow());
+    content()->addLayout(card_parts::head(Sym::history, t("oh.recent")));
     rows_ = new QWidget;
     auto *column = new QVBoxLayout(rows_);
     column->setContentsMargins(0, 0, 0, 0);
@@ -111,16 +91,7 @@ QWidget *RecentCard::row(const RecentCustomer &customer)
                                .borderWidth = 0,
                                .radius = 10,
                                .label = picked.name});
-    auto *row = new QHBoxLayout;
-    row->setSpacing(10);
-    row->addWidget(new CatIcon(OrvaneJobs::visitLook.glyph, OrvaneJobs::custCat(picked.accountId),
-                               {.size = 38, .radius = 12}),
-                   0, Qt::AlignVCenter);
-    auto *texts = new QVBoxLayout;
-    texts->setSpacing(1);
-    texts->addWidget(line(picked.name, [] { return T::bold(14); }));
-    texts->addWidget(line(t("cust.colBalance") + u' ' + Fmt::n(picked.balance), [] { return T::reg(12, C::muted()); }));
-    row->addLayout(texts, 1);
+    QHBoxLayout *row = card_parts::customer(picked, {});
     row->addWidget(pill(customer), 0, Qt::AlignVCenter);
     card->content()->addLayout(row);
     connect(card, &CoatCard::tapped, this, [this, picked] { Crash::run(_open(picked), QStringLiteral("RecentCard.open")); });

@@ -5,10 +5,10 @@
 #include "core/L.h"
 #include "data/OrvaneStore.h"
 #include "ui/SoftButton.h"
+#include "ui/pages/orvane/CardParts.h"
 #include "ui/pages/orvane/OrvaneJobs.h"
 #include "ui_kit/C.h"
 #include "ui_kit/Cat.h"
-#include "ui_kit/CatIcon.h"
 #include "ui_kit/PicColors.h"
 #include "ui_kit/Sym.h"
 #include "ui_kit/T.h"
@@ -30,15 +30,6 @@ QelJob lookOf(int job)
     return OrvaneJobs::look(jobs[job]);
 }
 
-TextBlock *line(const QString &text, StyleRole style)
-{
-    auto *block = new TextBlock(text, std::move(style));
-    block->setMaxLines(1);
-    block->setElide(true);
-    block->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    return block;
-}
-
 }
 
 TodayCard::TodayCard(QWidget *parent)
@@ -53,7 +44,7 @@ TodayCard::TodayCard(QWidget *parent)
     stats->addWidget(stat(QStringLiteral("oh.t.take"), takeStat, t("vis.tTake")), 1);
     stats->addWidget(stat(QStringLiteral("oh.t.visit"), visitStat, t("vis.tVisit")), 1);
     content()->addLayout(stats);
-    status_ = line(QString(), [] { return T::reg(12, C::muted()); });
+    status_ = TextBlock::oneLine(QString(), [] { return T::reg(12, C::muted()); });
     status_->setObjectName(QStringLiteral("oh.warm"));
     status_->hide();
     content()->addWidget(status_);
@@ -67,14 +58,11 @@ TodayCard::TodayCard(QWidget *parent)
 QWidget *TodayCard::headRow()
 {
     auto *box = new QWidget;
-    auto *row = new QHBoxLayout(box);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(10);
-    row->addWidget(new CatIcon(Sym::today, 1, {.size = 32, .radius = 10}), 0, Qt::AlignVCenter);
-    row->addWidget(line(t("oh.today"), [] { return T::bold(15); }), 1, Qt::AlignVCenter);
+    QHBoxLayout *row = card_parts::head(Sym::today, t("oh.today"));
     auto *note = new TextBlock(t("oh.fromDevice"), [] { return T::reg(11.5, C::muted()); });
     note->setMaxLines(1);
     row->addWidget(note, 0, Qt::AlignVCenter);
+    box->setLayout(row);
     return box;
 }
 
@@ -89,13 +77,13 @@ QWidget *TodayCard::stat(const QString &key, int job, const QString &label)
                                .borderWidth = 0,
                                .radius = 14});
     tile->content()->setSpacing(2);
-    auto *name = line(label, [cat] { return T::semi(PicColors::of(cat), 12); });
+    auto *name = TextBlock::oneLine(label, [cat] { return T::semi(PicColors::of(cat), 12); });
     name->setIcon(look.glyph);
     tile->content()->addWidget(name);
-    auto *count = line(QStringLiteral("0"), [] { return T::bold(22); });
+    auto *count = TextBlock::oneLine(QStringLiteral("0"), [] { return T::bold(22); });
     count->setObjectName(key + QStringLiteral(".n"));
     tile->content()->addWidget(count);
-    auto *sum = line(QStringLiteral(" "), [] { return T::reg(12, C::muted()); });
+    auto *sum = TextBlock::oneLine(QStringLiteral(" "), [] { return T::reg(12, C::muted()); });
     sum->setObjectName(key + QStringLiteral(".sum"));
     sum->setTextDirection(Qt::LeftToRight);
     tile->content()->addWidget(sum);
@@ -111,7 +99,7 @@ QWidget *TodayCard::pendingBar()
                               .radius = 12});
     auto *row = new QHBoxLayout;
     row->setSpacing(10);
-    pendingText_ = line(QString(), [] { return T::semi(C::amber(), 13); });
+    pendingText_ = TextBlock::oneLine(QString(), [] { return T::semi(C::amber(), 13); });
     pendingText_->setIcon(Sym::sync);
     row->addWidget(pendingText_, 1, Qt::AlignVCenter);
     auto *sync = new SoftButton(t("main.syncNow"), QStringLiteral("oh.syncnow"), SoftButton::Look{.height = 32});

@@ -24,15 +24,6 @@ namespace {
 constexpr int returnTp = 23;
 constexpr int orderTp = 37;
 
-TextBlock *line(const QString &text, StyleRole style)
-{
-    auto *block = new TextBlock(text, std::move(style));
-    block->setMaxLines(1);
-    block->setElide(true);
-    block->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    return block;
-}
-
 // One row of the "More" sheet: the tile's icon, title and subtitle.
 CoatCard *moreRow(const HomeTile &tile)
 {
@@ -50,8 +41,8 @@ CoatCard *moreRow(const HomeTile &tile)
                    Qt::AlignVCenter);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(1);
-    texts->addWidget(line(tile.title, [] { return T::bold(14.5); }));
-    texts->addWidget(line(tile.subtitle, [] { return T::reg(12, C::muted()); }));
+    texts->addWidget(TextBlock::oneLine(tile.title, [] { return T::bold(14.5); }));
+    texts->addWidget(TextBlock::oneLine(tile.subtitle, [] { return T::reg(12, C::muted()); }));
     box->addLayout(texts, 1);
     row->content()->addLayout(box);
     row->setEnabled(bool(tile.open));
