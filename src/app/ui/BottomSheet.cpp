@@ -16,6 +16,8 @@ namespace {
 constexpr qreal radius = 22;
 constexpr qreal scrimOpacity = 0.45;
 constexpr int handleHeight = 4;
+// On a wide window the sheet keeps the width of a phone's, centred.
+constexpr int maxWidth = 560;
 
 // The bar at the sheet's top that says it can be pulled down.
 class DragHandle : public QWidget {
@@ -102,13 +104,14 @@ void BottomSheet::place()
 {
     const QWidget *window = parentWidget();
     setGeometry(window->rect());
+    const int panelWidth = std::min(width(), maxWidth);
     const QMargins margins = panel_->layout()->contentsMargins();
-    const int inner = width() - margins.left() - margins.right();
+    const int inner = panelWidth - margins.left() - margins.right();
     const QLayout *rows = content_;
     const int natural = rows->hasHeightForWidth() ? rows->heightForWidth(inner) : rows->sizeHint().height();
     const int chrome = margins.top() + margins.bottom() + handleHeight + panel_->layout()->spacing();
     const int height = std::min(natural + chrome, int(window->height() * maxShare));
-    panel_->setGeometry(0, this->height() - height, width(), height);
+    panel_->setGeometry((width() - panelWidth) / 2, this->height() - height, panelWidth, height);
 }
 
 void BottomSheet::paintEvent(QPaintEvent *)

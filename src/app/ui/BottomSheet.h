@@ -11,7 +11,7 @@ class QVBoxLayout;
 
 // A sheet rising from the bottom of the window over a dimmed screen: a drag
 // handle, then the content, at most 80 percent of the window's height, right
-// to left in Arabic and left to right otherwise. Its waiter gets the value it
+// to left in Arabic and left to right otherwise; on a wide window no wider than 560, centred. Its waiter gets the value it
 // was closed with, or nothing when it was dismissed (Escape, a tap beside it)
 // or when the window lost it.
 class BottomSheet : public QWidget {

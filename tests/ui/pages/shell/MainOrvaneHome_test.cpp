@@ -262,6 +262,7 @@ TEST_F(OrvaneHomePage, TheRecentCardListsTheFiveNewestAndTheirSheetStartsAJob)
         squares << square->objectName();
     EXPECT_EQ(squares, (QStringList{"os.sale", "os.take", "os.visit", "os.ret", "os.order", "os.ledger"}));
     EXPECT_FALSE(find<OSquare>("os.ledger")->isEnabled()) << "the statement screen is not built yet";
+    savePicture("orvane", "sheet");
 
     ASSERT_TRUE(click("os.take"));
     ASSERT_TRUE(waitUntil([&] { return top() && top()->objectName() == "tp.page"; }));
