@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QtGlobal>
+
 // Today's own work of the user on this device: sales, collections, visits.
 struct DayTally {
     qint64 s = 0;    // sales

@@ -13,6 +13,15 @@ TextBlock::TextBlock(const QString &text, StyleRole style, QWidget *parent)
     QelTheme::follow(this, [this] { update(); });
 }
 
+TextBlock *TextBlock::oneLine(const QString &text, StyleRole style)
+{
+    auto *block = new TextBlock(text, std::move(style));
+    block->setMaxLines(1);
+    block->setElide(true);
+    block->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    return block;
+}
+
 void TextBlock::changed()
 {
     updateGeometry();

@@ -13,6 +13,8 @@ class TextBlock : public QWidget {
 public:
     // Without a style role the text is regular 14 in the palette's ink.
     explicit TextBlock(const QString &text = {}, StyleRole style = {}, QWidget *parent = nullptr);
+    // One line ending with an ellipsis when cut, that lets its layout decide its width.
+    static TextBlock *oneLine(const QString &text, StyleRole style);
 
     QString text() const { return text_; }
     void setText(const QString &text);

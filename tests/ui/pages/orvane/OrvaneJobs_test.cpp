@@ -1,5 +1,9 @@
+#include "core/L.h"
 #include "data/Picked.h"
+#include "net/BookItem.h"
+#include "net/Js.h"
 #include "session/AppSession.h"
+#include "DemoBalance.h"
 #include "support/FakeServerTest.h"
 #include "support/RunTask.h"
 #include "ui/pages/orvane/OrvaneJobs.h"
@@ -21,15 +25,7 @@ protected:
         signIn();
     }
 
-    // The balance the demo company holds for the customer account.
-    double serverBalance(qint64 aid)
-    {
-        for (const auto &entry : server.companyOf("demo")->value("Customers").toArray())
-            if (entry.toObject().value("Aid").toInteger() == aid)
-                return entry.toObject().value("Balance").toDouble();
-        ADD_FAILURE() << "no customer " << aid;
-        return 0;
-    }
+    double serverBalance(qint64 aid) { return test_support::demoBalance(server, aid); }
 
     // A receipt of the amount from the customer, queued while offline.
     void queueReceipt(qint64 aid, double amount)
@@ -74,4 +70,36 @@ TEST_F(OrvaneJobsTest, OfflineTheQueuedDocumentsMoveTheCachedBalances)
         << "online the server's own figure stands";
 }
 
+}
+
+TEST(OrvaneJobsLook, EveryCustomerKeepsOneColourDeviceCustomersToo)
+{
+    const struct {
+        qint64 aid;
+        int category;
+    } cases[] = {{8, 8}, {9, 6}, {-900001, 6}, {0, 8}, {15, 7}, {-2, 1}};
+    for (const auto &c : cases)
+        EXPECT_EQ(OrvaneJobs::custCat(c.aid), c.category) << c.aid;
+}
+
+TEST(OrvaneJobsLook, ARecentJobTextPicksItsLookAndAnyOtherReadsAsASale)
+{
+    const struct {
+        const char *job;
+        QelJob look;
+    } cases[] = {{"take", OrvaneJobs::takeLook},   {"visit", OrvaneJobs::visitLook}, {"ret", OrvaneJobs::returnLook},
+                 {"order", OrvaneJobs::orderLook}, {"sale", OrvaneJobs::saleLook},   {"transfer", OrvaneJobs::saleLook}};
+    for (const auto &c : cases) {
+        EXPECT_EQ(OrvaneJobs::lookOf(c.job).glyph, c.look.glyph) << c.job;
+        EXPECT_EQ(OrvaneJobs::lookOf(c.job).category, c.look.category) << c.job;
+    }
+}
+
+TEST_F(OrvaneJobsTest, TheSalesPageTitleNamesTheKindAndTheBook)
+{
+    runTask(L::setLang("en"));
+    const BookItem book(Js::parse(R"({"Prop":13,"Name":"Van"})"));
+    EXPECT_EQ(OrvaneJobs::saleTitle(23, book), "Sale return — Van");
+    EXPECT_EQ(OrvaneJobs::saleTitle(37, book), "Order — Van");
+    EXPECT_EQ(OrvaneJobs::saleTitle(22, book), "Sale invoice — Van");
 }

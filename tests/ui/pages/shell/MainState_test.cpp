@@ -5,6 +5,7 @@
 #include "support/RunTask.h"
 #include "support/TempDataDir.h"
 #include "ui/pages/shell/MainState.h"
+#include "ui/pages/shell/UserAvatar.h"
 
 #include <QLabel>
 #include <gtest/gtest.h>
@@ -165,4 +166,46 @@ TEST_F(MainStateTest, TheOrvaneMenuAddsWhatTheFullLayoutShowsElsewhere)
     EXPECT_EQ(values(false), (QStringList{"way", "theme", "repair"}));
     EXPECT_EQ(values(true), (QStringList{"way", "theme", "load", "settings", "netlog", "repair", "logout"}));
     EXPECT_EQ(MainState::menu(false).first().text, "Way of working");
+}
+
+TEST_F(MainStateTest, OrvaneSquaresFollowTheRightsAndTheBooksOfEachJob)
+{
+    const QStringList all{"oh.sale", "oh.take", "oh.visit", "oh.ret", "oh.order", "oh.more"};
+    const struct {
+        const char *name;
+        QString perms;
+        const char *menu;
+        QStringList keys;
+    } cases[] = {
+        {"every right and every book", QString(R"({"IsMain":true})"), everyBook, all},
+        {"no right to sell, take, return or order: visit and more",
+         QString(R"({"Opt3":0,"Opt5":%1})").arg((1 << 5) | (1 << 6) | (1 << 7) | (1 << 9)), everyBook,
+         {"oh.visit", "oh.more"}},
+        {"the modules closed as a whole", R"({"Opt3":2,"Opt5":0})", everyBook, {"oh.visit", "oh.more"}},
+        {"every right but no book", R"({"Opt3":0,"Opt5":0})", "{}", {"oh.visit", "oh.more"}},
+        {"sale and return books only", R"({"Opt3":0,"Opt5":0})",
+         R"({"Sale":[{"Prop":1,"Name":"Main"}],"SaleRet":[{"Prop":1,"Name":"Main"}]})",
+         {"oh.sale", "oh.visit", "oh.ret", "oh.more"}},
+        {"receipts hidden, orders open", QString(R"({"Opt3":0,"Opt5":%1})").arg(1 << 7), everyBook,
+         {"oh.sale", "oh.visit", "oh.ret", "oh.order", "oh.more"}},
+    };
+    for (const auto &c : cases) {
+        signIn(c.perms, QString::fromUtf8(c.menu));
+        QStringList keys;
+        for (const HomeSquare &square : MainState::orvaneSquares())
+            keys << square.key;
+        EXPECT_EQ(keys, c.keys) << c.name;
+    }
+}
+
+TEST_F(MainStateTest, TheGreetingTurnsAtNoonAndTheAvatarFallsBackToAQuestionMark)
+{
+    EXPECT_EQ(MainState::greeting(QTime(11, 59), "  Sam "), L::f("oh.morning", {"Sam"}));
+    EXPECT_EQ(MainState::greeting(QTime(12, 0), "Sam"), L::f("oh.evening", {"Sam"}));
+    EXPECT_EQ(MainState::greeting(QTime(23, 59), "Sam"), L::f("oh.evening", {"Sam"}));
+    EXPECT_EQ(MainState::greeting(QTime(0, 0), " "), L::f("oh.morning", {""}));
+    EXPECT_EQ(UserAvatar::initialOf("  sam"), "s");
+    EXPECT_EQ(UserAvatar::initialOf("   "), QString::fromUtf8("؟"));
+    EXPECT_EQ(UserAvatar::initialOf(QString::fromUtf8("\U0001D400bc")), QString::fromUtf8("\U0001D400"))
+        << "a letter of two code units stays whole";
 }

@@ -5,6 +5,7 @@
 #include "session/AppSession.h"
 #include "ui/GlassButton.h"
 #include "ui/pages/shell/HomeMenu.h"
+#include "ui/pages/shell/UserAvatar.h"
 #include "ui_kit/C.h"
 #include "ui_kit/F.h"
 #include "ui_kit/T.h"
@@ -12,39 +13,6 @@
 #include <QPainter>
 
 namespace {
-
-// The first character of the user's name on a glass circle; "؟" without a name.
-class Avatar : public QWidget {
-public:
-    Avatar() { setFixedSize(28, 28); }
-
-    QSize sizeHint() const override { return {28, 28}; }
-
-    void setName(const QString &name)
-    {
-        const QString trimmed = name.trimmed();
-        initial_ = trimmed.isEmpty() ? QStringLiteral("\u061F") : trimmed.left(trimmed.at(0).isHighSurrogate() ? 2 : 1);
-        setAccessibleName(initial_);
-        update();
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(F::glassLine(), 1));
-        p.setBrush(C::onDeepFill());
-        p.drawEllipse(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
-        const TextStyle style = T::bold(12.5, C::onDeep());
-        p.setFont(style.font);
-        p.setPen(style.color);
-        p.drawText(rect(), Qt::AlignCenter, initial_);
-    }
-
-private:
-    QString initial_;
-};
 
 // The product logo: the picture on a white rounded square.
 class Logo : public QWidget {
@@ -82,7 +50,7 @@ PageHeader::Args argsOf(HomeMenu *menu, QWidget *avatar, KitButton *logout)
 }
 
 HomeHeader::HomeHeader(HomeMenu *menu, QWidget *parent)
-    : HomeHeader(menu, new Avatar,
+    : HomeHeader(menu, new UserAvatar({}),
                  new GlassButton(L::t(QStringLiteral("main.logout")), QStringLiteral("main.logout"),
                                  GlassButton::Look{.height = 27, .fontSize = 11}),
                  parent)
@@ -102,5 +70,5 @@ void HomeHeader::refresh()
     const UserInfo user = AppSession::user();
     setTitle(user.storeName());
     setSubtitle(user.name());
-    static_cast<Avatar *>(avatar_)->setName(user.name());
+    static_cast<UserAvatar *>(avatar_)->setName(user.name());
 }

@@ -19,6 +19,7 @@
 #include "ui/pages/shell/Heartbeat.h"
 #include "ui/pages/shell/HomeHeader.h"
 #include "ui/pages/shell/HomeTileCard.h"
+#include "ui/pages/shell/MainOrvaneHome.h"
 #include "ui/pages/shell/SyncBar.h"
 #include "ui/pages/shell/TileGrid.h"
 #include "ui/widgets.h"
@@ -30,6 +31,7 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QScrollArea>
+#include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -103,6 +105,19 @@ void MainPage::build()
     connect(header_, &HomeHeader::logoutClicked, this, [this] { Crash::run(_logout(this), QStringLiteral("Logout")); });
     setHeader(header_);
 
+    layouts_ = new QStackedWidget;
+    full_ = buildFull();
+    layouts_->addWidget(full_);
+    orvane_ = new MainOrvaneHome(new HomeMenu([this] { return menuEntries(); }),
+                             [this] { return MainState::tiles(state_.serviceTile); });
+    connect(orvane_, &MainOrvaneHome::syncNow, this, &MainPage::startSync);
+    connect(orvane_, &MainOrvaneHome::openTile, this, &MainPage::open);
+    layouts_->addWidget(orvane_);
+    setBody(layouts_);
+}
+
+QWidget *MainPage::buildFull()
+{
     auto *body = new QWidget;
     auto *column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
@@ -112,7 +127,7 @@ void MainPage::build()
     connect(syncBar_, &SyncBar::tapped, this, [this] { open(HomeScreens::current().pendingOps); });
     column->addWidget(syncBar_);
     column->addWidget(buildScroll(), 1);
-    setBody(body);
+    return body;
 }
 
 QWidget *MainPage::buildScroll()
@@ -161,6 +176,13 @@ void MainPage::refresh()
         body()->setVisible(shown);
     if (!shown || !header_)
         return;
+    if (OrvaneMode::on()) {
+        header_->hide();
+        layouts_->setCurrentWidget(orvane_);
+        orvane_->refresh();
+        return;
+    }
+    layouts_->setCurrentWidget(full_);
     header_->refresh();
     syncBar_->showLook(MainState::syncBar());
     syncBar_->setTappable(bool(HomeScreens::current().pendingOps));

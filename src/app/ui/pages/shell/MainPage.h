@@ -13,6 +13,8 @@ class Caption;
 class DataCard;
 class Heartbeat;
 class HomeHeader;
+class MainOrvaneHome;
+class QStackedWidget;
 class QScrollArea;
 class QVBoxLayout;
 class SyncBar;
@@ -20,7 +22,7 @@ class TileGrid;
 
 // The home page every sign-in leads to ("main"): the header with the menu and
 // logout, the sync bar, the data card and the tiles of the screens the user
-// may open. It owns the heartbeat, follows the synchronisation state and
+// may open; in the Orvane mode the customer-centred layout instead. It owns the heartbeat, follows the synchronisation state and
 // offers the manual synchronisation. Opened without a session it returns to
 // the login page.
 class MainPage : public RorodPage {
@@ -34,6 +36,7 @@ public:
     SyncBar *syncBar() const { return syncBar_; }
     DataCard *dataCard() const { return dataCard_; }
     QScrollArea *scrollArea() const { return scroll_; }
+    MainOrvaneHome *orvaneHome() const { return orvane_; }
 
     // Redraws from the session and the synchronisation state.
     void refresh();
@@ -44,6 +47,7 @@ protected:
 
 private:
     void build();
+    QWidget *buildFull();
     QWidget *buildScroll();
     QList<HomeMenu::Entry> menuEntries();
     void refreshTiles();
@@ -67,6 +71,9 @@ private:
     MainState state_;
     Heartbeat *heartbeat_;
     HomeHeader *header_ = nullptr;
+    QStackedWidget *layouts_ = nullptr;
+    QWidget *full_ = nullptr;
+    MainOrvaneHome *orvane_ = nullptr;
     SyncBar *syncBar_ = nullptr;
     DataCard *dataCard_ = nullptr;
     QScrollArea *scroll_ = nullptr;

@@ -110,6 +110,47 @@ QList<HomeMenuEntry> MainState::menu(bool orvane)
     return entries;
 }
 
+QList<HomeSquare> MainState::orvaneSquares()
+{
+    using Action = HomeSquare::Action;
+    const MenuInfo menu = AppSession::menu();
+    const struct {
+        bool shown;
+        const char *title, *key;
+        char32_t icon;
+        int category;
+        Action action;
+    } all[] = {
+        {AppSession::canSale() && !menu.sale().isEmpty(), "vis.tSale", "oh.sale", Sym::pointOfSale, 8, Action::sale},
+        {AppSession::canTake() && !menu.take().isEmpty(), "vis.tTake", "oh.take", Sym::payments, 7, Action::take},
+        {true, "vis.tVisit", "oh.visit", Sym::storefront, 6, Action::visit},
+        {AppSession::canSaleRet() && !menu.saleRet().isEmpty(), "oh.ret", "oh.ret", Sym::saleReturn, 5, Action::saleReturn},
+        {AppSession::canOrder() && !menu.orders().isEmpty(), "vis.tOrder", "oh.order", Sym::basket, 4, Action::order},
+        {true, "oh.more", "oh.more", Sym::apps, 9, Action::more},
+    };
+    QList<HomeSquare> squares;
+    for (const auto &square : all)
+        if (square.shown)
+            squares.append({square.icon, square.category, t(square.title), QString::fromLatin1(square.key),
+                            square.action});
+    return squares;
+}
+
+QString MainState::greeting(const QTime &time, const QString &name)
+{
+    const QString key = time.hour() < 12 ? QStringLiteral("oh.morning") : QStringLiteral("oh.evening");
+    return L::f(key, {name.trimmed()});
+}
+
+std::optional<QString> MainState::refreshStatus()
+{
+    if (!SyncService::refreshing())
+        return std::nullopt;
+    const int total = SyncService::stepsTotal();
+    return L::f(QStringLiteral("main.warmPct"),
+                {SyncService::warmPercent(), std::min(SyncService::stepsDone(), total), total});
+}
+
 SyncBarLook MainState::syncBar()
 {
     const bool offline = AppSession::offline();
@@ -138,12 +179,8 @@ SyncBarLook MainState::syncBar()
 
 WarmLine MainState::warmLine()
 {
-    if (SyncService::refreshing()) {
-        const int total = SyncService::stepsTotal();
-        return {L::f(QStringLiteral("main.warmPct"),
-                     {SyncService::warmPercent(), std::min(SyncService::stepsDone(), total), total}),
-                &C::ink};
-    }
+    if (const std::optional<QString> status = refreshStatus())
+        return {*status, &C::ink};
     if (!SyncService::warmError().isEmpty())
         return {L::f(QStringLiteral("main.warmError"), {SyncService::warmError()}), &C::danger};
     if (SyncService::lastCacheRefreshUtc().toMSecsSinceEpoch() != 0 && !SyncService::warmComplete())

@@ -6,6 +6,8 @@
 
 #include <QList>
 #include <QString>
+#include <QTime>
+#include <optional>
 
 // One tile of the home grid: its symbol and category, its texts, its
 // identifier, and the screen it opens (empty while that screen does not exist).
@@ -31,6 +33,16 @@ struct SyncBarLook {
 struct WarmLine {
     QString text;
     ColorRole color;
+};
+
+// One square of the Orvane layout and what tapping it does.
+struct HomeSquare {
+    enum class Action { sale, take, visit, saleReturn, order, more };
+    char32_t icon = 0;
+    int category = 0;
+    QString title;
+    QString key;
+    Action action = Action::more;
 };
 
 // The home page's own state and the rules behind what it shows, without
@@ -59,6 +71,13 @@ struct MainState {
     // The menu's entries; the Orvane layout adds those the full layout shows elsewhere.
     static QList<HomeMenuEntry> menu(bool orvane);
     static SyncBarLook syncBar();
+
+    // The Orvane layout: the squares the user's rights and books allow, in order.
+    static QList<HomeSquare> orvaneSquares();
+    // "Good morning" before noon, "Good evening" from 12:00, with the trimmed name.
+    static QString greeting(const QTime &time, const QString &name);
+    // The progress of a running cache refresh, for the today card; none otherwise.
+    static std::optional<QString> refreshStatus();
     static WarmLine warmLine();
     // The logout question, naming the pending operations that stay queued.
     static QString logoutQuestion();

@@ -63,8 +63,8 @@ QString idOf(const char *lead, int i, int j) { return idOf(lead, i) + u'.' + QSt
 
 }
 
-TakePayPage::TakePayPage(qint64 tp, std::optional<Picked> preset, QWidget *parent)
-    : RorodPage(parent), state_(std::make_shared<TakePayPageState>(tp, QDateTime::currentDateTime(), preset))
+TakePayPage::TakePayPage(qint64 tp, std::optional<Picked> preset, bool orvane, QWidget *parent)
+    : RorodPage(parent), orvane_(orvane), state_(std::make_shared<TakePayPageState>(tp, QDateTime::currentDateTime(), preset))
 {
     setObjectName(QStringLiteral("tp.page"));
     header_ = new PageHeader({.title = state_->_title(), .back = true, .badge = true});

@@ -17,7 +17,9 @@ class QVBoxLayout;
 class TakePayPage : public RorodPage {
     Q_OBJECT
 public:
-    explicit TakePayPage(qint64 tp, std::optional<Picked> preset = std::nullopt, QWidget *parent = nullptr);
+    // The Orvane flag chooses the one-line receipt layout.
+    explicit TakePayPage(qint64 tp, std::optional<Picked> preset = std::nullopt, bool orvane = false,
+                         QWidget *parent = nullptr);
 
     const TakePayPageState &state() const { return *state_; }
 
@@ -38,6 +40,7 @@ private:
     QCoro::Task<> _pickDelegate(quint64 key, int j);
     QCoro::Task<> _save();
 
+    const bool orvane_;
     std::shared_ptr<TakePayPageState> state_;
     PageHeader *header_ = nullptr;
     QVBoxLayout *column_ = nullptr;
