@@ -1,6 +1,7 @@
 #include "ui/pages/shell/HomeScreens.h"
 
 #include "ui/DataRepairDialog.h"
+#include "ui/pages/sales/CustomersPage.h"
 #include "ui/pages/service/SrvVisitsPage.h"
 #include "ui/pages/service/VisitsPage.h"
 #include "ui/pages/shell/DashboardPage.h"
@@ -18,6 +19,7 @@ namespace {
 HomeScreens built()
 {
     HomeScreens s;
+    s.customers = [] { return new CustomersPage; };
     s.stockCount = [] { return new StockCountPage; };
     s.dashboard = [] { return new DashboardPage; };
     s.serialDashboard = [] { return new SerialDashboardPage; };

@@ -7,9 +7,9 @@ class IcText;
 class PickBox;
 class QWidget;
 
-// The frame the stock and serial list screens share: the filter card above
+// The frame the list screens share: the filter card above
 // the grid, the notes a grid body shows, the foot's two texts.
-namespace stock_layout {
+namespace list_layout {
 
 // The filter card with the grid's margins around it, the grid below taking the rest.
 QWidget *body(FilterCard *filters, QWidget *grid);
