@@ -2,6 +2,7 @@
 
 #include "ui/DataRepairDialog.h"
 #include "ui/pages/sales/CustomersPage.h"
+#include "ui/pages/sales/ItemBalancePage.h"
 #include "ui/pages/service/SrvVisitsPage.h"
 #include "ui/pages/service/VisitsPage.h"
 #include "ui/pages/shell/DashboardPage.h"
@@ -20,6 +21,7 @@ HomeScreens built()
 {
     HomeScreens s;
     s.customers = [] { return new CustomersPage; };
+    s.itemBalance = [] { return new ItemBalancePage; };
     s.stockCount = [] { return new StockCountPage; };
     s.dashboard = [] { return new DashboardPage; };
     s.serialDashboard = [] { return new SerialDashboardPage; };
