@@ -2,6 +2,7 @@
 
 #include "ui/DataRepairDialog.h"
 #include "ui/pages/sales/CustomersPage.h"
+#include "ui/pages/sales/DailyMovesPage.h"
 #include "ui/pages/sales/ItemBalancePage.h"
 #include "ui/pages/service/SrvVisitsPage.h"
 #include "ui/pages/service/VisitsPage.h"
@@ -21,6 +22,7 @@ HomeScreens built()
 {
     HomeScreens s;
     s.customers = [] { return new CustomersPage; };
+    s.dailyMoves = [] { return new DailyMovesPage; };
     s.itemBalance = [] { return new ItemBalancePage; };
     s.stockCount = [] { return new StockCountPage; };
     s.dashboard = [] { return new DashboardPage; };
