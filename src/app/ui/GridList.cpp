@@ -92,7 +92,8 @@ private:
             if (text.text.isEmpty())
                 continue;
             const Qt::Alignment align = (text.centred ? Qt::AlignHCenter : Qt::AlignLeading) | Qt::AlignTop;
-            texts << TextPainter{text.text, text.style, {}, text.maxLines, true, align, text.direction.value_or(direction)};
+            texts << TextPainter{text.text, text.style, text.icon,
+                                 text.maxLines, true, align, text.direction.value_or(direction)};
             heights << texts.last().heightFor(box.width());
             total += heights.last();
         }

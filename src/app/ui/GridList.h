@@ -15,6 +15,8 @@ struct GridText {
     bool centred = false;
     // None: the layout's direction.
     std::optional<Qt::LayoutDirection> direction{};
+    // A symbol of the icon font before the first line.
+    std::optional<char32_t> icon{};
 };
 
 // One cell of a painted grid row: its texts stacked and centred vertically,

@@ -18,6 +18,7 @@
 #include "ui/StarRow.h"
 #include "ui/grid_ui.h"
 #include "ui/widgets.h"
+#include "ui/pages/sales/LedgerPage.h"
 #include "ui_kit/C.h"
 #include "ui_kit/HeadInk.h"
 #include "ui_kit/Sym.h"
@@ -187,8 +188,14 @@ void CustomersPage::tapped(int index, int cell)
 
 QCoro::Task<> CustomersPage::openRow(PartyRow row)
 {
-    if (CustomersState::notPushed(row))
+    if (CustomersState::notPushed(row)) {
         co_await widgets::showMessage(this, L::t("warn"), L::t("cust.notPushed"));
+        co_return;
+    }
+    if (row.aid() <= 0 || !AppSession::canLedger())
+        co_return;
+    const LedgerState::Args statement{.aid = row.aid(), .accName = CustomersState::nameOf(row), .mobile = row.mobile()};
+    co_await widgets::push(this, new LedgerPage(statement));
 }
 
 // A load and an addition may overlap; whichever sets the rows last wins.

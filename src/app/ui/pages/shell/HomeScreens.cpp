@@ -4,6 +4,7 @@
 #include "ui/pages/sales/CustomersPage.h"
 #include "ui/pages/sales/DailyMovesPage.h"
 #include "ui/pages/sales/ItemBalancePage.h"
+#include "ui/pages/sales/LedgerPage.h"
 #include "ui/pages/service/SrvVisitsPage.h"
 #include "ui/pages/service/VisitsPage.h"
 #include "ui/pages/shell/DashboardPage.h"
@@ -21,6 +22,7 @@ namespace {
 HomeScreens built()
 {
     HomeScreens s;
+    s.ledger = [] { return new LedgerPage; };
     s.customers = [] { return new CustomersPage; };
     s.dailyMoves = [] { return new DailyMovesPage; };
     s.itemBalance = [] { return new ItemBalancePage; };
