@@ -75,7 +75,7 @@ TEST_F(ItemBalanceStateTest, ZeroAndNegativeBalancesAreHiddenOnlyUnderThePermiss
         ItemBalanceState s;
         runTask(s._loadFilters());
         s.storeIndex = 1;
-        ASSERT_TRUE(runTask(s._load(QString(), false)));
+        runTask(s._load(QString(), false));
         ASSERT_FALSE(s.items.isEmpty());
         const QList<double> shown = balances(s);
         const bool anyNotPositive = std::any_of(shown.begin(), shown.end(), [](double b) { return b <= 0; });
@@ -92,18 +92,18 @@ TEST_F(ItemBalanceStateTest, ALocalSearchWithoutAMatchOffersTheServerAndTheServe
 {
     ItemBalanceState s;
     runTask(s._loadFilters());
-    ASSERT_TRUE(runTask(s._load(QString(), false)));
+    runTask(s._load(QString(), false));
     const int before = server.countOf("Documents/PosCatalog");
-    ASSERT_TRUE(runTask(s._load("no-such-item-xyz", false)));
+    runTask(s._load("no-such-item-xyz", false));
     EXPECT_TRUE(s.items.isEmpty());
     EXPECT_TRUE(s.offerServer);
-    ASSERT_TRUE(runTask(s._load("no-such-item-xyz", true)));
+    runTask(s._load("no-such-item-xyz", true));
     EXPECT_FALSE(s.offerServer);
     EXPECT_GT(server.countOf("Documents/PosCatalog"), before) << "the server was asked";
     EXPECT_EQ(s.emptyText, L::t("mb.none"));
 
     AppSession::setOffline(true);
-    ASSERT_TRUE(runTask(s._load("no-such-item-xyz", false)));
+    runTask(s._load("no-such-item-xyz", false));
     EXPECT_FALSE(s.offerServer) << "offline there is no server to offer";
 }
 
@@ -115,7 +115,7 @@ TEST_F(ItemBalanceStateTest, OfflineWithNothingCachedTheListSaysWhatIsMissingAnd
     EXPECT_EQ(s.storeNames, QStringList{L::t("mb.allStores")});
     EXPECT_EQ(s.storeIndex, 0);
     EXPECT_EQ(s.categoryOptions(), QStringList{L::t("mb.allCats")});
-    ASSERT_TRUE(runTask(s._load(QString(), false)));
+    runTask(s._load(QString(), false));
     EXPECT_TRUE(s.items.isEmpty());
     EXPECT_EQ(s.emptyText, OfflineDataMissing(L::t("svc.items")).text());
 }

@@ -3,9 +3,8 @@
 #include "core/Crash.h"
 #include "core/Fmt.h"
 #include "core/L.h"
-#include "net/AddCustomerResponse.h"
-#include "net/SessionLost.h"
 #include "session/AppSession.h"
+#include "ui/Attempt.h"
 #include "ui/BoxRorod.h"
 #include "ui/CountChip.h"
 #include "ui/Desk.h"
@@ -205,27 +204,19 @@ QCoro::Task<> CustomersPage::_load()
     const std::shared_ptr<CustomersState> s = state_;
     s->busy = true;
     refresh();
-    std::exception_ptr failure;
-    bool lost = false;
-    try {
-        co_await s->_load();
-    } catch (const SessionLost &) {
-        lost = true;
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    const Attempt done = co_await Attempt::of(s->_load());
     if (!alive)
         co_return;
     s->busy = false;
-    if (lost) {
+    if (done.lost) {
         grid_ui::goLogin(this);
         co_return;
     }
-    if (!failure)
+    if (!done.failure)
         s->_filter(search_->text());
     showRows();
-    if (failure)
-        co_await error_text::showError(this, failure, L::t("error"));
+    if (done.failure)
+        co_await error_text::showError(this, done.failure, L::t("error"));
 }
 
 QCoro::Task<> CustomersPage::_newCustomer()
@@ -246,34 +237,23 @@ QCoro::Task<> CustomersPage::_newCustomer()
     const std::shared_ptr<CustomersState> s = state_;
     s->busy = s->adding = true;
     refresh();
-    std::exception_ptr failure;
-    bool lost = false;
-    std::optional<AddCustomerResponse> answer;
-    try {
-        const AddCustomerResponse got = co_await Data::addCustomer(name, values[1], values[2], values[4], values[3]);
-        answer = got;
-        if (got.ok())
-            co_await s->_reloadRows();
-    } catch (const SessionLost &) {
-        lost = true;
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    const Attempt done = co_await Attempt::of(s->_add(name, values[1], values[2], values[4], values[3]));
     if (!alive)
         co_return;
     s->busy = s->adding = false;
-    if (lost) {
+    if (done.lost) {
         grid_ui::goLogin(this);
         co_return;
     }
-    if (answer && answer->ok())
-        s->_filter(search_->text());
-    showRows();
-    if (failure) {
-        co_await error_text::showError(this, failure, L::t("error"));
+    if (done.failure) {
+        showRows();
+        co_await error_text::showError(this, done.failure, L::t("error"));
         co_return;
     }
-    const bool saved = answer->ok();
-    const QString said = addedText(*answer, name);
+    const bool saved = s->added->ok();
+    if (saved)
+        s->_filter(search_->text());
+    showRows();
+    const QString said = addedText(*s->added, name);
     co_await widgets::showMessage(this, L::t(saved ? "done" : "error"), said);
 }

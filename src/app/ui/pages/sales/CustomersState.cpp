@@ -45,8 +45,13 @@ QCoro::Task<> CustomersState::_load()
     }
 }
 
-QCoro::Task<> CustomersState::_reloadRows()
+QCoro::Task<> CustomersState::_add(QString name, QString mobile, QString taxNum, QString address, QString city)
 {
+    added.reset();
+    const AddCustomerResponse answer = co_await Data::addCustomer(name, mobile, taxNum, address, city);
+    added = answer;
+    if (!answer.ok())
+        co_return;
     const QList<PartyRow> read = co_await Data::customers();
     allRows = read;
 }

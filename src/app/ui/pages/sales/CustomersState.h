@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/Data.h"
+#include "net/AddCustomerResponse.h"
 #include "net/PartyRow.h"
 
 #include <QCoro/QCoroTask>
@@ -20,8 +21,10 @@ struct CustomersState {
 
     // The directory and, offline, the queue's effects; raises what the read raises.
     QCoro::Task<> _load();
-    // After an addition: the directory again, the effects as they were.
-    QCoro::Task<> _reloadRows();
+    // Adds the customer (queued offline) and, when it was taken, reads the
+    // directory again with the effects as they were; the answer stays in `added`.
+    QCoro::Task<> _add(QString name, QString mobile, QString taxNum, QString address, QString city);
+    std::optional<AddCustomerResponse> added;
     // Keeps the rows in which every word of the text stands in a name, number, phone or tax number.
     void _filter(const QString &text);
 

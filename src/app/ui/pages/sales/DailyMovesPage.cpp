@@ -3,7 +3,7 @@
 #include "core/Crash.h"
 #include "core/Fmt.h"
 #include "core/L.h"
-#include "net/SessionLost.h"
+#include "ui/Attempt.h"
 #include "ui/BlueButton.h"
 #include "ui/CountChip.h"
 #include "ui/DateBox.h"
@@ -133,25 +133,17 @@ QCoro::Task<> DailyMovesPage::_load()
         co_return;
     s->busy = true;
     refresh();
-    std::exception_ptr failure;
-    bool lost = false;
-    try {
-        co_await s->_load();
-    } catch (const SessionLost &) {
-        lost = true;
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    const Attempt done = co_await Attempt::of(s->_load());
     if (!alive)
         co_return;
     s->busy = false;
-    if (lost) {
+    if (done.lost) {
         grid_ui::goLogin(this);
         co_return;
     }
     lines_ = s->_items();
     list_->reload();
     refresh();
-    if (failure)
-        co_await error_text::showError(this, failure, L::t("error"));
+    if (done.failure)
+        co_await error_text::showError(this, done.failure, L::t("error"));
 }

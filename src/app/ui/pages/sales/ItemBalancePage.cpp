@@ -3,7 +3,7 @@
 #include "core/Crash.h"
 #include "core/Fmt.h"
 #include "core/L.h"
-#include "net/SessionLost.h"
+#include "ui/Attempt.h"
 #include "ui/BlueButton.h"
 #include "ui/BoxRorod.h"
 #include "ui/CountChip.h"
@@ -153,15 +153,10 @@ QCoro::Task<> ItemBalancePage::_open()
 {
     QPointer<ItemBalancePage> alive(this);
     const std::shared_ptr<ItemBalanceState> s = state_;
-    bool lost = false;
-    try {
-        co_await s->_loadFilters();
-    } catch (const SessionLost &) {
-        lost = true;
-    }
+    const Attempt done = co_await Attempt::of(s->_loadFilters());
     if (!alive)
         co_return;
-    if (lost) {
+    if (done.lost) {
         grid_ui::goLogin(this);
         co_return;
     }
@@ -176,27 +171,19 @@ QCoro::Task<> ItemBalancePage::_load(bool serverSearch)
     s->busy = true;
     refresh();
     const qint64 mine = s->generation + 1;
-    std::exception_ptr failure;
-    bool lost = false;
-    bool applied = false;
-    try {
-        applied = co_await s->_load(search_->text(), serverSearch);
-    } catch (const SessionLost &) {
-        lost = true;
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    const Attempt done = co_await Attempt::of(s->_load(search_->text(), serverSearch));
     if (!alive)
         co_return;
-    if (lost) {
+    if (done.lost) {
         grid_ui::goLogin(this);
         co_return;
     }
-    if (!applied && mine != s->generation)
+    // A newer load decides the list and the busy mark.
+    if (mine != s->generation)
         co_return;
     s->busy = false;
     list_->reload();
     refresh();
-    if (failure)
-        co_await error_text::showError(this, failure, L::t("error"));
+    if (done.failure)
+        co_await error_text::showError(this, done.failure, L::t("error"));
 }

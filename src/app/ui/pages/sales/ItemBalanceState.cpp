@@ -88,7 +88,7 @@ QCoro::Task<> ItemBalanceState::_readLists()
     storeIndex = std::max<qsizetype>(0, storeIds.indexOf(preselected));
 }
 
-QCoro::Task<bool> ItemBalanceState::_load(QString text, bool serverSearch)
+QCoro::Task<> ItemBalanceState::_load(QString text, bool serverSearch)
 {
     const qint64 mine = ++generation;
     offerServer = false;
@@ -103,18 +103,17 @@ QCoro::Task<bool> ItemBalanceState::_load(QString text, bool serverSearch)
         missing = ErrorText::of(std::current_exception());
     }
     if (mine != generation)
-        co_return false;
+        co_return;
     if (missing) {
         items.clear();
         emptyText = missing;
-        co_return true;
+        co_return;
     }
     if (AppSession::hideNoBalance())
         found.removeIf([](const PosItem &item) { return item.getMatBalance() <= 0; });
     items = found;
     emptyText = L::t("mb.none");
     offerServer = items.isEmpty() && !term.isEmpty() && !serverSearch && !AppSession::offline();
-    co_return true;
 }
 
 qint64 ItemBalanceState::selectedCategory() const

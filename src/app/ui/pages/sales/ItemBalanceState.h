@@ -33,8 +33,9 @@ struct ItemBalanceState {
     // any other failure ends the step and leaves the lists it reached.
     QCoro::Task<> _loadFilters();
     // Raises what the catalogue raises, except a catalogue never cached offline,
-    // which empties the list and says so. False when a newer load has started meanwhile.
-    QCoro::Task<bool> _load(QString text, bool serverSearch);
+    // which empties the list and says so. Leaves everything as it was when a
+    // newer load has started meanwhile.
+    QCoro::Task<> _load(QString text, bool serverSearch);
 
     qint64 selectedCategory() const;
     qint64 selectedStore() const;

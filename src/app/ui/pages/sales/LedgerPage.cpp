@@ -5,9 +5,9 @@
 #include "core/L.h"
 #include "net/NetFault.h"
 #include "net/PermInfo.h"
-#include "net/SessionLost.h"
 #include "net/UserInfo.h"
 #include "session/AppSession.h"
+#include "ui/Attempt.h"
 #include "ui/BlueButton.h"
 #include "ui/DateBox.h"
 #include "ui/ErrorText.h"
@@ -76,6 +76,18 @@ PrintPreviewArgs statementPrint(const LedgerState &s, qint64 reportId)
 PrintPreviewArgs invoicePrint(const LedgerRow &row)
 {
     return {.tp = row.getTP(), .docId = row.getIID(), .propId = row.getPropId(), .title = LedgerState::documentOf(row)};
+}
+
+// A print the server could not be reached for says that printing needs it.
+QString printFailureText(std::exception_ptr failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const NetFault &) {
+        return L::t("prn.offline");
+    } catch (...) {
+        return ErrorText::of(failure);
+    }
 }
 
 widgets::PromptArgs numberPrompt(const QString &mobile)
@@ -261,25 +273,17 @@ QCoro::Task<> LedgerPage::_run()
     s->rows.reset();
     s->payload.reset();
     showRows();
-    std::exception_ptr failure;
-    bool lost = false;
-    try {
-        co_await s->_run();
-    } catch (const SessionLost &) {
-        lost = true;
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    const Attempt done = co_await Attempt::of(s->_run());
     if (!alive)
         co_return;
     s->busy = false;
-    if (lost) {
+    if (done.lost) {
         grid_ui::goLogin(this);
         co_return;
     }
     showRows();
-    if (failure)
-        co_await error_text::showError(this, failure, L::t("error"));
+    if (done.failure)
+        co_await error_text::showError(this, done.failure, L::t("error"));
 }
 
 QCoro::Task<> LedgerPage::_print()
@@ -296,36 +300,18 @@ QCoro::Task<> LedgerPage::_print()
     }
     s->busy = true;
     refresh();
-    std::exception_ptr failure;
-    try {
-        co_await s->_fetchReports();
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    const Attempt done = co_await Attempt::of(s->_fetchReports());
     if (!alive)
         co_return;
     s->busy = false;
     refresh();
-    bool lost = false;
-    bool offline = false;
-    QString said;
-    if (failure) {
-        try {
-            std::rethrow_exception(failure);
-        } catch (const SessionLost &) {
-            lost = true;
-        } catch (const NetFault &) {
-            offline = true;
-        } catch (...) {
-            said = ErrorText::of(failure);
-        }
-    }
-    if (lost) {
+    if (done.lost) {
         grid_ui::goLogin(this);
         co_return;
     }
-    if (failure) {
-        co_await widgets::showMessage(this, L::t("error"), offline ? L::t("prn.offline") : said);
+    if (done.failure) {
+        const QString said = printFailureText(done.failure);
+        co_await widgets::showMessage(this, L::t("error"), said);
         co_return;
     }
     if (!s->reports) {
@@ -376,26 +362,17 @@ QCoro::Task<> LedgerPage::_waSend()
         co_await widgets::promptText(this, L::t("wa.title"), L::t("wa.number"), QStringLiteral("led.wato"), args);
     if (!alive || !number || number->trimmed().isEmpty())
         co_return;
-    std::exception_ptr failure;
-    bool lost = false;
-    std::optional<QString> said;
-    try {
-        said = co_await s->_sendSummary(*number, *text);
-    } catch (const SessionLost &) {
-        lost = true;
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    const Attempt done = co_await Attempt::of(s->_sendSummary(*number, *text));
     if (!alive)
         co_return;
-    if (lost) {
+    if (done.lost) {
         grid_ui::goLogin(this);
         co_return;
     }
-    if (failure) {
-        co_await error_text::showError(this, failure, L::t("wa.title"));
+    if (done.failure) {
+        co_await error_text::showError(this, done.failure, L::t("wa.title"));
         co_return;
     }
-    const QString shown = said && !said->isEmpty() ? *said : L::t("error");
+    const QString shown = s->sentReply && !s->sentReply->isEmpty() ? *s->sentReply : L::t("error");
     co_await widgets::showMessage(this, L::t("wa.title"), shown);
 }

@@ -59,11 +59,12 @@ QCoro::Task<> LedgerState::_fetchReports()
         reports.reset();
 }
 
-QCoro::Task<std::optional<QString>> LedgerState::_sendSummary(QString number, QString text)
+QCoro::Task<> LedgerState::_sendSummary(QString number, QString text)
 {
+    sentReply.reset();
     const std::optional<WaSendResponse> answer = co_await Api::waSendText(number.trimmed(), text);
-    const std::optional<QString> said = answer ? answer->message() : std::nullopt;
-    co_return said;
+    if (answer)
+        sentReply = answer->message();
 }
 
 QStringList LedgerState::reportOptions() const

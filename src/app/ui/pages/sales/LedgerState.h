@@ -52,8 +52,9 @@ struct LedgerState {
     QCoro::Task<> _run();
     // The statement designs, asked once and kept; none kept when the server has none.
     QCoro::Task<> _fetchReports();
-    // Sends the summary through the server's messenger link; the server's word, if any.
-    QCoro::Task<std::optional<QString>> _sendSummary(QString number, QString text);
+    // Sends the summary through the server's messenger link; the server's word, if any, in `sentReply`.
+    QCoro::Task<> _sendSummary(QString number, QString text);
+    std::optional<QString> sentReply;
     // One line per design, the marked ones with a star.
     QStringList reportOptions() const;
 
