@@ -43,7 +43,7 @@ public:
         // The row's stable identifier ("sn.row.6001"), for tests and for taps.
         std::function<QString(int)> key;
         // The row's ground; unset: the alternation above.
-        std::function<QColor(int)> ground{};
+        std::function<auto(int)->QColor> ground{};
     };
 
     static constexpr int padding = 12;

@@ -109,8 +109,8 @@ TEST_F(LedgerStateTest, MovementStripesSkipSummaryLinesAndOnlyInvoicesThatMayBeP
     const QList<LedgerRow> rows{rowOf(R"({"GetID":-1})"), rowOf(R"({"GetID":1})"), rowOf(R"({"GetID":2})"),
                                 rowOf(R"({"GetID":-3})"), rowOf(R"({"GetID":3})"), rowOf(R"({"GetID":-2})")};
     EXPECT_EQ(LedgerState::stripes(rows), (QList<bool>{false, false, true, false, false, false}));
-    EXPECT_EQ(LedgerState::summaryGround(-2), QColor::fromRgba(0xFFFFD700));
-    EXPECT_FALSE(LedgerState::summaryGround(-7));
+    EXPECT_EQ(C::statementGround(-2), QColor::fromRgba(0xFFFFD700));
+    EXPECT_FALSE(C::statementGround(-7));
 
     struct Case {
         const char *json;

@@ -206,7 +206,7 @@ QColor LedgerPage::groundOf(int index) const
 {
     const LedgerRow &row = state_->rows->at(index);
     if (LedgerState::isSummary(row))
-        return LedgerState::summaryGround(row.getID()).value_or(C::coat());
+        return C::statementGround(row.getID()).value_or(C::coat());
     return stripes_.value(index) ? C::bg() : C::coat();
 }
 
@@ -215,7 +215,7 @@ QList<GridCell> LedgerPage::_cells(int index) const
     const LedgerRow &row = state_->rows->at(index);
     if (LedgerState::isSummary(row)) {
         const qreal size = row.getID() <= -3 && row.getID() >= -6 ? 13 : 12;
-        const QColor black = QColor::fromRgba(0xFF000000);
+        const QColor black = C::statementInk();
         return {GridCell{.texts = {{LedgerState::statementOf(row), T::bold(size, black), 2}}, .span = 4},
                 GridCell{.texts = {{row.getBalance().value_or(QString()).trimmed(), T::bold(size, black), 1, true,
                                     Qt::LeftToRight}}}};

@@ -9,8 +9,6 @@
 #include "net/WaSendResponse.h"
 #include "session/AppSession.h"
 
-#include <QHash>
-
 namespace {
 
 QString textOf(const std::optional<QString> &value) { return value.value_or(QString()); }
@@ -118,15 +116,4 @@ QList<bool> LedgerState::stripes(const QList<LedgerRow> &rows)
             ++movements;
     }
     return alternate;
-}
-
-std::optional<QColor> LedgerState::summaryGround(qint64 id)
-{
-    static const QHash<qint64, QRgb> grounds{{-1, 0xFF00FFFF},  {-2, 0xFFFFD700},  {-3, 0xFF90EE90},
-                                             {-4, 0xFFDEB887},  {-5, 0xFFF0E68C},  {-6, 0xFFFF8C00},
-                                             {-10, 0xFFFFFFE0}, {-12, 0xFFB0C4DE}, {-13, 0xFFFFA07A}};
-    const auto found = grounds.constFind(id);
-    if (found == grounds.constEnd())
-        return std::nullopt;
-    return QColor::fromRgba(*found);
 }

@@ -3,7 +3,6 @@
 #include "net/LedgerRow.h"
 #include "net/PrintReportsInfo.h"
 
-#include <QColor>
 #include <QCoro/QCoroTask>
 #include <QDate>
 #include <QList>
@@ -74,6 +73,4 @@ struct LedgerState {
     static QString documentOf(const LedgerRow &row);
     // Movement lines alternate from the coat; summary lines keep out of the count.
     static QList<bool> stripes(const QList<LedgerRow> &rows);
-    // The fixed ground of a summary line of the server, by its id; none: the coat.
-    static std::optional<QColor> summaryGround(qint64 id);
 };
