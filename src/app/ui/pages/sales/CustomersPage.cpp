@@ -1,7 +1,6 @@
 #include "ui/pages/sales/CustomersPage.h"
 
 #include "core/Crash.h"
-#include "core/Fmt.h"
 #include "core/L.h"
 #include "session/AppSession.h"
 #include "ui/Attempt.h"
