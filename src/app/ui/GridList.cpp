@@ -7,6 +7,7 @@
 #include "ui_kit/TextPainter.h"
 
 #include <QAbstractListModel>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QStyledItemDelegate>
 
@@ -52,15 +53,18 @@ public:
         const int row = index.row();
         p->save();
         p->setRenderHint(QPainter::Antialiasing);
-        p->fillRect(option.rect, row % 2 ? C::bg() : C::coat());
+        p->fillRect(option.rect, rows_.ground ? rows_.ground(row) : row % 2 ? C::bg() : C::coat());
         p->fillRect(QRect(option.rect.left(), option.rect.bottom(), option.rect.width(), 1), C::lineSoft());
         const QRect inner = option.rect.adjusted(padding, 0, -padding, -1);
         const QList<int> sizes = StarRow::split(widths_, inner.width());
         const QList<GridCell> cells = rows_.cells(row);
         const bool rtl = option.direction == Qt::RightToLeft;
         int offset = 0;
-        for (qsizetype i = 0; i < sizes.size() && i < cells.size(); ++i) {
-            const int width = sizes[i];
+        qsizetype column = 0;
+        for (qsizetype i = 0; column < sizes.size() && i < cells.size(); ++i) {
+            int width = 0;
+            for (int covered = 0; covered < std::max(cells[i].span, 1) && column < sizes.size(); ++covered, ++column)
+                width += (covered ? StarRow::gap : 0) + sizes[column];
             const int x = rtl ? inner.right() + 1 - offset - width : inner.left() + offset;
             paintCell(*p, QRect(x, inner.top(), width, inner.height()), cells[i], option.direction);
             offset += width + StarRow::gap;
@@ -88,7 +92,8 @@ private:
             if (text.text.isEmpty())
                 continue;
             const Qt::Alignment align = (text.centred ? Qt::AlignHCenter : Qt::AlignLeading) | Qt::AlignTop;
-            texts << TextPainter{text.text, text.style, {}, text.maxLines, true, align, text.direction.value_or(direction)};
+            texts << TextPainter{text.text, text.style, text.icon,
+                                 text.maxLines, true, align, text.direction.value_or(direction)};
             heights << texts.last().heightFor(box.width());
             total += heights.last();
         }
@@ -105,7 +110,7 @@ private:
 };
 
 GridList::GridList(const QString &id, const QList<double> &widths, qreal rowHeight, Rows rows, QWidget *parent)
-    : QListView(parent), rows_(std::move(rows)), model_(new Model(rows_, this))
+    : QListView(parent), rows_(std::move(rows)), widths_(widths), model_(new Model(rows_, this))
 {
     setObjectName(id);
     setModel(model_);
@@ -119,7 +124,10 @@ GridList::GridList(const QString &id, const QList<double> &widths, qreal rowHeig
     setFocusPolicy(Qt::NoFocus);
     viewport()->setAutoFillBackground(false);
     setAutoFillBackground(false);
-    connect(this, &QListView::clicked, this, [this](const QModelIndex &index) { emit rowTapped(index.row()); });
+    connect(this, &QListView::clicked, this, [this](const QModelIndex &index) {
+        emit rowTapped(index.row());
+        emit cellTapped(index.row(), cellAt(visualRect(index), released_));
+    });
     QelTheme::follow(this, [this] { viewport()->update(); });
 }
 
@@ -138,4 +146,37 @@ QRect GridList::rectOfKey(const QString &key) const
 {
     const int row = rowOfKey(key);
     return row < 0 ? QRect() : visualRect(model_->index(row));
+}
+
+QRect GridList::cellRectOfKey(const QString &key, int cell) const
+{
+    const QRect row = rectOfKey(key);
+    return row.isEmpty() ? QRect() : cellRect(row, cell);
+}
+
+QRect GridList::cellRect(const QRect &row, int cell) const
+{
+    const QRect inner = row.adjusted(padding, 0, -padding, -1);
+    const QList<int> sizes = StarRow::split(widths_, inner.width());
+    if (cell < 0 || cell >= sizes.size())
+        return {};
+    int offset = 0;
+    for (int i = 0; i < cell; ++i)
+        offset += sizes[i] + StarRow::gap;
+    const int x = layoutDirection() == Qt::RightToLeft ? inner.right() + 1 - offset - sizes[cell] : inner.left() + offset;
+    return {x, inner.top(), sizes[cell], inner.height()};
+}
+
+int GridList::cellAt(const QRect &row, const QPoint &at) const
+{
+    for (int cell = 0; cell < widths_.size(); ++cell)
+        if (cellRect(row, cell).contains(at))
+            return cell;
+    return -1;
+}
+
+void GridList::mouseReleaseEvent(QMouseEvent *event)
+{
+    released_ = event->position().toPoint();
+    QListView::mouseReleaseEvent(event);
 }

@@ -95,6 +95,33 @@ QColor C::offlineBar() { return rgba(0xFFC2372F); }
 QColor C::finishGreen() { return rgba(0xFF1B865B); }
 QColor C::white() { return rgba(0xFFFFFFFF); }
 QColor C::signInk() { return rgba(0xFF1F2937); }
+QColor C::statementInk() { return rgba(0xFF000000); }
+
+std::optional<QColor> C::statementGround(qint64 id)
+{
+    switch (id) {
+    case -1:
+        return rgba(0xFF00FFFF);
+    case -2:
+        return rgba(0xFFFFD700);
+    case -3:
+        return rgba(0xFF90EE90);
+    case -4:
+        return rgba(0xFFDEB887);
+    case -5:
+        return rgba(0xFFF0E68C);
+    case -6:
+        return rgba(0xFFFF8C00);
+    case -10:
+        return rgba(0xFFFFFFE0);
+    case -12:
+        return rgba(0xFFB0C4DE);
+    case -13:
+        return rgba(0xFFFFA07A);
+    default:
+        return std::nullopt;
+    }
+}
 QColor C::partFailed() { return rgba(0xFF8A5A00); }
 QColor C::shadowNear() { return rgba(0x0A10201C); }
 QColor C::shadowFar() { return rgba(0x2410201C); }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <optional>
 
 // The colour roles of the current palette, read at each call so that a control
 // drawn after a palette change shows the new colours. Screens and controls take
@@ -73,6 +74,10 @@ public:
     // selected card's fill and the ground of its picture.
     static QColor modeSelectedFill();
     static QColor modePictureFill();
+    // The server's summary lines of an account statement: black on a ground
+    // fixed by the line's id (-1 to -13); none for an id without one.
+    static QColor statementInk();
+    static std::optional<QColor> statementGround(qint64 id);
 
 private:
     struct Meaning;

@@ -1,6 +1,10 @@
 #include "ui/pages/shell/HomeScreens.h"
 
 #include "ui/DataRepairDialog.h"
+#include "ui/pages/sales/CustomersPage.h"
+#include "ui/pages/sales/DailyMovesPage.h"
+#include "ui/pages/sales/ItemBalancePage.h"
+#include "ui/pages/sales/LedgerPage.h"
 #include "ui/pages/service/SrvVisitsPage.h"
 #include "ui/pages/service/VisitsPage.h"
 #include "ui/pages/shell/DashboardPage.h"
@@ -19,6 +23,10 @@ namespace {
 HomeScreens built()
 {
     HomeScreens s;
+    s.ledger = [] { return new LedgerPage; };
+    s.customers = [] { return new CustomersPage; };
+    s.dailyMoves = [] { return new DailyMovesPage; };
+    s.itemBalance = [] { return new ItemBalancePage; };
     s.stockCount = [] { return new StockCountPage; };
     s.transferList = [] { return new TransferListPage; };
     s.dashboard = [] { return new DashboardPage; };

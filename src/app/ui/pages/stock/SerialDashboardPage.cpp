@@ -14,7 +14,7 @@
 #include "ui/StarRow.h"
 #include "ui/grid_ui.h"
 #include "ui/pages/stock/SerialFormPage.h"
-#include "ui/pages/stock/StockLayout.h"
+#include "ui/ListLayout.h"
 #include "ui/pages/stock/StockNav.h"
 #include "ui/widgets.h"
 #include "ui_kit/C.h"
@@ -67,7 +67,7 @@ SerialDashboardPage::SerialDashboardPage(QWidget *parent)
     auto *header = new PageHeader({.title = L::t("sn.title"), .back = true, .actions = {chip_}, .badge = true});
     connect(header, &PageHeader::backClicked, this, [this] { widgets::pop(this); });
     setHeader(header);
-    setBody(stock_layout::body(buildFilters(), buildGrid()));
+    setBody(list_layout::body(buildFilters(), buildGrid()));
     setFoot(buildFoot());
     refresh();
     QTimer::singleShot(0, this, [this] { Crash::run(_start(), task); });
@@ -118,7 +118,7 @@ QWidget *SerialDashboardPage::buildGrid()
     });
     views_->insertWidget(Nothing, new QWidget);
     IcText *none = grid_ui::emptyNote(L::t("sn.none"), QStringLiteral("sn.none"));
-    views_->insertWidget(NoneNote, stock_layout::noteBox(none));
+    views_->insertWidget(NoneNote, list_layout::noteBox(none));
     views_->insertWidget(Rows, list_);
     grid_ = new GridFrame(head, views_);
     return grid_;
@@ -128,7 +128,7 @@ QWidget *SerialDashboardPage::buildFoot()
 {
     footCount_ = grid_ui::footCount(QString(), QStringLiteral("sn.footcount"));
     footBlocked_ = grid_ui::footTotal(QString(), QStringLiteral("sn.footblocked"));
-    return stock_layout::foot(footCount_, footBlocked_);
+    return list_layout::foot(footCount_, footBlocked_);
 }
 
 void SerialDashboardPage::refresh()
@@ -136,7 +136,7 @@ void SerialDashboardPage::refresh()
     const SerialDashState &s = *state_;
     const int shown = int(s.shown.size());
     chip_->setText(QString::number(shown));
-    stock_layout::showOptions(storePick_, s.storeNames, s.storeIndex);
+    list_layout::showOptions(storePick_, s.storeNames, s.storeIndex);
     statePick_->setSelected(s.stateFilter);
     View view = Rows;
     if (s.shown.isEmpty())

@@ -15,7 +15,7 @@
 #include "ui/PickBox.h"
 #include "ui/StarRow.h"
 #include "ui/grid_ui.h"
-#include "ui/pages/stock/StockLayout.h"
+#include "ui/ListLayout.h"
 #include "ui/pages/stock/StockNav.h"
 #include "ui/widgets.h"
 #include "ui_kit/C.h"
@@ -51,7 +51,7 @@ SerialReportPage::SerialReportPage(QWidget *parent)
     auto *header = new PageHeader({.title = L::t("sr.title"), .back = true, .actions = {chip_}, .badge = true});
     connect(header, &PageHeader::backClicked, this, [this] { widgets::pop(this); });
     setHeader(header);
-    setBody(stock_layout::body(buildFilters(), buildGrid()));
+    setBody(list_layout::body(buildFilters(), buildGrid()));
     setFoot(buildFoot());
     refresh();
     QTimer::singleShot(0, this, [this] { Crash::run(_load(), task); });
@@ -98,7 +98,7 @@ QWidget *SerialReportPage::buildGrid()
                           .key = [](int row) { return QStringLiteral("sr.row.%1").arg(row); }});
     views_->insertWidget(Nothing, new QWidget);
     IcText *none = grid_ui::emptyNote(L::t("sr.none"), QStringLiteral("sr.none"));
-    views_->insertWidget(NoneNote, stock_layout::noteBox(none));
+    views_->insertWidget(NoneNote, list_layout::noteBox(none));
     views_->insertWidget(Rows, list_);
     grid_ = new GridFrame(head, views_);
     return grid_;
@@ -108,7 +108,7 @@ QWidget *SerialReportPage::buildFoot()
 {
     footCount_ = grid_ui::footCount(QString(), QStringLiteral("sr.footcount"));
     footTotals_ = grid_ui::footTotal(QString(), QStringLiteral("sr.foottotals"));
-    return stock_layout::foot(footCount_, footTotals_);
+    return list_layout::foot(footCount_, footTotals_);
 }
 
 void SerialReportPage::refresh()

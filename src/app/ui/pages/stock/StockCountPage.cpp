@@ -23,7 +23,7 @@
 #include "ui/StarRow.h"
 #include "ui/grid_ui.h"
 #include "ui/pages/stock/StockCountRow.h"
-#include "ui/pages/stock/StockLayout.h"
+#include "ui/ListLayout.h"
 #include "ui/pages/stock/StockNav.h"
 #include "ui/widgets.h"
 #include "ui_kit/C.h"
@@ -61,7 +61,7 @@ StockCountPage::StockCountPage(QWidget *parent) : RorodPage(parent), state_(std:
     auto *header = new PageHeader({.title = L::t("jr.title"), .back = true, .actions = {chip_}, .badge = true});
     connect(header, &PageHeader::backClicked, this, &StockCountPage::back);
     setHeader(header);
-    setBody(stock_layout::body(buildFilters(), buildGrid()));
+    setBody(list_layout::body(buildFilters(), buildGrid()));
     setFoot(buildFoot());
     ScanTargets::attach(this);
     refresh();
@@ -117,9 +117,9 @@ QWidget *StockCountPage::buildGrid()
         if (row >= 0 && row < state_->picks.size())
             Crash::run(_addCount(state_->picks[row]), task);
     });
-    views_->insertWidget(CountEmpty, stock_layout::noteBox(empty_));
+    views_->insertWidget(CountEmpty, list_layout::noteBox(empty_));
     views_->insertWidget(CountRows, scroll_);
-    views_->insertWidget(PickEmpty, stock_layout::noteBox(pickEmpty_));
+    views_->insertWidget(PickEmpty, list_layout::noteBox(pickEmpty_));
     views_->insertWidget(PickRows, pickList_);
     grid_ = new GridFrame(head, views_);
     return grid_;
@@ -155,7 +155,7 @@ void StockCountPage::refresh()
     const StockCountState &s = *state_;
     const int count = int(s.lines.size());
     chip_->setText(QString::number(count));
-    stock_layout::showOptions(store_, s.widNames, s.widIndex);
+    list_layout::showOptions(store_, s.widNames, s.widIndex);
     const QString pickLabel = s.picking ? L::f("jr.backToCount", {count}) : L::t("jr.pick");
     if (pickButton_->text() != pickLabel) {
         pickButton_->setText(pickLabel);

@@ -1,4 +1,4 @@
-#include "ui/pages/stock/StockLayout.h"
+#include "ui/ListLayout.h"
 
 #include "ui/FilterCard.h"
 #include "ui/FootBar.h"
@@ -10,7 +10,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-namespace stock_layout {
+namespace list_layout {
 
 QWidget *body(FilterCard *filters, QWidget *grid)
 {

@@ -8,9 +8,9 @@ class PickBox;
 class QScrollArea;
 class QWidget;
 
-// The frame the stock and serial list screens share: the filter card above
+// The frame the list screens share: the filter card above
 // the grid, the notes a grid body shows, the foot's two texts.
-namespace stock_layout {
+namespace list_layout {
 
 // The filter card with the grid's margins around it, the grid below taking the rest.
 QWidget *body(FilterCard *filters, QWidget *grid);
