@@ -105,7 +105,7 @@ QWidget *StockCountPage::buildGrid()
     rowsLayout_->setSpacing(0);
     rowsLayout_->addStretch(1);
     // The rows stand on the card.
-    scroll_ = stock_layout::scrollColumn(QStringLiteral("jr.list"), rowsBox);
+    scroll_ = list_layout::scrollColumn(QStringLiteral("jr.list"), rowsBox);
     pickEmpty_ = grid_ui::emptyNote(L::t("mb.none"), QStringLiteral("jr.pickempty"));
     pickList_ = new GridList(QStringLiteral("jr.picklist"), pickWidths, 60,
                              {.count = [this] { return int(state_->picks.size()); },

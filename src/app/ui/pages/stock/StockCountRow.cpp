@@ -5,7 +5,7 @@
 #include "ui/NumBox.h"
 #include "ui/SoftButton.h"
 #include "ui/StarRow.h"
-#include "ui/pages/stock/StockLayout.h"
+#include "ui/ListLayout.h"
 #include "ui_kit/C.h"
 #include "ui_kit/QelTheme.h"
 #include "ui_kit/Sym.h"
@@ -74,7 +74,7 @@ QString StockCountRow::balanceText(const CountLine &line)
     return (line.balanceLive ? QString() : QStringLiteral("≈")) + Fmt::n(line.balance);
 }
 
-QString StockCountRow::subText(const QString &num, const QString &code) { return stock_layout::dotted({num, code}); }
+QString StockCountRow::subText(const QString &num, const QString &code) { return list_layout::dotted({num, code}); }
 
 void StockCountRow::paintEvent(QPaintEvent *)
 {

@@ -11,7 +11,7 @@
 #include "ui/PageHeader.h"
 #include "ui/StatusChip.h"
 #include "ui/grid_ui.h"
-#include "ui/pages/stock/StockLayout.h"
+#include "ui/ListLayout.h"
 #include "ui/pages/stock/StockNav.h"
 #include "ui/pages/stock/TransferPage.h"
 #include "ui/widgets.h"
@@ -119,7 +119,7 @@ QWidget *TransferListPage::buildBody()
     rows_->setSpacing(8);
     column->addLayout(rows_);
     column->addStretch(1);
-    list_ = stock_layout::scrollColumn(QStringLiteral("trn.list"), rowsBox);
+    list_ = list_layout::scrollColumn(QStringLiteral("trn.list"), rowsBox);
     busy_ = new Busy(28);
     stack->addWidget(list_, 0, 0);
     stack->addWidget(busy_, 0, 0, Qt::AlignCenter);

@@ -16,7 +16,7 @@
 #include "core/NumText.h"
 #include "ui/StarRow.h"
 #include "ui/grid_ui.h"
-#include "ui/pages/stock/StockLayout.h"
+#include "ui/ListLayout.h"
 #include "ui/pages/stock/StockNav.h"
 #include "ui/pages/stock/TrnLineRow.h"
 #include "ui/widgets.h"
@@ -101,7 +101,7 @@ QWidget *TransferPage::_docPanel()
     column->addWidget(_headerCard());
     column->addWidget(_linesCard());
     column->addStretch(1);
-    return stock_layout::scrollColumn(QStringLiteral("trn.doc"), content);
+    return list_layout::scrollColumn(QStringLiteral("trn.doc"), content);
 }
 
 QWidget *TransferPage::_headerCard()
@@ -160,9 +160,9 @@ void TransferPage::refreshHeaderCard()
     const bool send = s.mode == TransferMode::Send;
     number_->setSource(s.number.isEmpty() ? QStringLiteral("—") : s.number);
     date_->setSource(s.date);
-    stock_layout::showOptions(from_, storeOptions(s), s.fromIdx);
-    stock_layout::showOptions(to_, storeOptions(s), s.toIdx);
-    stock_layout::showOptions(user_, userOptions(s), s.userIdx);
+    list_layout::showOptions(from_, storeOptions(s), s.fromIdx);
+    list_layout::showOptions(to_, storeOptions(s), s.toIdx);
+    list_layout::showOptions(user_, userOptions(s), s.userIdx);
     for (PickBox *picker : {from_, to_, user_})
         picker->setEnabled(send);
     const qint64 way = s._wayStore();

@@ -5,7 +5,7 @@
 #include "ui/NumBox.h"
 #include "ui/SoftButton.h"
 #include "ui/StarRow.h"
-#include "ui/pages/stock/StockLayout.h"
+#include "ui/ListLayout.h"
 #include "ui_kit/C.h"
 #include "ui_kit/QelTheme.h"
 #include "ui_kit/Sym.h"
@@ -64,7 +64,7 @@ QWidget *TrnLineRow::itemCell(const TrnLine &line, const Shape &shape)
     texts->addWidget(
         new IcText(line.name, IcText::Look{.style = [] { return T::reg(12, C::ink()); }, .maxLines = 2, .ellipsis = true}));
     const bool chip = shape.composing && unitChip(line);
-    const QString sub = stock_layout::dotted({line.num, chip ? QString() : line.unitName});
+    const QString sub = list_layout::dotted({line.num, chip ? QString() : line.unitName});
     auto *under = new QHBoxLayout;
     under->setSpacing(6);
     if (!sub.isEmpty())
