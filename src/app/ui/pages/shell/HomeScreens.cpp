@@ -12,6 +12,7 @@
 #include "ui/pages/stock/SerialDashboardPage.h"
 #include "ui/pages/stock/SerialReportPage.h"
 #include "ui/pages/stock/StockCountPage.h"
+#include "ui/pages/vouchers/TakePayPage.h"
 
 namespace {
 
@@ -19,6 +20,7 @@ HomeScreens built()
 {
     HomeScreens s;
     s.stockCount = [] { return new StockCountPage; };
+    s.takePay = [](int tp) { return new TakePayPage(tp); };
     s.dashboard = [] { return new DashboardPage; };
     s.serialDashboard = [] { return new SerialDashboardPage; };
     s.serialReport = [] { return new SerialReportPage; };
