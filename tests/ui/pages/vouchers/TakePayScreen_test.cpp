@@ -1,4 +1,4 @@
-#include "ui/pages/vouchers/TakePayPage.h"
+#include "ui/pages/vouchers/TakePayDriver.h"
 
 #include "core/L.h"
 #include "fake_server/Answer.h"
@@ -25,76 +25,8 @@ namespace {
 
 using State = TakePayPageState;
 
-class TakePayScreen : public ScreenTest {
+class TakePayScreen : public TakePayDriver {
 protected:
-    // One more open credit invoice of the customer in the demo company.
-    void addInvoice(qint64 aid, qint64 id, const QString &date, double remaining)
-    {
-        QJsonObject &company = *server.companyOf("demo");
-        QJsonArray docs = company.value("Documents").toArray();
-        docs.append(QJsonObject{{"Id", id}, {"GetTp", 22}, {"GetPropID", 12}, {"GetBook", "A"},
-                                {"GetINum", QString::number(id)}, {"GetIDate", date}, {"GetHowBill", 2},
-                                {"GetCSAID", aid}, {"GetTotalNet", remaining}, {"Remaining", remaining}});
-        company["Documents"] = docs;
-    }
-
-    // The demo admin allocating by hand: bit 0 of "Opt5" off, signed in again.
-    void allocateByHand()
-    {
-        QJsonObject &company = *server.companyOf("demo");
-        QJsonArray users = company.value("Users").toArray();
-        QJsonObject admin = users[0].toObject();
-        QJsonObject perms = admin.value("Perms").toObject();
-        perms["Opt5"] = 0x7ffffffe;
-        admin["Perms"] = perms;
-        users[0] = admin;
-        company["Users"] = users;
-        signInAs("admin", "1234");
-        ASSERT_FALSE(AppSession::collectOldestFirst());
-    }
-
-    void openVoucher(qint64 tp = 7)
-    {
-        page = new TakePayPage(tp);
-        opened.emplace(open(page));
-        ASSERT_TRUE(waitUntil([&] { return !page->state()._number.isEmpty() && page->state()._cash; }));
-    }
-
-    QString textOf(const QString &name) const
-    {
-        if (auto *label = find<IcText>(name))
-            return label->source();
-        if (auto *button = find<QAbstractButton>(name))
-            return button->text();
-        return QString();
-    }
-
-    // Opens the picker by its button and picks the account's row, found by its number.
-    void pickAccount(const QString &button, qint64 aid, const QString &search)
-    {
-        ASSERT_TRUE(waitFor(button));
-        ASSERT_TRUE(click(button));
-        ASSERT_TRUE(waitFor("pick.search"));
-        auto *field = find<QLineEdit>("pick.search");
-        field->setText(search);
-        QTest::keyClick(field, Qt::Key_Return);
-        const QString row = QStringLiteral("pick.row.%1").arg(aid);
-        ASSERT_TRUE(waitFor(row));
-        ASSERT_TRUE(click(row));
-        ASSERT_TRUE(waitUntil([&] { return top() == page; }));
-        settle();
-    }
-
-    void typeAmount(const QString &name, const QString &text)
-    {
-        ASSERT_TRUE(waitFor(name));
-        auto *field = find<QLineEdit>(name);
-        field->selectAll();
-        ASSERT_TRUE(type(name, text));
-    }
-
-    const State::Line &line(int i) const { return page->state()._lines[i]; }
-
     // Two customers with open invoices: three for the first, one for the second.
     void seedInvoices()
     {
@@ -135,8 +67,6 @@ protected:
     }
 
     const qint64 first = 12041, second = 12042;
-    QPointer<TakePayPage> page;
-    std::optional<Pending<QVariant>> opened;
 };
 
 }

@@ -76,7 +76,7 @@ QList<QWidget *> captioned(const QList<std::pair<QString, QWidget *>> &rows)
     return out;
 }
 
-// Later: a control being emptied away may still be in its own signal.
+// Deleted later: a control being emptied away may still be in its own signal.
 void empty(QLayout *layout)
 {
     while (QLayoutItem *item = layout->takeAt(0)) {
