@@ -457,7 +457,7 @@ QWidget *TakePayPage::invRow(const TakePayPageState::Line &line, const TakePayPa
     auto *first = new QHBoxLayout;
     if (check)
         first->addWidget(check);
-    first->addWidget(text(label, [] { return T::reg(12.5, C::ink()); }, 2), 1);
+    first->addWidget(text(label, [] { return T::reg(12.5, C::ink()); }, 2), 1, Qt::AlignVCenter);
     first->addWidget(amount);
     layout->addLayout(first);
     if (alloc.old) {
