@@ -3,6 +3,7 @@
 #include "session/AppSession.h"
 #include "support/ScreenTest.h"
 #include "ui/IcText.h"
+#include "ui/pages/vouchers/OpenInvoices.h"
 #include "ui/pages/vouchers/TakePayPage.h"
 
 #include <QAbstractButton>
@@ -18,15 +19,9 @@ namespace test_support {
 // Drives the voucher screen as a user would, over the demo company.
 class TakePayDriver : public ScreenTest {
 protected:
-    // One more open credit invoice of the customer in the demo company.
     void addInvoice(qint64 aid, qint64 id, const QString &date, double remaining)
     {
-        QJsonObject &company = *server.companyOf("demo");
-        QJsonArray docs = company.value("Documents").toArray();
-        docs.append(QJsonObject{{"Id", id}, {"GetTp", 22}, {"GetPropID", 12}, {"GetBook", "A"},
-                                {"GetINum", QString::number(id)}, {"GetIDate", date}, {"GetHowBill", 2},
-                                {"GetCSAID", aid}, {"GetTotalNet", remaining}, {"Remaining", remaining}});
-        company["Documents"] = docs;
+        test_support::addOpenInvoice(server, aid, id, date, remaining);
     }
 
     // The demo admin allocating by hand: bit 0 of "Opt5" off, signed in again.
