@@ -236,6 +236,21 @@ TEST_F(TakePayOrvane, QuickAmountsSettleTheOldestInvoicesAndTheSavePrintsAndClos
     EXPECT_EQ(opened->value().toString(), L::f("oh.receiptSaved", {number})) << "the saved voucher's number";
 }
 
+TEST_F(TakePayOrvane, AnswersArrivingWhileTheAmountIsTypedKeepTheFieldAndWhatIsInIt)
+{
+    server.script("Documents/EntryAccountList", fake::Answer::delayed(800), 4);
+    page = new TakePayPage(7, Picked{first, 541, QStringLiteral("C541 — shop"), std::nullopt, std::nullopt, 0}, true);
+    opened.emplace(open(page));
+    ASSERT_TRUE(waitFor("tp.amount.0"));
+    auto *field = find<QLineEdit>("tp.amount.0");
+    ASSERT_TRUE(type("tp.amount.0", "40"));
+    ASSERT_TRUE(waitUntil([&] { return page->state()._lines.first().acc->balance == 250 && page->state()._cash; }));
+    settle();
+    EXPECT_EQ(find<QLineEdit>("tp.amount.0"), field) << "the field was built again under the typing";
+    EXPECT_EQ(field->text(), "40");
+    EXPECT_EQ(textOf("tp.vbal"), "250.00");
+}
+
 TEST_F(TakePayOrvane, PicturesOfACollection)
 {
     for (const QString lang : {"ar", "en"}) {

@@ -160,9 +160,19 @@ void TakePayPage::rebuild()
     panels_.clear();
     orvaneLive_ = chips_ = nullptr;
     amountBox_ = nullptr;
+    balance_ = nullptr;
     content_ = orvane_ ? orvaneBuild() : buildStandard();
     column_->addWidget(content_);
     refreshFoot();
+}
+
+// The Orvane layout keeps its amount field, and the keyboard focus in it, while answers arrive.
+void TakePayPage::refresh()
+{
+    if (orvane_)
+        refreshOrvane();
+    else
+        rebuild();
 }
 
 QWidget *TakePayPage::buildStandard()
@@ -239,8 +249,8 @@ QWidget *TakePayPage::orvaneAmountCard()
 {
     const TakePayPageState::Line &line = state_->_lines.first();
     const quint64 key = line.key;
-    auto *balance = text(L::ltr(Fmt::n(line.acc ? line.acc->balance : 0)), [] { return T::bold(17, C::ink()); });
-    balance->setObjectName(QStringLiteral("tp.vbal"));
+    balance_ = text(QString(), [] { return T::bold(17, C::ink()); });
+    balance_->setObjectName(QStringLiteral("tp.vbal"));
     auto *amount = new NumBox(QStringLiteral("tp.amount.0"), NumBox::Look{.height = 60, .fontSize = 26, .hint = "0"});
     amount->line()->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     amount->setText(line.amountCtrl);
@@ -258,7 +268,7 @@ QWidget *TakePayPage::orvaneAmountCard()
     chips->setSpacing(8);
     auto *card = new RorodCard;
     card->content()->setSpacing(10);
-    card->content()->addWidget(row({{new Caption(L::t("cust.colBalance")), 1}, {balance, 0}}));
+    card->content()->addWidget(row({{new Caption(L::t("cust.colBalance")), 1}, {balance_, 0}}));
     card->content()->addWidget(new Caption(L::t("tp.amount")));
     card->content()->addWidget(amount);
     card->content()->addWidget(chips_);
@@ -269,6 +279,8 @@ void TakePayPage::refreshOrvane()
 {
     if (!orvaneLive_)
         return;
+    const TakePayPageState::Line &line = state_->_lines.first();
+    balance_->setSource(L::ltr(Fmt::n(line.acc ? line.acc->balance : 0)));
     empty(chips_->layout());
     empty(orvaneLive_->layout());
     orvaneChips(static_cast<QHBoxLayout *>(chips_->layout()));
@@ -497,7 +509,7 @@ QCoro::Task<> TakePayPage::_refreshNumber()
         grid_ui::goLogin(this);
         co_return;
     }
-    rebuild();
+    refresh();
 }
 
 QCoro::Task<> TakePayPage::_loadInvoices(quint64 key)
@@ -540,7 +552,7 @@ QCoro::Task<> TakePayPage::_pickCash()
         co_return;
     state_->_cash = picked;
     state_->_cashText = picked->name;
-    rebuild();
+    refresh();
 }
 
 QCoro::Task<> TakePayPage::_pickAccount(quint64 key)
@@ -678,5 +690,5 @@ QCoro::Task<> TakePayPage::_refreshBalance(quint64 key)
     const std::shared_ptr<TakePayPageState> s = state_;
     const bool changed = co_await s->_refreshBalance(key);
     if (alive && changed)
-        rebuild();
+        refresh();
 }

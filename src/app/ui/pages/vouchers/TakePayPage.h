@@ -32,6 +32,7 @@ private:
     QWidget *standardFoot();
     QWidget *orvaneFoot();
     void rebuild();
+    void refresh();
     QWidget *buildStandard();
     QWidget *buildHeaderCard();
     QWidget *orvaneBuild();
@@ -71,4 +72,5 @@ private:
     QWidget *orvaneLive_ = nullptr;
     QWidget *chips_ = nullptr;
     NumBox *amountBox_ = nullptr;
+    IcText *balance_ = nullptr;
 };
