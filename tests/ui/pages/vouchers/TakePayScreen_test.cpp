@@ -116,6 +116,23 @@ TEST_F(TakePayScreen, AReceiptOfTwoLinesOverThreeInvoicesIsSavedAndPosted)
     EXPECT_EQ(textOf("tp.total"), "0.00");
 }
 
+TEST_F(TakePayScreen, WhileASaveRunsTheButtonRestsAndASecondTapSavesNothingMore)
+{
+    openVoucher();
+    pickAccount("tp.acc.0", second, "C542");
+    typeAmount("tp.amount.0", "20");
+    server.script("Documents/SaveDataTakePay", fake::Answer::delayed(1000));
+    ASSERT_TRUE(click("tp.save"));
+    auto *save = find<QAbstractButton>("tp.save");
+    EXPECT_FALSE(save->isEnabled()) << "drawn resting while the server is asked";
+    page->findChild<QAbstractButton *>("tp.save")->click();
+    ASSERT_TRUE(waitUntil([&] { return dialogs().waiting() == 1; }));
+    answer(false);
+    settle();
+    EXPECT_EQ(server.countOf("Documents/SaveDataTakePay"), 1);
+    EXPECT_TRUE(find<QAbstractButton>("tp.save")->isEnabled());
+}
+
 TEST_F(TakePayScreen, PicturesOfAVoucherWithAllocations)
 {
     seedInvoices();

@@ -489,7 +489,6 @@ void TakePayPage::refreshFoot()
 {
     if (total_)
         total_->setSource(Fmt::n(state_->_footTotal()));
-    save_->setWindowOpacity(state_->_busy ? 0.6 : 1.0);
     save_->setEnabled(!state_->_busy);
 }
 
@@ -608,12 +607,14 @@ QCoro::Task<> TakePayPage::_save()
     const std::shared_ptr<TakePayPageState> s = state_;
     if (s->_busy)
         co_return;
+    // The save runs up to its first wait here, marking the voucher busy, so the button can show it.
+    QCoro::Task<TakePayPageState::SaveOutcome> saving = s->_saveCore();
     refreshFoot();
     std::optional<TakePayPageState::SaveOutcome> outcome;
     std::exception_ptr failure;
     bool lost = false;
     try {
-        outcome = co_await s->_saveCore();
+        outcome = co_await std::move(saving);
     } catch (const SessionLost &) {
         lost = true;
     } catch (...) {
