@@ -268,6 +268,26 @@ TEST_F(TakePayOrvane, AnswersArrivingWhileTheAmountIsTypedKeepTheFieldAndWhatIsI
     EXPECT_EQ(textOf("tp.vbal"), "250.00");
 }
 
+TEST_F(TakePayOrvane, AFailedPostIsAWarningAndTheReceiptStillPrintsAndCloses)
+{
+    openCollection();
+    ASSERT_TRUE(click("tp.vall"));
+    server.script("Documents/PostTakePay", fake::Answer::withStatus(500));
+    const QString number = page->state()._number;
+    ASSERT_TRUE(click("tp.vsave"));
+    ASSERT_TRUE(waitUntil([&] { return dialogs().waiting() == 1; }));
+    EXPECT_EQ(dialogs().asked().last().kind, "message");
+    EXPECT_EQ(dialogs().asked().last().title, L::t("warn"));
+    EXPECT_NE(dialogs().asked().last().body, L::t("tp.posted"));
+    answer();
+    ASSERT_TRUE(waitUntil([&] { return qobject_cast<PrintPreviewPage *>(top()); }));
+    auto *preview = qobject_cast<PrintPreviewPage *>(top());
+    ASSERT_TRUE(waitUntil([&] { return preview->state().gen == 1 && !preview->state().busy; }));
+    widgets::pop(preview);
+    ASSERT_TRUE(opened->wait());
+    EXPECT_EQ(opened->value().toString(), L::f("oh.receiptSaved", {number})) << "saved, though not posted";
+}
+
 TEST_F(TakePayOrvane, PicturesOfACollection)
 {
     for (const QString lang : {"ar", "en"}) {
