@@ -18,6 +18,7 @@
 #include "ui/pages/shell/HomeTileCard.h"
 #include "ui/pages/shell/SyncBar.h"
 #include "ui/pages/shell/TileGrid.h"
+#include "ui/pages/vouchers/TakePayPage.h"
 #include "ui_kit/C.h"
 #include "ui_kit/CardLook.h"
 #include "ui_kit/QelPalette.h"
@@ -112,6 +113,21 @@ TEST_F(HomePage, StockSerialAndVisitTilesOpenTheirScreensAndComeBackHome)
         ASSERT_TRUE(waitUntil([&] { return top() && top()->objectName() == c.page; })) << c.tile;
         widgets::pop(top());
         ASSERT_TRUE(waitUntil([&] { return top() == home; })) << c.tile;
+    }
+}
+
+TEST_F(HomePage, TheReceiptAndPaymentTilesOpenTheVoucherOfTheirKind)
+{
+    home = openHome();
+    for (const auto &[tile, tp] : {std::pair{"tile.take", 7}, std::pair{"tile.pay", 8}}) {
+        ASSERT_TRUE(waitFor(tile));
+        ASSERT_TRUE(click(tile)) << tile;
+        ASSERT_TRUE(waitUntil([&] { return qobject_cast<TakePayPage *>(top()); })) << tile;
+        auto *voucher = qobject_cast<TakePayPage *>(top());
+        EXPECT_EQ(voucher->state().tp, tp);
+        ASSERT_TRUE(waitUntil([&] { return !voucher->state()._number.isEmpty(); })) << tile;
+        widgets::pop(voucher);
+        ASSERT_TRUE(waitUntil([&] { return top() == home; })) << tile;
     }
 }
 

@@ -7,6 +7,7 @@
 #include "support/FakeServerTest.h"
 #include "support/RunTask.h"
 #include "sync/SyncService.h"
+#include "ui/pages/vouchers/OpenInvoices.h"
 #include "ui/pages/vouchers/TakePayPageState.h"
 
 #include <QJsonArray>
@@ -41,15 +42,9 @@ protected:
         return *s._lineByKey(line.key);
     }
 
-    // One more open credit invoice of the customer in the demo company.
     void addInvoice(qint64 aid, qint64 id, const QString &date, double remaining)
     {
-        QJsonObject &company = *server.companyOf("demo");
-        QJsonArray docs = company.value("Documents").toArray();
-        docs.append(QJsonObject{{"Id", id}, {"GetTp", 22}, {"GetPropID", 12}, {"GetBook", "A"},
-                                {"GetINum", QString::number(id)}, {"GetIDate", date}, {"GetHowBill", 2},
-                                {"GetCSAID", aid}, {"GetTotalNet", remaining}, {"Remaining", remaining}});
-        company["Documents"] = docs;
+        test_support::addOpenInvoice(server, aid, id, date, remaining);
     }
 
     // Ticks the invoices in order (by hand, or as the oldest-first mode did).

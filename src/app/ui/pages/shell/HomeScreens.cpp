@@ -17,6 +17,7 @@
 #include "ui/pages/stock/SerialReportPage.h"
 #include "ui/pages/stock/StockCountPage.h"
 #include "ui/pages/stock/TransferListPage.h"
+#include "ui/pages/vouchers/TakePayPage.h"
 
 namespace {
 
@@ -29,6 +30,7 @@ HomeScreens built()
     s.itemBalance = [] { return new ItemBalancePage; };
     s.stockCount = [] { return new StockCountPage; };
     s.transferList = [] { return new TransferListPage; };
+    s.takePay = [](int tp) { return new TakePayPage(tp); };
     s.dashboard = [] { return new DashboardPage; };
     s.serialDashboard = [] { return new SerialDashboardPage; };
     s.serialReport = [] { return new SerialReportPage; };

@@ -5,10 +5,12 @@
 #include "core/L.h"
 #include "net/SessionLost.h"
 #include "print/NetFormat.h"
+#include "print/PrinterSettings.h"
 #include "session/AppSession.h"
 #include "ui/AccountPick.h"
 #include "ui/BoxRorod.h"
 #include "ui/Caption.h"
+#include "ui/CatChip.h"
 #include "ui/DateBox.h"
 #include "ui/ErrorText.h"
 #include "ui/FootBar.h"
@@ -17,8 +19,11 @@
 #include "ui/IcText.h"
 #include "ui/NumBox.h"
 #include "ui/PageHeader.h"
+#include "ui/PrimaryButton.h"
 #include "ui/RorodCard.h"
+#include "ui/StatusChip.h"
 #include "ui/grid_ui.h"
+#include "ui/pages/sales/PrintPreviewPage.h"
 #include "ui/widgets.h"
 #include "ui_kit/C.h"
 #include "ui_kit/T.h"
@@ -26,10 +31,13 @@
 
 #include <QCheckBox>
 #include <QHBoxLayout>
+#include <QLineEdit>
 #include <QPointer>
 #include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -47,16 +55,48 @@ QWidget *row(std::initializer_list<std::pair<QWidget *, int>> parts)
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(8);
     for (const auto &[part, stretch] : parts)
-        line->addWidget(part, stretch);
+        line->addWidget(part, stretch, Qt::AlignVCenter);
     return box;
 }
 
-QWidget *captioned(const QString &caption, QWidget *control)
+// The header card's rows, their controls lined up after the widest caption.
+QList<QWidget *> captioned(const QList<std::pair<QString, QWidget *>> &rows)
 {
-    auto *label = new Caption(caption);
-    label->setMinimumWidth(56);
-    return row({{label, 0}, {control, 1}});
+    QList<Caption *> labels;
+    int width = 56;
+    for (const auto &[caption, control] : rows) {
+        labels << new Caption(caption);
+        width = std::max(width, labels.last()->sizeHint().width());
+    }
+    QList<QWidget *> out;
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        labels[i]->setFixedWidth(width);
+        out << row({{labels[i], 0}, {rows[i].second, 1}});
+    }
+    return out;
 }
+
+// Deleted later: a control being emptied away may still be in its own signal.
+void empty(QLayout *layout)
+{
+    while (QLayoutItem *item = layout->takeAt(0)) {
+        if (QWidget *gone = item->widget()) {
+            gone->hide();
+            gone->deleteLater();
+        }
+        delete item;
+    }
+}
+
+QVBoxLayout *column(QWidget *box, int spacing)
+{
+    auto *layout = new QVBoxLayout(box);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(spacing);
+    return layout;
+}
+
+bool near(double amount, double x) { return amount > 0 && std::abs(amount - x) < 0.005; }
 
 QString idOf(const char *lead, int i) { return QString::fromLatin1(lead) + QString::number(i); }
 QString idOf(const char *lead, int i, int j) { return idOf(lead, i) + u'.' + QString::number(j); }
@@ -67,7 +107,7 @@ TakePayPage::TakePayPage(qint64 tp, std::optional<Picked> preset, bool orvane, Q
     : RorodPage(parent), orvane_(orvane), state_(std::make_shared<TakePayPageState>(tp, QDateTime::currentDateTime(), preset))
 {
     setObjectName(QStringLiteral("tp.page"));
-    header_ = new PageHeader({.title = state_->_title(), .back = true, .badge = true});
+    header_ = new PageHeader({.title = orvane_ ? L::t("vis.tTake") : state_->_title(), .back = true, .badge = true});
     connect(header_, &PageHeader::backClicked, this, [this] { widgets::pop(this); });
     setHeader(header_);
 
@@ -83,7 +123,21 @@ TakePayPage::TakePayPage(qint64 tp, std::optional<Picked> preset, bool orvane, Q
     column_->setContentsMargins(14, 14, 14, 14);
     scroll->setWidget(holder);
     setBody(scroll);
+    setFoot(orvane_ ? orvaneFoot() : standardFoot());
 
+    rebuild();
+    QTimer::singleShot(0, this, [this, preset] {
+        Crash::run(_refreshNumber(), task);
+        if (!preset)
+            return;
+        const quint64 first = state_->_lines.first().key;
+        Crash::run(_loadInvoices(first), task);
+        Crash::run(_refreshBalance(first), task);
+    });
+}
+
+QWidget *TakePayPage::standardFoot()
+{
     auto *foot = new FootBar;
     total_ = text(QString(), [] { return T::bold(15, C::ink()); });
     total_->setObjectName(QStringLiteral("tp.total"));
@@ -93,14 +147,7 @@ TakePayPage::TakePayPage(qint64 tp, std::optional<Picked> preset, bool orvane, Q
     foot->content()->addWidget(new Caption(L::t("tp.total")));
     foot->content()->addWidget(total_, 1);
     foot->content()->addWidget(save);
-    setFoot(foot);
-
-    rebuild();
-    QTimer::singleShot(0, this, [this, preset] {
-        Crash::run(_refreshNumber(), task);
-        if (preset)
-            Crash::run(_loadInvoices(state_->_lines.first().key), task);
-    });
+    return foot;
 }
 
 void TakePayPage::rebuild()
@@ -111,8 +158,27 @@ void TakePayPage::rebuild()
         content_->deleteLater();
     }
     panels_.clear();
-    content_ = new QWidget;
-    auto *layout = new QVBoxLayout(content_);
+    orvaneLive_ = chips_ = nullptr;
+    amountBox_ = nullptr;
+    balance_ = nullptr;
+    content_ = orvane_ ? orvaneBuild() : buildStandard();
+    column_->addWidget(content_);
+    refreshFoot();
+}
+
+// The Orvane layout keeps its amount field, and the keyboard focus in it, while answers arrive.
+void TakePayPage::refresh()
+{
+    if (orvane_)
+        refreshOrvane();
+    else
+        rebuild();
+}
+
+QWidget *TakePayPage::buildStandard()
+{
+    auto *content = new QWidget;
+    auto *layout = new QVBoxLayout(content);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(12);
     layout->addWidget(buildHeaderCard());
@@ -125,9 +191,8 @@ void TakePayPage::rebuild()
     for (int i = 0; i < state_->_lines.size(); ++i)
         layout->addWidget(lineCard(state_->_lines[i], i));
     layout->addStretch(1);
-    column_->addWidget(content_);
     header_->setSubtitle(state_->_number.isEmpty() ? QString() : L::f("tp.vNo", {state_->_number}));
-    refreshFoot();
+    return content;
 }
 
 QWidget *TakePayPage::buildHeaderCard()
@@ -148,11 +213,153 @@ QWidget *TakePayPage::buildHeaderCard()
     connect(note, &BoxRorod::edited, this, [this](const QString &typed) { state_->_noteCtrl = typed; });
     auto *card = new RorodCard;
     card->content()->setSpacing(8);
-    card->content()->addWidget(captioned(L::t("tp.book"), book));
-    card->content()->addWidget(captioned(L::t("tp.date"), date));
-    card->content()->addWidget(captioned(L::t("tp.cashbox"), cash));
-    card->content()->addWidget(captioned(L::t("tp.note"), note));
+    const QList<QWidget *> rows = captioned(
+        {{L::t("tp.book"), book}, {L::t("tp.date"), date}, {L::t("tp.cashbox"), cash}, {L::t("tp.note"), note}});
+    for (QWidget *line : rows)
+        card->content()->addWidget(line);
     return card;
+}
+
+QWidget *TakePayPage::orvaneFoot()
+{
+    auto *foot = new FootBar;
+    auto *save = new PrimaryButton(QStringLiteral("🖨 ") + L::t("oh.takePrint"), QStringLiteral("tp.vsave"));
+    connect(save, &QAbstractButton::clicked, this, [this] { Crash::run(_save(), task); });
+    save_ = save;
+    foot->content()->addWidget(save, 1);
+    return foot;
+}
+
+QWidget *TakePayPage::orvaneBuild()
+{
+    const TakePayPageState::Line &line = state_->_lines.first();
+    header_->setSubtitle(line.acc ? line.acc->name : QString());
+    auto *content = new QWidget;
+    QVBoxLayout *layout = column(content, 12);
+    layout->addWidget(orvaneAmountCard());
+    orvaneLive_ = new QWidget;
+    column(orvaneLive_, 10);
+    layout->addWidget(orvaneLive_);
+    layout->addStretch(1);
+    refreshOrvane();
+    return content;
+}
+
+QWidget *TakePayPage::orvaneAmountCard()
+{
+    const TakePayPageState::Line &line = state_->_lines.first();
+    const quint64 key = line.key;
+    balance_ = text(QString(), [] { return T::bold(17, C::ink()); });
+    balance_->setObjectName(QStringLiteral("tp.vbal"));
+    auto *amount = new NumBox(QStringLiteral("tp.amount.0"), NumBox::Look{.height = 60, .fontSize = 26, .hint = "0"});
+    amount->line()->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    amount->setText(line.amountCtrl);
+    connect(amount, &NumBox::edited, this, [this, key](const QString &typed) {
+        if (TakePayPageState::Line *l = state_->_lineByKey(key)) {
+            l->amountCtrl = typed;
+            TakePayPageState::_amountChanged(*l);
+            refreshOrvane();
+        }
+    });
+    amountBox_ = amount;
+    chips_ = new QWidget;
+    auto *chips = new QHBoxLayout(chips_);
+    chips->setContentsMargins(0, 0, 0, 0);
+    chips->setSpacing(8);
+    auto *card = new RorodCard;
+    card->content()->setSpacing(10);
+    card->content()->addWidget(row({{new Caption(L::t("cust.colBalance")), 1}, {balance_, 0}}));
+    card->content()->addWidget(new Caption(L::t("tp.amount")));
+    card->content()->addWidget(amount);
+    card->content()->addWidget(chips_);
+    return card;
+}
+
+void TakePayPage::refreshOrvane()
+{
+    if (!orvaneLive_)
+        return;
+    const TakePayPageState::Line &line = state_->_lines.first();
+    balance_->setSource(L::ltr(Fmt::n(line.acc ? line.acc->balance : 0)));
+    empty(chips_->layout());
+    empty(orvaneLive_->layout());
+    orvaneChips(static_cast<QHBoxLayout *>(chips_->layout()));
+    if (QWidget *settled = orvaneSettled())
+        orvaneLive_->layout()->addWidget(settled);
+    orvaneLive_->layout()->addWidget(orvaneCash());
+    refreshFoot();
+}
+
+void TakePayPage::orvaneChips(QHBoxLayout *chips)
+{
+    const TakePayPageState::Line &line = state_->_lines.first();
+    const double balance = line.acc ? line.acc->balance : 0;
+    const double last = TakePayPageState::_lastInvoice(line);
+    const auto chip = [&](const QString &label, double x, const char *id) {
+        const bool selected = near(line.amount, x);
+        auto *c = new CatChip(selected ? QStringLiteral("✓ ") + label : label, selected, QString::fromLatin1(id));
+        const quint64 key = line.key;
+        connect(c, &QAbstractButton::clicked, this, [this, key, x] {
+            TakePayPageState::Line *l = state_->_lineByKey(key);
+            if (!l)
+                return;
+            TakePayPageState::_setAmount(*l, x);
+            amountBox_->setText(l->amountCtrl);
+            refreshOrvane();
+        });
+        chips->addWidget(c);
+    };
+    if (balance > 0)
+        chip(L::t("oh.allBal"), balance, "tp.vall");
+    if (last > 0)
+        chip(L::f("oh.lastInv", {Fmt::n(last)}), last, "tp.vlast");
+    chips->addStretch(1);
+}
+
+QWidget *TakePayPage::orvaneSettled()
+{
+    const TakePayPageState::Line &line = state_->_lines.first();
+    if (!line.invShown)
+        return nullptr;
+    const bool anyPaid = std::any_of(line.allocs.begin(), line.allocs.end(),
+                                     [](const TakePayPageState::Alloc &a) { return a.amount > 0; });
+    if (AppSession::collectOldestFirst() && anyPaid) {
+        auto *box = new QWidget;
+        QVBoxLayout *layout = column(box, 8);
+        layout->addWidget(text(QStringLiteral("🕒 ") + L::t("oh.oldest"), [] { return T::bold(13, C::sub()); }));
+        auto *card = new RorodCard;
+        card->content()->setSpacing(8);
+        for (int j = 0; j < line.allocs.size(); ++j) {
+            const TakePayPageState::Alloc &a = line.allocs[j];
+            if (a.amount <= 0)
+                continue;
+            const QString label = QStringLiteral("📄 ") + a.row.iNum().value_or(QString()) + QStringLiteral(" · ")
+                                  + L::ltr(a.row.iDate().value_or(QString()));
+            auto *paid = new StatusChip(QStringLiteral("✓ ") + Fmt::n(a.amount), [] { return C::success(); },
+                                        idOf("tp.vinv.", j), 12);
+            card->content()->addWidget(row({{text(label, [] { return T::reg(13, C::ink()); }, 1), 1}, {paid, 0}}));
+        }
+        layout->addWidget(card);
+        return box;
+    }
+    if (line.allocs.isEmpty() && !line.invSummary.isEmpty()) {
+        auto *summary = new Caption(line.invSummary);
+        summary->setObjectName(QStringLiteral("tp.inv.sum.0"));
+        return summary;
+    }
+    return nullptr;
+}
+
+QWidget *TakePayPage::orvaneCash()
+{
+    if (!state_->_cash) {
+        auto *cash = new GhostButton(state_->_cashText, QStringLiteral("tp.cash"), GhostButton::Look{.fullWidth = true});
+        connect(cash, &QAbstractButton::clicked, this, [this] { Crash::run(_pickCash(), task); });
+        return cash;
+    }
+    auto *box = text(QStringLiteral("🧾 ") + L::f("oh.box", {state_->_cashText}), [] { return T::reg(13, C::sub()); });
+    box->setObjectName(QStringLiteral("tp.vbox"));
+    return box;
 }
 
 QWidget *TakePayPage::lineCard(const TakePayPageState::Line &line, int i)
@@ -198,6 +405,10 @@ QWidget *TakePayPage::lineCard(const TakePayPageState::Line &line, int i)
 
 void TakePayPage::refreshLine(quint64 key)
 {
+    if (orvane_) {
+        refreshOrvane();
+        return;
+    }
     QWidget *panel = panels_.value(key);
     const TakePayPageState::Line *line = state_->_lineByKey(key);
     if (!panel || !line)
@@ -206,14 +417,7 @@ void TakePayPage::refreshLine(quint64 key)
     while (state_->_lines[index].key != key)
         ++index;
     QLayout *layout = panel->layout();
-    // Later: the row whose box was just ticked is still in its signal.
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        if (QWidget *gone = item->widget()) {
-            gone->hide();
-            gone->deleteLater();
-        }
-        delete item;
-    }
+    empty(layout);
     panel->setVisible(line->invShown);
     if (line->invShown) {
         layout->addWidget(text(L::t("tp.inv.title"), [] { return T::bold(13, C::ink()); }));
@@ -265,7 +469,7 @@ QWidget *TakePayPage::invRow(const TakePayPageState::Line &line, const TakePayPa
     auto *first = new QHBoxLayout;
     if (check)
         first->addWidget(check);
-    first->addWidget(text(label, [] { return T::reg(12.5, C::ink()); }, 2), 1);
+    first->addWidget(text(label, [] { return T::reg(12.5, C::ink()); }, 2), 1, Qt::AlignVCenter);
     first->addWidget(amount);
     layout->addLayout(first);
     if (alloc.old) {
@@ -283,8 +487,8 @@ QWidget *TakePayPage::invRow(const TakePayPageState::Line &line, const TakePayPa
 
 void TakePayPage::refreshFoot()
 {
-    total_->setSource(Fmt::n(state_->_footTotal()));
-    save_->setWindowOpacity(state_->_busy ? 0.6 : 1.0);
+    if (total_)
+        total_->setSource(Fmt::n(state_->_footTotal()));
     save_->setEnabled(!state_->_busy);
 }
 
@@ -304,7 +508,7 @@ QCoro::Task<> TakePayPage::_refreshNumber()
         grid_ui::goLogin(this);
         co_return;
     }
-    rebuild();
+    refresh();
 }
 
 QCoro::Task<> TakePayPage::_loadInvoices(quint64 key)
@@ -340,22 +544,23 @@ QCoro::Task<> TakePayPage::_pickCash()
 {
     QPointer<TakePayPage> alive(this);
     const QString title = L::t(state_->tp == 7 ? "tp.cashDebit" : "tp.cashCredit");
-    const std::optional<Picked> picked = co_await AccountPick::open(
-        this, AccountPick::Request{.kind = QStringLiteral("entry"), .tp = 22, .scope = 0, .title = title, .showScopes = true});
+    // A named request: GCC 12 destroys a braced temporary of a co_await twice.
+    AccountPick::Request request{.kind = QStringLiteral("entry"), .tp = 22, .scope = 0, .title = title, .showScopes = true};
+    const std::optional<Picked> picked = co_await AccountPick::open(this, std::move(request));
     if (!alive || !picked)
         co_return;
     state_->_cash = picked;
     state_->_cashText = picked->name;
-    rebuild();
+    refresh();
 }
 
 QCoro::Task<> TakePayPage::_pickAccount(quint64 key)
 {
     QPointer<TakePayPage> alive(this);
     const qint64 scope = state_->tp == 7 ? 3 : 4;
-    const std::optional<Picked> picked = co_await AccountPick::open(
-        this, AccountPick::Request{.kind = QStringLiteral("entry"), .tp = 22, .scope = scope,
-                                   .title = L::t("tp.partyAcc"), .showScopes = true});
+    AccountPick::Request request{.kind = QStringLiteral("entry"), .tp = 22, .scope = scope,
+                                 .title = L::t("tp.partyAcc"), .showScopes = true};
+    const std::optional<Picked> picked = co_await AccountPick::open(this, std::move(request));
     if (!alive || !picked)
         co_return;
     TakePayPageState::Line *line = state_->_lineByKey(key);
@@ -402,12 +607,14 @@ QCoro::Task<> TakePayPage::_save()
     const std::shared_ptr<TakePayPageState> s = state_;
     if (s->_busy)
         co_return;
+    // The save runs up to its first wait here, marking the voucher busy, so the button can show it.
+    QCoro::Task<TakePayPageState::SaveOutcome> saving = s->_saveCore();
     refreshFoot();
     std::optional<TakePayPageState::SaveOutcome> outcome;
     std::exception_ptr failure;
     bool lost = false;
     try {
-        outcome = co_await s->_saveCore();
+        outcome = co_await std::move(saving);
     } catch (const SessionLost &) {
         lost = true;
     } catch (...) {
@@ -429,6 +636,60 @@ QCoro::Task<> TakePayPage::_save()
         co_await widgets::showMessage(this, outcome->title, outcome->text);
         co_return;
     }
-    const QString title = outcome->kind == Kind::Queued ? L::t("tp.savedLocalT") : L::t("done");
-    co_await widgets::showMessage(this, title, outcome->text);
+    const bool print = co_await _afterSave(*outcome);
+    if (alive && print)
+        co_await _print(*outcome);
+}
+
+QCoro::Task<bool> TakePayPage::_afterSave(TakePayPageState::SaveOutcome outcome)
+{
+    using Kind = TakePayPageState::SaveOutcome::Kind;
+    if (orvane_) {
+        if (outcome.kind == Kind::Sent && outcome.postText != L::t("tp.posted"))
+            co_await widgets::showMessage(this, L::t("warn"), outcome.postText);
+        co_return true;
+    }
+    const QString title = outcome.kind == Kind::Queued ? L::t("tp.savedLocalT") : L::t("done");
+    const bool print = co_await widgets::ask(this, title, outcome.text, L::t("prn.print"), L::t("ok"));
+    co_return print;
+}
+
+PrintPreviewArgs TakePayPage::previewArgs(const TakePayPageState::SaveOutcome &outcome) const
+{
+    const bool direct = orvane_ && PrinterSettings::anySet();
+    return {.tp = state_->tp,
+            .docId = outcome.doc ? 0 : outcome.id,
+            .propId = state_->_prop,
+            .title = state_->_title(),
+            .localDoc = outcome.doc,
+            .direct = direct,
+            .popAfterPrint = direct,
+            .reportId = 0};
+}
+
+// The standard layout leaves the preview open over the next voucher; the
+// Orvane mode waits for it and closes with what the collection came to.
+QCoro::Task<> TakePayPage::_print(TakePayPageState::SaveOutcome outcome)
+{
+    QPointer<TakePayPage> alive(this);
+    auto *preview = new PrintPreviewPage(previewArgs(outcome));
+    if (!orvane_) {
+        Crash::run(widgets::push(this, preview), task);
+        co_return;
+    }
+    const QVariant printed = co_await widgets::push(this, preview);
+    Q_UNUSED(printed);
+    if (!alive)
+        co_return;
+    const bool queued = outcome.kind == TakePayPageState::SaveOutcome::Kind::Queued;
+    widgets::pop(this, queued ? L::t("oh.savedLocal") : L::f("oh.receiptSaved", {outcome.number}));
+}
+
+QCoro::Task<> TakePayPage::_refreshBalance(quint64 key)
+{
+    QPointer<TakePayPage> alive(this);
+    const std::shared_ptr<TakePayPageState> s = state_;
+    const bool changed = co_await s->_refreshBalance(key);
+    if (alive && changed)
+        refresh();
 }

@@ -2,6 +2,7 @@
 
 #include "data/Picked.h"
 #include "ui/RorodPage.h"
+#include "ui/pages/sales/PrintPreviewArgs.h"
 #include "ui/pages/vouchers/TakePayPageState.h"
 
 #include <QCoro/QCoroTask>
@@ -10,10 +11,14 @@
 
 class IcText;
 class PageHeader;
+class NumBox;
+class QHBoxLayout;
 class QVBoxLayout;
 
 // The receipt (7) or payment (8) voucher: book, date, cash account and note,
-// the lines with their open invoices, and the total with the save.
+// the lines with their open invoices, and the total with the save. In the
+// Orvane mode one customer's collection: the amount, quick amounts and the
+// invoices it settles; the save prints and closes the screen with its message.
 class TakePayPage : public RorodPage {
     Q_OBJECT
 public:
@@ -24,8 +29,18 @@ public:
     const TakePayPageState &state() const { return *state_; }
 
 private:
+    QWidget *standardFoot();
+    QWidget *orvaneFoot();
     void rebuild();
+    void refresh();
+    QWidget *buildStandard();
     QWidget *buildHeaderCard();
+    QWidget *orvaneBuild();
+    QWidget *orvaneAmountCard();
+    void refreshOrvane();
+    void orvaneChips(QHBoxLayout *chips);
+    QWidget *orvaneSettled();
+    QWidget *orvaneCash();
     QWidget *lineCard(const TakePayPageState::Line &line, int i);
     QWidget *invRow(const TakePayPageState::Line &line, const TakePayPageState::Alloc &alloc, int i, int j);
     void refreshFoot();
@@ -38,7 +53,12 @@ private:
     QCoro::Task<> _pickAccount(quint64 key);
     QCoro::Task<> _tick(quint64 key, int j, bool value);
     QCoro::Task<> _pickDelegate(quint64 key, int j);
+    QCoro::Task<> _refreshBalance(quint64 key);
     QCoro::Task<> _save();
+    // The standard layout asks; the Orvane mode warns of a failed post only. Whether to print.
+    QCoro::Task<bool> _afterSave(TakePayPageState::SaveOutcome outcome);
+    QCoro::Task<> _print(TakePayPageState::SaveOutcome outcome);
+    PrintPreviewArgs previewArgs(const TakePayPageState::SaveOutcome &outcome) const;
 
     const bool orvane_;
     std::shared_ptr<TakePayPageState> state_;
@@ -48,4 +68,9 @@ private:
     IcText *total_ = nullptr;
     QWidget *save_ = nullptr;
     QHash<quint64, QWidget *> panels_;
+    // The Orvane layout's parts that follow the typed amount.
+    QWidget *orvaneLive_ = nullptr;
+    QWidget *chips_ = nullptr;
+    NumBox *amountBox_ = nullptr;
+    IcText *balance_ = nullptr;
 };

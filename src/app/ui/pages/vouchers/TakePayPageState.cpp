@@ -20,6 +20,7 @@
 #include "session/AppSession.h"
 #include "sync/AccGuard.h"
 #include "sync/DocNote.h"
+#include "ui/pages/orvane/OrvaneJobs.h"
 
 #include <QRandomGenerator>
 #include <algorithm>
@@ -198,6 +199,17 @@ void TakePayPageState::_amountChanged(Line &line)
         _reallocate(line);
     else
         _clampManual(line);
+}
+
+double TakePayPageState::_lastInvoice(const Line &line)
+{
+    return line.allocs.isEmpty() ? 0 : line.allocs.last().row.remaining();
+}
+
+void TakePayPageState::_setAmount(Line &line, double x)
+{
+    line.amountCtrl = Fmt::upTo(x);
+    _amountChanged(line);
 }
 
 bool TakePayPageState::_tick(Line &line, int index, bool value)
@@ -689,4 +701,23 @@ QCoro::Task<TakePayPageState::SaveOutcome> TakePayPageState::_saveCore()
     }
     _busy = false;
     co_return outcome;
+}
+
+QCoro::Task<bool> TakePayPageState::_refreshBalance(quint64 key)
+{
+    const Line *line = _lineByKey(key);
+    if (!line || !line->acc)
+        co_return false;
+    const qint64 aid = line->acc->accountId;
+    QMap<qint64, double> balances;
+    try {
+        balances = co_await OrvaneJobs::balances(OJob::take);
+    } catch (const std::exception &) {
+        co_return false;
+    }
+    Line *now = _lineByKey(key);
+    if (!balances.contains(aid) || !now || !now->acc || now->acc->accountId != aid)
+        co_return false;
+    now->acc = now->acc->withBalance(balances.value(aid));
+    co_return true;
 }

@@ -110,12 +110,19 @@ public:
     // False when the line has nothing left to give (the caller warns) or the invoice owes nothing.
     static bool _tick(Line &line, int index, bool value);
     static void _payTyped(Line &line, int index);
+    // The newest open invoice's remainder; 0 without invoices.
+    static double _lastInvoice(const Line &line);
+    // Writes the amount into the line's field and spreads it as a typed one would be.
+    static void _setAmount(Line &line, double x);
 
     void _peekBox();
     // Number, report designs and the book's cash box. Raises SessionLost.
     QCoro::Task<> _refreshNumber();
     QCoro::Task<> _applyBookBox();
     QCoro::Task<> _loadInvoices(quint64 key);
+    // The line's account balance as the collection job sees it now; false when
+    // the line kept its balance (no answer, a failure, another account meanwhile).
+    QCoro::Task<bool> _refreshBalance(quint64 key);
 
     QList<Line> _savedLines() const;
     QList<Out> _buildOutLines(const QList<Line> &saved) const;
