@@ -1,8 +1,13 @@
 #pragma once
 
+#include "data/Picked.h"
+#include "net/SourceInvoiceRow.h"
+
 #include <QCoro/QCoroTask>
+#include <QList>
 #include <QString>
 #include <QStringList>
+#include <exception>
 #include <functional>
 #include <optional>
 
@@ -22,4 +27,11 @@ struct PosHooks {
     std::function<void()> toLogin = [] {};
     // Runs the action once after the delay; the page's timers go through here.
     std::function<void(int ms, std::function<void()> action)> after;
+
+    // The page's pickers and its error road; none means closed without a choice.
+    std::function<QCoro::Task<std::optional<Picked>>()> pickCustomer;
+    std::function<QCoro::Task<std::optional<SourceInvoiceRow>>(QList<SourceInvoiceRow> rows)> pickSource;
+    // Shown without waiting; a local database error opens the repair instead.
+    std::function<void(const QString &title, std::exception_ptr failure)> showError =
+        [](const QString &, std::exception_ptr) {};
 };
