@@ -44,6 +44,16 @@ QCoro::Task<> PosState::_onSave()
 QCoro::Task<> PosState::_openCheckout()
 {
     const std::weak_ptr<char> life = alive();
+    co_await _prepareCheckout();
+    if (life.expired() || !shown())
+        co_return;
+    checkoutOpen = true;
+    hooks.rebuild();
+}
+
+QCoro::Task<> PosState::_prepareCheckout()
+{
+    const std::weak_ptr<char> life = alive();
     if (!essentials) {
         std::optional<EssentialsInfo> found;
         try {
@@ -57,10 +67,6 @@ QCoro::Task<> PosState::_openCheckout()
     }
     _fillCheckoutPickers();
     chkDisC = docDisC;
-    if (!shown())
-        co_return;
-    checkoutOpen = true;
-    hooks.rebuild();
 }
 
 void PosState::_fillCheckoutPickers()

@@ -207,6 +207,8 @@ struct PosState {
     // The checkout.
     QCoro::Task<> _onSave();
     QCoro::Task<> _openCheckout();
+    // The essentials when missing, the pickers and the discount: what a save from the checkout reads.
+    QCoro::Task<> _prepareCheckout();
     void _fillCheckoutPickers();
     QCoro::Task<> _chkTaxChanged(int position);
     void _chkDisTyped(const QString &text);

@@ -1,6 +1,7 @@
 #include "ui/pages/shell/HomeScreens.h"
 
 #include "ui/DataRepairDialog.h"
+#include "ui/pages/sales/PosPage.h"
 #include "ui/pages/service/SrvVisitsPage.h"
 #include "ui/pages/service/VisitsPage.h"
 #include "ui/pages/shell/DashboardPage.h"
@@ -19,6 +20,7 @@ HomeScreens built()
 {
     HomeScreens s;
     s.stockCount = [] { return new StockCountPage; };
+    s.pos = [](int tp, int prop, QString title) { return new PosPage(tp, prop, title); };
     s.dashboard = [] { return new DashboardPage; };
     s.serialDashboard = [] { return new SerialDashboardPage; };
     s.serialReport = [] { return new SerialReportPage; };
