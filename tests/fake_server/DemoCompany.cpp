@@ -369,6 +369,7 @@ QJsonArray serialsOf(int itemCount)
     return out;
 }
 
+// Bound to the fields of the documents the device builds itself ("doc.", "totals.", "line.").
 QString layoutOf(const char *title, bool roll)
 {
     const double width = roll ? 72 : 190;
@@ -384,15 +385,18 @@ QString layoutOf(const char *title, bool roll)
                          {"text", QString::fromUtf8(title)}, {"align", "center"},
                          {"font", QJsonObject{{"size", 14}, {"bold", true}}}},
              QJsonObject{{"band", "reportHeader"}, {"type", "field"}, {"x", 0}, {"y", 12}, {"w", width / 2},
-                         {"h", 6}, {"binding", "INum"}, {"prefix", QString::fromUtf8("رقم: ")}},
+                         {"h", 6}, {"binding", "doc.INum"}, {"prefix", QString::fromUtf8("رقم: ")}},
              QJsonObject{{"band", "reportHeader"}, {"type", "field"}, {"x", width / 2}, {"y", 12}, {"w", width / 2},
-                         {"h", 6}, {"binding", "IDate"}, {"format", "yyyy/MM/dd"}},
+                         {"h", 6}, {"binding", "doc.IDate"}, {"format", "yyyy/MM/dd"}},
              QJsonObject{{"band", "detail"}, {"type", "field"}, {"x", 0}, {"y", 0}, {"w", width * 0.6}, {"h", 7},
-                         {"binding", "MatName"}},
+                         {"binding", "line.MatName"}},
              QJsonObject{{"band", "detail"}, {"type", "field"}, {"x", width * 0.6}, {"y", 0}, {"w", width * 0.4},
-                         {"h", 7}, {"binding", "Total"}, {"format", "#,##0.00"}},
-             QJsonObject{{"band", "reportFooter"}, {"type", "qr"}, {"x", 0}, {"y", 2}, {"w", 25}, {"h", 25},
-                         {"binding", "ZatcaQR"}},
+                         {"h", 7}, {"binding", "line.Total"}, {"format", "#,##0.00"}},
+             QJsonObject{{"band", "reportFooter"}, {"type", "image"}, {"x", 0}, {"y", 2}, {"w", 25}, {"h", 25},
+                         {"binding", "doc.Qr"}},
+             QJsonObject{{"band", "reportFooter"}, {"type", "field"}, {"x", 27}, {"y", 2}, {"w", width - 27},
+                         {"h", 7}, {"binding", "totals.Net"}, {"format", "#,##0.00"},
+                         {"prefix", QString::fromUtf8("الإجمالي: ")}},
          }},
     };
     return QString::fromUtf8(QJsonDocument(layout).toJson(QJsonDocument::Compact));

@@ -26,7 +26,10 @@ Answer printReports(Call &call)
     }
     const QJsonObject scalars{{"CompanyName", company.value("Name")}, {"CompanyNameEn", company.value("NameEn")},
                               {"VatNo", company.value("VatNo")}, {"Phone", "0112345678"},
-                              {"Address", QString::fromUtf8("الرياض - طريق الملك عبدالعزيز")}};
+                              {"Address", QString::fromUtf8("الرياض - طريق الملك عبدالعزيز")},
+                              {"seller.Name", company.value("Name")}, {"seller.Vat", company.value("VatNo")},
+                              {"curr.Name", QString::fromUtf8("ريال")}, {"curr.Sub", QString::fromUtf8("هللة")},
+                              {"curr.SubCnt", 2}};
     return ok({{"List", list}, {"Adopted", adopted}, {"Scalars", scalars}});
 }
 

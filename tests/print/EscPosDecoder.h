@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QImage>
 #include <QList>
 #include <QString>
 #include <stdexcept>
@@ -96,6 +97,16 @@ inline QList<Copy> decode(const QByteArray &job)
         }
     }
     return copies;
+}
+
+// The dots of one copy as a black-on-white picture.
+inline QImage picture(const Copy &copy)
+{
+    QImage image(copy.width, int(copy.rows.size()), QImage::Format_Grayscale8);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < copy.width; ++x)
+            image.setPixel(x, y, copy.rows[size_t(y)][size_t(x)] ? qRgb(0, 0, 0) : qRgb(255, 255, 255));
+    return image;
 }
 
 }

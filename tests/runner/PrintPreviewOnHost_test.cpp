@@ -1,10 +1,9 @@
 #include "../print/CupsCapture.h"
-#include "../print/EscPosDecoder.h"
 #include "../print/Zbar.h"
+#include "LoadedReceipt.h"
 
 #include "core/L.h"
 #include "print/DocPrinter.h"
-#include "print/EscPosJob.h"
 #include "print/PrinterSettings.h"
 #include "print/ZatcaQr.h"
 #include "runner/WinPrintHost.h"
@@ -37,21 +36,12 @@ QString zatcaText()
 LocalDoc queuedSale()
 {
     LocalDoc doc;
-    doc.fields = {{"INum", "17"}, {"IDate", "2026-03-14"}, {"ZatcaQR", zatcaText()}};
+    doc.fields = {{"doc.INum", "17"}, {"doc.IDate", "2026-03-14"}, {"doc.Qr", ZatcaQr::pngDataUri(zatcaText())}};
     const char *names[] = {"أرز بسمتي 5 كغ", "زيت دوار الشمس", "سكر ناعم 2 كغ"};
     const char *totals[] = {"55.00", "35.00", "25.00"};
     for (int i = 0; i < 3; ++i)
-        doc.rows.append({{"MatName", QString::fromUtf8(names[i])}, {"Total", totals[i]}});
+        doc.rows.append({{"line.MatName", QString::fromUtf8(names[i])}, {"line.Total", totals[i]}});
     return doc;
-}
-
-QImage spooledPicture(const escpos_decoder::Copy &copy)
-{
-    QImage image(copy.width, int(copy.rows.size()), QImage::Format_Grayscale8);
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < copy.width; ++x)
-            image.setPixel(x, y, copy.rows[size_t(y)][size_t(x)] ? qRgb(0, 0, 0) : qRgb(255, 255, 255));
-    return image;
 }
 
 // The preview over the real print host and the fake company server; book 1 of
@@ -143,16 +133,12 @@ TEST_F(PrintPreviewOnHost, ReceiptPrintsThroughTheEngineIntoTheTestCupsd)
     EXPECT_FALSE(opened->done()) << "without popAfterPrint the preview stays";
 
     // The page stays loaded in the engine, and capturing it again gives the same dots.
-    const ThermalShot shot = runTask(DocPrinter::engine().captureThermal(PrinterSettings::widthDots(), QString()), 60s);
-    const QByteArray expected = EscPosJob::build(shot.rgba, shot.width, shot.height, PrinterSettings::copies(),
-                                                 PrinterSettings::cutPaper(), PrinterSettings::feedLines(),
-                                                 PrinterSettings::rasterMode());
-    ASSERT_TRUE(capture.arrived(expected)) << capture.others().toStdString();
-    const QList<escpos_decoder::Copy> copies = escpos_decoder::decode(expected);
-    ASSERT_EQ(copies.size(), 1);
-    const QImage printed = spooledPicture(copies[0]);
-    ASSERT_EQ(printed.width(), shot.width);
-    ASSERT_EQ(printed.height(), shot.height);
+    const LoadedReceipt expected = LoadedReceipt::capture();
+    ASSERT_TRUE(capture.arrived(expected.job)) << capture.others().toStdString();
+    const QImage printed = expected.printed();
+    ASSERT_FALSE(printed.isNull()) << "one copy";
+    ASSERT_EQ(printed.width(), expected.shot.width);
+    ASSERT_EQ(printed.height(), expected.shot.height);
     QByteArray png;
     QBuffer buffer(&png);
     printed.save(&buffer, "PNG");

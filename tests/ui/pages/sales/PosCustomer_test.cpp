@@ -43,8 +43,9 @@ protected:
     {
         PosHooks hooks = rec.hooks();
         hooks.toLogin = [this] { ++toLogins; };
-        hooks.showError = [this](const QString &title, std::exception_ptr failure) {
+        hooks.showError = [this](std::exception_ptr failure, QString title) {
             errors << title + " | " + ErrorText::of(failure);
+            return shownAtOnce();
         };
         hooks.pickCustomer = [this] { return handed(nextCustomer); };
         hooks.pickSource = [this](QList<SourceInvoiceRow> rows) {
@@ -57,6 +58,8 @@ protected:
         state = std::make_unique<PosState>(tp, prop, hooks);
         return *state;
     }
+
+    static QCoro::Task<> shownAtOnce() { co_return; }
 
     Recorder rec;
     QStringList errors;

@@ -28,14 +28,17 @@ protected:
     {
         PosHooks hooks = rec.hooks();
         hooks.toLogin = [this] { ++toLogins; };
-        hooks.showError = [this](const QString &title, std::exception_ptr failure) {
+        hooks.showError = [this](std::exception_ptr failure, QString title) {
             errors << title + " | " + ErrorText::of(failure);
+            return shownAtOnce();
         };
         state = std::make_unique<PosState>(tp, prop, hooks);
         return *state;
     }
 
     QString today() const { return Fmt::day(Clock::now()); }
+
+    static QCoro::Task<> shownAtOnce() { co_return; }
 
     Recorder rec;
     QStringList errors;

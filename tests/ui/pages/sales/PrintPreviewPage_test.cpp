@@ -3,14 +3,19 @@
 #include "core/L.h"
 #include "data/Data.h"
 #include "net/NetLog.h"
+#include "print/DocPrinter.h"
+#include "print/FakePrintHost.h"
+#include "print/PrinterSettings.h"
 #include "session/AppSession.h"
 #include "ui/PageHeader.h"
 #include "ui/widgets.h"
 #include "support/ScreenTest.h"
 #include "ui/IcText.h"
 #include "ui/pages/sales/PrintPreviewState.h"
+#include "support/ImageBytes.h"
 
 #include <QAbstractButton>
+#include <QImage>
 #include <gtest/gtest.h>
 #include <optional>
 
@@ -161,4 +166,66 @@ TEST_F(PrintPreviewScreen, OfflineAQueuedDocumentIsRenderedFromTheDesignsKeptOnT
     EXPECT_EQ(page->state().rid, 1);
     EXPECT_TRUE(page->state().html->contains(QString::fromUtf8("فاتورة ضريبية A4")));
     EXPECT_EQ(shownFailure(), "");
+}
+
+namespace {
+
+constexpr double pxPerMm = 96 / 25.4;
+
+// A print host that draws every page as a white A4 sheet and never answers a
+// print, with the engine waiting only briefly for it.
+struct SilentPrintHost {
+    FakePrintHost host;
+
+    ~SilentPrintHost()
+    {
+        DocPrinter::engine().setCallDeadline(PrintEngine::defaultCallDeadline);
+        DocPrinter::engine().setPrintRunBound(PrintEngine::defaultPrintRunBound);
+    }
+
+    SilentPrintHost()
+    {
+        DocPrinter::engine().setCallDeadline(std::chrono::milliseconds(300));
+        DocPrinter::engine().setPrintRunBound(std::chrono::milliseconds(300));
+        host.devTools["Runtime.evaluate"] = [](const FakePrintHost::Call &call) {
+            if (call.params().value("expression").toString().contains("return {w:r.width,h:r.height}"))
+                return FakePrintHost::value(QJsonObject{{"w", 210 * pxPerMm}, {"h", 297 * pxPerMm}});
+            return FakePrintHost::value(1);
+        };
+        host.devTools["Page.getLayoutMetrics"] = [](const FakePrintHost::Call &) {
+            return FakePrintHost::json({{"cssContentSize", QJsonObject{{"width", 794}, {"height", 1123}}}});
+        };
+        host.devTools["Page.captureScreenshot"] = [](const FakePrintHost::Call &) {
+            QImage sheet(794, 1123, QImage::Format_RGB32);
+            sheet.fill(Qt::white);
+            return FakePrintHost::json({{"data", QString::fromLatin1(imageBytes(sheet).toBase64())}});
+        };
+        host.methods["print"] = [](const FakePrintHost::Call &) { return MethodResult::notImplemented(); };
+    }
+};
+
+}
+
+TEST_F(PrintPreviewScreen, APrintThatMayHaveComeOutSaysSoAndOffersNoSecondCopy)
+{
+    SilentPrintHost printer;
+    PrinterSettings::setSheetPrinter("Office A4");
+    LocalDoc doc;
+    doc.fields = {{"doc.INum", "17"}};
+    openPreview({.tp = 22, .propId = 1, .title = QStringLiteral("17"), .localDoc = doc, .popAfterPrint = true});
+    ASSERT_TRUE(waitUntil([&] { return page->state().ready && !page->state().busy; }, std::chrono::seconds(20)));
+
+    ASSERT_TRUE(click("prn.print"));
+    ASSERT_TRUE(waitUntil([&] { return dialogs().waiting() == 1; }, std::chrono::seconds(20)));
+    const ScriptedDialogs::Asked notice = dialogs().asked().last();
+    EXPECT_EQ(notice.kind, "message") << "a question would offer the system dialog and a second copy";
+    EXPECT_EQ(notice.title, L::t("prn.title"));
+    EXPECT_TRUE(notice.body.contains("Office A4")) << notice.body.toStdString();
+    answer();
+    settle();
+    EXPECT_EQ(printer.host.named("print").size(), 1u);
+    EXPECT_TRUE(printer.host.named("dialog").empty());
+    EXPECT_EQ(dialogs().asked().size(), 1);
+    EXPECT_FALSE(opened->done()) << "a print not known to have come out keeps the preview";
+    EXPECT_TRUE(enabled("prn.print"));
 }

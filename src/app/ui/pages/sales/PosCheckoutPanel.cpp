@@ -202,5 +202,4 @@ void PosPage::refreshCheckout(const CartTotals &totals)
         button->setEnabled(!s.saving);
 }
 
-// The save of the checkout, with or without printing, is built beside this page.
-void PosPage::save(bool payPrint) { Q_UNUSED(payPrint); }
+void PosPage::save(bool payPrint) { Crash::run(state_->_saveFromCheckout(payPrint), task); }

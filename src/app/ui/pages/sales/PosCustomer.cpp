@@ -137,8 +137,8 @@ QCoro::Task<> PosState::_retSrcPick()
         co_return;
     busy = false;
     hooks.rebuild();
-    if (failure)
-        hooks.showError(L::t(QStringLiteral("error")), failure);
+    if (failure && hooks.showError)
+        co_await hooks.showError(failure, L::t(QStringLiteral("error")));
 }
 
 QCoro::Task<> PosState::_retSrcSteps()

@@ -2,11 +2,13 @@
 
 #include "data/Picked.h"
 #include "net/SourceInvoiceRow.h"
+#include "ui/pages/sales/PrintPreviewArgs.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 #include <exception>
 #include <functional>
 #include <optional>
@@ -28,10 +30,23 @@ struct PosHooks {
     // Runs the action once after the delay; the page's timers go through here.
     std::function<void(int ms, std::function<void()> action)> after;
 
-    // The page's pickers and its error road; none means closed without a choice.
+    // The page's pickers; none means closed without a choice.
     std::function<QCoro::Task<std::optional<Picked>>()> pickCustomer;
     std::function<QCoro::Task<std::optional<SourceInvoiceRow>>(QList<SourceInvoiceRow> rows)> pickSource;
-    // Shown without waiting; a local database error opens the repair instead.
-    std::function<void(const QString &title, std::exception_ptr failure)> showError =
-        [](const QString &, std::exception_ptr) {};
+
+    // Saving. A question with its own button texts; without it `ask` is used.
+    std::function<QCoro::Task<bool>(QString title, QString text, QString yes, QString no)> askWith;
+    // A message the save waits on; without it `message` is used.
+    std::function<QCoro::Task<>(QString title, QString text)> tell;
+    // A failure as the screens show it: a database error opens the repair.
+    std::function<QCoro::Task<>(std::exception_ptr error, QString title)> showError;
+    // Opens the print preview, the page's title put in; with wait, completes
+    // when it closes, with whether it printed; without, at once with false.
+    std::function<QCoro::Task<bool>(PrintPreviewArgs args, bool wait)> preview;
+    // Hands a web address to the desktop's browser.
+    std::function<bool(const QUrl &url)> openLink = [](const QUrl &) { return false; };
+    // A new document number is in the state: draw a public number and the number label.
+    std::function<void()> numberChanged = [] {};
+    // Closes the page with that text as its result (the Orvane mode).
+    std::function<void(const QString &text)> closeWith = [](const QString &) {};
 };

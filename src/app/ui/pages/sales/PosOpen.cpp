@@ -68,14 +68,12 @@ QCoro::Task<> PosState::_init()
         hooks.toLogin();
         co_return;
     }
-    if (failure && shown()) {
-        busy = false;
-        hooks.showError(L::t(QStringLiteral("error")), failure);
-    }
-    if (shown()) {
-        busy = false;
-        hooks.rebuild();
-    }
+    if (!shown())
+        co_return;
+    busy = false;
+    hooks.rebuild();
+    if (failure && hooks.showError)
+        co_await hooks.showError(failure, L::t(QStringLiteral("error")));
 }
 
 QCoro::Task<> PosState::_initSteps()
@@ -129,9 +127,7 @@ QCoro::Task<> PosState::_initSteps()
     taxRate = taxData.first;
     if (!shown())
         co_return;
-    headerSub = _numLabel() + _taxSuffix();
-    if (bookMissing)
-        headerSub += QStringLiteral(" · ") + L::t(QStringLiteral("pos.needBookAccs"));
+    headerSub = _numText();
     hooks.rebuild();
 }
 
@@ -218,6 +214,14 @@ QString PosState::_numLabel() const
     const QString number =
         invNum == Data::offlineNumber ? L::f(QStringLiteral("pos.pubNo"), {pubNum}) : invNum;
     return L::f(QStringLiteral("pos.invNo"), {number, Fmt::day(Clock::now())});
+}
+
+QString PosState::_numText() const
+{
+    QString text = _numLabel() + _taxSuffix();
+    if (bookMissing)
+        text += QStringLiteral(" · ") + L::t(QStringLiteral("pos.needBookAccs"));
+    return text;
 }
 
 QString PosState::_taxSuffix() const

@@ -23,6 +23,7 @@
 #include "ui/SoftButton.h"
 #include "ui/grid_ui.h"
 #include "ui/pages/sales/AccountPickerPage.h"
+#include "ui/pages/sales/PrintPreviewPage.h"
 #include "ui/pages/sales/SourceInvoicePickerPage.h"
 #include "ui/widgets.h"
 #include "ui_kit/C.h"
@@ -31,6 +32,7 @@
 #include "ui_kit/T.h"
 
 #include <QApplication>
+#include <QDesktopServices>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QScrollArea>
@@ -62,6 +64,22 @@ QCoro::Task<std::optional<Picked>> pickCustomerFor(QPointer<QWidget> context, qi
     args.showScopes = false;
     const std::optional<Picked> chosen = co_await AccountPickerPage::pick(context, args);
     co_return chosen;
+}
+
+QCoro::Task<> showPreview(QPointer<QWidget> context, PrintPreviewArgs args)
+{
+    co_await widgets::push(context, new PrintPreviewPage(args));
+}
+
+// With wait: whether the preview printed, once it closed; without: false at once.
+QCoro::Task<bool> previewOver(QPointer<QWidget> context, PrintPreviewArgs args, bool wait)
+{
+    if (!wait) {
+        Crash::run(showPreview(context, args), task);
+        co_return false;
+    }
+    const QVariant printed = co_await widgets::push(context, new PrintPreviewPage(args));
+    co_return printed.toBool();
 }
 
 QCoro::Task<> showMessageOver(QPointer<QWidget> context, QString title, QString text)
@@ -140,8 +158,27 @@ PosHooks PosPage::hooks()
     const qint64 tp = state_->tp;
     h.pickCustomer = [self, tp] { return pickCustomerFor(self.data(), tp); };
     h.pickSource = [self](QList<SourceInvoiceRow> rows) { return SourceInvoicePickerPage::pick(self.data(), rows); };
-    h.showError = [self](const QString &title, std::exception_ptr failure) {
-        Crash::run(error_text::showError(self.data(), failure, title), task);
+    h.showError = [self](std::exception_ptr failure, QString title) {
+        return error_text::showError(self.data(), failure, title);
+    };
+    h.askWith = [self](QString title, QString text, QString yes, QString no) {
+        return widgets::ask(self.data(), title, text, yes, no);
+    };
+    h.tell = [self](QString title, QString text) { return widgets::showMessage(self.data(), title, text); };
+    h.preview = [self, title = title_](PrintPreviewArgs args, bool wait) {
+        args.title = title;
+        return previewOver(self.data(), args, wait);
+    };
+    h.openLink = [](const QUrl &url) { return QDesktopServices::openUrl(url); };
+    h.numberChanged = [self] {
+        if (!self)
+            return;
+        self->state_->pubNum = PosState::_newPubNum();
+        self->state_->headerSub = self->state_->_numText();
+    };
+    h.closeWith = [self](const QString &text) {
+        if (self)
+            widgets::pop(self.data(), text);
     };
     return h;
 }

@@ -100,7 +100,7 @@ private:
     void openCheckoutPanel();
     void closeCheckout();
     void refreshCheckout(const CartTotals &totals);
-    // The save of the checkout's two buttons, filled in where the save is built.
+    // The checkout's two saves and the Orvane mode's pay button.
     void save(bool payPrint);
 
     std::shared_ptr<PosState> state_;

@@ -5,11 +5,13 @@
 #include "net/BookDefaults.h"
 #include "net/CatItem.h"
 #include "net/EssentialsInfo.h"
+#include "net/JsonObject.h"
 #include "net/MatUnitRow.h"
 #include "net/PosItem.h"
 #include "net/PrintReportsInfo.h"
 #include "net/ReturnLineRow.h"
 #include "net/ResetAccounts.h"
+#include "print/LocalDoc.h"
 #include "ui/FetchSlots.h"
 #include "ui/PosItemVm.h"
 #include "ui/pages/sales/CartTotals.h"
@@ -170,6 +172,26 @@ struct PosState {
     static constexpr int unitLoads = 2;
     static constexpr int unitPriceList = 4;
 
+    // Saving the document: the checks, the payload, the save online or queued,
+    // printing, the hand-offs and the reset for the next one.
+    // The Orvane mode: the save waits for the preview and closes the page.
+    bool orvane = false;
+    // The customer's balance was not given by a picker (a return's source
+    // invoice named it): the document prints no balance and the recent list
+    // keeps the one it holds.
+    bool custBalanceUnknown = false;
+    QCoro::Task<> _saveFromCheckout(bool payPrint);
+    // The message that refuses the save (checks 2 to 6), none when it may go on.
+    std::optional<QString> _saveRefusal() const;
+    JsonObjectPtr _savePayload(const CartTotals &totals, double payment) const;
+    // A chosen customer with an id from -899999 to 0 stands for no customer.
+    bool _hasCustomer() const;
+    double _payment(const CartTotals &totals) const;
+    QString _saveTitle() const;
+    qint64 _saveStore() const;
+    LocalDoc _buildLocalDoc(const CartTotals &totals, const JsonObject &payload, double payment) const;
+    void _resetAfterSave();
+
     static FetchSlots &_unitsWaiting();
     static void resetForTest();
 
@@ -181,6 +203,8 @@ struct PosState {
     static qint64 _newPubNum();
     QString _numLabel() const;
     QString _taxSuffix() const;
+    // The header's subtitle: the number label, the tax suffix and a missing book's note.
+    QString _numText() const;
     QCoro::Task<std::optional<ResetAccounts>> _resetAccountsSafe();
     static QList<CatItem> _validCats(const QList<CatItem> &all);
 
@@ -226,7 +250,6 @@ struct PosState {
     RateText _rateText() const;
 
     // The page's view: list or grid, stored outside the Orvane mode.
-    bool orvane = false;
     bool listMode();
     void _toggleView();
 
@@ -236,6 +259,11 @@ private:
     void _note(const QString &text, bool miss, int delayMs);
     QList<PosItem> _stockFiltered(QList<PosItem> found) const;
     void _previewFirstPage(const QList<PosItem> &page, qint64 generation);
+
+    QCoro::Task<> _saveRun(bool payPrint, JsonObjectPtr payload, CartTotals totals, double payment);
+    QCoro::Task<bool> _question(QString title, QString text, QString yes, QString no);
+    QCoro::Task<> _tell(QString title, QString text);
+    QCoro::Task<> _serverSend(qint64 id, bool telegram);
 
     std::shared_ptr<char> life_ = std::make_shared<char>();
 
