@@ -3,6 +3,7 @@
 #include "core/Fmt.h"
 #include "core/L.h"
 #include "net/Api.h"
+#include "net/Js.h"
 #include "net/NetLog.h"
 #include "net/NetLogEntry.h"
 #include "scan/ScanTargets.h"
@@ -300,4 +301,50 @@ TEST_F(PosScreen, Pictures)
                 widgets::pop(page);
                 QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             }
+}
+
+TEST_F(PosScreen, TheSourceInvoicePickerFiltersAsTheUserTypesAndClosesWithNothing)
+{
+    QList<SourceInvoiceRow> rows;
+    for (int i = 1; i <= 95; ++i)
+        rows << SourceInvoiceRow(Js::parse(QStringLiteral(R"({"IID":%1,"INum":"%2","IDate":"2026-01-05","CSName":"%3","Total":%4})")
+                                               .arg(i)
+                                               .arg(1000 + i)
+                                               .arg(i == 90 ? QStringLiteral("Nasser Trading") : QStringLiteral("Shop %1").arg(i))
+                                               .arg(i * 10.5)
+                                               .toUtf8()));
+    Pending<std::optional<SourceInvoiceRow>> picked(SourceInvoicePickerPage::pick(top(), rows));
+    ASSERT_TRUE(waitFor("src.row.1"));
+    EXPECT_TRUE(find<QWidget>("src.row.80"));
+    EXPECT_FALSE(find<QWidget>("src.row.81")) << "80 rows at most";
+    ASSERT_TRUE(type("src.search", "nasser"));
+    ASSERT_TRUE(waitFor("src.row.90"));
+    EXPECT_FALSE(find<QWidget>("src.row.1"));
+    ASSERT_TRUE(type("src.search", "zzz"));
+    ASSERT_TRUE(waitFor("src.none"));
+    savePicture("sales", "pos-source");
+    ASSERT_TRUE(click("src.close"));
+    ASSERT_TRUE(picked.wait());
+    EXPECT_FALSE(picked.value());
+}
+
+TEST_F(PosScreen, BackIsRefusedWhileTheCheckoutSavesAndTheSaveReachesTheServerOnce)
+{
+    openPos();
+    ASSERT_TRUE(tapItem(1002));
+    ASSERT_TRUE(click("pos.save"));
+    ASSERT_TRUE(waitFor("pos.checkout"));
+    server.script("Documents/SaveDataInvoice", fake::Answer::delayed(400));
+    ASSERT_TRUE(click("chk.save"));
+    ASSERT_TRUE(waitUntil([this] { return s().saving; }));
+    page->back();
+    EXPECT_EQ(top(), page);
+    EXPECT_TRUE(s().checkoutOpen) << "a back while saving does nothing";
+    ASSERT_TRUE(waitUntil([this] {
+        if (dialogs().waiting() > 0)
+            answer();
+        return !s().saving && s().lines.isEmpty();
+    }));
+    EXPECT_EQ(server.countOf("Documents/SaveDataInvoice"), 1);
+    EXPECT_FALSE(find<QWidget>("pos.checkout"));
 }
