@@ -67,7 +67,10 @@ PosCartRow::PosCartRow(PosState::LinePtr line, QWidget *parent)
     minus_ = new SoftButton(QStringLiteral("−"), QString(), SoftButton::Look{.width = 32, .height = 34});
     qty_ = new NumBox(QString(), NumBox::Look{.width = 40, .height = 34, .fontSize = 13, .centred = true});
     plus_ = new SoftButton(QStringLiteral("+"), QString(), SoftButton::Look{.width = 32, .height = 34});
-    total_ = text([] { return T::bold(12.5, C::ink()); }, 1, Qt::LeftToRight);
+    total_ = new IcText(QString(), IcText::Look{.style = [] { return T::bold(12.5, C::ink()); },
+                                                .direction = Qt::LeftToRight,
+                                                .alignment = Qt::AlignTrailing | Qt::AlignVCenter,
+                                                .maxLines = 1});
     total_->setFixedWidth(totalWidth);
     remove_ = new SoftButton(QString(), QString(),
                              SoftButton::Look{.icon = Sym::bin, .width = lastWidth, .height = 34, .danger = true});
@@ -88,10 +91,11 @@ PosCartRow::PosCartRow(PosState::LinePtr line, QWidget *parent)
     priceBox->setSpacing(0);
     priceBox->addWidget(price_);
     priceBox->addWidget(priceText_, 1);
+    priceBox->addStretch(1);
     second->addLayout(priceBox, 1);
     second->addWidget(dis_);
     second->addWidget(quantityBox);
-    second->addWidget(total_);
+    second->addWidget(total_, 0, Qt::AlignVCenter);
     second->addWidget(remove_);
 
     rateMissing_ = new IcText(QStringLiteral("⚠ ") + L::t(QStringLiteral("rate.noBase")),
