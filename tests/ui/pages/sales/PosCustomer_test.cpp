@@ -1,8 +1,6 @@
 #include "data/Data.h"
 #include "net/EssentialsInfo.h"
-#include "support/FakeServerTest.h"
-#include "ui/ErrorText.h"
-#include "ui/pages/sales/PosFixture.h"
+#include "ui/pages/sales/PosServerTest.h"
 
 #include <gtest/gtest.h>
 
@@ -24,51 +22,7 @@ ReturnLineRow returnLine(const QString &json) { return ReturnLineRow(Js::parse(j
 
 SourceInvoiceRow invoiceRow(const QString &json) { return SourceInvoiceRow(Js::parse(json.toUtf8())); }
 
-template <typename T>
-QCoro::Task<std::optional<T>> handed(std::optional<T> value)
-{
-    co_return value;
-}
-
-class PosCustomerTest : public test_support::FakeServerTest {
-protected:
-    void SetUp() override
-    {
-        FakeServerTest::SetUp();
-        runTask(L::setLang("en"));
-        ASSERT_TRUE(signInOnline());
-    }
-
-    PosState &fresh(qint64 tp = 22, qint64 prop = 11)
-    {
-        PosHooks hooks = rec.hooks();
-        hooks.toLogin = [this] { ++toLogins; };
-        hooks.showError = [this](std::exception_ptr failure, QString title) {
-            errors << title + " | " + ErrorText::of(failure);
-            return shownAtOnce();
-        };
-        hooks.pickCustomer = [this] { return handed(nextCustomer); };
-        hooks.pickSource = [this](QList<SourceInvoiceRow> rows) {
-            offered = rows;
-            std::optional<SourceInvoiceRow> chosen;
-            if (pickIndex && *pickIndex < rows.size())
-                chosen = rows.at(*pickIndex);
-            return handed(chosen);
-        };
-        state = std::make_unique<PosState>(tp, prop, hooks);
-        return *state;
-    }
-
-    static QCoro::Task<> shownAtOnce() { co_return; }
-
-    Recorder rec;
-    QStringList errors;
-    int toLogins = 0;
-    std::optional<Picked> nextCustomer;
-    std::optional<int> pickIndex;
-    QList<SourceInvoiceRow> offered;
-    std::unique_ptr<PosState> state;
-};
+using PosCustomerTest = PosServerTest;
 
 }
 
@@ -272,4 +226,26 @@ TEST_F(PosCustomerTest, TheSaveButtonWarnsOnAnEmptyCartAndOpensTheCheckoutWithTh
     EXPECT_EQ(s.storeNames.size(), 3) << "the essentials were loaded for the pickers";
     s._chkDisTyped("10");
     EXPECT_EQ(s.docDisC, "10");
+}
+
+TEST_F(PosCustomerTest, TheStandInStoreOfAnEmptyStoreListPrintsNoName)
+{
+    const struct {
+        const char *stocks;
+        QString printed;
+    } cases[] = {{R"([])", ""}, {R"([{"Id":"4","Name":"Van"}])", "Van"}};
+    for (const auto &c : cases) {
+        PosState &s = fresh();
+        s.book = BookDefaults(Js::parse(R"({"Wid":4,"AidSale":4101,"AidBox":1101})"));
+        s.essentials = EssentialsInfo(Js::parse(QStringLiteral(R"({"Stocks":%1})").arg(c.stocks).toUtf8()));
+        s._fillCheckoutPickers();
+        s._addToCart(item(1001, 5), "Rice", 5);
+        const CartTotals totals = s._compute();
+        const JsonObjectPtr payload = s._savePayload(totals, s._payment(totals));
+        const LocalDoc doc = s._buildLocalDoc(totals, *payload, s._payment(totals));
+        ASSERT_FALSE(doc.rows.isEmpty());
+        const QString *store = doc.rows[0].find("line.Store");
+        ASSERT_NE(store, nullptr);
+        EXPECT_EQ(*store, c.printed) << c.stocks;
+    }
 }

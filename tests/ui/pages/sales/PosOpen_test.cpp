@@ -1,10 +1,9 @@
 #include "core/Clock.h"
 #include "core/Fmt.h"
 #include "data/Data.h"
+#include "data/Settings.h"
 #include "net/CatItem.h"
-#include "support/FakeServerTest.h"
-#include "ui/pages/sales/PosFixture.h"
-#include "ui/ErrorText.h"
+#include "ui/pages/sales/PosServerTest.h"
 
 #include <QRegularExpression>
 #include <gtest/gtest.h>
@@ -14,36 +13,9 @@ using test_support::runTask;
 
 namespace {
 
-// The point of sale's state against the fake company server, signed in online as the admin.
-class PosOpen : public test_support::FakeServerTest {
+class PosOpen : public PosServerTest {
 protected:
-    void SetUp() override
-    {
-        FakeServerTest::SetUp();
-        runTask(L::setLang("en"));
-        ASSERT_TRUE(signInOnline());
-    }
-
-    PosState &fresh(qint64 tp = 22, qint64 prop = 11)
-    {
-        PosHooks hooks = rec.hooks();
-        hooks.toLogin = [this] { ++toLogins; };
-        hooks.showError = [this](std::exception_ptr failure, QString title) {
-            errors << title + " | " + ErrorText::of(failure);
-            return shownAtOnce();
-        };
-        state = std::make_unique<PosState>(tp, prop, hooks);
-        return *state;
-    }
-
     QString today() const { return Fmt::day(Clock::now()); }
-
-    static QCoro::Task<> shownAtOnce() { co_return; }
-
-    Recorder rec;
-    QStringList errors;
-    int toLogins = 0;
-    std::unique_ptr<PosState> state;
 };
 
 CatItem cat(const char *id) { return CatItem(Js::parse(QStringLiteral(R"({"Id":"%1","Name":"c"})").arg(id).toUtf8())); }
@@ -136,4 +108,30 @@ TEST(PosCats, OnlyCategoriesWithAPositiveWholeIdAreOffered)
     for (const CatItem &c : kept)
         ids << c.id().trimmed();
     EXPECT_EQ(ids, QStringList({"5", "7"}));
+}
+
+TEST_F(PosOpen, ALostSessionDuringTheOpeningGoesBackToLoginWithoutAMessage)
+{
+    server.dropSessions();
+    PosState &s = fresh();
+    runTask(s._init());
+    EXPECT_EQ(toLogins, 1);
+    EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+}
+
+TEST_F(PosOpen, TheViewIsStoredOutsideTheOrvaneModeOnly)
+{
+    runTask(Settings::init());
+    PosState &s = fresh();
+    EXPECT_TRUE(s.listMode()) << "a list by default";
+    s._toggleView();
+    EXPECT_EQ(Settings::integer("PosViewMode", 1), 0);
+    EXPECT_FALSE(fresh().listMode()) << "the next opening starts in the grid";
+
+    PosState &orvane = fresh();
+    orvane.orvane = true;
+    Settings::put("PosViewMode", 1);
+    EXPECT_FALSE(orvane.listMode()) << "the Orvane mode opens in the grid whatever is stored";
+    orvane._toggleView();
+    EXPECT_EQ(Settings::integer("PosViewMode", 1), 1);
 }

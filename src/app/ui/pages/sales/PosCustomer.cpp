@@ -5,7 +5,6 @@
 #include "data/Data.h"
 #include "net/Api.h"
 #include "net/PartyRow.h"
-#include "net/SessionLost.h"
 #include "session/AppSession.h"
 
 namespace {
@@ -117,28 +116,7 @@ QCoro::Task<> PosState::_retSrcPick()
         hooks.message(L::t(QStringLiteral("warn")), L::t(QStringLiteral("pos.retNeedsNet")));
         co_return;
     }
-    const std::weak_ptr<char> life = alive();
-    std::exception_ptr failure;
-    bool lost = false;
-    try {
-        co_await _retSrcSteps();
-    } catch (const SessionLost &) {
-        lost = true;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (life.expired())
-        co_return;
-    if (lost) {
-        hooks.toLogin();
-        co_return;
-    }
-    if (!shown())
-        co_return;
-    busy = false;
-    hooks.rebuild();
-    if (failure && hooks.showError)
-        co_await hooks.showError(failure, L::t(QStringLiteral("error")));
+    co_await _sortFailures(_retSrcSteps());
 }
 
 QCoro::Task<> PosState::_retSrcSteps()

@@ -50,13 +50,15 @@ QCoro::Task<> PosState::_start(std::optional<Picked> presetCustomer, std::option
     _addPresetLine(*preset);
 }
 
-QCoro::Task<> PosState::_init()
+QCoro::Task<> PosState::_init() { co_await _sortFailures(_initSteps()); }
+
+QCoro::Task<> PosState::_sortFailures(QCoro::Task<> steps)
 {
     const std::weak_ptr<char> life = alive();
     std::exception_ptr failure;
     bool lost = false;
     try {
-        co_await _initSteps();
+        co_await std::move(steps);
     } catch (const SessionLost &) {
         lost = true;
     } catch (...) {

@@ -270,6 +270,9 @@ private:
     // Steps of the opening and of the return source, which throw; their callers sort the failures.
     QCoro::Task<> _initSteps();
     QCoro::Task<> _retSrcSteps();
+    // Runs the steps: a lost session goes back to login; any other failure
+    // clears the busy mark and is shown under "error".
+    QCoro::Task<> _sortFailures(QCoro::Task<> steps);
     void _setBusy();
     QCoro::Task<> _keepReports();
     QCoro::Task<> _keepEssentials();
