@@ -220,6 +220,7 @@ TEST_F(PosScreen, OfTwoQuickCustomerChoicesTheSecondWinsAndTheSaveOpensTheChecko
     EXPECT_EQ(box("chk.net")->text(), netShown());
     EXPECT_EQ(shown("pos.net"), netShown()) << "the foot follows the checkout's discount";
     EXPECT_EQ(s().docDisC, "5");
+    savePicture("sales", "pos-checkout");
     page->back();
     EXPECT_FALSE(s().checkoutOpen) << "back closes the checkout first";
     EXPECT_EQ(top(), page);
