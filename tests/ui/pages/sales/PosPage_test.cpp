@@ -234,7 +234,9 @@ TEST_F(PosScreen, AReturnIsFilledFromItsSourceInvoiceAndRefusesOtherItems)
     const QList<SourceInvoiceRow> invoices = runTask(Api::sourceInvoices(1, 0));
     ASSERT_FALSE(invoices.isEmpty());
     const qint64 iid = invoices.first().iid();
+    EXPECT_GT(invoices.first().total(), 0);
     ASSERT_TRUE(waitFor(QStringLiteral("src.row.%1").arg(iid)));
+    savePicture("sales", "pos-source-list");
     ASSERT_TRUE(click(QStringLiteral("src.row.%1").arg(iid)));
     ASSERT_TRUE(waitUntil([this] { return top() == page && !s().lines.isEmpty() && !s().busy; }));
     EXPECT_EQ(s().retInvId, iid);
