@@ -135,7 +135,8 @@ Answer sourceInvoices(Call &call)
                                     {"HowBill", d.value("GetHowBill")},
                                     {"INum", d.value("GetINum")},
                                     {"IDate", d.value("GetIDate")},
-                                    {"CSName", d.value("GetCSName")}});
+                                    {"CSName", d.value("GetCSName")},
+                                    {"Total", netOf(d)}});
     }
     return ok({{"Invoices", invoices}});
 }

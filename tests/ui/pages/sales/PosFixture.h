@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/L.h"
+#include "net/Api.h"
 #include "net/Js.h"
 #include "net/LoginResponse.h"
 #include "net/PosItem.h"
@@ -22,6 +23,16 @@ inline void signInWith(qint64 opt5, bool offline = true)
     const QByteArray answer =
         QStringLiteral(R"({"ok":true,"User":{"Uid":5,"StockId":1},"Perms":{"Opt5":%1}})").arg(opt5).toUtf8();
     AppSession::signIn(LoginResponse(Js::parse(answer)), QStringLiteral("demo"), QStringLiteral("ali"), offline);
+}
+
+// Signs in online to the demo company of the fake server with the server's own answer.
+inline bool signInOnline(const QString &user = QStringLiteral("admin"), const QString &password = QStringLiteral("1234"))
+{
+    const auto reply = test_support::runTask(Api::login(QStringLiteral("demo"), user, password, QString()));
+    if (!reply || !reply->ok())
+        return false;
+    AppSession::signIn(*reply, QStringLiteral("demo"), user, false);
+    return true;
 }
 
 constexpr qint64 blockOverBalance = qint64(1) << 30;

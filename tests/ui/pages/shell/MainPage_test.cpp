@@ -84,12 +84,18 @@ TEST_F(HomePage, ShowsTheUserTheTilesTheServerAllowsWithScreensNotBuiltYetFaded)
                                        "tile.dailyMoves", "tile.srv"}));
     EXPECT_EQ(server.countOf("Service/TechProfile"), 1);
 
-    auto *sale = find<HomeTileCard>("tile.sale.12");
-    ASSERT_NE(sale, nullptr);
-    EXPECT_FALSE(sale->isEnabled()) << "the point of sale is not built yet";
-    EXPECT_DOUBLE_EQ(static_cast<CardLook *>(sale->graphicsEffect())->opacity(), CoatCard::fadedOpacity);
-    EXPECT_FALSE(click("tile.sale.12"));
+    auto *ledger = find<HomeTileCard>("tile.ledger");
+    ASSERT_NE(ledger, nullptr);
+    EXPECT_FALSE(ledger->isEnabled()) << "the ledger is not built yet";
+    EXPECT_DOUBLE_EQ(static_cast<CardLook *>(ledger->graphicsEffect())->opacity(), CoatCard::fadedOpacity);
+    EXPECT_FALSE(click("tile.ledger"));
     EXPECT_EQ(top(), home);
+
+    ASSERT_TRUE(click("tile.sale.12"));
+    ASSERT_TRUE(waitUntil([&] { return top() && top()->objectName() == "pos.page"; }));
+    ASSERT_TRUE(waitFor("back"));
+    click("back");
+    ASSERT_TRUE(waitUntil([&] { return top() == home; }));
 
     ASSERT_TRUE(click("tile.dash"));
     ASSERT_TRUE(waitUntil([&] { return top() && top()->objectName() == "dash"; }));

@@ -137,9 +137,10 @@ TEST_F(MainStateTest, TilesOfScreensNotBuiltStayListedWithoutAnAction)
     signIn(QString(R"({"IsMain":true})"), everyBook);
     const QList<HomeTile> tiles = MainState::tiles(true);
     EXPECT_EQ(tiles.size(), 16);
-    for (const char *built : {"tile.dash", "tile.jard", "tile.serialDash", "tile.serialRep", "tile.visits", "tile.srv"})
+    for (const char *built : {"tile.dash", "tile.jard", "tile.serialDash", "tile.serialRep", "tile.visits", "tile.srv",
+                              "tile.sale.1"})
         EXPECT_TRUE(tileOf(tiles, built).open) << built << ": the screen exists";
-    EXPECT_FALSE(tileOf(tiles, "tile.sale.1").open);
+    EXPECT_FALSE(tileOf(tiles, "tile.ledger").open);
 }
 
 TEST(MainStateColumns, ColumnsFollowTheWidthBetweenTwoAndFive)

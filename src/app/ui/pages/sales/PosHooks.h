@@ -1,8 +1,11 @@
 #pragma once
 
+#include "data/Picked.h"
+#include "net/SourceInvoiceRow.h"
 #include "ui/pages/sales/PrintPreviewArgs.h"
 
 #include <QCoro/QCoroTask>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -26,6 +29,10 @@ struct PosHooks {
     std::function<void()> toLogin = [] {};
     // Runs the action once after the delay; the page's timers go through here.
     std::function<void(int ms, std::function<void()> action)> after;
+
+    // The page's pickers; none means closed without a choice.
+    std::function<QCoro::Task<std::optional<Picked>>()> pickCustomer;
+    std::function<QCoro::Task<std::optional<SourceInvoiceRow>>(QList<SourceInvoiceRow> rows)> pickSource;
 
     // Saving. A question with its own button texts; without it `ask` is used.
     std::function<QCoro::Task<bool>(QString title, QString text, QString yes, QString no)> askWith;

@@ -101,7 +101,8 @@ LocalDoc PosState::_buildLocalDoc(const CartTotals &totals, const JsonObject &pa
     doc.delegate = nameIn(delegateIds, delegateNames, intOf(payload, u"GetDelegateID"));
     if (book && book->branchId() >= 1)
         doc.branch = AppSession::branchNameOf(AppSession::clampBranch(book->branchId()));
-    doc.store = nameIn(storeIds, storeNames, _saveStore());
+    // The stand-in entry of a store list the essentials left empty is named "Not selected": no store name.
+    doc.store = storeStandIn ? QString() : nameIn(storeIds, storeNames, _saveStore());
     doc.retInvNum = retInvNum;
     doc.userPhone = user.phone();
     doc.userDelegatePhone = user.delegatePhone();

@@ -9,6 +9,7 @@
 #include "net/MatUnitRow.h"
 #include "net/PosItem.h"
 #include "net/PrintReportsInfo.h"
+#include "net/ReturnLineRow.h"
 #include "net/ResetAccounts.h"
 #include "print/LocalDoc.h"
 #include "ui/FetchSlots.h"
@@ -198,6 +199,64 @@ struct PosState {
     static FetchSlots &_unitsWaiting();
     static void resetForTest();
 
+    // Opening: the paint from memory, then the book, accounts, number, categories, rates and tax.
+    void _peekRows();
+    QCoro::Task<> _start(std::optional<Picked> presetCustomer, std::optional<SerialPreset> preset);
+    QCoro::Task<> _init();
+    static QCoro::Task<std::optional<RatePricing>> _loadRate(std::optional<BookDefaults> forBook);
+    static qint64 _newPubNum();
+    QString _numLabel() const;
+    QString _taxSuffix() const;
+    // The header's subtitle: the number label, the tax suffix and a missing book's note.
+    QString _numText() const;
+    QCoro::Task<std::optional<ResetAccounts>> _resetAccountsSafe();
+    static QList<CatItem> _validCats(const QList<CatItem> &all);
+
+    // The cart on a narrow screen, and emptying it.
+    void _showCart(bool show);
+    void _clearCart();
+    // The page is 980 wide or more: the cart stands beside the catalogue.
+    bool wideNow = true;
+
+    // The customer and the data its documents print. Each load is numbered:
+    // only the newest customer's answer lands.
+    QCoro::Task<> _loadCustVat();
+    QCoro::Task<> _chooseCustomer();
+    void _setCustomer(std::optional<Picked> chosen);
+    QString _custBtnText() const;
+    static QString _cutText(const QString &text, int most);
+    qint64 custGen = 0;
+
+    // The source invoice of a return.
+    QCoro::Task<> _retSrcPick();
+    void _retSrcClear();
+    void _takeOverSource(const SourceInvoiceRow &invoice, const QList<ReturnLineRow> &rows);
+
+    // The checkout.
+    QCoro::Task<> _onSave();
+    QCoro::Task<> _openCheckout();
+    // The essentials when missing, the pickers and the discount: what a save from the checkout reads.
+    QCoro::Task<> _prepareCheckout();
+    void _fillCheckoutPickers();
+    QCoro::Task<> _chkTaxChanged(int position);
+    void _chkDisTyped(const QString &text);
+    static qint64 _pickedId(const QList<qint64> &ids, int position);
+    // The chosen store's name as documents print it: empty for the stand-in entry.
+    QString _storeNameForPrint() const;
+    // The store picker holds only the book's store because the essentials listed none.
+    bool storeStandIn = false;
+
+    // The rate bar's text and whether it carries a warning.
+    struct RateText {
+        QString rule;
+        QString warning;
+    };
+    RateText _rateText() const;
+
+    // The page's view: list or grid, stored outside the Orvane mode.
+    bool listMode();
+    void _toggleView();
+
 private:
     std::weak_ptr<char> alive() const { return life_; }
     bool shown() const { return hooks.isShown(); }
@@ -211,4 +270,14 @@ private:
     QCoro::Task<> _serverSend(qint64 id, bool telegram);
 
     std::shared_ptr<char> life_ = std::make_shared<char>();
+
+    // Steps of the opening and of the return source, which throw; their callers sort the failures.
+    QCoro::Task<> _initSteps();
+    QCoro::Task<> _retSrcSteps();
+    // Runs the steps: a lost session goes back to login; any other failure
+    // clears the busy mark and is shown under "error".
+    QCoro::Task<> _sortFailures(QCoro::Task<> steps);
+    void _setBusy();
+    QCoro::Task<> _keepReports();
+    QCoro::Task<> _keepEssentials();
 };

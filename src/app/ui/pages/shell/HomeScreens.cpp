@@ -5,6 +5,7 @@
 #include "ui/pages/sales/DailyMovesPage.h"
 #include "ui/pages/sales/ItemBalancePage.h"
 #include "ui/pages/sales/LedgerPage.h"
+#include "ui/pages/sales/PosPage.h"
 #include "ui/pages/service/SrvVisitsPage.h"
 #include "ui/pages/service/VisitsPage.h"
 #include "ui/pages/shell/DashboardPage.h"
@@ -31,6 +32,7 @@ HomeScreens built()
     s.stockCount = [] { return new StockCountPage; };
     s.transferList = [] { return new TransferListPage; };
     s.takePay = [](int tp) { return new TakePayPage(tp); };
+    s.pos = [](int tp, int prop, QString title) { return new PosPage(tp, prop, title); };
     s.dashboard = [] { return new DashboardPage; };
     s.serialDashboard = [] { return new SerialDashboardPage; };
     s.serialReport = [] { return new SerialReportPage; };

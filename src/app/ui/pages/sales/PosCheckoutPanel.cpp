@@ -1,0 +1,205 @@
+#include "ui/pages/sales/PosPage.h"
+
+#include "core/Crash.h"
+#include "core/Fmt.h"
+#include "core/L.h"
+#include "ui/BoxRorod.h"
+#include "ui/Caption.h"
+#include "ui/GhostButton.h"
+#include "ui/GreenButton.h"
+#include "ui/IcText.h"
+#include "ui/NumBox.h"
+#include "ui/PickBox.h"
+#include "ui/SoftButton.h"
+#include "ui/Tick.h"
+#include "ui_kit/C.h"
+#include "ui_kit/CoatCard.h"
+#include "ui_kit/Sym.h"
+#include "ui_kit/T.h"
+
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString task = QStringLiteral("pos");
+
+// A caption over its control.
+QWidget *over(const QString &caption, QWidget *control)
+{
+    auto *box = new QWidget;
+    auto *column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(4);
+    column->addWidget(new Caption(caption));
+    column->addWidget(control);
+    return box;
+}
+
+NumBox *readBox(const QString &key) { return new NumBox(key, NumBox::Look{.height = 38, .readOnly = true}); }
+
+QHBoxLayout *line(std::initializer_list<std::pair<QWidget *, int>> parts)
+{
+    auto *row = new QHBoxLayout;
+    row->setSpacing(8);
+    for (const auto &[part, stretch] : parts)
+        row->addWidget(part, stretch);
+    return row;
+}
+
+PickBox *picker(const QStringList &texts, int position, const QString &key)
+{
+    auto *box = new PickBox(texts, texts.isEmpty() ? -1 : std::clamp(position, 0, int(texts.size()) - 1), key);
+    box->setFixedHeight(40);
+    return box;
+}
+
+}
+
+void PosPage::openCheckoutPanel()
+{
+    PosState &s = *state_;
+    checkout_ = new QWidget(this);
+    checkout_->setObjectName(QStringLiteral("pos.checkoutshade"));
+    QPalette shade = checkout_->palette();
+    QColor dim = C::deeper();
+    dim.setAlphaF(0.55);
+    shade.setColor(QPalette::Window, dim);
+    checkout_->setPalette(shade);
+    checkout_->setAutoFillBackground(true);
+
+    auto *card = new CoatCard(CoatCard::Look{.id = QStringLiteral("pos.checkout"), .padding = {16, 14, 16, 14},
+                                             .radius = 20, .shadow = true});
+    auto *close = new SoftButton(QString(), QStringLiteral("chk.close"),
+                                 SoftButton::Look{.icon = Sym::close, .width = 36, .height = 36});
+    connect(close, &QAbstractButton::clicked, this, &PosPage::closeCheckout);
+    auto *title = new IcText(L::t(QStringLiteral("pos.checkout")),
+                             IcText::Look{.style = [] { return T::bold(17, C::ink()); }, .maxLines = 1});
+
+    auto *net = readBox(QStringLiteral("chk.net"));
+    auto *rem = readBox(QStringLiteral("chk.rem"));
+    auto *tot = readBox(QStringLiteral("chk.tot"));
+    auto *tax = readBox(QStringLiteral("chk.tax"));
+    chkDis_ = new NumBox(QStringLiteral("chk.dis"), NumBox::Look{.height = 38});
+    chkDis_->setText(s.chkDisC);
+    connect(chkDis_, &NumBox::edited, this, [this](const QString &text) { state_->_chkDisTyped(text); });
+
+    chkCust_ = new GhostButton(QString(), QStringLiteral("chk.cust"));
+    chkCust_->setFixedHeight(40);
+    connect(chkCust_, &QAbstractButton::clicked, this, [this] { Crash::run(state_->_chooseCustomer(), task); });
+    chkCustClear_ = new SoftButton(QString(), QStringLiteral("chk.custclear"),
+                                   SoftButton::Look{.icon = Sym::close, .width = 40, .height = 40, .danger = true});
+    connect(chkCustClear_, &QAbstractButton::clicked, this, [this] { state_->_setCustomer(std::nullopt); });
+    chkCustTag_ = new IcText(QString(), IcText::Look{.style = [] { return T::reg(12, C::accent()); }, .maxLines = 1,
+                                                     .ellipsis = true});
+    chkCustTag_->setObjectName(QStringLiteral("chk.custtag"));
+
+    auto *delegate = picker(s.delegateNames, s.delegateSel, QStringLiteral("chk.delegate"));
+    connect(delegate, &PickBox::picked, this, [this](int i) {
+        state_->delegateSel = i;
+        refresh();
+    });
+    auto *store = picker(s.storeNames, s.storeSel, QStringLiteral("chk.store"));
+    connect(store, &PickBox::picked, this, [this](int i) {
+        state_->storeSel = i;
+        refresh();
+    });
+    chkTaxPick_ = picker(s.taxNames, s.taxSel, QStringLiteral("chk.taxpick"));
+    connect(chkTaxPick_, &PickBox::picked, this, [this](int i) { Crash::run(state_->_chkTaxChanged(i), task); });
+    auto *note = new BoxRorod(QStringLiteral("chk.note"),
+                              BoxRorod::Look{.hint = L::t(QStringLiteral("pos.notePh")), .height = 40, .maxLength = 200});
+    note->setText(s.noteC);
+    connect(note, &BoxRorod::edited, this, [this](const QString &text) { state_->noteC = text; });
+
+    auto *payPrint = new GreenButton(L::t(QStringLiteral("pos.payPrint")), QStringLiteral("chk.payprint"), 42);
+    auto *saveOnly = new GreenButton(L::t(QStringLiteral("pos.save")), QStringLiteral("chk.save"), 42);
+    auto *cancel = new GhostButton(L::t(QStringLiteral("pos.close")), QStringLiteral("chk.cancel"));
+    cancel->setFixedHeight(42);
+    connect(payPrint, &QAbstractButton::clicked, this, [this] { save(true); });
+    connect(saveOnly, &QAbstractButton::clicked, this, [this] { save(false); });
+    connect(cancel, &QAbstractButton::clicked, this, &PosPage::closeCheckout);
+    chkSaveButtons_ = {payPrint, saveOnly};
+
+    QVBoxLayout *c = card->content();
+    c->setSpacing(10);
+    c->addLayout(line({{title, 1}, {close, 0}}));
+    c->addLayout(line({{over(L::t(QStringLiteral("pos.net")), net), 2},
+                       {over(L::t(QStringLiteral("pos.remaining")), rem), 1}}));
+    c->addLayout(line({{over(L::t(QStringLiteral("pos.sum")), tot), 1},
+                       {over(L::t(QStringLiteral("pos.discount")), chkDis_), 1},
+                       {over(L::t(QStringLiteral("pos.tax")), tax), 1}}));
+    auto *custRow = new QWidget;
+    custRow->setLayout(line({{chkCust_, 1}, {chkCustClear_, 0}}));
+    custRow->layout()->setContentsMargins(0, 0, 0, 0);
+    c->addWidget(over(L::t(QStringLiteral("pos.customer")), custRow));
+    c->addWidget(chkCustTag_);
+    c->addWidget(over(L::t(QStringLiteral("pos.delegate")), delegate));
+    c->addLayout(line({{over(L::t(QStringLiteral("pos.store")), store), 1},
+                       {over(L::t(QStringLiteral("pos.tax")), chkTaxPick_), 1}}));
+    c->addWidget(over(L::t(QStringLiteral("pos.note")), note));
+    if (s.tp == 37) {
+        auto *branch = picker(s.branchNames, s.branchSel, QStringLiteral("chk.branch"));
+        connect(branch, &PickBox::picked, this, [this](int i) {
+            state_->branchSel = i;
+            refresh();
+        });
+        auto *fromMarket = new Tick(s.fromMarket, QStringLiteral("chk.frommarket"));
+        fromMarket->setCheckable(true);
+        fromMarket->setChecked(s.fromMarket);
+        connect(fromMarket, &QAbstractButton::toggled, this, [this](bool on) { state_->fromMarket = on; });
+        c->addWidget(over(L::t(QStringLiteral("pos.pickupBranch")), branch));
+        c->addWidget(new Caption(L::t(QStringLiteral("pos.branchHint"))));
+        c->addLayout(line({{fromMarket, 0}, {new Caption(L::t(QStringLiteral("pos.fromMarket"))), 1}}));
+    }
+    c->addLayout(line({{payPrint, 1}, {saveOnly, 1}}));
+    c->addWidget(cancel);
+
+    auto *scroll = new QScrollArea;
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->viewport()->setAutoFillBackground(false);
+    auto *holder = new QWidget;
+    holder->setAutoFillBackground(false);
+    auto *centre = new QHBoxLayout(holder);
+    centre->setContentsMargins(12, 16, 12, 16);
+    card->setMaximumWidth(430);
+    centre->addWidget(card, 0, Qt::AlignHCenter | Qt::AlignTop);
+    scroll->setWidget(holder);
+    auto *frame = new QVBoxLayout(checkout_);
+    frame->setContentsMargins(0, 0, 0, 0);
+    frame->addWidget(scroll);
+
+    chkBoxes_ = {net, rem, tot, tax};
+    checkout_->setGeometry(rect());
+    checkout_->show();
+    checkout_->raise();
+}
+
+void PosPage::closeCheckout()
+{
+    state_->checkoutOpen = false;
+    refresh();
+}
+
+void PosPage::refreshCheckout(const CartTotals &totals)
+{
+    const PosState &s = *state_;
+    chkBoxes_[0]->setText(Fmt::n(totals.net));
+    chkBoxes_[1]->setText(Fmt::n(totals.net <= 0.001 ? 0.0 : totals.net));
+    chkBoxes_[2]->setText(Fmt::n(totals.gross));
+    chkBoxes_[3]->setText(Fmt::n(totals.tax));
+    chkDis_->setText(s.chkDisC);
+    const bool has = s.customer.has_value();
+    chkCust_->setText(has ? s.customer->name : L::t(QStringLiteral("pos.custSearch")));
+    chkCustClear_->setVisible(has);
+    chkCustTag_->setVisible(has);
+    chkCustTag_->setSource(has ? L::f(QStringLiteral("pos.onAccount"), {s.customer->name}) : QString());
+    chkTaxPick_->setSelected(s.taxSel);
+    for (QWidget *button : std::as_const(chkSaveButtons_))
+        button->setEnabled(!s.saving);
+}
+
+void PosPage::save(bool payPrint) { Crash::run(state_->_saveFromCheckout(payPrint), task); }

@@ -1,0 +1,353 @@
+#include "ui/pages/sales/PosPage.h"
+
+#include "core/Fmt.h"
+#include "core/L.h"
+#include "net/Api.h"
+#include "net/Js.h"
+#include "net/NetLog.h"
+#include "net/NetLogEntry.h"
+#include "scan/ScanTargets.h"
+#include "support/FakeClock.h"
+#include "support/RunTask.h"
+#include "support/ScreenLook.h"
+#include "support/ScreenTest.h"
+#include "ui/CatalogModel.h"
+#include "ui/CatalogView.h"
+#include "ui/IcText.h"
+#include "ui/KitButton.h"
+#include "ui/pages/sales/SourceInvoicePickerPage.h"
+#include "ui/pages/shell/HomeScreens.h"
+#include "ui/widgets.h"
+#include "ui_kit/QelTheme.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace test_support;
+using namespace std::chrono_literals;
+
+namespace {
+
+// Customer lists the server has answered so far.
+int listAnswers()
+{
+    int count = 0;
+    for (const NetLogEntry &entry : NetLog::snapshot())
+        count += entry.path.contains(QLatin1String("CustSuppList")) ? 1 : 0;
+    return count;
+}
+
+class PosScreen : public ScreenTest {
+protected:
+    void openPos(qint64 tp = 22, qint64 prop = 11)
+    {
+        page = new PosPage(int(tp), int(prop), QStringLiteral("Sale — Cash invoice"));
+        opened.emplace(open(page));
+        QApplication::setActiveWindow(&host);
+        ASSERT_TRUE(waitUntil([this] {
+            return top() == page && !page->state().busy && !page->state().vms.isEmpty()
+                && !page->state().headerSub.isEmpty();
+        }));
+    }
+
+    const PosState &s() const { return page->state(); }
+    CatalogView *items() const { return find<CatalogView>("pos.items"); }
+    QString shown(const char *id) const
+    {
+        const IcText *text = find<IcText>(id);
+        return text ? text->source() : QString();
+    }
+    QLineEdit *box(const QString &id) const { return find<QLineEdit>(id); }
+
+    // Taps an item of the catalogue as a user would: its tile, or its row's add button.
+    bool tapItem(qint64 mid)
+    {
+        CatalogView *view = items();
+        if (!view)
+            return false;
+        const QModelIndex at = view->catalog()->indexOfMid(mid);
+        if (!at.isValid())
+            return false;
+        view->scrollTo(at);
+        settle();
+        const QString key = view->listMode() ? CatalogModel::addKey(mid) : CatalogModel::tileKey(mid);
+        const QRect place = view->rectOf(key);
+        if (place.isEmpty())
+            return false;
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, place.center());
+        return true;
+    }
+
+    void searchFor(const QString &text)
+    {
+        QLineEdit *field = box("pos.search");
+        ASSERT_NE(field, nullptr);
+        field->selectAll();
+        type("pos.search", text);
+        QTest::keyClick(field, Qt::Key_Return);
+        ASSERT_TRUE(waitUntil([this] { return !s().busy; }));
+    }
+
+    void scan(const QString &code)
+    {
+        clock.advance(1s);
+        EXPECT_TRUE(runTask(ScanTargets::deliver(code)));
+    }
+
+    // Waits for the next scripted dialog and gives it the answer; what it asked.
+    std::optional<ScriptedDialogs::Asked> reply(const QVariant &value = {})
+    {
+        if (!waitUntil([this] { return dialogs().waiting() > 0; }))
+            return std::nullopt;
+        const ScriptedDialogs::Asked asked = dialogs().asked()[dialogs().asked().size() - dialogs().waiting()];
+        answer(value);
+        QCoreApplication::processEvents();
+        return asked;
+    }
+
+    // Types into a box that has the focus, as a user would after tapping it.
+    void retype(const QString &id, const QString &text)
+    {
+        QLineEdit *field = box(id);
+        ASSERT_NE(field, nullptr) << id.toStdString();
+        QApplication::setActiveWindow(&host);
+        field->setFocus();
+        field->selectAll();
+        QTest::keyClicks(field, text);
+    }
+
+    QString netShown() const { return Fmt::n(const_cast<PosState &>(s())._compute().net); }
+
+    void picture(const QString &layout, const QString &lang, const QString &palette)
+    {
+        useLook(lang, palette);
+        openPos();
+        ASSERT_TRUE(tapItem(1002));
+        ASSERT_TRUE(tapItem(1003));
+        ASSERT_TRUE(tapItem(1004));
+        ASSERT_TRUE(waitUntil([this] { return s().lines.size() == 3 && s().lines[0]->units.has_value(); }));
+        if (layout == "narrow") {
+            host.resize(720, 900);
+            settle();
+            ASSERT_TRUE(click("pos.carttoggle"));
+        }
+        settle();
+        saveShot(&host, QStringLiteral("screen-sales-pos-%1-%2-%3").arg(layout, lang, palette));
+    }
+
+    FakeClock clock;
+    QPointer<PosPage> page;
+    std::optional<Pending<QVariant>> opened;
+};
+
+}
+
+TEST_F(PosScreen, ASaleIsBuiltFromSearchTilesAndScansWithTotalsFollowingTheEdits)
+{
+    openPos();
+    EXPECT_TRUE(shown("pos.net").endsWith("0.00"));
+    searchFor("IT-1001");
+    ASSERT_TRUE(waitUntil([this] { return items()->catalog()->rowCount() == 1; }));
+    ASSERT_TRUE(tapItem(1001));
+    ASSERT_EQ(s().lines.size(), 1);
+    EXPECT_EQ(items()->catalog()->vmAt(0)->badgeText(), "1");
+
+    scan("IT-1005");
+    ASSERT_TRUE(waitUntil([this] { return s().lines.size() == 2; }));
+    EXPECT_EQ(s().lines[1]->mid, 1005);
+
+    // The first line's units come from the server; its carton is a second unit.
+    ASSERT_TRUE(waitUntil([this] { return find<QWidget>("pos.unit.0") != nullptr; }));
+    const double piecePrice = s().lines[0]->price;
+    ASSERT_TRUE(click("pos.unit.0"));
+    const auto units = reply(QString::fromUtf8("كرتون"));
+    ASSERT_TRUE(units);
+    EXPECT_EQ(units->kind, "choose");
+    ASSERT_TRUE(waitUntil([this] { return s().lines[0]->cu == 12; }));
+    EXPECT_GT(s().lines[0]->price, piecePrice * 10);
+
+    QLineEdit *qty = box("pos.qty.1");
+    retype("pos.qty.1", "3");
+    EXPECT_DOUBLE_EQ(s().lines[1]->qty, 3);
+    EXPECT_EQ(box("pos.qty.1"), qty) << "the box the user types in is kept";
+    EXPECT_TRUE(qty->hasFocus());
+    EXPECT_EQ(shown("pos.net"), netShown());
+
+    const QString before = shown("pos.net");
+    retype("pos.dis.0", "10");
+    EXPECT_DOUBLE_EQ(s().lines[0]->disPct, 10);
+    EXPECT_NE(shown("pos.net"), before);
+    EXPECT_EQ(shown("pos.net"), netShown());
+    EXPECT_TRUE(box("pos.dis.0")->hasFocus()) << "the totals refreshed around the typing";
+
+    ASSERT_TRUE(click("pos.plus.1"));
+    EXPECT_DOUBLE_EQ(s().lines[1]->qty, 4);
+    EXPECT_EQ(box("pos.qty.1")->text(), "4");
+    EXPECT_EQ(shown("pos.net2"), netShown());
+}
+
+TEST_F(PosScreen, OfTwoQuickCustomerChoicesTheSecondWinsAndTheSaveOpensTheCheckout)
+{
+    openPos();
+    ASSERT_TRUE(tapItem(1002));
+    // The first customer's data come late.
+    server.script("Accounts/CustSuppList", fake::Answer::delayed(500));
+    ASSERT_TRUE(click("pos.cust"));
+    ASSERT_TRUE(waitFor("pick.row.12001"));
+    ASSERT_TRUE(click("pick.row.12001"));
+    ASSERT_TRUE(waitUntil([this] { return top() == page && s().customer; }));
+    ASSERT_TRUE(click("pos.cust"));
+    const auto change = reply(L::t("pos.changeCust"));
+    ASSERT_TRUE(change);
+    EXPECT_EQ(change->options, QStringList({L::t("pos.changeCust"), L::t("pos.cashSale")}));
+    ASSERT_TRUE(waitFor("pick.row.12002"));
+    ASSERT_TRUE(click("pick.row.12002"));
+    ASSERT_TRUE(waitUntil([this] { return top() == page && s().custAccNo == "1200-12002"; }));
+    // Until the late answer of the first choice has come back too.
+    ASSERT_TRUE(waitUntil([] { return listAnswers() >= 2; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(s().customer->accountId, 12002);
+    EXPECT_EQ(s().custAccNo, "1200-12002");
+    EXPECT_TRUE(s().custVat.isEmpty()) << "the first customer's tax number landed on the second";
+    EXPECT_EQ(find<KitButton>("pos.cust")->text(), s()._custBtnText());
+
+    ASSERT_TRUE(click("pos.save"));
+    ASSERT_TRUE(waitFor("pos.checkout"));
+    EXPECT_EQ(box("chk.net")->text(), netShown());
+    retype("chk.dis", "5");
+    EXPECT_EQ(box("chk.net")->text(), netShown());
+    EXPECT_EQ(shown("pos.net"), netShown()) << "the foot follows the checkout's discount";
+    EXPECT_EQ(s().docDisC, "5");
+    savePicture("sales", "pos-checkout");
+    page->back();
+    EXPECT_FALSE(s().checkoutOpen) << "back closes the checkout first";
+    EXPECT_EQ(top(), page);
+}
+
+TEST_F(PosScreen, AReturnIsFilledFromItsSourceInvoiceAndRefusesOtherItems)
+{
+    openPos(23, 13);
+    ASSERT_TRUE(click("pos.retsrc"));
+    ASSERT_TRUE(waitUntil([this] { return qobject_cast<SourceInvoicePickerPage *>(top()) != nullptr; }));
+    const QList<SourceInvoiceRow> invoices = runTask(Api::sourceInvoices(1, 0));
+    ASSERT_FALSE(invoices.isEmpty());
+    const qint64 iid = invoices.first().iid();
+    EXPECT_GT(invoices.first().total(), 0);
+    ASSERT_TRUE(waitFor(QStringLiteral("src.row.%1").arg(iid)));
+    savePicture("sales", "pos-source-list");
+    ASSERT_TRUE(click(QStringLiteral("src.row.%1").arg(iid)));
+    ASSERT_TRUE(waitUntil([this] { return top() == page && !s().lines.isEmpty() && !s().busy; }));
+    EXPECT_EQ(s().retInvId, iid);
+    EXPECT_TRUE(shown("pos.rettag").startsWith(invoices.first().iNum().value_or(QString()) + " :: "));
+    EXPECT_NE(find<QWidget>("pos.retclear"), nullptr);
+
+    qint64 stranger = 1001;
+    while (s().retSrc.contains(stranger))
+        ++stranger;
+    const qsizetype had = s().lines.size();
+    const QModelIndex at = items()->catalog()->indexOfMid(stranger);
+    ASSERT_TRUE(at.isValid());
+    const QString name = items()->catalog()->vmAt(at.row())->name();
+    ASSERT_TRUE(tapItem(stranger));
+    const auto refused = reply();
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->body, L::f("pos.retNotInSrc", {name}));
+    EXPECT_EQ(s().lines.size(), had);
+}
+
+TEST_F(PosScreen, TheNarrowLayoutShowsTheCartInPlaceOfTheCatalogueAndKeepsIt)
+{
+    openPos();
+    ASSERT_TRUE(tapItem(1002));
+    ASSERT_TRUE(tapItem(1003));
+    EXPECT_TRUE(find<QWidget>("pos.items")) << "wide: catalogue and cart side by side";
+    EXPECT_TRUE(find<QWidget>("pos.cart"));
+    EXPECT_FALSE(find<QWidget>("pos.carttoggle"));
+
+    host.resize(720, 900);
+    settle();
+    EXPECT_TRUE(find<QWidget>("pos.items"));
+    EXPECT_FALSE(find<QWidget>("pos.cart"));
+    ASSERT_TRUE(click("pos.carttoggle"));
+    settle();
+    EXPECT_FALSE(find<QWidget>("pos.items"));
+    EXPECT_TRUE(find<QWidget>("pos.cart"));
+    EXPECT_TRUE(find<QWidget>("pos.qty.1"));
+    ASSERT_TRUE(click("pos.backitems"));
+    settle();
+    EXPECT_TRUE(find<QWidget>("pos.items"));
+
+    host.resize(1280, 720);
+    settle();
+    EXPECT_TRUE(find<QWidget>("pos.cart"));
+    ASSERT_EQ(s().lines.size(), 2);
+    EXPECT_EQ(s().lines[1]->mid, 1003);
+    EXPECT_EQ(box("pos.qty.1")->text(), "1");
+}
+
+TEST_F(PosScreen, TheHomeTilesOpenThePointOfSale)
+{
+    QWidget *made = HomeScreens::current().pos(22, 11, QStringLiteral("Sale"));
+    ASSERT_NE(qobject_cast<PosPage *>(made), nullptr);
+    delete made;
+}
+
+TEST_F(PosScreen, Pictures)
+{
+    for (const QString layout : {"wide", "narrow"})
+        for (const QString lang : {"ar", "en"})
+            for (const QString palette : {"teal", "night"}) {
+                host.resize(1280, 720);
+                picture(layout, lang, palette);
+                widgets::pop(page);
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            }
+}
+
+TEST_F(PosScreen, TheSourceInvoicePickerFiltersAsTheUserTypesAndClosesWithNothing)
+{
+    QList<SourceInvoiceRow> rows;
+    for (int i = 1; i <= 95; ++i)
+        rows << SourceInvoiceRow(Js::parse(QStringLiteral(R"({"IID":%1,"INum":"%2","IDate":"2026-01-05","CSName":"%3","Total":%4})")
+                                               .arg(i)
+                                               .arg(1000 + i)
+                                               .arg(i == 90 ? QStringLiteral("Nasser Trading") : QStringLiteral("Shop %1").arg(i))
+                                               .arg(i * 10.5)
+                                               .toUtf8()));
+    Pending<std::optional<SourceInvoiceRow>> picked(SourceInvoicePickerPage::pick(top(), rows));
+    ASSERT_TRUE(waitFor("src.row.1"));
+    EXPECT_TRUE(find<QWidget>("src.row.80"));
+    EXPECT_FALSE(find<QWidget>("src.row.81")) << "80 rows at most";
+    ASSERT_TRUE(type("src.search", "nasser"));
+    ASSERT_TRUE(waitFor("src.row.90"));
+    EXPECT_FALSE(find<QWidget>("src.row.1"));
+    ASSERT_TRUE(type("src.search", "zzz"));
+    ASSERT_TRUE(waitFor("src.none"));
+    savePicture("sales", "pos-source");
+    ASSERT_TRUE(click("src.close"));
+    ASSERT_TRUE(picked.wait());
+    EXPECT_FALSE(picked.value());
+}
+
+TEST_F(PosScreen, BackIsRefusedWhileTheCheckoutSavesAndTheSaveReachesTheServerOnce)
+{
+    openPos();
+    ASSERT_TRUE(tapItem(1002));
+    ASSERT_TRUE(click("pos.save"));
+    ASSERT_TRUE(waitFor("pos.checkout"));
+    server.script("Documents/SaveDataInvoice", fake::Answer::delayed(400));
+    ASSERT_TRUE(click("chk.save"));
+    ASSERT_TRUE(waitUntil([this] { return s().saving; }));
+    page->back();
+    EXPECT_EQ(top(), page);
+    EXPECT_TRUE(s().checkoutOpen) << "a back while saving does nothing";
+    ASSERT_TRUE(waitUntil([this] {
+        if (dialogs().waiting() > 0)
+            answer();
+        return !s().saving && s().lines.isEmpty();
+    }));
+    EXPECT_EQ(server.countOf("Documents/SaveDataInvoice"), 1);
+    EXPECT_FALSE(find<QWidget>("pos.checkout"));
+}
