@@ -13,11 +13,15 @@
 #include "ui/pages/orvane/OrvaneCustomerPage.h"
 #include "ui/pages/orvane/OrvaneJobs.h"
 #include "ui/pages/orvane/SquareGrid.h"
+#include "ui/pages/sales/PosPage.h"
 #include "ui/pages/vouchers/TakePayPage.h"
+#include "ui/CatalogModel.h"
+#include "ui/CatalogView.h"
 #include "ui/widgets.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using fake::Answer;
@@ -181,4 +185,42 @@ TEST_F(OrvaneHub, ColumnsFollowTheWindowWidth)
         EXPECT_EQ(qobject_cast<OrvaneCustomerPage *>(top())->firstGrid()->columns(), columns) << width;
     }
     host.resize(1280, 720);
+}
+
+TEST_F(OrvaneHub, TheSaleJobOpensThePointOfSaleForTheCustomerAndClosesWithItsSavedMessage)
+{
+    seedRecent();
+    openHub(OJob::sale);
+    ASSERT_TRUE(waitFor("oc.c.12001"));
+    ASSERT_TRUE(click("oc.c.12001"));
+    ASSERT_TRUE(waitUntil([&] { return dialogs().waiting() == 1; })) << "two sale books: the user chooses";
+    answer(dialogs().asked().last().options.first());
+    ASSERT_TRUE(waitUntil([&] { return top() && top()->objectName() == "pos.page"; }));
+    auto *pos = qobject_cast<PosPage *>(top());
+    ASSERT_TRUE(pos);
+    ASSERT_TRUE(pos->state().customer);
+    EXPECT_EQ(pos->state().customer->accountId, 12001);
+
+    auto *catalogue = find<CatalogView>("pos.items");
+    ASSERT_TRUE(catalogue);
+    ASSERT_TRUE(waitUntil([&] { return catalogue->catalog()->indexOfMid(1002).isValid(); }));
+    const QModelIndex item = catalogue->catalog()->indexOfMid(1002);
+    catalogue->scrollTo(item);
+    settle();
+    const QRect tile = catalogue->rectOf(catalogue->listMode() ? CatalogModel::addKey(1002) : CatalogModel::tileKey(1002));
+    QTest::mouseClick(catalogue->viewport(), Qt::LeftButton, {}, tile.center());
+    ASSERT_TRUE(waitUntil([&] { return pos->state().lines.size() == 1; }));
+
+    ASSERT_TRUE(click("pos.vpay"));
+    // The printed copy is looked at and closed; the sale then closes with its message.
+    ASSERT_TRUE(waitUntil([&] {
+        if (dialogs().waiting() > 0)
+            answer();
+        if (top() && top()->objectName() == "prn.page")
+            widgets::pop(top());
+        return hub->done();
+    }, std::chrono::seconds(30)));
+    EXPECT_EQ(server.countOf("Documents/SaveDataInvoice"), 1);
+    EXPECT_FALSE(hub->value().toString().isEmpty()) << "the hub hands the sale's message to the home";
+    EXPECT_EQ(runTask(OrvaneStore::today()).s, 1) << "the today card's tally follows";
 }

@@ -1,29 +1,38 @@
 #include "ui/pages/sales/PosLaunch.h"
 
+#include "ui/pages/sales/PosPage.h"
+#include "ui/widgets.h"
+
 namespace pos_launch {
 
-// The point of sale is not built yet; it will be pushed here with the
-// document type 22, the book, the title, the Orvane layout and the customer.
+namespace {
+
+// The text the point of sale closed with after a save; none when it was left without one.
+std::optional<QString> closingText(const QVariant &closed)
+{
+    const QString text = closed.toString();
+    return text.isEmpty() ? std::nullopt : std::optional<QString>(text);
+}
+
+}
+
 QCoro::Task<std::optional<QString>> orvaneSale(QPointer<QWidget> context, qint64 prop, QString title,
                                                std::optional<Picked> customer)
 {
-    Q_UNUSED(context);
-    Q_UNUSED(prop);
-    Q_UNUSED(title);
-    Q_UNUSED(customer);
-    co_return std::nullopt;
+    PosPage::Args args;
+    args.orvane = true;
+    args.customer = customer;
+    const QVariant closed = co_await widgets::push(context, new PosPage(22, int(prop), title, args));
+    co_return closingText(closed);
 }
 
-// Likewise: the document type, the book, the title and the customer, in the full layout.
 QCoro::Task<std::optional<QString>> customerDocument(QPointer<QWidget> context, qint64 tp, qint64 prop, QString title,
                                                      Picked customer)
 {
-    Q_UNUSED(context);
-    Q_UNUSED(tp);
-    Q_UNUSED(prop);
-    Q_UNUSED(title);
-    Q_UNUSED(customer);
-    co_return std::nullopt;
+    PosPage::Args args;
+    args.customer = customer;
+    const QVariant closed = co_await widgets::push(context, new PosPage(int(tp), int(prop), title, args));
+    co_return closingText(closed);
 }
 
 }
