@@ -198,7 +198,7 @@ TEST_F(OrvaneHub, TheSaleJobOpensThePointOfSaleForTheCustomerAndClosesWithItsSav
     ASSERT_TRUE(waitUntil([&] { return top() && top()->objectName() == "pos.page"; }));
     auto *pos = qobject_cast<PosPage *>(top());
     ASSERT_TRUE(pos);
-    ASSERT_TRUE(pos->state().customer);
+    ASSERT_TRUE(waitUntil([&] { return pos->state().customer.has_value(); })) << "the hub's customer is taken";
     EXPECT_EQ(pos->state().customer->accountId, 12001);
 
     auto *catalogue = find<CatalogView>("pos.items");

@@ -16,7 +16,9 @@
 #include "ui/pages/orvane/SquareGrid.h"
 #include "ui/pages/orvane/TodayCard.h"
 #include "support/TempDataDir.h"
+#include "ui/pages/sales/LedgerPage.h"
 #include "ui/pages/shell/HomeScreens.h"
+#include "ui/widgets.h"
 #include "ui/pages/shell/MainState.h"
 #include "ui/pages/shell/MainOrvaneBand.h"
 #include "ui/pages/shell/MainOrvaneHome.h"
@@ -93,7 +95,7 @@ TEST_F(OrvaneHomePage, TheModeShowsTheSquaresOfTheUsersJobsInsteadOfTheTiles)
     ASSERT_TRUE(waitFor("oh.home"));
     EXPECT_FALSE(home->header()->isVisible()) << "the greeting band stands in for the full header";
     EXPECT_EQ(squareKeys(), (QStringList{"oh.sale", "oh.take", "oh.visit", "oh.ret", "oh.order", "oh.more"}));
-    EXPECT_FALSE(find<OSquare>("oh.ret")->isEnabled()) << "the point of sale is not built yet";
+    EXPECT_TRUE(find<OSquare>("oh.ret")->isEnabled()) << "the return opens the point of sale";
     EXPECT_TRUE(find<OSquare>("oh.visit")->isEnabled());
     EXPECT_FALSE(find("oh.recent")) << "no recent customer yet: the card takes no room";
 
@@ -261,7 +263,7 @@ TEST_F(OrvaneHomePage, TheRecentCardListsTheFiveNewestAndTheirSheetStartsAJob)
     for (const auto *square : find("os.sheet")->findChildren<OSquare *>())
         squares << square->objectName();
     EXPECT_EQ(squares, (QStringList{"os.sale", "os.take", "os.visit", "os.ret", "os.order", "os.ledger"}));
-    EXPECT_FALSE(find<OSquare>("os.ledger")->isEnabled()) << "the statement screen is not built yet";
+    EXPECT_TRUE(find<OSquare>("os.ledger")->isEnabled()) << "the statement opens for the customer";
     savePicture("orvane", "sheet");
 
     ASSERT_TRUE(click("os.take"));
@@ -316,4 +318,21 @@ TEST_F(RecentCardWhen, TodayShowsTheTimeYesterdayItsWordAndOlderTheDate)
     };
     for (const auto &c : cases)
         EXPECT_EQ(RecentCard::when(c.at, now), c.shown) << c.at.toString().toStdString();
+}
+
+TEST_F(OrvaneHomePage, TheSheetsStatementOpensTheCustomersLedgerAndClosesTheSheet)
+{
+    runTask(OrvaneStore::touch({12003, 0, QStringLiteral("Customer 12003"), QStringLiteral("0550000003"), std::nullopt, 0},
+                               "sale"));
+    home = openHome();
+    ASSERT_TRUE(waitFor("oh.rc.12003"));
+    ASSERT_TRUE(click("oh.rc.12003"));
+    ASSERT_TRUE(waitFor("os.ledger"));
+    ASSERT_TRUE(click("os.ledger"));
+    ASSERT_TRUE(waitUntil([&] { return top() && top()->objectName() == "led.page"; }));
+    const auto *ledger = qobject_cast<LedgerPage *>(top());
+    ASSERT_TRUE(ledger);
+    EXPECT_EQ(ledger->state().aid, 12003);
+    widgets::pop(top());
+    ASSERT_TRUE(waitUntil([&] { return top() == home && !find("os.sheet"); })) << "the sheet closes with nothing to say";
 }

@@ -75,6 +75,7 @@ const Answer evicted = Answer::json(R"({"ok":true,"Evicted":true})");
 
 TEST_F(HomePage, ShowsTheUserTheTilesTheServerAllowsWithScreensNotBuiltYetFaded)
 {
+    HomeScreens::current().ledger = nullptr;
     home = openHome();
     EXPECT_EQ(home->header()->title(), AppSession::user().storeName());
     ASSERT_TRUE(waitFor("tile.srv")) << "the admin is a technician: the tile comes with the profile";
@@ -86,7 +87,7 @@ TEST_F(HomePage, ShowsTheUserTheTilesTheServerAllowsWithScreensNotBuiltYetFaded)
 
     auto *ledger = find<HomeTileCard>("tile.ledger");
     ASSERT_NE(ledger, nullptr);
-    EXPECT_FALSE(ledger->isEnabled()) << "the ledger is not built yet";
+    EXPECT_FALSE(ledger->isEnabled()) << "a screen without a maker";
     EXPECT_DOUBLE_EQ(static_cast<CardLook *>(ledger->graphicsEffect())->opacity(), CoatCard::fadedOpacity);
     EXPECT_FALSE(click("tile.ledger"));
     EXPECT_EQ(top(), home);

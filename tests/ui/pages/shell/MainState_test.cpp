@@ -135,12 +135,14 @@ TEST_F(MainStateTest, BookTilesCarryTheBookAndOpenThePointOfSaleForIt)
 TEST_F(MainStateTest, TilesOfScreensNotBuiltStayListedWithoutAnAction)
 {
     signIn(QString(R"({"IsMain":true})"), everyBook);
+    HomeScreens::current().ledger = nullptr;
     const QList<HomeTile> tiles = MainState::tiles(true);
     EXPECT_EQ(tiles.size(), 16);
     for (const char *built : {"tile.dash", "tile.jard", "tile.serialDash", "tile.serialRep", "tile.visits", "tile.srv",
-                              "tile.sale.1"})
+                              "tile.sale.1", "tile.take", "tile.transfer", "tile.customers", "tile.matbal",
+                              "tile.dailyMoves"})
         EXPECT_TRUE(tileOf(tiles, built).open) << built << ": the screen exists";
-    EXPECT_FALSE(tileOf(tiles, "tile.ledger").open);
+    EXPECT_FALSE(tileOf(tiles, "tile.ledger").open) << "a screen without a maker";
 }
 
 TEST(MainStateColumns, ColumnsFollowTheWidthBetweenTwoAndFive)

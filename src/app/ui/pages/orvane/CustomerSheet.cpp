@@ -10,7 +10,9 @@
 #include "ui/pages/orvane/OSquare.h"
 #include "ui/pages/orvane/OrvaneJobs.h"
 #include "ui/pages/orvane/SquareGrid.h"
+#include "ui/pages/sales/LedgerPage.h"
 #include "ui/pages/sales/PosLaunch.h"
+#include "ui/widgets.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -32,7 +34,6 @@ struct SheetSquare {
     const char *title;
     const char *key;
     bool shown;
-    // None: the screen it would open is not built yet.
     Job job;
 };
 
@@ -51,6 +52,14 @@ QCoro::Task<std::optional<QString>> pos(QPointer<QWidget> context, qint64 tp, Pi
     co_return done;
 }
 
+// The customer's statement; it hands nothing back.
+QCoro::Task<std::optional<QString>> statement(QPointer<QWidget> context, Picked customer)
+{
+    const LedgerState::Args args{.aid = customer.accountId, .accName = customer.name, .mobile = customer.phone};
+    co_await widgets::push(context, new LedgerPage(args));
+    co_return std::nullopt;
+}
+
 QList<SheetSquare> squaresFor(QPointer<QWidget> context, const Picked &customer)
 {
     const MenuInfo menu = AppSession::menu();
@@ -67,7 +76,8 @@ QList<SheetSquare> squaresFor(QPointer<QWidget> context, const Picked &customer)
          document(23)},
         {OrvaneJobs::orderLook, "vis.tOrder", "os.order", AppSession::canOrder() && !menu.orders().isEmpty(),
          document(37)},
-        {OrvaneJobs::ledgerLook, "tile.ledger", "os.ledger", AppSession::canLedger(), {}},
+        {OrvaneJobs::ledgerLook, "tile.ledger", "os.ledger", AppSession::canLedger(),
+         [context, customer] { return statement(context, customer); }},
     };
 }
 
@@ -105,9 +115,9 @@ QCoro::Task<std::optional<QString>> showCustomerSheet(QPointer<QWidget> context,
     for (const SheetSquare &square : squaresFor(context, customer)) {
         if (!square.shown)
             continue;
-        std::function<void()> tap;
-        if (square.job)
-            tap = [alive, job = square.job] { Crash::run(run(alive, job), QStringLiteral("CustomerSheet.run")); };
+        const std::function<void()> tap = [alive, job = square.job] {
+            Crash::run(run(alive, job), QStringLiteral("CustomerSheet.run"));
+        };
         squares << new OSquare({.icon = square.look.glyph,
                                 .cat = square.look.category,
                                 .title = t(square.title),
