@@ -111,6 +111,7 @@ public:
     static QCoro::Task<> _srvMutateCache(qint64 visitId, qint64 action, JsonObjectPtr payload);
     // A customer made offline joins the cached customer list at once.
     static QCoro::Task<> _appendLocalCustomer(JsonObjectPtr row);
+    static QCoro::Task<> _appendToSalesDirectory(JsonObjectPtr party);
 
     // Balance effects of unsent documents.
     static QCoro::Task<Effects> pendingBalanceEffects(QString listKey);

@@ -8,6 +8,7 @@
 #include "data/PendingOp.h"
 #include "net/AddCustomerResponse.h"
 #include "net/Api.h"
+#include "net/Js.h"
 #include "net/Json.h"
 #include "net/NetFault.h"
 #include "net/OkResponse.h"
@@ -183,7 +184,30 @@ QCoro::Task<> Data::_appendLocalCustomer(JsonObjectPtr row)
     const QString key = k(QStringLiteral("customers:1"));
     const JsonListPtr cached = co_await LocalStore::getList(key);
     auto list = cached ? std::make_shared<JsonList>(*cached) : JsonList::create();
+    const JsonObjectPtr party = row;
     list->push_back(JsonValue(std::move(row)));
+    co_await LocalStore::setChunked(key, list);
+    co_await _appendToSalesDirectory(party);
+}
+
+// The sale's customer picker reads the sales directory: a customer made on the
+// device joins it too, so it can be sold to before it reaches the server.
+QCoro::Task<> Data::_appendToSalesDirectory(JsonObjectPtr party)
+{
+    const QString key = k(custPickList(22));
+    const JsonListPtr cached = co_await LocalStore::getList(key);
+    if (!cached)
+        co_return;
+    const Js from(party);
+    auto entry = JsonObject::create();
+    entry->insert(QStringLiteral("Aid"), from.i(u"Aid"));
+    entry->insert(QStringLiteral("Mid"), from.i(u"Mid"));
+    entry->insert(QStringLiteral("Code"), from.s(u"No"));
+    entry->insert(QStringLiteral("Name"), from.s(u"ArName"));
+    entry->insert(QStringLiteral("Phone"), from.s(u"Mobile"));
+    entry->insert(QStringLiteral("AccBalance"), 0.0);
+    auto list = std::make_shared<JsonList>(*cached);
+    list->push_back(JsonValue(std::move(entry)));
     co_await LocalStore::setChunked(key, list);
 }
 

@@ -2,6 +2,7 @@
 #include "data/OnlineOnly.h"
 #include "data/dataservice/DataSession.h"
 #include "net/AddCustomerResponse.h"
+#include "net/CustRow.h"
 #include "net/Api.h"
 #include "net/HttpStatusError.h"
 #include "net/Json.h"
@@ -228,6 +229,7 @@ TEST_F(DataWritesTest, AnOfflineCustomerGetsTemporaryIdsAndJoinsTheList)
 {
     runTask(Data::customers());
     const qsizetype before = runTask(Data::customers()).size();
+    const qsizetype directory = runTask(Data::accountList(22, QString())).size();
     ASSERT_GT(before, 0);
     AppSession::setOffline(true);
 
@@ -254,7 +256,14 @@ TEST_F(DataWritesTest, AnOfflineCustomerGetsTemporaryIdsAndJoinsTheList)
                                        R"("EnName":"Salem Shop","Phone":"","Mobile":"0550","TaxNum":"300",)"
                                        R"("Address":"Main St","City":"Riyadh"})");
     EXPECT_EQ(server.countOf("Mobile/AddCustomer"), 0);
-    EXPECT_EQ(runTask(Data::creditLimitOf(-1000001)), std::nullopt) << "not in the directory";
+    EXPECT_EQ(runTask(Data::creditLimitOf(-1000001)), std::nullopt) << "no limit of its own";
+
+    EXPECT_EQ(runTask(Data::accountList(22, QString())).size(), directory + 1);
+    const QList<CustRow> found = runTask(Data::accountList(23, QStringLiteral("salem")));
+    ASSERT_EQ(found.size(), 1) << "a sale or a return can be made out to it at once";
+    EXPECT_EQ(found[0].aid(), -1000001);
+    EXPECT_EQ(found[0].phone(), "0550");
+    EXPECT_DOUBLE_EQ(found[0].accBalance(), 0);
 }
 
 TEST_F(DataWritesTest, ACustomerWhoseAnswerWasLostIsQueuedMarkedNotSilentlyTwice)
