@@ -93,6 +93,57 @@ protected:
         ASSERT_TRUE(p.waitTop("main"));
     }
 
+    // A shop met on the road, entered while offline.
+    void addCustomerOffline(const QString &name)
+    {
+        ProgramDriver &p = *program;
+        ASSERT_TRUE(p.click("tile.customers"));
+        ASSERT_TRUE(p.wait("cust.new")) << p.texts().toStdString();
+        ASSERT_TRUE(p.click("cust.new"));
+        const std::pair<const char *, QString> answers[] = {{"cust.newName", name},  {"cust.newMobile", "0551234567"},
+                                                            {"cust.newTax", ""},     {"cust.newCity", "Riyadh"},
+                                                            {"cust.newAddress", "King Road"}};
+        for (const auto &[field, text] : answers) {
+            ASSERT_TRUE(p.wait(field)) << field;
+            ASSERT_TRUE(p.type(field, text));
+            ASSERT_TRUE(p.click("prompt.ok"));
+        }
+        ASSERT_TRUE(p.wait("dlg.ok")) << "the customer is kept on the device and says so";
+        picture("customer-offline");
+        dismissMessages();
+        ASSERT_TRUE(p.click("back"));
+        ASSERT_TRUE(p.waitTop("main"));
+    }
+
+    // A credit sale to the shop just entered: its customer picked, two items scanned, saved through the checkout.
+    void sellOfflineTo(const QString &name, qint64 deviceAid)
+    {
+        ProgramDriver &p = *program;
+        ASSERT_TRUE(p.click("tile.sale.12"));
+        ASSERT_TRUE(p.wait("pos.cust")) << p.texts().toStdString();
+        ASSERT_TRUE(p.click("pos.cust"));
+        ASSERT_TRUE(p.wait("pick.search"));
+        ASSERT_TRUE(p.type("pick.search", name));
+        ASSERT_TRUE(p.key("pick.search", "Return"));
+        const QString row = QStringLiteral("pick.row.%1").arg(deviceAid);
+        ASSERT_TRUE(p.wait(row)) << "the shop entered offline can be sold to";
+        ASSERT_TRUE(p.click(row));
+        ASSERT_TRUE(p.waitTop("pos.page"));
+        ASSERT_TRUE(p.waitText(name));
+        for (const auto &[code, lines] : {std::pair{"IT-1003", "pos.line.0"}, std::pair{"IT-1004", "pos.line.1"}}) {
+            ASSERT_TRUE(p.burst(code));
+            ASSERT_TRUE(p.wait(lines)) << code;
+        }
+        picture("sale-offline");
+        ASSERT_TRUE(p.click("pos.save"));
+        ASSERT_TRUE(p.wait("pos.checkout"));
+        ASSERT_TRUE(p.click("chk.save"));
+        ASSERT_TRUE(p.wait("dlg.no")) << "kept on the device; printing is offered";
+        ASSERT_TRUE(p.click("dlg.no"));
+        ASSERT_TRUE(p.click("back"));
+        ASSERT_TRUE(p.waitTop("main"));
+    }
+
     // Three scans of two items in the main store; the count's foot line after them.
     QString countByScanner()
     {
@@ -112,12 +163,16 @@ protected:
 
     // The morning online, the day's work with the server gone, then the program
     // killed and started again offline; what the day counted is returned.
-    QString workOfflineThroughAKill()
+    QString workOfflineThroughAKill(bool withSale = false)
     {
         start();
         signInOnline();
         loadForOffline();
         server.stop();
+        if (withSale) {
+            addCustomerOffline(QStringLiteral("Corner Shop"));
+            sellOfflineTo(QStringLiteral("Corner Shop"), -1000001);
+        }
         logVisitOffline(QStringLiteral("paid half"));
         const QString counted = countByScanner();
         EXPECT_EQ(counted, L::f("jr.qtyTotal", {QStringLiteral("3.00")}));
@@ -130,6 +185,15 @@ protected:
         EXPECT_TRUE(p.waitTop("main")) << p.texts().toStdString();
         EXPECT_TRUE(p.wait("main.syncbar")) << "the visit still waits to be sent";
         return counted;
+    }
+
+    // The account of the fake company's customer of that name, 0 when it holds none.
+    qint64 customerNamed(const QString &name)
+    {
+        for (const auto &entry : server.companyOf("demo")->value("Customers").toArray())
+            if (entry.toObject().value("Name").toString() == name)
+                return entry.toObject().value("Aid").toInteger();
+        return 0;
     }
 
     // The visits the fake company holds with that note.
@@ -153,12 +217,12 @@ protected:
 
 TEST_F(DayRun, AnOfflineDaySurvivesAKillAndReachesTheServerOnce)
 {
-    const QString counted = workOfflineThroughAKill();
+    const QString counted = workOfflineThroughAKill(true);
     ProgramDriver &p = *program;
     picture("home-after-restart");
     ASSERT_TRUE(p.click("main.syncbar"));
     ASSERT_TRUE(p.waitTop("pend.page"));
-    ASSERT_EQ(p.pending().size(), 1) << "the visit is queued";
+    ASSERT_EQ(p.pending().size(), 3) << "the customer, the sale and the visit are queued";
     picture("pending");
     ASSERT_TRUE(p.click("back"));
     ASSERT_TRUE(p.waitTop("main"));
@@ -173,6 +237,12 @@ TEST_F(DayRun, AnOfflineDaySurvivesAKillAndReachesTheServerOnce)
         << "the heartbeat sends the visit";
     EXPECT_TRUE(test_support::waitUntil([&] { return !p.shown("main.syncbar"); }, 30s)) << "nothing waits any more";
     picture("home-synchronised");
+    ASSERT_EQ(server.countOf("Mobile/AddCustomer"), 1) << "the customer went once";
+    const auto sales = server.requestsTo("Documents/SaveDataInvoice");
+    ASSERT_EQ(sales.size(), 1u) << "the sale went once";
+    const qint64 realAid = customerNamed("Corner Shop");
+    EXPECT_GT(realAid, 0);
+    EXPECT_EQ(sales[0].json().value("GetCSAID").toInteger(), realAid) << "the sale follows with the customer's real id";
 
     ASSERT_TRUE(p.click("main.logout"));
     ASSERT_TRUE(p.wait("dlg.yes"));
