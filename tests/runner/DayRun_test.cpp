@@ -144,6 +144,70 @@ protected:
         ASSERT_TRUE(p.waitTop("main"));
     }
 
+    // The voucher's party picked through the account picker, by its number.
+    void pickParty(const QString &number, qint64 aid)
+    {
+        ProgramDriver &p = *program;
+        ASSERT_TRUE(p.wait("tp.acc.0"));
+        ASSERT_TRUE(p.click("tp.acc.0"));
+        ASSERT_TRUE(p.wait("pick.search"));
+        ASSERT_TRUE(p.type("pick.search", number));
+        ASSERT_TRUE(p.key("pick.search", "Return"));
+        const QString row = QStringLiteral("pick.row.%1").arg(aid);
+        ASSERT_TRUE(p.wait(row)) << p.texts().toStdString();
+        ASSERT_TRUE(p.click(row));
+        ASSERT_TRUE(p.waitTop("tp.page"));
+    }
+
+    // Online, the customer's open invoices looked at once: the device keeps them for the road.
+    void lookAtOpenInvoices(const QString &number, qint64 aid)
+    {
+        ProgramDriver &p = *program;
+        ASSERT_TRUE(p.click("tile.take"));
+        pickParty(number, aid);
+        ASSERT_TRUE(p.wait("tp.inv.pay.0.0")) << p.texts().toStdString();
+        ASSERT_TRUE(p.click("back"));
+        ASSERT_TRUE(p.waitTop("main"));
+    }
+
+    // Offline, money collected from the customer over its cached open invoice.
+    void collectOffline(const QString &number, qint64 aid, const QString &amount)
+    {
+        ProgramDriver &p = *program;
+        ASSERT_TRUE(p.click("tile.take"));
+        pickParty(number, aid);
+        ASSERT_TRUE(p.wait("tp.inv.pay.0.0")) << "the open invoice comes from the device";
+        ASSERT_TRUE(p.type("tp.amount.0", amount));
+        ASSERT_TRUE(test_support::waitUntil([&] { return p.text("tp.inv.pay.0.0") == amount + ".00"; }, 10s))
+            << "the amount settles the invoice";
+        picture("receipt-offline");
+        ASSERT_TRUE(p.click("tp.save"));
+        ASSERT_TRUE(p.wait("dlg.no")) << "kept on the device; printing is offered";
+        ASSERT_TRUE(p.click("dlg.no"));
+        ASSERT_TRUE(p.click("back"));
+        ASSERT_TRUE(p.waitTop("main"));
+    }
+
+    // Offline, goods sent from the main store to the van: one scanned line.
+    void transferOffline()
+    {
+        ProgramDriver &p = *program;
+        ASSERT_TRUE(p.click("tile.transfer"));
+        ASSERT_TRUE(p.wait("trn.new")) << p.texts().toStdString();
+        ASSERT_TRUE(p.click("trn.new"));
+        ASSERT_TRUE(p.waitTop("trn.page"));
+        ASSERT_TRUE(p.wait("trn.search"));
+        ASSERT_TRUE(p.burst("IT-1001"));
+        ASSERT_TRUE(p.wait("trn.qty.0")) << "the scanned item is a line";
+        picture("transfer-offline");
+        ASSERT_TRUE(p.click("trn.save"));
+        ASSERT_TRUE(p.wait("dlg.ok")) << "kept on the device and says so";
+        dismissMessages();
+        ASSERT_TRUE(p.waitTop("trn.listpage"));
+        ASSERT_TRUE(p.click("back"));
+        ASSERT_TRUE(p.waitTop("main"));
+    }
+
     // Three scans of two items in the main store; the count's foot line after them.
     QString countByScanner()
     {
@@ -168,10 +232,14 @@ protected:
         start();
         signInOnline();
         loadForOffline();
+        if (withSale)
+            lookAtOpenInvoices(QStringLiteral("C502"), 12002);
         server.stop();
         if (withSale) {
             addCustomerOffline(QStringLiteral("Corner Shop"));
             sellOfflineTo(QStringLiteral("Corner Shop"), -1000001);
+            collectOffline(QStringLiteral("C502"), 12002, QStringLiteral("200"));
+            transferOffline();
         }
         logVisitOffline(QStringLiteral("paid half"));
         const QString counted = countByScanner();
@@ -185,6 +253,16 @@ protected:
         EXPECT_TRUE(p.waitTop("main")) << p.texts().toStdString();
         EXPECT_TRUE(p.wait("main.syncbar")) << "the visit still waits to be sent";
         return counted;
+    }
+
+    // The invoices and transfers the server was sent, of one document type.
+    QList<QJsonObject> savedOfType(int tp)
+    {
+        QList<QJsonObject> saved;
+        for (const auto &request : server.requestsTo("Documents/SaveDataInvoice"))
+            if (request.json().value("GetTp").toInt() == tp)
+                saved << request.json();
+        return saved;
     }
 
     // The account of the fake company's customer of that name, 0 when it holds none.
@@ -222,7 +300,7 @@ TEST_F(DayRun, AnOfflineDaySurvivesAKillAndReachesTheServerOnce)
     picture("home-after-restart");
     ASSERT_TRUE(p.click("main.syncbar"));
     ASSERT_TRUE(p.waitTop("pend.page"));
-    ASSERT_EQ(p.pending().size(), 3) << "the customer, the sale and the visit are queued";
+    ASSERT_EQ(p.pending().size(), 5) << "the customer, the sale, the receipt, the transfer and the visit are queued";
     picture("pending");
     ASSERT_TRUE(p.click("back"));
     ASSERT_TRUE(p.waitTop("main"));
@@ -238,11 +316,14 @@ TEST_F(DayRun, AnOfflineDaySurvivesAKillAndReachesTheServerOnce)
     EXPECT_TRUE(test_support::waitUntil([&] { return !p.shown("main.syncbar"); }, 30s)) << "nothing waits any more";
     picture("home-synchronised");
     ASSERT_EQ(server.countOf("Mobile/AddCustomer"), 1) << "the customer went once";
-    const auto sales = server.requestsTo("Documents/SaveDataInvoice");
-    ASSERT_EQ(sales.size(), 1u) << "the sale went once";
+    const auto sales = savedOfType(22);
+    ASSERT_EQ(sales.size(), 1) << "the sale went once";
     const qint64 realAid = customerNamed("Corner Shop");
     EXPECT_GT(realAid, 0);
-    EXPECT_EQ(sales[0].json().value("GetCSAID").toInteger(), realAid) << "the sale follows with the customer's real id";
+    EXPECT_EQ(sales[0].value("GetCSAID").toInteger(), realAid) << "the sale follows with the customer's real id";
+    EXPECT_EQ(savedOfType(31).size(), 1) << "the transfer went once";
+    ASSERT_EQ(server.countOf("Documents/SaveDataTakePay"), 1) << "the receipt went once";
+    EXPECT_EQ(server.countOf("Documents/PostTakePay"), 1) << "and was posted";
 
     ASSERT_TRUE(p.click("main.logout"));
     ASSERT_TRUE(p.wait("dlg.yes"));
