@@ -11,6 +11,7 @@
 #include "ui/GlassIcon.h"
 #include "ui/Glyph.h"
 #include "ui/GreenButton.h"
+#include "ui/ListLayout.h"
 #include "ui/NumBox.h"
 #include "ui/PageHeader.h"
 #include "ui/PickBox.h"
@@ -138,7 +139,7 @@ QWidget *SrvVisitPage::body()
     cards->addWidget(finish_ = finishCard());
     layout->addWidget(cards_);
     layout->addStretch(1);
-    return service_ui::scrollColumn(QStringLiteral("srv.card"), content);
+    return list_layout::scrollColumn(QStringLiteral("srv.card"), content);
 }
 
 RorodCard *SrvVisitPage::infoCard()

@@ -7,6 +7,7 @@
 #include "ui/GlassIcon.h"
 #include "ui/IcText.h"
 #include "ui/ErrorText.h"
+#include "ui/ListLayout.h"
 #include "ui/PageHeader.h"
 #include "ui/StatusChip.h"
 #include "ui/grid_ui.h"
@@ -68,7 +69,7 @@ QWidget *SrvVisitsPage::body()
     rows_->setSpacing(6);
     layout->addLayout(rows_);
     layout->addStretch(1);
-    return service_ui::scrollColumn(QStringLiteral("srv.list"), content);
+    return list_layout::scrollColumn(QStringLiteral("srv.list"), content);
 }
 
 QCoro::Task<> SrvVisitsPage::_load()

@@ -10,6 +10,7 @@
 #include "ui/GreenButton.h"
 #include "ui/IcText.h"
 #include "ui/LineButton.h"
+#include "ui/ListLayout.h"
 #include "ui/PageHeader.h"
 #include "ui/PickBox.h"
 #include "ui/PrimaryButton.h"
@@ -81,7 +82,7 @@ QWidget *VisitsPage::fullBody()
     log_ = new VisitLogView;
     layout->addWidget(log_);
     layout->addStretch(1);
-    return service_ui::scrollColumn(QStringLiteral("vis.list"), content);
+    return list_layout::scrollColumn(QStringLiteral("vis.list"), content);
 }
 
 QWidget *VisitsPage::form()
@@ -156,7 +157,7 @@ QWidget *VisitsPage::quickBody()
     layout->addWidget(sectionTitle(t("oh.notes")));
     layout->addWidget(note_ = noteField());
     layout->addStretch(1);
-    return service_ui::scrollColumn(QStringLiteral("vis.list"), content);
+    return list_layout::scrollColumn(QStringLiteral("vis.list"), content);
 }
 
 QWidget *VisitsPage::locationCard()

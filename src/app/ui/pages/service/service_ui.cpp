@@ -3,24 +3,9 @@
 #include "core/L.h"
 #include "ui_kit/PicColors.h"
 
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace service_ui {
-
-QScrollArea *scrollColumn(const QString &id, QWidget *content)
-{
-    auto *scroll = new QScrollArea;
-    scroll->setObjectName(id);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
-    scroll->setWidget(content);
-    // The scroll area paints what it holds unless told otherwise.
-    content->setAutoFillBackground(false);
-    return scroll;
-}
 
 QVBoxLayout *column(QWidget *host, int spacing, const QMargins &margins)
 {

@@ -5,15 +5,12 @@
 #include <QString>
 #include <optional>
 
-class QScrollArea;
 class QVBoxLayout;
 class QWidget;
 
 // Pieces the service screens build alike.
 namespace service_ui {
 
-// The screen's one scrolling column, standing on the page's own background.
-QScrollArea *scrollColumn(const QString &id, QWidget *content);
 // A vertical layout on the host with the margins and the spacing given.
 QVBoxLayout *column(QWidget *host, int spacing, const QMargins &margins = {});
 // The server's message when it says something, else the text of the key.
