@@ -164,6 +164,5 @@ QCoro::Task<QMap<qint64, double>> OrvaneJobs::balances(OJob job)
         if (held != balances.end())
             *held += effect.value();
     }
-    const QMap<qint64, double> adjusted = balances;
-    co_return adjusted;
+    co_return balances;
 }

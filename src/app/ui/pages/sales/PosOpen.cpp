@@ -10,6 +10,7 @@
 #include "net/SessionLost.h"
 #include "net/UserInfo.h"
 #include "session/AppSession.h"
+#include "ui/Attempt.h"
 
 #include <QRandomGenerator>
 
@@ -55,18 +56,10 @@ QCoro::Task<> PosState::_init() { co_await _sortFailures(_initSteps()); }
 QCoro::Task<> PosState::_sortFailures(QCoro::Task<> steps)
 {
     const std::weak_ptr<char> life = alive();
-    std::exception_ptr failure;
-    bool lost = false;
-    try {
-        co_await std::move(steps);
-    } catch (const SessionLost &) {
-        lost = true;
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    const Attempt done = co_await Attempt::of(std::move(steps));
     if (life.expired())
         co_return;
-    if (lost) {
+    if (done.lost) {
         hooks.toLogin();
         co_return;
     }
@@ -74,8 +67,8 @@ QCoro::Task<> PosState::_sortFailures(QCoro::Task<> steps)
         co_return;
     busy = false;
     hooks.rebuild();
-    if (failure && hooks.showError)
-        co_await hooks.showError(failure, L::t(QStringLiteral("error")));
+    if (done.failure && hooks.showError)
+        co_await hooks.showError(done.failure, L::t(QStringLiteral("error")));
 }
 
 QCoro::Task<> PosState::_initSteps()
