@@ -1,7 +1,9 @@
 #include "RouteKit.h"
 #include "Routes.h"
 
+#include <QHash>
 #include <QJsonDocument>
+#include <QSize>
 
 namespace fake {
 
@@ -49,11 +51,31 @@ Answer reportList(Call &call)
 
 QString escaped(const QString &text) { return text.toHtmlEscaped(); }
 
-Answer page(const QString &title, const QString &body)
+// The design's sheet in millimetres: "A4", "A5" or "<width>x<height>"; a roll grows with its text.
+QString sheetRule(const QJsonObject &design)
 {
+    const QString paper = design.value("PaperSize").toString();
+    const QHash<QString, QSize> named{{"A4", {210, 297}}, {"A5", {148, 210}}};
+    QSize size = named.value(paper);
+    const QStringList sides = paper.split(QLatin1Char('x'));
+    if (size.isEmpty() && sides.size() == 2)
+        size = {sides[0].toInt(), sides[1].toInt()};
+    if (size.isEmpty())
+        size = named.value("A4");
+    const bool roll = size.width() <= 82;
+    return QStringLiteral(".page{width:%1mm;%2;padding:2mm;box-sizing:border-box;margin:0 auto;background:#fff}")
+        .arg(size.width())
+        .arg(roll ? QStringLiteral("min-height:40mm") : QStringLiteral("height:%1mm").arg(size.height()));
+}
+
+// One sheet of the design, as the company's own renderer writes its pages.
+Answer page(const QJsonObject &design, const QString &body)
+{
+    const QString title = escaped(design.value("Name").toString());
     return Answer::html(QStringLiteral("<!DOCTYPE html><html dir=\"rtl\" lang=\"ar\"><head><meta charset=\"utf-8\">"
-                                       "<title>%1</title></head><body><h1>%1</h1>%2</body></html>")
-                            .arg(escaped(title), body)
+                                       "<title>%1</title><style>%2</style></head>"
+                                       "<body><div class=\"page\"><h1>%1</h1>%3</div></body></html>")
+                            .arg(title, sheetRule(design), body)
                             .toStdString());
 }
 
@@ -72,7 +94,7 @@ Answer printDocument(Call &call)
                     .arg(escaped(line.value("GetANa").toString()), QString::number(line.value("GetQuant").toDouble()),
                          amountText(line.value("GetTotal").toDouble()));
     }
-    return page(design->value("Name").toString(),
+    return page(*design,
                 QStringLiteral("<p>%1 %2 — %3</p><table>%4</table><p>%5</p>")
                     .arg(escaped(company.value("Name").toString()), escaped(doc->value("GetINum").toString()),
                          escaped(doc->value("GetIDate").toString()), rows, amountText(netOf(*doc))));
@@ -89,7 +111,7 @@ Answer printQuery(Call &call)
     QString accounts;
     for (const auto &aid : in.value("Aids").toArray())
         accounts += QStringLiteral("<li>%1</li>").arg(aid.toInteger());
-    return page(design->value("Name").toString(), QStringLiteral("<p>%1 — %2</p><ul>%3</ul>")
+    return page(*design, QStringLiteral("<p>%1 — %2</p><ul>%3</ul>")
                                                        .arg(escaped(in.value("FromDate").toString()),
                                                             escaped(in.value("ToDate").toString()), accounts));
 }

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QMap>
 #include <QSet>
+#include <optional>
 #include <gtest/gtest.h>
 
 // The jobs the test cupsd's capture queues received: each job lands as one file
@@ -47,6 +48,28 @@ public:
                 return false;
             },
             bound);
+    }
+
+    // The first job a queue received after the snapshot, for a queue only one test prints to.
+    std::optional<QByteArray> nextOn(const QString &queue, std::chrono::milliseconds bound = std::chrono::seconds(20))
+    {
+        std::optional<QByteArray> job;
+        test_support::waitUntil(
+            [&] {
+                for (const QString &name : files()) {
+                    if (before_.contains(name) || !name.startsWith(queue + '-'))
+                        continue;
+                    QFile file(QDir(folder()).filePath(name));
+                    if (!file.open(QIODevice::ReadOnly))
+                        continue;
+                    before_.insert(name);
+                    job = file.readAll();
+                    return true;
+                }
+                return false;
+            },
+            bound);
+        return job;
     }
 
     QString others() const

@@ -177,3 +177,19 @@ TEST_F(PrintPreviewOnHost, DirectPrintStartsByItselfOnceAndClosesWithTrue)
     EXPECT_EQ(opened->value(), QVariant(true));
     EXPECT_TRUE(dialogs().asked().isEmpty());
 }
+
+TEST_F(PrintPreviewOnHost, ADesignPickedWhileTheFirstIsStillPicturedTakesItsPlace)
+{
+    openSale();
+    // The first design's view is there and the engine is drawing it.
+    ASSERT_TRUE(waitUntil([&] { return page->docView() && page->docView()->capturesAsked() > 0; }, 60s));
+    ASSERT_EQ(page->docView()->capturesTaken(), 0);
+    ASSERT_TRUE(click("prn.pick"));
+    ASSERT_TRUE(waitUntil([&] { return dialogs().waiting() == 1; }));
+    answer(receiptDesign);
+    ASSERT_TRUE(waitForPicture()) << "the late picture of the first design neither lands nor breaks the page";
+    EXPECT_EQ(page->state().rid, 2);
+    EXPECT_EQ(page->docView()->capturesTaken(), 1);
+    EXPECT_TRUE(page->findChild<QAbstractButton *>("prn.print")->isEnabled());
+    settle();
+}

@@ -62,6 +62,10 @@ public:
 
     bool ok(const QJsonObject &command) { return send(command).value("ok").toBool(); }
     bool wait(const QString &name, int ms = 30000) { return ok({{"do", "wait"}, {"name", name}, {"ms", ms}}); }
+    bool waitEnabled(const QString &name, int ms = 30000)
+    {
+        return ok({{"do", "waitEnabled"}, {"name", name}, {"ms", ms}});
+    }
     bool waitTop(const QString &name, int ms = 30000) { return ok({{"do", "waitTop"}, {"name", name}, {"ms", ms}}); }
     bool waitText(const QString &text, int ms = 30000) { return ok({{"do", "waitText"}, {"text", text}, {"ms", ms}}); }
     bool click(const QString &name) { return ok({{"do", "click"}, {"name", name}}); }

@@ -49,12 +49,15 @@ QString shownText(const QWidget *widget)
     return widget->accessibleName();
 }
 
+// A window the user sees: the print engine's browser is shown only to lay pages out.
+bool onScreen(const QWidget *top) { return top->isVisible() && !top->testAttribute(Qt::WA_DontShowOnScreen); }
+
 // Every shown widget of every window (the main one and the dialogs over it).
 QList<QWidget *> shownWidgets()
 {
     QList<QWidget *> found;
     for (QWidget *top : QApplication::topLevelWidgets()) {
-        if (!top->isVisible())
+        if (!onScreen(top))
             continue;
         found << top;
         // A dialog is a child of the window it stands over yet a window of its own.
@@ -96,7 +99,7 @@ QPixmap withDialogs(QWidget &window)
     QPixmap picture = window.grab();
     QPainter painter(&picture);
     for (QWidget *top : QApplication::topLevelWidgets())
-        if (top != &window && top->isVisible() && !top->isMinimized())
+        if (top != &window && onScreen(top) && !top->isMinimized())
             painter.drawPixmap(top->geometry().topLeft() - window.geometry().topLeft(), top->grab());
     return picture;
 }
@@ -108,7 +111,7 @@ QJsonArray pendingShown()
     const auto *list = test_support::shown<PendingOpsView>(QStringLiteral("pend.list"));
     for (int row = 0; list && row < list->operations()->rowCount(); ++row) {
         const PendingOp &op = list->operations()->operation(row);
-        shown.append(QJsonObject{{"id", op.id}, {"kind", op.kind}, {"unknown", op.outcomeUnknown()}});
+        shown.append(QJsonObject{{"id", op.id}, {"kind", op.kind}, {"tp", op.tp}, {"unknown", op.outcomeUnknown()}});
     }
     return shown;
 }
@@ -201,6 +204,11 @@ void WindowDriver::run(const QJsonObject &command)
     const QString text = command.value("text").toString();
     if (what == "wait")
         return waitUntil(command, [name] { return test_support::shown(name) != nullptr; });
+    if (what == "waitEnabled")
+        return waitUntil(command, [name] {
+            const QWidget *widget = test_support::shown(name);
+            return widget && widget->isEnabled();
+        });
     if (what == "waitTop")
         return waitUntil(command, [name] { return topPage() == name; });
     if (what == "waitText")

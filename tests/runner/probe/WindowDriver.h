@@ -14,6 +14,7 @@
 // test that runs the program as a process of its own. Commands arrive as JSON
 // lines on standard input; each gets one line "reply {json}" on standard output:
 //   {"do":"wait","name":N,"ms":M}      the control N is shown (bounded by M)
+//   {"do":"waitEnabled","name":N,"ms":M}  N is shown and takes clicks
 //   {"do":"waitTop","name":N,"ms":M}   the page on top is named N
 //   {"do":"waitText","text":T,"ms":M}  a shown text holds T
 //   {"do":"click","name":N}            a click in the middle of N

@@ -114,17 +114,25 @@ QCoro::Task<> DocView::_loadWindows(int width)
     double fitting = 0;
     PreviewShot probe;
     PreviewShot shot;
+    // Every wait may outlive this view, or be overtaken by a newer load.
+    const auto overtaken = [&] { return !alive || mine != newest_; };
     std::exception_ptr failure;
     try {
         co_await engine.load(html);
+        if (overtaken())
+            co_return;
         // Drawn finely, a long document takes the browser long and the picture much memory:
         // a coarse picture first tells its size, so the real one is taken within the budget.
         if (cssArea_ <= 0) {
             probe = co_await engine.preview(width - gutter, probeScale);
+            if (overtaken())
+                co_return;
             cssArea_ = cssAreaOf(probe.png, probeScale);
         }
         scale = scaleFor(devicePixelRatioF(), cssArea_);
         shot = co_await engine.preview(width - gutter, scale);
+        if (overtaken())
+            co_return;
         cssArea_ = cssAreaOf(shot.png, scale);
         // Another width may lay the page out longer than the size known before.
         fitting = scaleFor(scale, cssArea_);
@@ -133,7 +141,7 @@ QCoro::Task<> DocView::_loadWindows(int width)
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!alive || mine != newest_)
+    if (overtaken())
         co_return;
     if (failure) {
         showFailure(L::t(QStringLiteral("prn.loadFail")) + ErrorText::of(failure));
