@@ -409,7 +409,7 @@ QJsonArray reportDesigns()
         const char *name, *paper;
         bool isDefault, roll;
     } rows[] = {
-        {1, 22, "فاتورة ضريبية A4", "A4", true, false},     {2, 22, "إيصال حراري 80 مم", "80x200", false, true},
+        {1, 22, "فاتورة ضريبية A4", "A4", true, false},     {2, 22, "إيصال حراري 80 مم", "80MM", false, true},
         {3, 23, "إشعار دائن A4", "A4", true, false},        {4, 37, "طلب مبيعات", "A4", true, false},
         {5, 7, "سند قبض", "A5", true, false},               {6, 8, "سند صرف", "A5", true, false},
         {7, 31, "إذن مناقلة", "A4", true, false},           {20, 0, "كشف حساب تفصيلي", "A4", true, false},

@@ -51,21 +51,21 @@ Answer reportList(Call &call)
 
 QString escaped(const QString &text) { return text.toHtmlEscaped(); }
 
-// The design's sheet in millimetres: "A4", "A5" or "<width>x<height>"; a roll grows with its text.
+// The design's sheet: "A4", "A5", a roll ("80MM", "58MM") or "<width>x<height>" in millimetres.
 QString sheetRule(const QJsonObject &design)
 {
-    const QString paper = design.value("PaperSize").toString();
-    const QHash<QString, QSize> named{{"A4", {210, 297}}, {"A5", {148, 210}}};
-    QSize size = named.value(paper);
-    const QStringList sides = paper.split(QLatin1Char('x'));
-    if (size.isEmpty() && sides.size() == 2)
+    const QString paper = design.value("PaperSize").toString().toUpper();
+    const QHash<QString, QSize> named{{"A4", {210, 297}}, {"A5", {148, 210}}, {"80MM", {80, 0}}, {"58MM", {58, 0}}};
+    QSize size = named.value(paper, {210, 297});
+    const QStringList sides = paper.split(QLatin1Char('X'));
+    if (!named.contains(paper) && sides.size() == 2 && sides[0].toInt() > 0 && sides[1].toInt() > 0)
         size = {sides[0].toInt(), sides[1].toInt()};
-    if (size.isEmpty())
-        size = named.value("A4");
-    const bool roll = size.width() <= 82;
+    // A roll grows with its text.
+    const QString height = size.height() == 0 ? QStringLiteral("min-height:40mm")
+                                              : QStringLiteral("height:%1mm").arg(size.height());
     return QStringLiteral(".page{width:%1mm;%2;padding:2mm;box-sizing:border-box;margin:0 auto;background:#fff}")
         .arg(size.width())
-        .arg(roll ? QStringLiteral("min-height:40mm") : QStringLiteral("height:%1mm").arg(size.height()));
+        .arg(height);
 }
 
 // One sheet of the design, as the company's own renderer writes its pages.

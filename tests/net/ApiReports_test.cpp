@@ -47,7 +47,7 @@ TEST_F(ApiReportsTest, DesignsAndPagesOfTheDemoCompany)
     ASSERT_TRUE(designs);
     ASSERT_EQ(designs->list().size(), 2);
     EXPECT_EQ(designs->adopted(), 1);
-    EXPECT_EQ(designs->list()[1].paperSize(), "80x200");
+    EXPECT_EQ(designs->list()[1].paperSize(), "80MM");
     EXPECT_TRUE(designs->list()[0].layoutJson()->startsWith("{"));
     const auto scalars = designs->scalars();
     EXPECT_TRUE(std::any_of(scalars.begin(), scalars.end(), [](const auto &entry) {

@@ -6,7 +6,9 @@
 #include "support/FakeClock.h"
 #include "support/ScreenLook.h"
 #include "support/TempHome.h"
+#include "support/Widgets.h"
 #include "ui/CountChip.h"
+#include "ui/DataRepairDialog.h"
 #include "ui/Desk.h"
 #include "ui/FileReveal.h"
 #include "ui/GreenButton.h"
@@ -22,6 +24,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -225,6 +228,29 @@ TEST_F(StockCountPageTest, DecliningTheApplyLeavesTheCountAndAnOfflineApplyIsQue
     ASSERT_EQ(ops.size(), 1);
     EXPECT_EQ(ops[0].kind, "stockcount");
     EXPECT_EQ(server.countOf("Mobile/StockCountSave"), 0);
+}
+
+TEST_F(StockCountPageTest, ADatabaseThatCannotBeReadWhenTheApplyIsQueuedOffersTheRepairWithItsCause)
+{
+    openCount();
+    scan("IT-1001");
+    AppSession::setOffline(true);
+    LocalStore::close();
+    QFile file(LocalStore::filePath());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(QByteArray(8192, 'x'));
+    file.close();
+
+    test_support::click(control<GreenButton>(page, "jr.apply"));
+    ASSERT_TRUE(reply(true));
+    DataRepairDialog *repair = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (repair = openDialog<DataRepairDialog>()); }));
+    auto *cause = repair->findChild<QWidget *>("repair.cause");
+    ASSERT_NE(cause, nullptr);
+    EXPECT_TRUE(cause->isVisible());
+    EXPECT_EQ(dialogs().asked().size(), 1) << "the repair stands in place of a message";
+    ASSERT_TRUE(test_support::click("repair.close"));
+    EXPECT_TRUE(waitUntil([this] { return !page->state().busy; }));
 }
 
 TEST_F(StockCountPageTest, TheCountIsClearedWhenTheApplySucceedsAfterTheScreenWasClosed)

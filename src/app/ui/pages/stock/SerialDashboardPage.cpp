@@ -5,6 +5,7 @@
 #include "net/SessionLost.h"
 #include "ui/BoxRorod.h"
 #include "ui/CountChip.h"
+#include "ui/ErrorText.h"
 #include "ui/FilterCard.h"
 #include "ui/Glyph.h"
 #include "ui/GridFrame.h"
@@ -15,7 +16,6 @@
 #include "ui/grid_ui.h"
 #include "ui/pages/stock/SerialFormPage.h"
 #include "ui/ListLayout.h"
-#include "ui/pages/stock/StockNav.h"
 #include "ui/widgets.h"
 #include "ui_kit/C.h"
 #include "ui_kit/HeadInk.h"
@@ -206,7 +206,7 @@ QCoro::Task<> SerialDashboardPage::_load()
         co_return;
     }
     refresh();
-    co_await stock_nav::showError(this, failure, L::t("error"));
+    co_await error_text::showError(this, failure, L::t("error"));
 }
 
 void SerialDashboardPage::_apply()

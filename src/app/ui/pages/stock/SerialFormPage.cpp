@@ -5,6 +5,7 @@
 #include "net/SessionLost.h"
 #include "ui/Busy.h"
 #include "ui/Caption.h"
+#include "ui/ErrorText.h"
 #include "ui/GlassButton.h"
 #include "ui/IcText.h"
 #include "ui/NumBox.h"
@@ -13,7 +14,6 @@
 #include "ui/RorodCard.h"
 #include "ui/grid_ui.h"
 #include "ui/pages/sales/PosLaunch.h"
-#include "ui/pages/stock/StockNav.h"
 #include "ui/widgets.h"
 #include "ui_kit/C.h"
 #include "ui_kit/QelTheme.h"
@@ -244,7 +244,7 @@ QCoro::Task<> SerialFormPage::_save()
         co_return;
     }
     if (failure) {
-        co_await stock_nav::showError(this, failure, L::t("error"));
+        co_await error_text::showError(this, failure, L::t("error"));
         co_return;
     }
     if (!answer || !answer->ok()) {

@@ -8,6 +8,7 @@
 #include "ui/BoxRorod.h"
 #include "ui/CountChip.h"
 #include "ui/DateBox.h"
+#include "ui/ErrorText.h"
 #include "ui/FilterCard.h"
 #include "ui/GridFrame.h"
 #include "ui/IcText.h"
@@ -16,7 +17,6 @@
 #include "ui/StarRow.h"
 #include "ui/grid_ui.h"
 #include "ui/ListLayout.h"
-#include "ui/pages/stock/StockNav.h"
 #include "ui/widgets.h"
 #include "ui_kit/C.h"
 #include "ui_kit/HeadInk.h"
@@ -168,5 +168,5 @@ QCoro::Task<> SerialReportPage::_load()
     list_->reload();
     refresh();
     if (failure)
-        co_await stock_nav::showError(this, failure, L::t("error"));
+        co_await error_text::showError(this, failure, L::t("error"));
 }

@@ -10,6 +10,7 @@
 #include "ui/BoxRorod.h"
 #include "ui/CountChip.h"
 #include "ui/Desk.h"
+#include "ui/ErrorText.h"
 #include "ui/FilterCard.h"
 #include "ui/FootBar.h"
 #include "ui/GhostButton.h"
@@ -366,7 +367,7 @@ QCoro::Task<> StockCountPage::_lookupFailed(std::exception_ptr failure)
         co_return;
     }
     const QString title = kind == Failure::Missing ? QString() : L::t("error");
-    co_await stock_nav::showError(this, failure, title);
+    co_await error_text::showError(this, failure, title);
 }
 
 void StockCountPage::_afterScanAdd()
@@ -489,7 +490,7 @@ QCoro::Task<> StockCountPage::_export()
     s->busy = false;
     refresh();
     if (failure)
-        co_await stock_nav::showError(this, failure, L::t("error"));
+        co_await error_text::showError(this, failure, L::t("error"));
 }
 
 QCoro::Task<> StockCountPage::_apply()
@@ -555,7 +556,7 @@ QCoro::Task<> StockCountPage::_apply()
     }
     if (failure) {
         const QString title = L::t(kindOf(failure) == Failure::OnlineOnly ? "warn" : "error");
-        co_await stock_nav::showError(this, failure, title);
+        co_await error_text::showError(this, failure, title);
     } else if (accepted) {
         const QString said = answer->message().value_or(QString());
         const QString text = answer->queued() ? L::t("jr.applyQueued") : said.isEmpty() ? L::t("done") : said;

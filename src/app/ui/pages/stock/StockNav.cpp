@@ -4,32 +4,11 @@
 #include "data/OnlineOnly.h"
 #include "net/HttpStatusError.h"
 #include "net/SessionLost.h"
-#include "net/ServerRefusal.h"
 #include "ui/PageStack.h"
-#include "ui/widgets.h"
 
 #include <QApplication>
 
 namespace stock_nav {
-
-namespace {
-
-QString failureText(std::exception_ptr error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const OfflineDataMissing &missing) {
-        return missing.text();
-    } catch (const ServerRefusal &refusal) {
-        return refusal.message;
-    } catch (const std::exception &other) {
-        return QString::fromUtf8(other.what());
-    } catch (...) {
-    }
-    return QString();
-}
-
-}
 
 Failure kindOf(std::exception_ptr failure)
 {
@@ -58,11 +37,6 @@ QCoro::Task<Fault> caught(QCoro::Task<> work)
     }
     const Fault kept = fault;
     co_return kept;
-}
-
-QCoro::Task<> showError(QPointer<QWidget> context, std::exception_ptr error, QString title)
-{
-    return widgets::showMessage(context, title, failureText(error));
 }
 
 bool isCurrent(const QWidget *page)

@@ -1,14 +1,13 @@
 #pragma once
 
 #include <QCoro/QCoroTask>
-#include <QPointer>
-#include <QString>
-#include <QWidget>
 #include <exception>
 
+class QWidget;
+
 // What the stock and serial screens need beyond the shell's navigation and
-// dialogs: a failure shown under a title, a failure told apart by kind, a
-// work's failure kept for after the wait, and whether a page is the one on top.
+// dialogs: a failure told apart by kind, a work's failure kept for after the
+// wait, and whether a page is the one on top.
 namespace stock_nav {
 
 enum class Failure { Lost, Missing, OldServer, OnlineOnly, Other };
@@ -43,8 +42,6 @@ struct Fault {
 
 QCoro::Task<Fault> caught(QCoro::Task<> work);
 
-// The failure's text in a message under the title.
-QCoro::Task<> showError(QPointer<QWidget> context, std::exception_ptr error, QString title);
 // No page stands above this one on its stack and no dialog is open.
 bool isCurrent(const QWidget *page);
 
