@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <cstdio>
+#include <thread>
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
@@ -122,10 +123,13 @@ void BM_SignInToHomeWithCachedCatalogue(benchmark::State &state)
         }
         state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
         // The catalogue in memory: the stock count's pick list reads all of it.
-        program->click(QStringLiteral("tile.jard"));
-        program->wait(QStringLiteral("jr.pickbtn"), 60000);
-        program->click(QStringLiteral("jr.pickbtn"));
-        program->waitText(QStringLiteral("zzzz-settle"), 3000);
+        if (!program->click(QStringLiteral("tile.jard")) || !program->wait(QStringLiteral("jr.pickbtn"), 60000)
+            || !program->click(QStringLiteral("jr.pickbtn"))) {
+            state.SkipWithError("the stock count's pick list never opened");
+            return;
+        }
+        // Time for the list to fill before the peak is read.
+        std::this_thread::sleep_for(std::chrono::seconds(3));
         peak = std::max(peak, peakKb(program->processId()));
     }
     state.counters["items"] = items;

@@ -7,15 +7,16 @@
 #include "fake_server/Server.h"
 #include "core/L.h"
 #include "support/Artifacts.h"
+#include "support/ImageBytes.h"
 #include "support/RunTask.h"
 
-#include <QBuffer>
 #include <QHash>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonObject>
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 
 #include <gtest/gtest.h>
@@ -37,7 +38,6 @@ protected:
         ASSERT_TRUE(folder.valid());
         runTask(L::setLang(QStringLiteral("ar")));
         server.start();
-        port = QUrl(server.baseUrl()).port();
         for (const int tp : {7, 22, 31})
             documentsAtStart[tp] = heldOfType(tp);
         ASSERT_TRUE(folder.pointAt(server.baseUrl()));
@@ -88,7 +88,6 @@ protected:
     std::optional<QByteArray> sellOnline(bool printed)
     {
         ProgramDriver &p = *program;
-        CupsCapture capture;
         EXPECT_TRUE(p.click("tile.sale.11"));
         EXPECT_TRUE(p.wait("pos.search")) << p.texts().toStdString();
         EXPECT_TRUE(p.burst("IT-1002"));
@@ -101,7 +100,7 @@ protected:
             EXPECT_TRUE(p.click("chk.payprint"));
             EXPECT_TRUE(p.waitTop("prn.page")) << p.texts().toStdString();
             declineSendingByMessage();
-            job = printOnReceiptDesign(capture);
+            job = printOnReceiptDesign();
         } else {
             EXPECT_TRUE(p.click("chk.save"));
             EXPECT_TRUE(p.wait("dlg.no")) << "saved; printing is offered";
@@ -109,9 +108,22 @@ protected:
             declineSendingByMessage();
         }
         EXPECT_TRUE(p.waitTop("pos.page"));
-        EXPECT_TRUE(p.click("back"));
-        EXPECT_TRUE(p.waitTop("main"));
+        EXPECT_TRUE(leaveTheSale());
         return job;
+    }
+
+    // Back to the home from the point of sale. The sale refuses back until its save
+    // has ended (it still fetches the next number after the last question), so
+    // back is pressed again, as a user would, until the home is on top.
+    bool leaveTheSale()
+    {
+        ProgramDriver &p = *program;
+        return test_support::waitUntil(
+            [&] {
+                p.click("back");
+                return p.waitTop("main", 2000);
+            },
+            60s);
     }
 
     // The sale book offers to send the invoice to the customer by message.
@@ -123,7 +135,7 @@ protected:
     }
 
     // The preview switched to the 80 mm receipt and printed; the job the receipt printer received.
-    std::optional<QByteArray> printOnReceiptDesign(CupsCapture &capture)
+    std::optional<QByteArray> printOnReceiptDesign()
     {
         ProgramDriver &p = *program;
         const QString design = "opt." + QString::fromUtf8("إيصال حراري 80 مم");
@@ -133,6 +145,7 @@ protected:
         EXPECT_TRUE(p.click(design));
         EXPECT_TRUE(p.waitEnabled("prn.print", 60000)) << "the receipt is laid out";
         picture("receipt-preview");
+        CupsCapture capture;
         EXPECT_TRUE(p.click("prn.print"));
         std::optional<QByteArray> job = capture.nextOn(receiptQueue, 120s);
         EXPECT_TRUE(p.waitEnabled("prn.print", 60000)) << "the print is over";
@@ -148,11 +161,8 @@ protected:
         if (copies.size() != 1)
             return {};
         const QImage printed = escpos_decoder::picture(copies[0]);
-        QByteArray png;
-        QBuffer buffer(&png);
-        printed.save(&buffer, "PNG");
         const QString name = QStringLiteral("day-receipt-%1.png").arg(++receipts, 2, 10, QLatin1Char('0'));
-        test_support::saveArtifact(name, png);
+        test_support::saveArtifact(name, test_support::imageBytes(printed));
         return printed;
     }
 
@@ -239,8 +249,7 @@ protected:
         ASSERT_TRUE(p.click("chk.save"));
         ASSERT_TRUE(p.wait("dlg.no")) << "kept on the device; printing is offered";
         ASSERT_TRUE(p.click("dlg.no"));
-        ASSERT_TRUE(p.click("back"));
-        ASSERT_TRUE(p.waitTop("main"));
+        ASSERT_TRUE(leaveTheSale());
     }
 
     // The voucher's party picked through the account picker, by its number.
@@ -283,8 +292,7 @@ protected:
         ASSERT_TRUE(p.click("tp.save"));
         ASSERT_TRUE(p.wait("dlg.no")) << "kept on the device; printing is offered";
         ASSERT_TRUE(p.click("dlg.no"));
-        ASSERT_TRUE(p.click("back"));
-        ASSERT_TRUE(p.waitTop("main"));
+        ASSERT_TRUE(leaveTheSale());
     }
 
     // Offline, goods sent from the main store to the van: one scanned line.
@@ -389,39 +397,37 @@ protected:
         return found;
     }
 
-    // The account of the fake company's customer of that name, 0 when it holds none.
-    qint64 customerNamed(const QString &name)
+    // The fake company's records of one list that `keep` accepts.
+    QList<QJsonObject> records(const QString &list, const std::function<bool(const QJsonObject &)> &keep)
     {
-        for (const auto &entry : server.companyOf("demo")->value("Customers").toArray())
-            if (entry.toObject().value("Name").toString() == name)
-                return entry.toObject().value("Aid").toInteger();
-        return 0;
+        QList<QJsonObject> kept;
+        for (const auto &entry : server.companyOf("demo")->value(list).toArray())
+            if (keep(entry.toObject()))
+                kept << entry.toObject();
+        return kept;
     }
+
+    QList<QJsonObject> customersOfName(const QString &name)
+    {
+        return records("Customers", [&](const QJsonObject &c) { return c.value("Name").toString() == name; });
+    }
+
+    // The account of the fake company's customer of that name, 0 when it holds none.
+    qint64 customerNamed(const QString &name) { return customersOfName(name).value(0).value("Aid").toInteger(); }
+
+    int customersNamed(const QString &name) { return int(customersOfName(name).size()); }
 
     // The visits the fake company holds with that note.
     int visitsNoted(const QString &note)
     {
-        int held = 0;
-        for (const auto &entry : server.companyOf("demo")->value("Visits").toArray())
-            held += entry.toObject().value("Note").toString() == note ? 1 : 0;
-        return held;
+        return int(records("Visits", [&](const QJsonObject &v) { return v.value("Note").toString() == note; }).size());
     }
 
     // The day's documents the fake company holds, of one type, beyond those it began with.
     int heldOfType(int tp)
     {
-        int held = 0;
-        for (const auto &entry : server.companyOf("demo")->value("Documents").toArray())
-            held += entry.toObject().value("GetTp").toInt() == tp ? 1 : 0;
-        return held - documentsAtStart.value(tp);
-    }
-
-    int customersNamed(const QString &name)
-    {
-        int held = 0;
-        for (const auto &entry : server.companyOf("demo")->value("Customers").toArray())
-            held += entry.toObject().value("Name").toString() == name ? 1 : 0;
-        return held;
+        const auto ofType = [tp](const QJsonObject &d) { return d.value("GetTp").toInt() == tp; };
+        return int(records("Documents", ofType).size()) - documentsAtStart.value(tp);
     }
 
     // The day's receipt voucher as the fake company holds it, when it does.
@@ -441,7 +447,6 @@ protected:
     // The day's pictures come from the fault-free day only.
     bool picturesWanted = true;
     fake::Server server;
-    int port = 0;
     std::unique_ptr<ProgramDriver> program;
     int pictures = 0;
     int receipts = 0;

@@ -39,7 +39,7 @@ TEST_F(DayRun, AnOfflineDaySurvivesAKillAndReachesTheServerOnce)
     ASSERT_EQ(p.pending().size(), 5) << "the customer, the sale, the receipt, the transfer and the visit are queued";
     picture("pending");
 
-    server.start(port);
+    server.start(server.port());
     ASSERT_TRUE(test_support::waitUntil([&] { return visitsNoted("paid half") == 1; }, 150s))
         << "the heartbeat sends the day's work, the visit last";
     // The page lists the queue as it last read it: "sync now" reads it again.

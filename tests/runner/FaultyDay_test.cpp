@@ -145,7 +145,7 @@ TEST_P(FaultyDay, EveryDocumentReachesTheServerOnceOrIsHeld)
     ASSERT_TRUE(p.waitTop("pend.page"));
 
     scriptFaults(random);
-    server.start(port);
+    server.start(server.port());
     syncUntilSettled();
     server.clearScripts();
     const int sentAgain = resolveHeld();

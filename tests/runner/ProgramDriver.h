@@ -80,7 +80,6 @@ public:
     bool shown(const QString &name) { return wait(name, 0); }
     QJsonArray pending() { return send({{"do", "pending"}}).value("operations").toArray(); }
     bool press(const QString &key) { return ok({{"do", "press"}, {"key", key}}); }
-    QString top() { return send({{"do", "top"}}).value("top").toString(); }
     QString texts() { return QJsonDocument(send({{"do", "texts"}}).value("texts").toArray()).toJson(); }
 
     // The window as the user sees it now, saved under the artifacts as `name`.

@@ -1,27 +1,21 @@
+#include "../print/CupsCapture.h"
+
 #include "core/L.h"
 #include "data/LocalStore.h"
 #include "print/PrinterSettings.h"
 #include "runner/WinPrintHost.h"
 #include "session/AppSession.h"
-#include "support/Services.h"
 #include "sync/SyncService.h"
 #include "ui/pages/sales/PrintPreviewPage.h"
 #include "ui/pages/sales/PrintPreviewState.h"
 #include "ui/pages/vouchers/TakePayDriver.h"
 
-#include <QDir>
-#include <QFile>
 #include <gtest/gtest.h>
 
 using namespace std::chrono_literals;
 using namespace test_support;
 
 namespace {
-
-QStringList capturedJobs(const QString &queue)
-{
-    return QDir(qEnvironmentVariable("QEL_CUPS_CAPTURE")).entryList({queue + "-*.job"}, QDir::Files, QDir::Name);
-}
 
 // A receipt voucher over the real print host and the test cupsd.
 class VoucherPrintOnHost : public TakePayDriver {
@@ -45,8 +39,7 @@ protected:
 
 TEST_F(VoucherPrintOnHost, AQueuedVoucherPrintsItsLocalDocumentIntoTheQueueAndIsPushedOnce)
 {
-    QEL_NEED_SERVICE(!qEnvironmentVariableIsEmpty("CUPS_SERVER") && !qEnvironmentVariableIsEmpty("QEL_CUPS_CAPTURE"),
-                     "the test cupsd");
+    REQUIRE_CUPS();
     PrinterSettings::setSheetPrinter("qel-test");
     openVoucher();
     pickAccount("tp.acc.0", 12041, "C541");
@@ -67,13 +60,12 @@ TEST_F(VoucherPrintOnHost, AQueuedVoucherPrintsItsLocalDocumentIntoTheQueueAndIs
     ASSERT_TRUE(waitUntil([&] { return preview->state().ready && !preview->state().busy; }, 120s));
     EXPECT_TRUE(preview->state().html->contains(QString::fromUtf8("سند قبض"))) << "the book's own design";
 
-    const QStringList before = capturedJobs("qel-test");
+    CupsCapture capture;
     const qsizetype questions = dialogs().asked().size();
     ASSERT_TRUE(click("prn.print"));
     ASSERT_TRUE(waitUntil([&] { return !preview->state().busy; }, 120s));
     EXPECT_EQ(dialogs().asked().size(), questions) << dialogs().asked().last().body.toStdString();
-    ASSERT_TRUE(waitUntil([&] { return capturedJobs("qel-test").size() > before.size(); }, 60s))
-        << "no job reached the queue";
+    ASSERT_TRUE(capture.nextOn("qel-test", 60s)) << "no job reached the queue";
     widgets::pop(preview);
     ASSERT_TRUE(waitUntil([&] { return top() == page; }));
     EXPECT_EQ(server.countOf("Documents/SaveDataTakePay"), 0);

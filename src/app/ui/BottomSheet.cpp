@@ -1,6 +1,7 @@
 #include "ui/BottomSheet.h"
 
 #include "core/L.h"
+#include "ui/ListLayout.h"
 #include "ui_kit/C.h"
 #include "ui_kit/CardLook.h"
 #include "ui_kit/QelTheme.h"
@@ -52,25 +53,19 @@ BottomSheet::BottomSheet(const QString &id, QWidget *context)
     : QWidget(context ? context->window() : nullptr), panel_(new Panel)
 {
     setObjectName(id);
-    setLayoutDirection(L::lang() == u"ar" ? Qt::RightToLeft : Qt::LeftToRight);
+    setLayoutDirection(L::dir());
     setFocusPolicy(Qt::StrongFocus);
     panel_->setParent(this);
     auto *column = new QVBoxLayout(panel_);
     column->setContentsMargins(16, 10, 16, 18);
     column->setSpacing(12);
     column->addWidget(new DragHandle, 0, Qt::AlignHCenter);
-    scroll_ = new QScrollArea;
-    scroll_->setFrameShape(QFrame::NoFrame);
-    scroll_->setWidgetResizable(true);
-    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll_->viewport()->setAutoFillBackground(false);
     auto *inner = new QWidget;
-    inner->setAutoFillBackground(false);
+    QWidget *scroll = list_layout::scrollColumn(QString(), inner);
     content_ = new QVBoxLayout(inner);
     content_->setContentsMargins(0, 0, 0, 0);
     content_->setSpacing(0);
-    scroll_->setWidget(inner);
-    column->addWidget(scroll_, 1);
+    column->addWidget(scroll, 1);
     if (parentWidget())
         parentWidget()->installEventFilter(this);
     QelTheme::follow(this, [this] { update(); });

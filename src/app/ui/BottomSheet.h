@@ -6,7 +6,6 @@
 #include <QPointer>
 #include <QWidget>
 
-class QScrollArea;
 class QVBoxLayout;
 
 // A sheet rising from the bottom of the window over a dimmed screen: a drag
@@ -23,8 +22,6 @@ public:
     ~BottomSheet() override;
 
     QVBoxLayout *content() const { return content_; }
-    // The sheet's surface, without the dimmed screen around it.
-    QWidget *panel() const { return panel_; }
     // Closes the sheet with this value.
     void answer(const QVariant &result = {});
 
@@ -41,7 +38,6 @@ private:
     void place();
 
     QWidget *panel_;
-    QScrollArea *scroll_;
     QVBoxLayout *content_;
     Closing closing_;
 };

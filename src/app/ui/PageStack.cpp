@@ -1,5 +1,6 @@
 #include "ui/PageStack.h"
 
+#include <QApplication>
 
 PageStack::PageStack(QWidget *parent) : QStackedWidget(parent) {}
 
@@ -29,6 +30,14 @@ PageStack *PageStack::of(const QWidget *widget)
             return stack;
     }
     return nullptr;
+}
+
+bool PageStack::isCurrent(const QWidget *page)
+{
+    if (QApplication::activeModalWidget())
+        return false;
+    const PageStack *stack = of(page);
+    return !stack || stack->currentWidget() == page;
 }
 
 Closing PageStack::push(QWidget *page)

@@ -24,6 +24,8 @@ public:
 
     // The stack that holds the widget (a page or anything inside one), else null.
     static PageStack *of(const QWidget *widget);
+    // No page stands above this one on its stack and no dialog is open.
+    static bool isCurrent(const QWidget *page);
 
     // Makes the login page for the root's first page and every return to
     // login; null leaves the stack empty.

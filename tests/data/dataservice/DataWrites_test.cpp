@@ -256,7 +256,6 @@ TEST_F(DataWritesTest, AnOfflineCustomerGetsTemporaryIdsAndJoinsTheList)
                                        R"("EnName":"Salem Shop","Phone":"","Mobile":"0550","TaxNum":"300",)"
                                        R"("Address":"Main St","City":"Riyadh"})");
     EXPECT_EQ(server.countOf("Mobile/AddCustomer"), 0);
-    EXPECT_EQ(runTask(Data::creditLimitOf(-1000001)), std::nullopt) << "no limit of its own";
 
     EXPECT_EQ(runTask(Data::accountList(22, QString())).size(), directory + 1);
     const QList<CustRow> found = runTask(Data::accountList(23, QStringLiteral("salem")));
@@ -264,6 +263,7 @@ TEST_F(DataWritesTest, AnOfflineCustomerGetsTemporaryIdsAndJoinsTheList)
     EXPECT_EQ(found[0].aid(), -1000001);
     EXPECT_EQ(found[0].phone(), "0550");
     EXPECT_DOUBLE_EQ(found[0].accBalance(), 0);
+    EXPECT_EQ(found[0].creditLimit(), std::nullopt) << "no limit of its own";
 }
 
 TEST_F(DataWritesTest, ACustomerWhoseAnswerWasLostIsQueuedMarkedNotSilentlyTwice)

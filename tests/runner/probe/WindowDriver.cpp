@@ -132,12 +132,6 @@ bool pressInPendingList(const QString &key)
     return true;
 }
 
-QWidget *focusOr(QWidget *window)
-{
-    QWidget *focus = QApplication::focusWidget();
-    return focus ? focus : window;
-}
-
 }
 
 WindowDriver::WindowDriver(QWidget &window)
@@ -223,7 +217,7 @@ void WindowDriver::run(const QJsonObject &command)
     }
     if (what == "key") {
         const auto key = keyNamed(command.value("key").toString());
-        QWidget *target = name.isEmpty() ? focusOr(window_) : test_support::shown(name);
+        QWidget *target = test_support::shown(name);
         if (!key || !target)
             return reply(false);
         QTest::keyClick(target, *key);
@@ -249,16 +243,7 @@ void WindowDriver::run(const QJsonObject &command)
         return reply(true, {{"operations", pendingShown()}});
     if (what == "press")
         return reply(pressInPendingList(command.value("key").toString()));
-    if (what == "top")
-        return reply(true, {{"top", topPage()}});
     if (what == "texts")
         return reply(true, {{"texts", QJsonArray::fromStringList(shownTexts())}});
-    if (what == "names") {
-        QStringList names;
-        for (const QWidget *widget : shownWidgets())
-            if (!widget->objectName().isEmpty() && !widget->objectName().startsWith(QLatin1String("qt_")))
-                names << widget->objectName();
-        return reply(true, {{"names", QJsonArray::fromStringList(names)}});
-    }
     reply(false, {{"error", "unknown command " + what}});
 }

@@ -19,13 +19,13 @@
 //   {"do":"waitText","text":T,"ms":M}  a shown text holds T
 //   {"do":"click","name":N}            a click in the middle of N
 //   {"do":"type","name":N,"text":T}    keys typed into N; "retype" replaces its text first
-//   {"do":"key","name":N,"key":K}      one key (Return, Escape, Back, Tab) on N, or where the focus is
+//   {"do":"key","name":N,"key":K}      one key (Return, Escape, Back, Tab) on N
 //   {"do":"burst","text":T}            a scanner's key burst ending with Return, where the focus is
 //   {"do":"shot","path":P}             a picture of the window
 //   {"do":"text","name":N}             the text N shows
 //   {"do":"pending"}                   the operations the pending page lists
 //   {"do":"press","key":K}             a button of a pending card ("pend.again.7")
-//   {"do":"top"} {"do":"texts"} {"do":"names"}  what is on top, the shown texts, the shown names
+//   {"do":"texts"}                     the shown texts
 class WindowDriver : public QObject {
 public:
     explicit WindowDriver(QWidget &window);

@@ -72,7 +72,8 @@ TEST_F(DailyMovesScreen, TheNoteShowsOnlyAfterALoadAndDatesApplyOnShow)
 
     emit control<DateBox>(page, "dm.from")->picked(QDate(2026, 2, 1));
     emit control<DateBox>(page, "dm.to")->picked(QDate(2026, 2, 3));
-    EXPECT_EQ(server.countOf("Home/DailyMoves"), 1) << "a date alone loads nothing";
+    EXPECT_FALSE(page->state().busy) << "a date alone loads nothing";
+    EXPECT_EQ(server.countOf("Home/DailyMoves"), 1);
     run();
     EXPECT_EQ(server.requestsTo("Home/DailyMoves").back().field("fromDate"), "2026-02-01");
     settle();

@@ -50,8 +50,10 @@ TEST_F(ItemBalanceScreen, ListsTheStoresBalancesAndReloadsOnAStoreOrCategory)
 
     const double mainTotal = s.totalBalance();
     const int before = asked();
+    const qint64 loadsBefore = page->state().generation;
     QTest::keyClicks(control<QLineEdit>(page, "mb.search"), "zzz");
-    EXPECT_EQ(asked(), before) << "typing alone loads nothing";
+    EXPECT_EQ(page->state().generation, loadsBefore) << "typing alone loads nothing";
+    EXPECT_EQ(asked(), before);
     emit control<PickBox>(page, "mb.store")->activated(2);
     ASSERT_TRUE(waitUntil([&] { return settled() && page->state().storeIndex == 2; }));
     control<QLineEdit>(page, "mb.search")->clear();

@@ -43,7 +43,10 @@ class PosScreen : public ScreenTest {
 protected:
     void openPos(qint64 tp = 22, qint64 prop = 11)
     {
-        page = new PosPage(int(tp), int(prop), QStringLiteral("Sale — Cash invoice"));
+        // The title the home gives: the tile's name, then the demo book's.
+        const QString tile = L::t(tp == 23 ? "tile.saleRet" : "tile.sale");
+        const QString book = QString::fromUtf8(prop == 13 ? "مرتجع مبيعات" : "فاتورة مبيعات نقدية");
+        page = new PosPage(int(tp), int(prop), tile + QStringLiteral(" — ") + book);
         opened.emplace(open(page));
         QApplication::setActiveWindow(&host);
         ASSERT_TRUE(waitUntil([this] {
@@ -220,7 +223,6 @@ TEST_F(PosScreen, OfTwoQuickCustomerChoicesTheSecondWinsAndTheSaveOpensTheChecko
     EXPECT_EQ(box("chk.net")->text(), netShown());
     EXPECT_EQ(shown("pos.net"), netShown()) << "the foot follows the checkout's discount";
     EXPECT_EQ(s().docDisC, "5");
-    savePicture("sales", "pos-checkout");
     page->back();
     EXPECT_FALSE(s().checkoutOpen) << "back closes the checkout first";
     EXPECT_EQ(top(), page);
@@ -236,7 +238,6 @@ TEST_F(PosScreen, AReturnIsFilledFromItsSourceInvoiceAndRefusesOtherItems)
     const qint64 iid = invoices.first().iid();
     EXPECT_GT(invoices.first().total(), 0);
     ASSERT_TRUE(waitFor(QStringLiteral("src.row.%1").arg(iid)));
-    savePicture("sales", "pos-source-list");
     ASSERT_TRUE(click(QStringLiteral("src.row.%1").arg(iid)));
     ASSERT_TRUE(waitUntil([this] { return top() == page && !s().lines.isEmpty() && !s().busy; }));
     EXPECT_EQ(s().retInvId, iid);
@@ -304,6 +305,35 @@ TEST_F(PosScreen, Pictures)
                 widgets::pop(page);
                 QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             }
+}
+
+TEST_F(PosScreen, CheckoutAndSourceInvoicePictures)
+{
+    const QList<SourceInvoiceRow> invoices = runTask(Api::sourceInvoices(1, 0));
+    ASSERT_FALSE(invoices.isEmpty());
+    const QString firstRow = QStringLiteral("src.row.%1").arg(invoices.first().iid());
+    for (const QString lang : {"ar", "en"}) {
+        useLook(lang, "teal");
+        openPos();
+        ASSERT_TRUE(tapItem(1002));
+        ASSERT_TRUE(click("pos.save"));
+        ASSERT_TRUE(waitFor("pos.checkout"));
+        settle();
+        savePicture("sales", "pos-checkout");
+        page->back();
+        widgets::pop(page);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+        openPos(23, 13);
+        ASSERT_TRUE(click("pos.retsrc"));
+        ASSERT_TRUE(waitFor(firstRow));
+        settle();
+        savePicture("sales", "pos-source-list");
+        ASSERT_TRUE(click("src.close"));
+        ASSERT_TRUE(waitUntil([this] { return top() == page && !s().busy; }));
+        widgets::pop(page);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 TEST_F(PosScreen, TheSourceInvoicePickerFiltersAsTheUserTypesAndClosesWithNothing)

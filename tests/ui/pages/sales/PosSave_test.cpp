@@ -35,7 +35,6 @@ struct SaveSeen {
     QList<QUrl> links;
     QStringList closedWith;
     QStringList errors;
-    int numbers = 0;
     int logins = 0;
     std::function<void()> onQuestion = [] {};
     PosState *state = nullptr;
@@ -61,7 +60,6 @@ struct SaveSeen {
             return true;
         };
         h.closeWith = [this](const QString &text) { closedWith << text; };
-        h.numberChanged = [this] { ++numbers; };
         h.toLogin = [this] { ++logins; };
         h.showError = [this](std::exception_ptr, QString title) {
             errors << title;
@@ -203,7 +201,7 @@ TEST_F(PosSave, AnOnlineSaleReachesTheServerAsWrittenAndTheNextSaleStartsClean)
     EXPECT_EQ(s.noteC, "");
     EXPECT_EQ(s.delegateSel, 1) << "the pickers keep their choices";
     EXPECT_EQ(s.invNum, QString::number(number.toLongLong() + 1));
-    EXPECT_EQ(seen.numbers, 1);
+    EXPECT_TRUE(s.headerSub.contains(s.invNum)) << "the label shows the next number";
     EXPECT_EQ(server.countOf("Documents/WaSendInvoice"), 0);
     EXPECT_EQ(runTask(OrvaneStore::today()).s, 1);
 }
@@ -268,7 +266,7 @@ TEST_F(PosSave, ANumberThatCannotBeFetchedAfterTheSaveStillPrintsAndSends)
 
     ASSERT_EQ(savedBodies().size(), 1);
     EXPECT_EQ(s.invNum, "—");
-    EXPECT_EQ(seen.numbers, 1) << "the label shows the public number";
+    EXPECT_TRUE(s.headerSub.contains(L::f("pos.pubNo", {s.pubNum}))) << "the label shows the public number";
     ASSERT_EQ(seen.previews.size(), 1u);
     EXPECT_GT(seen.previews[0].docId, 0) << "the server's document";
     EXPECT_FALSE(seen.previews[0].localDoc);

@@ -247,6 +247,23 @@ TEST_F(OrvaneHomePage, Pictures)
     host.resize(1280, 720);
 }
 
+TEST_F(OrvaneHomePage, SheetPictures)
+{
+    runTask(OrvaneStore::touch({12001, 0, QString::fromUtf8("بقالة النور"), std::nullopt, std::nullopt, 1520.75},
+                               "take"));
+    home = openHome();
+    for (const char *lang : {"en", "ar"}) {
+        useLang(lang);
+        home->refresh();
+        ASSERT_TRUE(waitFor("oh.rc.12001"));
+        ASSERT_TRUE(click("oh.rc.12001"));
+        ASSERT_TRUE(waitFor("os.sheet"));
+        savePicture("orvane", "sheet");
+        QTest::keyClick(find("os.sheet"), Qt::Key_Escape);
+        ASSERT_TRUE(waitUntil([&] { return !find("os.sheet"); }));
+    }
+}
+
 TEST_F(OrvaneHomePage, TheRecentCardListsTheFiveNewestAndTheirSheetStartsAJob)
 {
     for (qint64 aid = 12001; aid <= 12006; ++aid)
@@ -264,7 +281,6 @@ TEST_F(OrvaneHomePage, TheRecentCardListsTheFiveNewestAndTheirSheetStartsAJob)
         squares << square->objectName();
     EXPECT_EQ(squares, (QStringList{"os.sale", "os.take", "os.visit", "os.ret", "os.order", "os.ledger"}));
     EXPECT_TRUE(find<OSquare>("os.ledger")->isEnabled()) << "the statement opens for the customer";
-    savePicture("orvane", "sheet");
 
     ASSERT_TRUE(click("os.take"));
     ASSERT_TRUE(waitUntil([&] { return top() && top()->objectName() == "tp.page"; }));

@@ -14,6 +14,7 @@
 #include "ui/GreenButton.h"
 #include "ui/IcText.h"
 #include "ui/KitButton.h"
+#include "ui/PageStack.h"
 #include "ui/PickBox.h"
 #include "ui_kit/C.h"
 #include "ui/pages/stock/ScreenDriver.h"
@@ -175,7 +176,7 @@ TEST_F(StockCountPageTest, AScanIsIgnoredWhileAnotherPageStandsAboveTheCount)
     scan("IT-1001");
     EXPECT_TRUE(stored().isEmpty());
     widgets::pop(above);
-    ASSERT_TRUE(waitUntil([this] { return stock_nav::isCurrent(page); }));
+    ASSERT_TRUE(waitUntil([this] { return PageStack::isCurrent(page); }));
     scan("IT-1002");
     EXPECT_EQ(stored().size(), 1);
 }

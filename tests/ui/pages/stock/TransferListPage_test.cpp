@@ -70,7 +70,8 @@ TEST_F(TransferListPageTest, TheTabsShowTheirOwnTransfersAndOnlyAnotherTabOrTheR
     EXPECT_EQ(page->header()->title(), L::t("trn.title"));
 
     test_support::click(control<QWidget>(page, "trn.tab0"));
-    EXPECT_EQ(loads(), 1) << "the selected tab does not load again";
+    EXPECT_FALSE(page->state().busy) << "the selected tab does not load again";
+    EXPECT_EQ(loads(), 1);
     test_support::click(control<QWidget>(page, "trn.tab1"));
     ASSERT_TRUE(waitUntil([this] { return loads() == 2 && !page->state().busy; }));
     EXPECT_EQ(lastBox(), "1");

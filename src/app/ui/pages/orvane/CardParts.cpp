@@ -23,6 +23,8 @@ QHBoxLayout *head(char32_t icon, const QString &title)
     return row;
 }
 
+QString balanceText(double balance) { return L::t(QStringLiteral("cust.colBalance")) + u' ' + Fmt::n(balance); }
+
 QHBoxLayout *customer(const Picked &customer, const CustomerLook &look)
 {
     auto *row = new QHBoxLayout;
@@ -35,8 +37,7 @@ QHBoxLayout *customer(const Picked &customer, const CustomerLook &look)
     texts->setSpacing(1);
     const qreal nameSize = look.nameSize, balanceSize = look.balanceSize;
     texts->addWidget(TextBlock::oneLine(customer.name, [nameSize] { return T::bold(nameSize); }));
-    const QString balance = L::t(QStringLiteral("cust.colBalance")) + u' ' + Fmt::n(customer.balance);
-    texts->addWidget(TextBlock::oneLine(balance, [balanceSize] { return T::reg(balanceSize, C::muted()); }));
+    texts->addWidget(TextBlock::oneLine(balanceText(customer.balance), [balanceSize] { return T::reg(balanceSize, C::muted()); }));
     row->addLayout(texts, 1);
     return row;
 }

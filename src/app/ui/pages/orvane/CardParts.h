@@ -19,6 +19,9 @@ struct CustomerLook {
     qreal balanceSize = 12;
 };
 
+// "Balance" and the amount, as the cards and squares show it.
+QString balanceText(double balance);
+
 // The customer in its colour, with the name above the balance, in a row a caller may add to.
 QHBoxLayout *customer(const Picked &customer, const CustomerLook &look);
 

@@ -37,16 +37,13 @@ struct SheetSquare {
     Job job;
 };
 
+// A return or an order made out to the customer; a sale goes through its job.
 QCoro::Task<std::optional<QString>> pos(QPointer<QWidget> context, qint64 tp, Picked customer)
 {
     const std::optional<BookItem> book = co_await OrvaneJobs::saleBook(context, tp);
     if (!book || !context)
         co_return std::nullopt;
     const QString title = OrvaneJobs::saleTitle(tp, *book);
-    if (tp == 22) {
-        const std::optional<QString> sold = co_await pos_launch::orvaneSale(context, book->prop(), title, customer);
-        co_return sold;
-    }
     const std::optional<QString> done =
         co_await pos_launch::customerDocument(context, tp, book->prop(), title, customer);
     co_return done;
@@ -68,7 +65,7 @@ QList<SheetSquare> squaresFor(QPointer<QWidget> context, const Picked &customer)
         return [=] { return OrvaneJobs::open(context, kind, customer); };
     };
     return {
-        {OrvaneJobs::saleLook, "vis.tSale", "os.sale", AppSession::canSale() && !menu.sale().isEmpty(), document(22)},
+        {OrvaneJobs::saleLook, "vis.tSale", "os.sale", AppSession::canSale() && !menu.sale().isEmpty(), job(OJob::sale)},
         {OrvaneJobs::takeLook, "vis.tTake", "os.take", AppSession::canTake() && !menu.take().isEmpty(),
          job(OJob::take)},
         {OrvaneJobs::visitLook, "vis.tVisit", "os.visit", true, job(OJob::visit)},

@@ -31,7 +31,7 @@ TextBlock *centredLine(const QString &text, StyleRole style)
 }
 
 OSquare::OSquare(const Args &args, QWidget *parent)
-    : CoatCard(squareLook(args), parent), title_(centredLine(args.title, [] { return T::bold(14.5); })), cat_(args.cat),
+    : CoatCard(squareLook(args), parent), title_(centredLine(args.title, [] { return T::bold(14.5); })),
       height_(args.height)
 {
     const qreal iconBox = std::min<qreal>(44, (height_ - chrome) * 0.46);

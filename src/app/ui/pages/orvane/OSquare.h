@@ -28,7 +28,6 @@ public:
     QString title() const;
     // Empty when the square has no subtitle.
     QString subtitle() const;
-    int category() const { return cat_; }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -36,6 +35,5 @@ public:
 private:
     TextBlock *title_;
     TextBlock *subtitle_ = nullptr;
-    int cat_;
     qreal height_;
 };

@@ -1,11 +1,12 @@
 #include "ui/pages/orvane/OrvaneCustomerPage.h"
 
 #include "core/Crash.h"
-#include "core/Fmt.h"
 #include "core/L.h"
 #include "data/OrvaneStore.h"
 #include "ui/Glyph.h"
+#include "ui/ListLayout.h"
 #include "ui/PageHeader.h"
+#include "ui/pages/orvane/CardParts.h"
 #include "ui/pages/orvane/OSquare.h"
 #include "ui/pages/orvane/OrvaneJobs.h"
 #include "ui/pages/orvane/SquareGrid.h"
@@ -27,8 +28,6 @@ QString t(const char *key) { return L::t(QString::fromLatin1(key)); }
 
 constexpr QelJob allCustomersLook{Sym::group, 1};
 
-QString balanceLine(double balance) { return t("cust.colBalance") + u' ' + Fmt::n(balance); }
-
 }
 
 OrvaneCustomerPage::OrvaneCustomerPage(OJob job, QWidget *parent) : RorodPage(parent), state_(job)
@@ -46,14 +45,8 @@ OrvaneCustomerPage::OrvaneCustomerPage(OJob job, QWidget *parent) : RorodPage(pa
 
 QWidget *OrvaneCustomerPage::buildList()
 {
-    auto *scroll = new QScrollArea;
-    scroll->setObjectName(QStringLiteral("oc.list"));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
     auto *content = new QWidget;
-    content->setAutoFillBackground(false);
+    QWidget *scroll = list_layout::scrollColumn(QStringLiteral("oc.list"), content);
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(14, 14, 14, 20);
     column->setSpacing(0);
@@ -69,7 +62,6 @@ QWidget *OrvaneCustomerPage::buildList()
     recentGrid_ = new SquareGrid(cellAspect, this);
     column->addWidget(recentGrid_);
     column->addStretch(1);
-    scroll->setWidget(content);
     return scroll;
 }
 
@@ -126,7 +118,7 @@ QList<QWidget *> OrvaneCustomerPage::recentSquares()
         squares << new OSquare({.icon = OrvaneJobs::visitLook.glyph,
                                 .cat = OrvaneJobs::custCat(picked.accountId),
                                 .title = picked.name,
-                                .subtitle = balanceLine(picked.balance),
+                                .subtitle = card_parts::balanceText(picked.balance),
                                 .onTap = [this, picked] { go(picked); },
                                 .id = QStringLiteral("oc.c.") + QString::number(picked.accountId)});
     }

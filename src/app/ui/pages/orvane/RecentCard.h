@@ -18,7 +18,6 @@ public:
 
     explicit RecentCard(std::function<void(QString)> onToast, QWidget *parent = nullptr);
 
-    const QList<RecentCustomer> &recent() const { return recent_; }
 
     // When the last job was done, as the row's pill says it: the time today,
     // "yesterday", or the day before that.

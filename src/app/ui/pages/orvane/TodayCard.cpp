@@ -22,14 +22,6 @@ namespace {
 
 QString t(const char *key) { return L::t(QString::fromLatin1(key)); }
 
-enum StatJob { saleStat, takeStat, visitStat };
-
-QelJob lookOf(int job)
-{
-    const OJob jobs[] = {OJob::sale, OJob::take, OJob::visit};
-    return OrvaneJobs::look(jobs[job]);
-}
-
 }
 
 TodayCard::TodayCard(QWidget *parent)
@@ -40,9 +32,9 @@ TodayCard::TodayCard(QWidget *parent)
     content()->addWidget(headRow());
     auto *stats = new QHBoxLayout;
     stats->setSpacing(8);
-    stats->addWidget(stat(QStringLiteral("oh.t.sale"), saleStat, t("vis.tSale")), 1);
-    stats->addWidget(stat(QStringLiteral("oh.t.take"), takeStat, t("vis.tTake")), 1);
-    stats->addWidget(stat(QStringLiteral("oh.t.visit"), visitStat, t("vis.tVisit")), 1);
+    stats->addWidget(stat(QStringLiteral("oh.t.sale"), OJob::sale), 1);
+    stats->addWidget(stat(QStringLiteral("oh.t.take"), OJob::take), 1);
+    stats->addWidget(stat(QStringLiteral("oh.t.visit"), OJob::visit), 1);
     content()->addLayout(stats);
     status_ = TextBlock::oneLine(QString(), [] { return T::reg(12, C::muted()); });
     status_->setObjectName(QStringLiteral("oh.warm"));
@@ -67,9 +59,9 @@ QWidget *TodayCard::headRow()
 }
 
 // The count and sum are filled by showTally; every tile keeps a sum line, blank for visits.
-QWidget *TodayCard::stat(const QString &key, int job, const QString &label)
+QWidget *TodayCard::stat(const QString &key, OJob job)
 {
-    const QelJob look = lookOf(job);
+    const QelJob look = OrvaneJobs::look(job);
     const int cat = look.category;
     auto *tile = new CoatCard({.id = key,
                                .padding = QMargins(10, 9, 10, 9),
@@ -77,7 +69,7 @@ QWidget *TodayCard::stat(const QString &key, int job, const QString &label)
                                .borderWidth = 0,
                                .radius = 14});
     tile->content()->setSpacing(2);
-    auto *name = TextBlock::oneLine(label, [cat] { return T::semi(PicColors::of(cat), 12); });
+    auto *name = TextBlock::oneLine(OrvaneJobs::title(job), [cat] { return T::semi(PicColors::of(cat), 12); });
     name->setIcon(look.glyph);
     tile->content()->addWidget(name);
     auto *count = TextBlock::oneLine(QStringLiteral("0"), [] { return T::bold(22); });

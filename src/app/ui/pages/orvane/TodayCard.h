@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/DayTally.h"
+#include "ui/pages/orvane/OJob.h"
 #include "ui_kit/CoatCard.h"
 
 #include <QCoro/QCoroTask>
@@ -23,14 +24,13 @@ public:
     // The progress of a running cache refresh; none hides the line.
     void setStatus(const std::optional<QString> &status);
 
-    const DayTally &tally() const { return tally_; }
 
 signals:
     void syncNow();
 
 private:
     QWidget *headRow();
-    QWidget *stat(const QString &key, int job, const QString &label);
+    QWidget *stat(const QString &key, OJob job);
     QWidget *pendingBar();
     void showTally();
 

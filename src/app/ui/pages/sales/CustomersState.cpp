@@ -17,18 +17,10 @@ QString firstFilled(const std::optional<QString> &first, const std::optional<QSt
     return textOf(second).trimmed().isEmpty() ? QString() : *second;
 }
 
-bool holdsEveryWord(const PartyRow &row, const QStringList &words)
+QStringList searchedFields(const PartyRow &row)
 {
-    const QStringList fields{textOf(row.arName()), textOf(row.enName()), textOf(row.no()),
-                             textOf(row.phone()),  textOf(row.mobile()), textOf(row.taxNum())};
-    for (const QString &word : words) {
-        bool found = false;
-        for (const QString &field : fields)
-            found = found || field.contains(word, Qt::CaseInsensitive);
-        if (!found)
-            return false;
-    }
-    return true;
+    return {textOf(row.arName()), textOf(row.enName()), textOf(row.no()),
+            textOf(row.phone()),  textOf(row.mobile()), textOf(row.taxNum())};
 }
 
 }
@@ -58,14 +50,9 @@ QCoro::Task<> CustomersState::_add(QString name, QString mobile, QString taxNum,
 
 void CustomersState::_filter(const QString &text)
 {
-    const QStringList words = text.trimmed().split(u' ', Qt::SkipEmptyParts);
-    if (words.isEmpty()) {
-        rows = allRows;
-        return;
-    }
     rows.clear();
     for (const PartyRow &row : std::as_const(allRows))
-        if (holdsEveryWord(row, words))
+        if (Data::tokenHas(text, searchedFields(row)))
             rows.append(row);
 }
 

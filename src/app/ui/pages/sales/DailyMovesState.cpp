@@ -6,6 +6,7 @@
 #include "data/Data.h"
 #include "net/UserInfo.h"
 #include "session/AppSession.h"
+#include "ui/ListLayout.h"
 #include "ui_kit/C.h"
 
 #include <QHash>
@@ -100,9 +101,6 @@ QString DailyMovesState::documentOf(const DailyMoveRow &move)
 
 QString DailyMovesState::detailOf(const DailyMoveRow &move)
 {
-    QStringList parts;
-    for (const QString &part : {textOf(move.date()), textOf(move.doc()), textOf(move.branch())})
-        if (!part.trimmed().isEmpty())
-            parts << L::ltr(part);
-    return parts.join(QStringLiteral("  ·  "));
+    return list_layout::dotted(
+        {L::ltr(textOf(move.date())), L::ltr(textOf(move.doc())), L::ltr(textOf(move.branch()))});
 }

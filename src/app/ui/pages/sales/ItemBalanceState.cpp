@@ -10,6 +10,7 @@
 #include "net/UserInfo.h"
 #include "session/AppSession.h"
 #include "ui/ErrorText.h"
+#include "ui/ListLayout.h"
 #include "ui/PosItemVm.h"
 
 namespace {
@@ -149,9 +150,5 @@ QString ItemBalanceState::nameOf(const PosItem &item)
 
 QString ItemBalanceState::detailOf(const PosItem &item)
 {
-    QStringList parts;
-    for (const QString &part : {textOf(item.getNum()), textOf(item.getCode())})
-        if (!part.trimmed().isEmpty())
-            parts << part;
-    return parts.join(QStringLiteral("  ·  "));
+    return list_layout::dotted({textOf(item.getNum()), textOf(item.getCode())});
 }

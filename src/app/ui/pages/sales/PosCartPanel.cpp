@@ -7,6 +7,7 @@
 #include "ui/Caption.h"
 #include "ui/GhostButton.h"
 #include "ui/IcText.h"
+#include "ui/ListLayout.h"
 #include "ui/NumBox.h"
 #include "ui/pages/sales/PosCartRow.h"
 #include "ui_kit/C.h"
@@ -14,7 +15,6 @@
 #include "ui_kit/T.h"
 
 #include <QHBoxLayout>
-#include <QLineEdit>
 #include <QScrollArea>
 #include <QSet>
 #include <QVBoxLayout>
@@ -79,14 +79,8 @@ QWidget *PosPage::buildCartPanel()
     // The captions line up with the rows' second line, inside the rows' own padding.
     head->setContentsMargins(8, 0, 8, 0);
 
-    cartScroll_ = new QScrollArea;
-    cartScroll_->setObjectName(QStringLiteral("pos.cartlist"));
-    cartScroll_->setFrameShape(QFrame::NoFrame);
-    cartScroll_->setWidgetResizable(true);
-    cartScroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    cartScroll_->viewport()->setAutoFillBackground(false);
     auto *rowsBox = new QWidget;
-    rowsBox->setAutoFillBackground(false);
+    cartScroll_ = list_layout::scrollColumn(QStringLiteral("pos.cartlist"), rowsBox);
     cartRows_ = new QVBoxLayout(rowsBox);
     cartRows_->setContentsMargins(0, 0, 0, 0);
     cartRows_->setSpacing(6);
@@ -95,7 +89,6 @@ QWidget *PosPage::buildCartPanel()
     cartEmpty_->setObjectName(QStringLiteral("pos.cartEmpty"));
     cartRows_->addWidget(cartEmpty_);
     cartRows_->addStretch(1);
-    cartScroll_->setWidget(rowsBox);
 
     docDis_ = new NumBox(QStringLiteral("pos.discount"), NumBox::Look{.width = 110, .height = 36, .fontSize = 13});
     connect(docDis_, &NumBox::edited, this, [this](const QString &text) {

@@ -174,9 +174,12 @@ void PosCartRow::present(const Shown &how)
 
 void PosCartRow::showThumb()
 {
+    if (thumbShown_)
+        return;
     const CatalogUi::Bytes cached = CatalogUi::cachedOf(line_->mid);
     if (cached && thumb_->setPicture(*cached)) {
         thumbIcon_->hide();
+        thumbShown_ = true;
         return;
     }
     if (thumbAsked_ || isBlank(line_->foto))
@@ -185,8 +188,10 @@ void PosCartRow::showThumb()
     QPointer<PosCartRow> alive(this);
     const auto fetch = [](QPointer<PosCartRow> row, qint64 mid, QString foto) -> QCoro::Task<> {
         const CatalogUi::Bytes bytes = co_await CatalogUi::fotoSource(mid, foto);
-        if (row && bytes && row->thumb_->setPicture(*bytes))
+        if (row && bytes && row->thumb_->setPicture(*bytes)) {
             row->thumbIcon_->hide();
+            row->thumbShown_ = true;
+        }
     };
     Crash::run(fetch(alive, line_->mid, line_->foto), QStringLiteral("pos"));
 }

@@ -28,7 +28,6 @@ public:
 
     explicit PosCartRow(PosState::LinePtr line, QWidget *parent = nullptr);
 
-    const PosState::LinePtr &line() const { return line_; }
     void present(const Shown &how);
 
     // The fixed columns: discount, quantity, line total and the last cell.
@@ -67,4 +66,6 @@ private:
     SoftButton *remove_;
     IcText *rateMissing_;
     bool thumbAsked_ = false;
+    // Set once the picture is shown: a refresh then leaves it alone.
+    bool thumbShown_ = false;
 };

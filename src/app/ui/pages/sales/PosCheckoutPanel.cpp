@@ -8,6 +8,7 @@
 #include "ui/GhostButton.h"
 #include "ui/GreenButton.h"
 #include "ui/IcText.h"
+#include "ui/ListLayout.h"
 #include "ui/NumBox.h"
 #include "ui/PickBox.h"
 #include "ui/SoftButton.h"
@@ -18,7 +19,6 @@
 #include "ui_kit/T.h"
 
 #include <QHBoxLayout>
-#include <QLineEdit>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -156,18 +156,12 @@ void PosPage::openCheckoutPanel()
     c->addLayout(line({{payPrint, 1}, {saveOnly, 1}}));
     c->addWidget(cancel);
 
-    auto *scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
     auto *holder = new QWidget;
-    holder->setAutoFillBackground(false);
+    QScrollArea *scroll = list_layout::scrollColumn(QString(), holder);
     auto *centre = new QHBoxLayout(holder);
     centre->setContentsMargins(12, 16, 12, 16);
     card->setMaximumWidth(430);
     centre->addWidget(card, 0, Qt::AlignHCenter | Qt::AlignTop);
-    scroll->setWidget(holder);
     auto *frame = new QVBoxLayout(checkout_);
     frame->setContentsMargins(0, 0, 0, 0);
     frame->addWidget(scroll);

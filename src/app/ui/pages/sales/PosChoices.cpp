@@ -187,13 +187,6 @@ qint64 PosState::_pickedId(const QList<qint64> &ids, int position)
     return position >= 0 && position < ids.size() ? ids[position] : 0;
 }
 
-QString PosState::_storeNameForPrint() const
-{
-    if (storeStandIn)
-        return QString();
-    return storeNames.value(storeSel);
-}
-
 PosState::RateText PosState::_rateText() const
 {
     RateText out;

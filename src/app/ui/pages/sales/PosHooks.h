@@ -45,8 +45,6 @@ struct PosHooks {
     std::function<QCoro::Task<bool>(PrintPreviewArgs args, bool wait)> preview;
     // Hands a web address to the desktop's browser.
     std::function<bool(const QUrl &url)> openLink = [](const QUrl &) { return false; };
-    // A new document number is in the state: draw a public number and the number label.
-    std::function<void()> numberChanged = [] {};
     // Closes the page with that text as its result (the Orvane mode).
     std::function<void(const QString &text)> closeWith = [](const QString &) {};
 };

@@ -3,6 +3,7 @@
 #include "core/Clock.h"
 #include "core/Fmt.h"
 #include "core/L.h"
+#include "data/Data.h"
 #include "net/BookItem.h"
 #include "net/Json.h"
 #include "net/MenuInfo.h"
@@ -68,13 +69,19 @@ OfflineLine offlineLine(const PosState::Line &line, double pageRate)
 
 }
 
+// The stand-in entry of a store list the essentials left empty is named "Not selected": no store name.
+QString PosState::_storeNameForPrint() const
+{
+    return storeStandIn ? QString() : nameIn(storeIds, storeNames, _saveStore());
+}
+
 LocalDoc PosState::_buildLocalDoc(const CartTotals &totals, const JsonObject &payload, double payment) const
 {
     const UserInfo user = AppSession::user();
     OfflineInvoice doc;
     doc.tp = int(tp);
     doc.lang = L::lang();
-    doc.number = invNum.isEmpty() || invNum == QStringLiteral("\u2014") ? QString::number(pubNum) : invNum;
+    doc.number = invNum.isEmpty() || invNum == Data::offlineNumber ? QString::number(pubNum) : invNum;
     doc.date = textOf(payload, u"GetIDate", Fmt::day(Clock::now()));
     doc.time = textOf(payload, u"GetITime", QString());
     doc.bookName = bookNameOf(tp, prop);
@@ -101,8 +108,7 @@ LocalDoc PosState::_buildLocalDoc(const CartTotals &totals, const JsonObject &pa
     doc.delegate = nameIn(delegateIds, delegateNames, intOf(payload, u"GetDelegateID"));
     if (book && book->branchId() >= 1)
         doc.branch = AppSession::branchNameOf(AppSession::clampBranch(book->branchId()));
-    // The stand-in entry of a store list the essentials left empty is named "Not selected": no store name.
-    doc.store = storeStandIn ? QString() : nameIn(storeIds, storeNames, _saveStore());
+    doc.store = _storeNameForPrint();
     doc.retInvNum = retInvNum;
     doc.userPhone = user.phone();
     doc.userDelegatePhone = user.delegatePhone();

@@ -3,6 +3,7 @@
 #include "core/Crash.h"
 #include "core/Fmt.h"
 #include "core/L.h"
+#include "native/Launch.h"
 #include "scan/ScanTargets.h"
 #include "session/AppSession.h"
 #include "ui/BoxRorod.h"
@@ -31,10 +32,7 @@
 #include "ui_kit/Sym.h"
 #include "ui_kit/T.h"
 
-#include <QApplication>
-#include <QDesktopServices>
 #include <QHBoxLayout>
-#include <QLineEdit>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QTimer>
@@ -80,11 +78,6 @@ QCoro::Task<bool> previewOver(QPointer<QWidget> context, PrintPreviewArgs args, 
     }
     const QVariant printed = co_await widgets::push(context, new PrintPreviewPage(args));
     co_return printed.toBool();
-}
-
-QCoro::Task<> showMessageOver(QPointer<QWidget> context, QString title, QString text)
-{
-    co_await widgets::showMessage(context, title, text);
 }
 
 }
@@ -142,9 +135,9 @@ PosHooks PosPage::hooks()
             self->refresh();
     };
     h.isShown = [self] { return !self.isNull(); };
-    h.isCurrent = [self] { return self && self->isCurrent(); };
+    h.isCurrent = [self] { return self && PageStack::isCurrent(self.data()); };
     h.message = [self](const QString &title, const QString &text) {
-        Crash::run(showMessageOver(self.data(), title, text), task);
+        Crash::run(widgets::showMessage(self.data(), title, text), task);
     };
     h.ask = [self](QString title, QString text) { return widgets::ask(self.data(), title, text); };
     h.chooseOne = [self](QString title, QStringList options) {
@@ -169,26 +162,12 @@ PosHooks PosPage::hooks()
         args.title = title;
         return previewOver(self.data(), args, wait);
     };
-    h.openLink = [](const QUrl &url) { return QDesktopServices::openUrl(url); };
-    h.numberChanged = [self] {
-        if (!self)
-            return;
-        self->state_->pubNum = PosState::_newPubNum();
-        self->state_->headerSub = self->state_->_numText();
-    };
+    h.openLink = [](const QUrl &url) { return Launch::openUrl(url); };
     h.closeWith = [self](const QString &text) {
         if (self)
             widgets::pop(self.data(), text);
     };
     return h;
-}
-
-bool PosPage::isCurrent() const
-{
-    if (QApplication::activeModalWidget())
-        return false;
-    const PageStack *stack = PageStack::of(this);
-    return !stack || stack->currentWidget() == this;
 }
 
 Qt::Alignment PosPage::amountAlignment()

@@ -25,7 +25,6 @@ class PageHeader;
 class PickBox;
 class PosCartRow;
 class QHBoxLayout;
-class QLineEdit;
 class QScrollArea;
 class QStackedWidget;
 class QVBoxLayout;
@@ -67,7 +66,6 @@ protected:
 
 private:
     PosHooks hooks();
-    bool isCurrent() const;
     bool wideNow() const;
     // Amounts run left to right but stand at the reading start of their cell.
     static Qt::Alignment amountAlignment();

@@ -4,7 +4,6 @@
 #include "core/Crash.h"
 #include "core/Fmt.h"
 #include "core/L.h"
-#include "core/NumText.h"
 #include "data/Data.h"
 #include "data/OrvaneStore.h"
 #include "data/Settings.h"
@@ -22,13 +21,12 @@
 #include "session/AppSession.h"
 #include "sync/AccGuard.h"
 #include "sync/DocNote.h"
+#include "ui/Attempt.h"
 #include "ui/ErrorText.h"
 
 #include <QRegularExpression>
 
 namespace {
-
-const QString emDash = QStringLiteral("\u2014");
 
 bool isCashId(qint64 id) { return id >= -899999 && id <= 0; }
 
@@ -196,8 +194,9 @@ JsonObjectPtr PosState::_savePayload(const CartTotals &totals, double payment) c
     const qint64 chosenDelegate = pickedOf<qint64>(delegateIds, delegateSel, 0);
     const qint64 delegate =
         chosenDelegate < 1 && delegateIds.size() <= 1 ? AppSession::user().delegateId() : chosenDelegate;
-    const QString number = invNum.isEmpty() ? emDash : invNum;
-    const std::optional<QString> stampNumber = number == emDash ? std::nullopt : std::optional<QString>(number);
+    const QString number = invNum.isEmpty() ? Data::offlineNumber : invNum;
+    const std::optional<QString> stampNumber =
+        number == Data::offlineNumber ? std::nullopt : std::optional<QString>(number);
     const bool order = tp == 37;
     bool serials = false;
     double quantity = 0;
@@ -331,6 +330,14 @@ QCoro::Task<> PosState::_tell(QString title, QString text)
         hooks.message(title, text);
 }
 
+QCoro::Task<> PosState::_showFailure(std::exception_ptr failure, QString title)
+{
+    if (hooks.showError)
+        co_await hooks.showError(failure, title);
+    else
+        hooks.message(title, ErrorText::of(failure));
+}
+
 QCoro::Task<> PosState::_saveFromCheckout(bool payPrint)
 {
     if (saving)
@@ -363,23 +370,13 @@ QCoro::Task<> PosState::_saveFromCheckout(bool payPrint)
     saving = true;
     hooks.rebuild();
     const std::weak_ptr<char> life = alive();
-    bool lost = false;
-    std::exception_ptr failure;
-    try {
-        co_await _saveRun(payPrint, payload, totals, payment);
-    } catch (const SessionLost &) {
-        lost = true;
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    const Attempt done = co_await Attempt::of(_saveRun(payPrint, payload, totals, payment));
     if (life.expired())
         co_return;
-    if (lost)
+    if (done.lost)
         hooks.toLogin();
-    else if (failure && shown() && hooks.showError)
-        co_await hooks.showError(failure, L::t(QStringLiteral("error")));
-    else if (failure && shown())
-        hooks.message(L::t(QStringLiteral("error")), ErrorText::of(failure));
+    else if (done.failure && shown())
+        co_await _showFailure(done.failure, L::t(QStringLiteral("error")));
     if (life.expired())
         co_return;
     saving = false;
@@ -411,7 +408,7 @@ QCoro::Task<> PosState::_saveRun(bool payPrint, JsonObjectPtr payload, CartTotal
     std::optional<LocalDoc> doc;
     if (queued)
         doc = _buildLocalDoc(totals, *payload, payment);
-    const QString usedNumber = invNum.isEmpty() ? emDash : invNum;
+    const QString usedNumber = invNum.isEmpty() ? Data::offlineNumber : invNum;
     checkoutOpen = false;
     hooks.rebuild();
 
@@ -435,8 +432,9 @@ QCoro::Task<> PosState::_saveRun(bool payPrint, JsonObjectPtr payload, CartTotal
     }
     if (life.expired() || !shown())
         co_return;
-    invNum = next.isEmpty() ? emDash : next;
-    hooks.numberChanged();
+    invNum = next.isEmpty() ? Data::offlineNumber : next;
+    pubNum = _newPubNum();
+    headerSub = _numText();
     hooks.rebuild();
 
     bool printed = false;
@@ -504,12 +502,10 @@ QCoro::Task<> PosState::_serverSend(qint64 id, bool telegram)
     }
     if (life.expired() || !shown())
         co_return;
-    if (failure && hooks.showError)
-        co_await hooks.showError(failure, title);
-    else if (failure)
-        hooks.message(title, ErrorText::of(failure));
-    if (failure)
+    if (failure) {
+        co_await _showFailure(failure, title);
         co_return;
+    }
     const std::optional<QString> said = reply ? reply->message() : std::nullopt;
     const QString text = said.value_or(L::t(QStringLiteral("pos.unexpected")));
     co_await _tell(title, text);

@@ -241,7 +241,7 @@ struct PosState {
     QCoro::Task<> _chkTaxChanged(int position);
     void _chkDisTyped(const QString &text);
     static qint64 _pickedId(const QList<qint64> &ids, int position);
-    // The chosen store's name as documents print it: empty for the stand-in entry.
+    // The name of the store the sale is saved to, as documents print it: empty for the stand-in entry.
     QString _storeNameForPrint() const;
     // The store picker holds only the book's store because the essentials listed none.
     bool storeStandIn = false;
@@ -267,6 +267,7 @@ private:
     QCoro::Task<> _saveRun(bool payPrint, JsonObjectPtr payload, CartTotals totals, double payment);
     QCoro::Task<bool> _question(QString title, QString text, QString yes, QString no);
     QCoro::Task<> _tell(QString title, QString text);
+    QCoro::Task<> _showFailure(std::exception_ptr failure, QString title);
     QCoro::Task<> _serverSend(qint64 id, bool telegram);
 
     std::shared_ptr<char> life_ = std::make_shared<char>();

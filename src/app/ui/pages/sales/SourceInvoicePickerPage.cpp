@@ -6,6 +6,7 @@
 #include "ui/BoxRorod.h"
 #include "ui/GlassButton.h"
 #include "ui/IcText.h"
+#include "ui/ListLayout.h"
 #include "ui/PageHeader.h"
 #include "ui/widgets.h"
 #include "ui_kit/C.h"
@@ -38,20 +39,13 @@ SourceInvoicePickerPage::SourceInvoicePickerPage(QList<SourceInvoiceRow> rows, Q
                        IcText::Look{.style = [] { return T::reg(13, C::muted()); }, .centred = true});
     none_->setObjectName(QStringLiteral("src.none"));
 
-    auto *scroll = new QScrollArea;
-    scroll->setObjectName(QStringLiteral("src.list"));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
     auto *holder = new QWidget;
-    holder->setAutoFillBackground(false);
+    QScrollArea *scroll = list_layout::scrollColumn(QStringLiteral("src.list"), holder);
     list_ = new QVBoxLayout(holder);
     list_->setContentsMargins(0, 0, 0, 0);
     list_->setSpacing(8);
     list_->addWidget(none_);
     list_->addStretch(1);
-    scroll->setWidget(holder);
 
     auto *body = new QWidget;
     auto *column = new QVBoxLayout(body);

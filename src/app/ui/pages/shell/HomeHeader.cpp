@@ -7,8 +7,6 @@
 #include "ui/pages/shell/HomeMenu.h"
 #include "ui/pages/shell/UserAvatar.h"
 #include "ui_kit/C.h"
-#include "ui_kit/F.h"
-#include "ui_kit/T.h"
 
 #include <QPainter>
 
@@ -57,7 +55,7 @@ HomeHeader::HomeHeader(HomeMenu *menu, QWidget *parent)
 {
 }
 
-HomeHeader::HomeHeader(HomeMenu *menu, QWidget *avatar, KitButton *logout, QWidget *parent)
+HomeHeader::HomeHeader(HomeMenu *menu, UserAvatar *avatar, KitButton *logout, QWidget *parent)
     : PageHeader(argsOf(menu, avatar, logout), parent), avatar_(avatar), logout_(logout)
 {
     avatar_->setObjectName(QStringLiteral("main.avatar"));
@@ -70,5 +68,5 @@ void HomeHeader::refresh()
     const UserInfo user = AppSession::user();
     setTitle(user.storeName());
     setSubtitle(user.name());
-    static_cast<UserAvatar *>(avatar_)->setName(user.name());
+    avatar_->setName(user.name());
 }

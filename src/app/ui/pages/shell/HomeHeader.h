@@ -6,6 +6,7 @@
 
 class HomeMenu;
 class KitButton;
+class UserAvatar;
 
 // The band of the full home layout: the product logo, the company and the
 // user, the network badge, then the user's initial, the menu and "Logout".
@@ -22,8 +23,8 @@ signals:
     void logoutClicked();
 
 private:
-    HomeHeader(HomeMenu *menu, QWidget *avatar, KitButton *logout, QWidget *parent);
+    HomeHeader(HomeMenu *menu, UserAvatar *avatar, KitButton *logout, QWidget *parent);
 
-    QWidget *avatar_;
+    UserAvatar *avatar_;
     KitButton *logout_;
 };

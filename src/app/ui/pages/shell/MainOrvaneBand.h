@@ -18,8 +18,6 @@ public:
     // Reads the user, the clock and the queue again.
     void refresh();
 
-    GlassIcon *syncButton() const { return sync_; }
-
 signals:
     // Not raised while a sync cycle runs.
     void syncNow();

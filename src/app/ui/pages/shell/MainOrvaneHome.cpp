@@ -5,6 +5,7 @@
 #include "net/BookItem.h"
 #include "sync/SyncService.h"
 #include "ui/BottomSheet.h"
+#include "ui/ListLayout.h"
 #include "ui/NoticeBar.h"
 #include "ui/pages/orvane/OrvaneLaunch.h"
 #include "ui/pages/shell/MainOrvaneBand.h"
@@ -66,14 +67,8 @@ MainOrvaneHome::MainOrvaneHome(HomeMenu *menu, std::function<QList<HomeTile>()> 
 
 QWidget *MainOrvaneHome::buildScroll()
 {
-    scroll_ = new QScrollArea;
-    scroll_->setObjectName(QStringLiteral("oh.scroll"));
-    scroll_->setFrameShape(QFrame::NoFrame);
-    scroll_->setWidgetResizable(true);
-    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll_->viewport()->setAutoFillBackground(false);
     auto *content = new QWidget;
-    content->setAutoFillBackground(false);
+    QWidget *scroll = list_layout::scrollColumn(QStringLiteral("oh.scroll"), content);
     column_ = new QVBoxLayout(content);
     column_->setContentsMargins(12, 14, 12, 20);
     column_->setSpacing(0);
@@ -82,8 +77,7 @@ QWidget *MainOrvaneHome::buildScroll()
     column_->addSpacing(12);
     makeCards();
     column_->addStretch(1);
-    scroll_->setWidget(content);
-    return scroll_;
+    return scroll;
 }
 
 // The cards write their texts when made: a new language makes them again in place.

@@ -12,7 +12,6 @@
 
 class HomeMenu;
 class MainOrvaneBand;
-class QScrollArea;
 class QVBoxLayout;
 class RecentCard;
 class SquareGrid;
@@ -34,10 +33,7 @@ public:
     // Redraws from the session, the queue and the clock.
     void refresh();
 
-    MainOrvaneBand *band() const { return band_; }
     SquareGrid *squares() const { return squares_; }
-    TodayCard *todayCard() const { return today_; }
-    RecentCard *recentCard() const { return recent_; }
 
     // Shows the text for 3 seconds at the bottom of the window; nothing for none.
     static void toast(QPointer<QWidget> context, const std::optional<QString> &text);
@@ -60,7 +56,6 @@ private:
 
     std::function<QList<HomeTile>()> tiles_;
     MainOrvaneBand *band_;
-    QScrollArea *scroll_ = nullptr;
     QVBoxLayout *column_ = nullptr;
     SquareGrid *squares_ = nullptr;
     TodayCard *today_ = nullptr;

@@ -18,7 +18,6 @@ public:
     static QString initialOf(const QString &name);
 
     void setName(const QString &name);
-    QString initial() const { return initial_; }
 
     QSize sizeHint() const override { return {look_.size, look_.size}; }
 

@@ -20,6 +20,7 @@
 #include "ui/GridList.h"
 #include "ui/IcText.h"
 #include "ui/PageHeader.h"
+#include "ui/PageStack.h"
 #include "ui/PickBox.h"
 #include "ui/StarRow.h"
 #include "ui/grid_ui.h"
@@ -235,7 +236,7 @@ void StockCountPage::back()
 
 QCoro::Task<> StockCountPage::onHardwareScan(QString code)
 {
-    if (!state_->ready || !isVisible() || !stock_nav::isCurrent(this))
+    if (!state_->ready || !isVisible() || !PageStack::isCurrent(this))
         co_return;
     search_->setText(code);
     co_await _resolve(code.trimmed());

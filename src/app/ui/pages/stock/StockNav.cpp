@@ -4,9 +4,6 @@
 #include "data/OnlineOnly.h"
 #include "net/HttpStatusError.h"
 #include "net/SessionLost.h"
-#include "ui/PageStack.h"
-
-#include <QApplication>
 
 namespace stock_nav {
 
@@ -37,14 +34,6 @@ QCoro::Task<Fault> caught(QCoro::Task<> work)
     }
     const Fault kept = fault;
     co_return kept;
-}
-
-bool isCurrent(const QWidget *page)
-{
-    if (QApplication::activeModalWidget())
-        return false;
-    const PageStack *stack = PageStack::of(page);
-    return !stack || stack->currentWidget() == page;
 }
 
 }

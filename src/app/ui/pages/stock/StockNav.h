@@ -3,11 +3,9 @@
 #include <QCoro/QCoroTask>
 #include <exception>
 
-class QWidget;
-
 // What the stock and serial screens need beyond the shell's navigation and
-// dialogs: a failure told apart by kind, a work's failure kept for after the
-// wait, and whether a page is the one on top.
+// dialogs: a failure told apart by kind, and a work's failure kept for after
+// the wait.
 namespace stock_nav {
 
 enum class Failure { Lost, Missing, OldServer, OnlineOnly, Other };
@@ -42,7 +40,5 @@ struct Fault {
 
 QCoro::Task<Fault> caught(QCoro::Task<> work);
 
-// No page stands above this one on its stack and no dialog is open.
-bool isCurrent(const QWidget *page);
 
 }

@@ -12,6 +12,7 @@
 #include "ui/ErrorText.h"
 #include "ui/IcText.h"
 #include "ui/PageHeader.h"
+#include "ui/PageStack.h"
 #include "ui/grid_ui.h"
 #include "ui/pages/stock/StockNav.h"
 #include "ui/pages/stock/TrnLineRow.h"
@@ -264,7 +265,7 @@ void TransferPage::_receiveAll()
 
 QCoro::Task<> TransferPage::onHardwareScan(QString code)
 {
-    if (!isVisible() || !stock_nav::isCurrent(this))
+    if (!isVisible() || !PageStack::isCurrent(this))
         co_return;
     co_await handleScannedCode(code);
 }
