@@ -225,6 +225,28 @@ TEST_F(CrashTest, RunLogsNothingForWorkThatEndsWellAndCatchesAnything)
     EXPECT_EQ(netEntries()[0].error, "int:");
 }
 
+TEST_F(CrashTest, ActLogsUnderItsLabelAndShowsTheNoticeRunOnlyLogs)
+{
+    std::vector<QString> noticed;
+    Crash::notice = [&noticed](std::exception_ptr error) { noticed.push_back(Crash::describe(error)); };
+    Pinger pinger;
+    Crash::run(failAfterPings(&pinger, 1), "RefreshCache(periodic)");
+    Crash::act(failAfterPings(&pinger, 1), "Home.open");
+    EXPECT_TRUE(noticed.empty()) << "act returned before the work ended";
+    pinger.ping();
+    ASSERT_TRUE(waitUntil([] { return netEntries().size() == 2; }, std::chrono::seconds(10)));
+
+    EXPECT_EQ(noticed, std::vector<QString>{"StateError: gave up after 1 pings"}) << "only the action is noticed";
+    EXPECT_TRUE(logText().contains("] Home.open: gave up after 1 pings\n#0 "));
+    EXPECT_EQ(netEntries()[1].path, "crash/Home.open");
+
+    bool finished = false;
+    Crash::act(finishAfterPing(&pinger, &finished), "Home.open");
+    pinger.ping();
+    ASSERT_TRUE(waitUntil([&finished] { return finished; }, std::chrono::seconds(10)));
+    EXPECT_EQ(noticed.size(), 1u) << "work that ends well shows nothing";
+}
+
 TEST_F(CrashTest, TailReadsTheLastLinesFromTheEnd)
 {
     const auto writeLines = [](int count, int width) {

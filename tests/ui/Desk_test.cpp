@@ -3,6 +3,7 @@
 #include "data/Settings.h"
 #include "support/QtPrinters.h"
 #include "support/RunTask.h"
+#include "support/ScriptedDialogs.h"
 #include "support/TempDataDir.h"
 #include "support/TempHome.h"
 #include "sync/Completion.h"
@@ -13,8 +14,6 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
-#include <QMessageBox>
-#include <QPushButton>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -44,15 +43,6 @@ public:
     }
 };
 
-QMessageBox *openMessage()
-{
-    for (QWidget *w : QApplication::topLevelWidgets()) {
-        if (auto *box = qobject_cast<QMessageBox *>(w); box && box->isVisible())
-            return box;
-    }
-    return nullptr;
-}
-
 QStringList filesIn(const QString &folder) { return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System); }
 
 QByteArray contentOf(const QString &path)
@@ -68,23 +58,28 @@ protected:
         runTask(Settings::init());
         runTask(L::setLang(QStringLiteral("en")));
         Desk::useRevealForTest(reveal);
+        Dialogs::use(dialogs);
         page->show();
     }
 
-    // Closes the message the task is waiting on; its text and title, or nothing when none opened.
+    // Closes the message the task is waiting on, the standard one; its title
+    // and text, or nothing when none opened.
     std::optional<std::pair<QString, QString>> answerMessage()
     {
-        if (!waitUntil([] { return openMessage() != nullptr; }))
+        if (!waitUntil([this] { return dialogs->waiting() > 0; }))
             return std::nullopt;
-        QMessageBox *box = openMessage();
-        const auto said = std::make_pair(box->windowTitle(), box->text());
-        box->button(QMessageBox::Ok)->click();
-        return said;
+        const test_support::ScriptedDialogs::Asked said = dialogs->asked().last();
+        EXPECT_EQ(said.kind, "message");
+        dialogs->answer();
+        return std::make_pair(said.title, said.body);
     }
+
+    bool nothingAsked() const { return dialogs->asked().isEmpty(); }
 
     TempDataDir dir;
     TempHome home;
     std::shared_ptr<FakeReveal> reveal = std::make_shared<FakeReveal>();
+    std::shared_ptr<test_support::ScriptedDialogs> dialogs = std::make_shared<test_support::ScriptedDialogs>();
     std::unique_ptr<QWidget> page = std::make_unique<QWidget>();
 };
 
@@ -107,7 +102,7 @@ TEST_F(DeskTest, DialWithABlankNumberOrNoPageShowsNothing)
 
     runTask(Desk::dial(nullptr, QStringLiteral("0551234567")));
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "0551234567");
-    EXPECT_EQ(openMessage(), nullptr);
+    EXPECT_TRUE(nothingAsked());
 }
 
 TEST_F(DeskTest, ShareFileCreatesTheFolderReplacesTheFileAndRevealsIt)
@@ -120,7 +115,7 @@ TEST_F(DeskTest, ShareFileCreatesTheFolderReplacesTheFileAndRevealsIt)
     EXPECT_EQ(contentOf(path), "second");
     EXPECT_EQ(filesIn(home.exportFolder()), QStringList{"count.xlsx"});
     EXPECT_EQ(reveal->shown, (QStringList{path, path}));
-    EXPECT_EQ(openMessage(), nullptr);
+    EXPECT_TRUE(nothingAsked());
 }
 
 // Names come from server data (a store's name or id).
@@ -198,7 +193,7 @@ TEST_F(DeskTest, APageClosedMeanwhileStillGetsItsFileAndNoMessage)
 
     EXPECT_EQ(contentOf(home.exportFolder() + "/count.xlsx"), "x");
     EXPECT_EQ(reveal->shown.size(), 1);
-    EXPECT_EQ(openMessage(), nullptr);
+    EXPECT_TRUE(nothingAsked());
 }
 
 TEST_F(DeskTest, AFolderThatCannotBeMadeFailsTheShare)

@@ -14,6 +14,7 @@
 #include "ui_kit/TextBlock.h"
 
 #include <QLineEdit>
+#include <QKeySequence>
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -121,6 +122,33 @@ TEST_F(DialogsTest, ConfirmationLabelsDefaultToYesAndNoInTheLanguageAndStandInOr
     ASSERT_TRUE(click("dlg.yes"));
     ASSERT_TRUE(named.wait());
     EXPECT_TRUE(named.value());
+}
+
+TEST_F(DialogsTest, EnterAndSpaceTakeTheDefaultButtonWhichIsTheSafeAnswerOfAQuestion)
+{
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space}) {
+        const std::string name = QKeySequence(key).toString().toStdString();
+        Pending<void> message(widgets::showMessage(&screen, "", "Saved"));
+        test_support::press(dialog(), key);
+        ASSERT_TRUE(message.wait()) << name;
+
+        Pending<bool> asked(widgets::ask(&screen, "", "Delete it?"));
+        EXPECT_EQ(dialog()->focusWidget(), dialog()->findChild<SoftButton *>("dlg.no")) << name;
+        test_support::press(dialog(), key);
+        ASSERT_TRUE(asked.wait()) << name;
+        EXPECT_FALSE(asked.value()) << name << ": a key pressed by mistake deletes nothing";
+
+        Pending<Answer> chosen(widgets::chooseOne(&screen, "Language", {"English", "Français"}));
+        test_support::press(dialog(), key);
+        ASSERT_TRUE(chosen.wait()) << name;
+        EXPECT_EQ(chosen.value(), Answer("English")) << name;
+    }
+
+    Pending<bool> confirmed(widgets::ask(&screen, "", "Delete it?"));
+    dialog()->findChild<SoftButton *>("dlg.yes")->setFocus();
+    test_support::press(dialog(), Qt::Key_Return);
+    ASSERT_TRUE(confirmed.wait());
+    EXPECT_TRUE(confirmed.value()) << "Enter takes the button the user moved the focus to";
 }
 
 TEST_F(DialogsTest, ChoiceGivesTheOptionPressedOrNothing)

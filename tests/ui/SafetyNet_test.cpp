@@ -5,10 +5,15 @@
 #include "support/ScreenLook.h"
 #include "support/TempDataDir.h"
 #include "support/Widgets.h"
+#include "ui/GlassIcon.h"
+#include "ui/PageHeader.h"
 #include "ui/PrimaryButton.h"
+#include "ui/RorodPage.h"
 #include "ui/safety_net.h"
+#include "ui_kit/Sym.h"
 #include "ui_kit/TextBlock.h"
 
+#include <QListWidget>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
@@ -40,4 +45,57 @@ TEST(SafetyNet, APartThatThrowsWhileBuiltIsReplacedByTheWarningRowAndTheRestWork
     EXPECT_EQ(notices, 1);
     ASSERT_TRUE(test_support::click("save"));
     EXPECT_EQ(saves, 1);
+}
+
+namespace {
+
+// A page whose body cannot be built, with an action that works on the body.
+class BrokenBodyPage : public RorodPage {
+public:
+    explicit BrokenBodyPage(bool breaks)
+    {
+        auto *refresh = new GlassIcon(QString(), "refresh", GlassIcon::Look{.icon = Sym::refresh});
+        connect(refresh, &QAbstractButton::clicked, this, [this] { list_->clear(); });
+        auto *header = new PageHeader({.title = "Items", .back = true, .actions = {refresh}});
+        connect(header, &PageHeader::backClicked, this, [this] { ++backs; });
+        setHeader(header);
+        built = safety_net::buildBody(this, [this, breaks]() -> QWidget * {
+            if (breaks)
+                throw std::runtime_error("the rows could not be read");
+            list_ = new QListWidget;
+            return list_;
+        });
+    }
+    bool built = false;
+    int backs = 0;
+
+private:
+    QListWidget *list_ = nullptr;
+};
+
+}
+
+TEST(SafetyNet, APageWhoseBodyThrowsShowsTheWarningRowAndKeepsItsWayBack)
+{
+    test_support::TempDataDir dir;
+    test_support::useLook("en", "teal");
+    int notices = 0;
+    Crash::notice = [&](std::exception_ptr) { ++notices; };
+    BrokenBodyPage page(true);
+    page.resize(600, 400);
+    page.show();
+
+    EXPECT_FALSE(page.built);
+    ASSERT_NE(page.body(), nullptr);
+    EXPECT_EQ(page.body()->objectName(), "safe.error");
+    EXPECT_NE(test_support::shown("safe.error"), nullptr);
+    EXPECT_EQ(test_support::crashLabels(), QStringList({"Framework"}));
+    EXPECT_EQ(notices, 1);
+    EXPECT_FALSE(test_support::shown("refresh")->isEnabled()) << "an action on the missing body is off";
+    ASSERT_TRUE(test_support::click("back"));
+    EXPECT_EQ(page.backs, 1);
+
+    BrokenBodyPage whole(false);
+    EXPECT_TRUE(whole.built);
+    EXPECT_NE(whole.body()->objectName(), "safe.error");
 }

@@ -38,6 +38,15 @@ public:
     {
         keep<T>(std::move(work), std::move(label), StackTrace::capture());
     }
+    // The same for work a user's tap, button or key started: what it raises
+    // escaped the screen, which showed nothing of it, so it is logged under
+    // the label and the crash notice goes up too. Background work (refreshes,
+    // the heartbeat, side loads) goes through run() and only logs.
+    template <typename T>
+    static void act(QCoro::Task<T> work, QString label)
+    {
+        keepAction<T>(std::move(work), std::move(label), StackTrace::capture());
+    }
     // The same for work that nobody catches for, a button's handler say: what
     // it raises goes to the uncaught-error handler (logged under "Platform"
     // while none is installed).
@@ -65,6 +74,16 @@ private:
             co_await std::move(work);
         } catch (...) {
             log(std::current_exception(), label, startedAt.text());
+        }
+    }
+
+    template <typename T>
+    static QCoro::Task<> keepAction(QCoro::Task<T> work, QString label, StackTrace startedAt)
+    {
+        try {
+            co_await std::move(work);
+        } catch (...) {
+            report(std::current_exception(), label, startedAt.text());
         }
     }
 

@@ -4,12 +4,51 @@
 #include "scan/ScanTarget.h"
 #include "sync/Completion.h"
 
+#include <QApplication>
+#include <QEvent>
+#include <QTimer>
+#include <QWidget>
+
 namespace {
 
 const QString scanLabel = QStringLiteral("scan");
 constexpr qint64 repeatWindowMs = 500;
 
 QCoro::Task<bool> refused() { co_return false; }
+
+// Completes its mark once the widget is hidden or gone, from the event loop,
+// never in the middle of the widget's own closing.
+class HideWatch : public QObject {
+public:
+    HideWatch(QWidget *widget, std::shared_ptr<Completion> mark) : QObject(widget), mark_(std::move(mark))
+    {
+        widget->installEventFilter(this);
+    }
+    ~HideWatch() override { finishSoon(); }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Hide)
+            deleteLater();
+        return false;
+    }
+
+private:
+    void finishSoon()
+    {
+        QTimer::singleShot(0, mark_.get(), [mark = mark_] { mark->complete(true); });
+    }
+
+    std::shared_ptr<Completion> mark_;
+};
+
+QCoro::Task<> closed(QWidget *modal)
+{
+    auto mark = std::make_shared<Completion>();
+    new HideWatch(modal, mark);
+    co_await Completion::wait(mark);
+}
 
 // Marks the loop as ended however it leaves, so the next code starts a new one.
 struct DrainingMark {
@@ -69,6 +108,12 @@ QCoro::Task<> ScanTargets::_drain()
     State &s = state();
     const DrainingMark mark(s.draining);
     while (!s.waiting.isEmpty()) {
+        // The page under a dialog would drop the code: it stays queued until
+        // every dialog has closed (a page closed meanwhile leaves the queue).
+        while (QWidget *modal = QApplication::activeModalWidget())
+            co_await closed(modal);
+        if (s.waiting.isEmpty())
+            break;
         Waiting next = s.waiting.takeFirst();
         co_await _handOver(std::move(next));
     }

@@ -146,7 +146,10 @@ Wedge::Key Wedge::read(const QKeyEvent *event)
     return key;
 }
 
-Wedge::Scene Wedge::scene() { return {_focusedRorod(), ScanTargets::hasTarget(), _now()}; }
+Wedge::Scene Wedge::scene()
+{
+    return {_focusedRorod(), ScanTargets::hasTarget(), _now(), QApplication::activeModalWidget() != nullptr};
+}
 
 Wedge::Outcome Wedge::examine(State &s, const Key &key, const Scene &here)
 {
@@ -161,7 +164,12 @@ Wedge::Outcome Wedge::examine(State &s, const Key &key, const Scene &here)
     if (key.chord || (!key.typed && !key.mapped))
         return {};
     const qint64 gapLimit = here.field ? fieldGapMs : openGapMs;
-    if ((s.keys.isEmpty() && s.typed.isEmpty()) || here.now - s.burstLast > gapLimit) {
+    const bool begins = (s.keys.isEmpty() && s.typed.isEmpty()) || here.now - s.burstLast > gapLimit;
+    // A code is trimmed of its leading blanks, so a Space that would begin one
+    // over a dialog is the user's: it presses the dialog's button.
+    if (begins && here.dialog && key.logical == Qt::Key_Space)
+        return {};
+    if (begins) {
         _reset(s);
         s.burstStart = here.now;
         s.rorod = here.field;

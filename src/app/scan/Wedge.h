@@ -42,6 +42,7 @@ private:
         QPointer<QWidget> field; // the focused text field, if any
         bool hasTarget = false;
         qint64 now = 0;
+        bool dialog = false; // a modal dialog is open
     };
     struct Hand {
         QString code;

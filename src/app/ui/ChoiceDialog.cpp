@@ -56,14 +56,19 @@ ChoiceDialog::ChoiceDialog(QWidget *context, const QString &title, const QString
     auto *column = new QVBoxLayout(list);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(2);
+    QAbstractButton *first = nullptr;
     for (const QString &option : options) {
         auto *row = new OptionRow(option, &optionStyle, list);
         row->setObjectName("opt." + option);
         connect(row, &QAbstractButton::clicked, this, [this, option] { answer(option); });
         column->addWidget(row);
+        if (!first)
+            first = row;
     }
     auto *cancel = new OptionRow(L::t(QStringLiteral("cancel")), &cancelStyle, list);
     connect(cancel, &QAbstractButton::clicked, this, &ChoiceDialog::reject);
     column->addWidget(cancel);
+    // The entry with the focus is the one Enter and Space take; it starts at the first.
+    setDefaultAction(first ? first : cancel);
     setBody(list, 360);
 }

@@ -2,14 +2,13 @@
 
 #include "core/FileError.h"
 #include "core/L.h"
-#include "sync/Completion.h"
 #include "ui/DesktopReveal.h"
+#include "ui/widgets.h"
 
 #include <QClipboard>
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QMessageBox>
 #include <QSaveFile>
 #include <QStandardPaths>
 
@@ -96,15 +95,6 @@ QString exportFolder()
     return folder;
 }
 
-QCoro::Task<> closed(QDialog *dialog)
-{
-    auto done = std::make_shared<Completion>();
-    const auto finish = [done] { done->complete(true); };
-    QObject::connect(dialog, &QDialog::finished, done.get(), finish);
-    QObject::connect(dialog, &QObject::destroyed, done.get(), finish);
-    co_await Completion::wait(done);
-}
-
 }
 
 std::shared_ptr<FileReveal> &Desk::reveal()
@@ -152,11 +142,7 @@ QCoro::Task<> Desk::message(QPointer<QWidget> context, QString title, QString te
 {
     if (!context)
         co_return;
-    auto *box = new QMessageBox(QMessageBox::NoIcon, title, text, QMessageBox::Ok, context->window());
-    box->setTextFormat(Qt::PlainText);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->open();
-    co_await closed(box);
+    co_await widgets::showMessage(context, title, text);
 }
 
 void Desk::useRevealForTest(std::shared_ptr<FileReveal> r) { reveal() = std::move(r); }

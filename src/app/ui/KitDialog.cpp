@@ -6,8 +6,10 @@
 #include "ui_kit/T.h"
 #include "ui_kit/TextBlock.h"
 
+#include <QAbstractButton>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QScreen>
 #include <QScrollArea>
@@ -89,6 +91,8 @@ void KitDialog::setBody(QWidget *body, int width)
 
 void KitDialog::addAction(QWidget *action) { actions_->addWidget(action, 0, Qt::AlignTrailing | Qt::AlignVCenter); }
 
+void KitDialog::setDefaultAction(QAbstractButton *action) { default_ = action; }
+
 void KitDialog::paintEvent(QPaintEvent *)
 {
     QPainter(this).fillRect(rect(), C::coat());
@@ -98,6 +102,26 @@ void KitDialog::showEvent(QShowEvent *event)
 {
     fitBody();
     QDialog::showEvent(event);
+    if (default_)
+        default_->setFocus();
+}
+
+// A focused button takes Space itself; Enter reaches the dialog. A text field
+// that took the Enter (a prompt's) has already answered, and the dialog is hidden.
+void KitDialog::keyPressEvent(QKeyEvent *event)
+{
+    const int key = event->key();
+    const bool chord = event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    const bool takes = key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space;
+    if (takes && !chord && isVisible()) {
+        auto *focused = qobject_cast<QAbstractButton *>(focusWidget());
+        QAbstractButton *target = focused && isAncestorOf(focused) ? focused : default_.data();
+        if (target && target->isEnabled()) {
+            target->click();
+            return;
+        }
+    }
+    QDialog::keyPressEvent(event);
 }
 
 bool KitDialog::eventFilter(QObject *watched, QEvent *event)

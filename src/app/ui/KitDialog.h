@@ -4,8 +4,10 @@
 #include "ui_kit/Roles.h"
 
 #include <QDialog>
+#include <QPointer>
 #include <optional>
 
+class QAbstractButton;
 class QHBoxLayout;
 class QScrollArea;
 class QVBoxLayout;
@@ -35,6 +37,10 @@ public:
     // fit beside each other in that width stand one above the other.
     void setBody(QWidget *body, int width = 400);
     void addAction(QWidget *action);
+    // The action Enter takes, and Space while no other button has the focus;
+    // it has the focus when the dialog opens. Enter on another focused
+    // button takes that one.
+    void setDefaultAction(QAbstractButton *action);
     QWidget *body() const { return body_; }
 
     // Closes the dialog with this answer.
@@ -46,6 +52,7 @@ public:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     // Sizes the dialog again, after its actions changed say.
     void fitBody();
@@ -58,5 +65,6 @@ private:
     QScrollArea *scroll_;
     QHBoxLayout *actions_;
     QWidget *body_ = nullptr;
+    QPointer<QAbstractButton> default_;
     int width_ = 400;
 };

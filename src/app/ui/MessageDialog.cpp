@@ -10,17 +10,18 @@ MessageDialog::MessageDialog(QWidget *context, const QString &title, const QStri
     setBody(MessageText::make(body));
 }
 
-void MessageDialog::addButton(const QString &label, const QString &id, const QVariant &result)
+QAbstractButton *MessageDialog::addButton(const QString &label, const QString &id, const QVariant &result)
 {
     auto *button = new SoftButton(label, id, this);
     connect(button, &QAbstractButton::clicked, this, [this, result] { answer(result); });
     addAction(button);
+    return button;
 }
 
 MessageDialog *MessageDialog::message(QWidget *context, const QString &title, const QString &body)
 {
     auto *dialog = new MessageDialog(context, title, body);
-    dialog->addButton(L::t(QStringLiteral("ok")), QStringLiteral("dlg.ok"), true);
+    dialog->setDefaultAction(dialog->addButton(L::t(QStringLiteral("ok")), QStringLiteral("dlg.ok"), true));
     return dialog;
 }
 
@@ -28,7 +29,7 @@ MessageDialog *MessageDialog::confirm(QWidget *context, const QString &title, co
                                       const QString &no)
 {
     auto *dialog = new MessageDialog(context, title, body);
-    dialog->addButton(no, QStringLiteral("dlg.no"), false);
+    dialog->setDefaultAction(dialog->addButton(no, QStringLiteral("dlg.no"), false));
     dialog->addButton(yes, QStringLiteral("dlg.yes"), true);
     return dialog;
 }

@@ -38,6 +38,7 @@ PromptDialog::PromptDialog(QWidget *context, const QString &title, const QString
     auto *accept = new SoftButton(args.accept, QStringLiteral("prompt.ok"), this);
     connect(accept, &QAbstractButton::clicked, this, [this] { answer(field_->text()); });
     addAction(accept);
+    setDefaultAction(accept);
     connect(field_, &BoxRorod::submitted, this, [this](const QString &text) { answer(text); });
 }
 

@@ -2,6 +2,9 @@
 
 #include "core/Crash.h"
 #include "core/L.h"
+#include "ui/FitRow.h"
+#include "ui/PageHeader.h"
+#include "ui/RorodPage.h"
 #include "ui_kit/C.h"
 #include "ui_kit/Sym.h"
 #include "ui_kit/T.h"
@@ -39,6 +42,20 @@ QWidget *safeBuild(const std::function<QWidget *()> &build)
         Crash::report(std::current_exception(), Crash::toolkitLabel, StackTrace::capture().text());
         return safeErrorWidget();
     }
+}
+
+bool buildBody(RorodPage *page, const std::function<QWidget *()> &build)
+{
+    bool built = false;
+    page->setBody(safeBuild([&] {
+        QWidget *body = build();
+        built = true;
+        return body;
+    }));
+    // The header's actions work on the body; back stays.
+    if (!built && page->header() && page->header()->actions())
+        page->header()->actions()->setEnabled(false);
+    return built;
 }
 
 }

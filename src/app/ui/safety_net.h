@@ -3,6 +3,7 @@
 #include <functional>
 
 class QWidget;
+class RorodPage;
 
 // What stands in for a part of a screen that failed.
 namespace safety_net {
@@ -15,5 +16,10 @@ QWidget *safeErrorWidget();
 // toolkit's error handler (crash log "Framework", the crash notice) and the
 // warning row takes the part's place, so the rest of the screen still works.
 QWidget *safeBuild(const std::function<QWidget *()> &build);
+
+// Builds the page's body through safeBuild. False when building threw: the
+// warning row is the body, the header's actions (they work on the body) are
+// off while its back still works, and the page goes no further.
+bool buildBody(RorodPage *page, const std::function<QWidget *()> &build);
 
 }

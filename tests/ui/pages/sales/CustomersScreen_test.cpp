@@ -14,7 +14,6 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <gtest/gtest.h>
 
 using namespace test_support;
@@ -99,14 +98,11 @@ TEST_F(CustomersScreen, ListsTheDirectoryFiltersOnSubmitAndCopiesAPhone)
     const QRect call = list()->cellRectOfKey("cust.row.12001", 1);
     ASSERT_FALSE(call.isEmpty());
     QTest::mouseClick(list()->viewport(), Qt::LeftButton, {}, call.center());
-    QMessageBox *copied = nullptr;
-    ASSERT_TRUE(waitUntil([&] {
-        copied = page->window()->findChild<QMessageBox *>();
-        return copied && copied->isVisible();
-    }));
-    EXPECT_EQ(copied->text(), L::f("win.copied", {phone}));
+    const auto copied = reply();
+    ASSERT_TRUE(copied);
+    EXPECT_EQ(copied->kind, "message");
+    EXPECT_EQ(copied->body, L::f("win.copied", {phone}));
     EXPECT_EQ(QGuiApplication::clipboard()->text(), phone);
-    copied->accept();
 }
 
 TEST_F(CustomersScreen, OfflineEveryBalanceIsApproximateAndCarriesTheQueuedVouchers)

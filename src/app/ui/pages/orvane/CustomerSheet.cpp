@@ -113,7 +113,7 @@ QCoro::Task<std::optional<QString>> showCustomerSheet(QPointer<QWidget> context,
         if (!square.shown)
             continue;
         const std::function<void()> tap = [alive, job = square.job] {
-            Crash::run(run(alive, job), QStringLiteral("CustomerSheet.run"));
+            Crash::act(run(alive, job), QStringLiteral("CustomerSheet.run"));
         };
         squares << new OSquare({.icon = square.look.glyph,
                                 .cat = square.look.category,

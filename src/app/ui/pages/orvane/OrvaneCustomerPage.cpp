@@ -10,6 +10,7 @@
 #include "ui/pages/orvane/OSquare.h"
 #include "ui/pages/orvane/OrvaneJobs.h"
 #include "ui/pages/orvane/SquareGrid.h"
+#include "ui/safety_net.h"
 #include "ui/widgets.h"
 #include "ui_kit/C.h"
 #include "ui_kit/CoatCard.h"
@@ -38,9 +39,10 @@ OrvaneCustomerPage::OrvaneCustomerPage(OJob job, QWidget *parent) : RorodPage(pa
         {.title = OrvaneJobs::title(job), .subtitle = t("oh.pickCust"), .back = true, .badge = true});
     connect(header, &PageHeader::backClicked, this, [this] { widgets::pop(this); });
     setHeader(header);
-    setBody(buildList());
+    if (!safety_net::buildBody(this, [this] { return buildList(); }))
+        return;
     refresh();
-    QTimer::singleShot(0, this, [this] { Crash::run(_load(), QStringLiteral("OrvaneHub.load")); });
+    QTimer::singleShot(0, this, [this] { Crash::act(_load(), QStringLiteral("OrvaneHub.load")); });
 }
 
 QWidget *OrvaneCustomerPage::buildList()
@@ -78,7 +80,7 @@ QWidget *OrvaneCustomerPage::searchBar()
     text->setMaxLines(1);
     text->setElide(true);
     bar->content()->addWidget(text);
-    connect(bar, &CoatCard::tapped, this, [this] { Crash::run(_all(), QStringLiteral("OrvaneHub.all")); });
+    connect(bar, &CoatCard::tapped, this, [this] { Crash::act(_all(), QStringLiteral("OrvaneHub.all")); });
     return bar;
 }
 
@@ -105,7 +107,7 @@ QList<QWidget *> OrvaneCustomerPage::firstSquares()
                             .cat = allCustomersLook.category,
                             .title = t("oh.allCust"),
                             .subtitle = state_.countText(),
-                            .onTap = [this] { Crash::run(_all(), QStringLiteral("OrvaneHub.all")); },
+                            .onTap = [this] { Crash::act(_all(), QStringLiteral("OrvaneHub.all")); },
                             .id = QStringLiteral("oc.all")});
     return squares;
 }
@@ -127,7 +129,7 @@ QList<QWidget *> OrvaneCustomerPage::recentSquares()
 
 void OrvaneCustomerPage::go(std::optional<Picked> customer)
 {
-    Crash::run(_go(std::move(customer)), QStringLiteral("OrvaneHub.go"));
+    Crash::act(_go(std::move(customer)), QStringLiteral("OrvaneHub.go"));
 }
 
 // A failure of the balances leaves the stored ones and no count; one of the

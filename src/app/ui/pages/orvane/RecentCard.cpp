@@ -94,7 +94,7 @@ QWidget *RecentCard::row(const RecentCustomer &customer)
     QHBoxLayout *row = card_parts::customer(picked, {});
     row->addWidget(pill(customer), 0, Qt::AlignVCenter);
     card->content()->addLayout(row);
-    connect(card, &CoatCard::tapped, this, [this, picked] { Crash::run(_open(picked), QStringLiteral("RecentCard.open")); });
+    connect(card, &CoatCard::tapped, this, [this, picked] { Crash::act(_open(picked), QStringLiteral("RecentCard.open")); });
     return card;
 }
 

@@ -57,7 +57,7 @@ AccountPickerPage::AccountPickerPage(AccountPickerState::Args args, QWidget *par
 
     state_.rows = state_.remembered();
     refresh();
-    Crash::run(search(QString()), label);
+    Crash::act(search(QString()), label);
 }
 
 QWidget *AccountPickerPage::scopeBar()
@@ -87,7 +87,7 @@ QWidget *AccountPickerPage::searchBand()
     if (AppSession::showAccountSearch()) {
         search_ = new BoxRorod(QStringLiteral("pick.search"), BoxRorod::Look{.hint = L::t(QStringLiteral("pick.search"))});
         connect(search_, &BoxRorod::submitted, this,
-                [this](const QString &text) { Crash::run(search(text), label); });
+                [this](const QString &text) { Crash::act(search(text), label); });
         row->addWidget(search_, 1);
         // The page stack focuses the page it opens: the field takes it.
         setFocusProxy(search_->editor());
@@ -113,7 +113,7 @@ void AccountPickerPage::pickScope(qint64 scope)
         return;
     state_.scope = scope;
     refreshScopes();
-    Crash::run(search(search_ ? search_->text() : QString()), label);
+    Crash::act(search(search_ ? search_->text() : QString()), label);
 }
 
 void AccountPickerPage::refresh()

@@ -78,7 +78,7 @@ CustomersPage::CustomersPage(QWidget *parent) : RorodPage(parent), state_(std::m
         auto *add = new GlassIcon(L::t("cust.newTitle"), QStringLiteral("cust.new"), GlassIcon::Look{.icon = Sym::plus});
         connect(add, &QAbstractButton::clicked, this, [this] {
             if (!state_->adding)
-                Crash::run(_newCustomer(), task);
+                Crash::act(_newCustomer(), task);
         });
         actions << add;
     }
@@ -96,7 +96,7 @@ CustomersPage::CustomersPage(QWidget *parent) : RorodPage(parent), state_(std::m
     column->addWidget(buildGrid(), 1);
     setBody(body);
     refresh();
-    QTimer::singleShot(0, this, [this] { Crash::run(_load(), task); });
+    QTimer::singleShot(0, this, [this] { Crash::act(_load(), task); });
 }
 
 QWidget *CustomersPage::buildSearch()
@@ -178,10 +178,10 @@ void CustomersPage::tapped(int index, int cell)
     const PartyRow row = state_->rows[index];
     const QString phone = CustomersState::phoneOf(row);
     if (cell == PhoneColumn && !phone.isEmpty()) {
-        Crash::run(Desk::dial(this, phone), task);
+        Crash::act(Desk::dial(this, phone), task);
         return;
     }
-    Crash::run(openRow(row), task);
+    Crash::act(openRow(row), task);
 }
 
 QCoro::Task<> CustomersPage::openRow(PartyRow row)

@@ -15,6 +15,7 @@
 #include "ui/PageHeader.h"
 #include "ui/StarRow.h"
 #include "ui/grid_ui.h"
+#include "ui/safety_net.h"
 #include "ui/widgets.h"
 #include "ui_kit/C.h"
 #include "ui_kit/HeadInk.h"
@@ -43,12 +44,13 @@ DailyMovesPage::DailyMovesPage(QWidget *parent) : RorodPage(parent), state_(std:
     auto *header = new PageHeader({.title = L::t("dm.title"), .back = true, .actions = {count_}, .badge = true});
     connect(header, &PageHeader::backClicked, this, [this] { widgets::pop(this); });
     setHeader(header);
-    setBody(list_layout::body(buildFilters(), buildGrid()));
+    if (!safety_net::buildBody(this, [this] { return list_layout::body(buildFilters(), buildGrid()); }))
+        return;
     footCount_ = grid_ui::footCount(QString(), QStringLiteral("dm.footcount"));
     footTotal_ = grid_ui::footTotal(QString(), QStringLiteral("dm.foottotal"));
     setFoot(list_layout::foot(footCount_, footTotal_));
     refresh();
-    QTimer::singleShot(0, this, [this] { Crash::run(_load(), task); });
+    QTimer::singleShot(0, this, [this] { Crash::act(_load(), task); });
 }
 
 FilterCard *DailyMovesPage::buildFilters()
@@ -59,7 +61,7 @@ FilterCard *DailyMovesPage::buildFilters()
     connect(from_, &DateBox::picked, this, [this](const QDate &day) { state_->from = day; });
     connect(to_, &DateBox::picked, this, [this](const QDate &day) { state_->to = day; });
     run_ = new BlueButton(L::t("show"), QStringLiteral("dm.run"), BlueButton::Look{.height = 44});
-    connect(run_, &QAbstractButton::clicked, this, [this] { Crash::run(_load(), task); });
+    connect(run_, &QAbstractButton::clicked, this, [this] { Crash::act(_load(), task); });
     auto *line = new QHBoxLayout;
     line->setSpacing(8);
     line->addWidget(from_, 1);

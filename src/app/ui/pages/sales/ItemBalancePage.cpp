@@ -16,6 +16,7 @@
 #include "ui/PickBox.h"
 #include "ui/StarRow.h"
 #include "ui/grid_ui.h"
+#include "ui/safety_net.h"
 #include "ui/widgets.h"
 #include "ui_kit/C.h"
 #include "ui_kit/HeadInk.h"
@@ -52,12 +53,13 @@ ItemBalancePage::ItemBalancePage(QWidget *parent) : RorodPage(parent), state_(st
     auto *header = new PageHeader({.title = L::t("mb.title"), .back = true, .actions = {count_}, .badge = true});
     connect(header, &PageHeader::backClicked, this, [this] { widgets::pop(this); });
     setHeader(header);
-    setBody(list_layout::body(buildFilters(), buildGrid()));
+    if (!safety_net::buildBody(this, [this] { return list_layout::body(buildFilters(), buildGrid()); }))
+        return;
     footCount_ = grid_ui::footCount(QString(), QStringLiteral("mb.footcount"));
     footTotal_ = grid_ui::footTotal(QString(), QStringLiteral("mb.foottotal"));
     setFoot(list_layout::foot(footCount_, footTotal_));
     refresh();
-    QTimer::singleShot(0, this, [this] { Crash::run(_open(), task); });
+    QTimer::singleShot(0, this, [this] { Crash::act(_open(), task); });
 }
 
 FilterCard *ItemBalancePage::buildFilters()
@@ -146,7 +148,7 @@ QList<GridCell> ItemBalancePage::_row(int index) const
 void ItemBalancePage::reloadIfReady(bool serverSearch)
 {
     if (state_->filtersReady)
-        Crash::run(_load(serverSearch), task);
+        Crash::act(_load(serverSearch), task);
 }
 
 QCoro::Task<> ItemBalancePage::_open()

@@ -23,6 +23,7 @@
 #include "ui/TapText.h"
 #include "ui/Tick.h"
 #include "ui/grid_ui.h"
+#include "ui/safety_net.h"
 #include "ui/widgets.h"
 #include "ui/pages/sales/AccountPickerPage.h"
 #include "ui/pages/sales/PrintPreviewPage.h"
@@ -102,16 +103,17 @@ LedgerPage::LedgerPage(LedgerState::Args args, QWidget *parent)
 {
     setObjectName(QStringLiteral("led.page"));
     auto *wa = new GlassIcon(L::t("wa.title"), QStringLiteral("led.wa"), GlassIcon::Look{.icon = Sym::phone});
-    connect(wa, &QAbstractButton::clicked, this, [this] { Crash::run(_waSend(), task); });
+    connect(wa, &QAbstractButton::clicked, this, [this] { Crash::act(_waSend(), task); });
     auto *print = new GlassIcon(L::t("prn.title"), QStringLiteral("led.print"), GlassIcon::Look{.icon = Sym::printer});
     connect(print, &QAbstractButton::clicked, this, [this] {
         if (!state_->busy)
-            Crash::run(_print(), task);
+            Crash::act(_print(), task);
     });
     auto *header = new PageHeader({.title = L::t("led.title"), .back = true, .actions = {wa, print}, .badge = true});
     connect(header, &PageHeader::backClicked, this, [this] { widgets::pop(this); });
     setHeader(header);
-    setBody(list_layout::body(buildFilters(), buildGrid()));
+    if (!safety_net::buildBody(this, [this] { return list_layout::body(buildFilters(), buildGrid()); }))
+        return;
     debits_ = new IcText(QString(), IcText::Look{.style = [] { return T::semi(C::okText(), 12.5); }, .maxLines = 1});
     debits_->setObjectName(QStringLiteral("led.debits"));
     credits_ = new IcText(QString(), IcText::Look{.style = [] { return T::reg(12.5, C::critText()); }, .maxLines = 1});
@@ -125,14 +127,14 @@ LedgerPage::LedgerPage(LedgerState::Args args, QWidget *parent)
     setFoot(foot);
     refresh();
     if (state_->aid > 0)
-        QTimer::singleShot(0, this, [this] { Crash::run(_run(), task); });
+        QTimer::singleShot(0, this, [this] { Crash::act(_run(), task); });
 }
 
 FilterCard *LedgerPage::buildFilters()
 {
     auto *card = new FilterCard;
     account_ = new LineButton(QString(), QStringLiteral("led.acc"));
-    connect(account_, &QAbstractButton::clicked, this, [this] { Crash::run(_pickAccount(), task); });
+    connect(account_, &QAbstractButton::clicked, this, [this] { Crash::act(_pickAccount(), task); });
     from_ = new DateBox(state_->from, QStringLiteral("led.from"));
     to_ = new DateBox(state_->to, QStringLiteral("led.to"));
     connect(from_, &DateBox::picked, this, [this](const QDate &day) { state_->from = day; });
@@ -146,7 +148,7 @@ FilterCard *LedgerPage::buildFilters()
     auto *prevLabel = new TapText(L::t("led.prevBal"), IcText::Look{.maxLines = 1}, QStringLiteral("led.prevLabel"));
     connect(prevLabel, &TapText::tapped, prev_, &QAbstractButton::toggle);
     run_ = new BlueButton(L::t("led.show"), QStringLiteral("led.run"), BlueButton::Look{.height = 40});
-    connect(run_, &QAbstractButton::clicked, this, [this] { Crash::run(_run(), task); });
+    connect(run_, &QAbstractButton::clicked, this, [this] { Crash::act(_run(), task); });
     auto *line = new QHBoxLayout;
     line->setSpacing(8);
     line->addWidget(prev_, 0, Qt::AlignVCenter);
@@ -240,7 +242,7 @@ void LedgerPage::tapped(int index)
         return;
     const LedgerRow row = state_->rows->at(index);
     if (state_->_printable(row))
-        Crash::run(_printRow(row), task);
+        Crash::act(_printRow(row), task);
 }
 
 QCoro::Task<> LedgerPage::_pickAccount()

@@ -104,7 +104,7 @@ QWidget *PosPage::buildCartPanel()
     connect(allDis_, &NumBox::edited, this, [this](const QString &text) { state_->allDisC = text; });
     auto *apply = new GhostButton(L::t(QStringLiteral("pos.allDisApply")), QStringLiteral("pos.alldisapply"));
     apply->setFixedHeight(36);
-    connect(apply, &QAbstractButton::clicked, this, [this] { Crash::run(state_->_applyAllDis(), task); });
+    connect(apply, &QAbstractButton::clicked, this, [this] { Crash::act(state_->_applyAllDis(), task); });
     auto *allRow = new QHBoxLayout;
     allRow->setContentsMargins(0, 0, 0, 0);
     allRow->addWidget(new Caption(L::t(QStringLiteral("pos.allDis"))), 1, Qt::AlignVCenter);
@@ -163,7 +163,7 @@ PosCartRow *PosPage::rowFor(const PosState::LinePtr &line)
     });
     connect(row, &PosCartRow::unitClicked, this, [this, held] {
         if (const PosState::LinePtr l = held())
-            Crash::run(state_->_showUnitPicker(l), task);
+            Crash::act(state_->_showUnitPicker(l), task);
     });
     rows_.insert(line.get(), row);
     return row;

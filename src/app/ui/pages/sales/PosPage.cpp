@@ -73,7 +73,7 @@ QCoro::Task<> showPreview(QPointer<QWidget> context, PrintPreviewArgs args)
 QCoro::Task<bool> previewOver(QPointer<QWidget> context, PrintPreviewArgs args, bool wait)
 {
     if (!wait) {
-        Crash::run(showPreview(context, args), task);
+        Crash::act(showPreview(context, args), task);
         co_return false;
     }
     const QVariant printed = co_await widgets::push(context, new PrintPreviewPage(args));
@@ -121,7 +121,7 @@ PosPage::PosPage(int tp, int prop, QString title, Args args, QWidget *parent)
     state_->wideNow = wideNow();
     state_->_peekRows();
     refresh();
-    QTimer::singleShot(0, this, [this, args] { Crash::run(state_->_start(args.customer, args.preset), task); });
+    QTimer::singleShot(0, this, [this, args] { Crash::act(state_->_start(args.customer, args.preset), task); });
 }
 
 PosPage::~PosPage() { ScanTargets::detach(&scan_); }
@@ -248,11 +248,11 @@ void PosPage::refresh()
 PageHeader *PosPage::buildHeader(const QString &title)
 {
     custButton_ = new GlassButton(state_->_custBtnText(), QStringLiteral("pos.cust"));
-    connect(custButton_, &QAbstractButton::clicked, this, [this] { Crash::run(_pickCustomer(), task); });
+    connect(custButton_, &QAbstractButton::clicked, this, [this] { Crash::act(_pickCustomer(), task); });
     QList<QWidget *> actions;
     if (state_->orvane) {
         noteButton_ = new GlassButton(symbol(Sym::document), QStringLiteral("pos.vnote"));
-        connect(noteButton_, &QAbstractButton::clicked, this, [this] { Crash::run(_askNote(), task); });
+        connect(noteButton_, &QAbstractButton::clicked, this, [this] { Crash::act(_askNote(), task); });
         actions << noteButton_;
     }
     actions << custButton_;
@@ -328,7 +328,7 @@ QWidget *PosPage::buildRetSrcBar()
 {
     auto *pick = new GhostButton(L::t(QStringLiteral("pos.retSrcBtn")), QStringLiteral("pos.retsrc"));
     pick->setFixedHeight(36);
-    connect(pick, &QAbstractButton::clicked, this, [this] { Crash::run(state_->_retSrcPick(), task); });
+    connect(pick, &QAbstractButton::clicked, this, [this] { Crash::act(state_->_retSrcPick(), task); });
     retTag_ = new IcText(QString(), IcText::Look{.style = [] { return T::reg(12.5, C::ink()); }, .maxLines = 1,
                                                  .ellipsis = true});
     retTag_->setObjectName(QStringLiteral("pos.rettag"));
@@ -367,7 +367,7 @@ QWidget *PosPage::buildSearchBar()
     connect(search_, &BoxRorod::edited, this, [this](const QString &text) { state_->searchC = text; });
     connect(search_, &BoxRorod::submitted, this, [this](const QString &text) {
         state_->searchC = text;
-        Crash::run(state_->_loadItems(true), task);
+        Crash::act(state_->_loadItems(true), task);
     });
     scanNote_ = new IcText(QString(), IcText::Look{.style = [] { return T::reg(11.5, C::success()); }, .maxLines = 1,
                                                    .ellipsis = true},
@@ -436,7 +436,7 @@ void PosPage::_pickCat(qint64 id)
 {
     state_->catId = id;
     refresh();
-    Crash::run(state_->_loadItems(), task);
+    Crash::act(state_->_loadItems(), task);
 }
 
 QWidget *PosPage::buildItems()
@@ -446,7 +446,7 @@ QWidget *PosPage::buildItems()
     connect(catalog_, &CatalogView::tapped, this, &PosPage::_tapped);
     serverSearch_ = new GhostButton(L::t(QStringLiteral("search.server")), QStringLiteral("pos.serversearch"));
     serverSearch_->setFixedHeight(42);
-    connect(serverSearch_, &QAbstractButton::clicked, this, [this] { Crash::run(state_->_loadItems(true), task); });
+    connect(serverSearch_, &QAbstractButton::clicked, this, [this] { Crash::act(state_->_loadItems(true), task); });
     auto *offer = new QVBoxLayout;
     offer->setContentsMargins(24, 24, 24, 24);
     offer->addWidget(serverSearch_, 0, Qt::AlignHCenter);
@@ -509,7 +509,7 @@ QWidget *PosPage::buildBottomBar()
                                   orvane ? QStringLiteral("pos.vpay") : QStringLiteral("pos.save"), orvane ? 52 : 44);
     connect(saveButton_, &QAbstractButton::clicked, this, [this] {
         if (!state_->orvane) {
-            Crash::run(state_->_onSave(), task);
+            Crash::act(state_->_onSave(), task);
             return;
         }
         if (state_->lines.isEmpty()) {
@@ -522,7 +522,7 @@ QWidget *PosPage::buildBottomBar()
             if (page)
                 page->save(true);
         };
-        Crash::run(pay(alive, state_), task);
+        Crash::act(pay(alive, state_), task);
     });
     foot->content()->addWidget(startGap_);
     foot->content()->addWidget(cartToggle_);

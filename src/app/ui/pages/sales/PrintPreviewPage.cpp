@@ -14,6 +14,7 @@
 #include "ui/pages/sales/DocView.h"
 #include "ui/pages/sales/PrintPreviewState.h"
 #include "ui/pages/shell/SettingsPage.h"
+#include "ui/safety_net.h"
 #include "ui/widgets.h"
 #include "ui_kit/Sym.h"
 
@@ -44,16 +45,17 @@ PrintPreviewPage::PrintPreviewPage(PrintPreviewArgs args, QWidget *parent)
     pick_ = headerIcon(QStringLiteral("prn.pick"), Sym::document);
     printer_ = headerIcon(QStringLiteral("prn.printer"), Sym::gear);
     print_ = headerIcon(QStringLiteral("prn.print"), Sym::printer);
-    connect(pick_, &QAbstractButton::clicked, this, [this] { Crash::run(_pickReport(), task); });
-    connect(printer_, &QAbstractButton::clicked, this, [this] { Crash::run(_openSettings(), task); });
-    connect(print_, &QAbstractButton::clicked, this, [this] { Crash::run(_print(), task); });
+    connect(pick_, &QAbstractButton::clicked, this, [this] { Crash::act(_pickReport(), task); });
+    connect(printer_, &QAbstractButton::clicked, this, [this] { Crash::act(_openSettings(), task); });
+    connect(print_, &QAbstractButton::clicked, this, [this] { Crash::act(_print(), task); });
     auto *header = new PageHeader({.title = state_->title(), .back = true, .actions = {pick_, printer_, print_},
                                    .badge = true});
     connect(header, &PageHeader::backClicked, this, [this] { widgets::pop(this); });
     setHeader(header);
-    setBody(buildBody());
+    if (!safety_net::buildBody(this, [this] { return buildBody(); }))
+        return;
     refresh();
-    QTimer::singleShot(0, this, [this] { Crash::run(_init(), task); });
+    QTimer::singleShot(0, this, [this] { Crash::act(_init(), task); });
 }
 
 PrintPreviewPage::~PrintPreviewPage() = default;
@@ -308,5 +310,5 @@ void PrintPreviewPage::_shown()
     if (!s.direct() || s.directDone)
         return;
     s.directDone = true;
-    QTimer::singleShot(directDelayMs, this, [this] { Crash::run(_print(), task); });
+    QTimer::singleShot(directDelayMs, this, [this] { Crash::act(_print(), task); });
 }

@@ -8,6 +8,7 @@
 #include "ui/GlassIcon.h"
 #include "ui/PageHeader.h"
 #include "ui/pages/service/SignPad.h"
+#include "ui/safety_net.h"
 #include "ui/widgets.h"
 #include "ui_kit/Sym.h"
 
@@ -19,7 +20,8 @@ SrvSignPage::SrvSignPage(QString signerName, QWidget *parent) : RorodPage(parent
 {
     setObjectName(QStringLiteral("sign.page"));
     setHeader(header());
-    setBody(body());
+    if (!safety_net::buildBody(this, [this] { return body(); }))
+        return;
     setRaw(true);
     refresh();
 }
@@ -53,7 +55,7 @@ QWidget *SrvSignPage::body()
     connect(clearButton, &QAbstractButton::clicked, this, &SrvSignPage::clear);
     save_ = new BlueButton(L::t(QStringLiteral("srv.signSaveBtn")), QStringLiteral("sign.save"),
                            BlueButton::Look{.height = 40});
-    connect(save_, &QAbstractButton::clicked, this, [this] { Crash::run(save(), QStringLiteral("SrvSignPage.save")); });
+    connect(save_, &QAbstractButton::clicked, this, [this] { Crash::act(save(), QStringLiteral("SrvSignPage.save")); });
     for (QWidget *button : {static_cast<QWidget *>(clearButton), static_cast<QWidget *>(save_)}) {
         button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         buttons->addWidget(button, 1);

@@ -12,6 +12,7 @@
 #include "ui/pages/service/SrvSignPage.h"
 #include "ui/pages/service/service_shell.h"
 #include "ui/pages/service/service_ui.h"
+#include "ui/safety_net.h"
 #include "ui/widgets.h"
 
 #include <QPointer>
@@ -21,12 +22,13 @@ SrvVisitPage::SrvVisitPage(qint64 id, QString title, QWidget *parent) : RorodPag
 {
     setObjectName(QStringLiteral("srv.page"));
     setHeader(header(title));
-    setBody(body());
+    if (!safety_net::buildBody(this, [this] { return body(); }))
+        return;
     refresh();
     QTimer::singleShot(0, this, [this] { run(_load(), QStringLiteral("SrvVisit.load")); });
 }
 
-void SrvVisitPage::run(QCoro::Task<> work, const QString &label) { Crash::run(std::move(work), label); }
+void SrvVisitPage::run(QCoro::Task<> work, const QString &label) { Crash::act(std::move(work), label); }
 
 QCoro::Task<> SrvVisitPage::_load()
 {

@@ -14,6 +14,7 @@
 #include "ui/pages/service/SrvVisitPage.h"
 #include "ui/pages/service/service_shell.h"
 #include "ui/pages/service/service_ui.h"
+#include "ui/safety_net.h"
 #include "ui/widgets.h"
 #include "ui_kit/C.h"
 #include "ui_kit/CoatCard.h"
@@ -43,7 +44,7 @@ SrvVisitsPage::SrvVisitsPage(QWidget *parent) : RorodPage(parent)
 {
     setObjectName(QStringLiteral("srv.visits"));
     auto *reload = new GlassIcon(QStringLiteral("⟳"), QStringLiteral("srv.refresh"));
-    connect(reload, &QAbstractButton::clicked, this, [this] { Crash::run(_load(), QStringLiteral("SrvVisits.load")); });
+    connect(reload, &QAbstractButton::clicked, this, [this] { Crash::act(_load(), QStringLiteral("SrvVisits.load")); });
     auto *head = new PageHeader({.title = L::t(QStringLiteral("srv.title")),
                                  .subtitle = L::t(QStringLiteral("srv.sub")),
                                  .back = true,
@@ -51,9 +52,10 @@ SrvVisitsPage::SrvVisitsPage(QWidget *parent) : RorodPage(parent)
                                  .badge = true});
     connect(head, &PageHeader::backClicked, this, [this] { widgets::pop(this); });
     setHeader(head);
-    setBody(body());
+    if (!safety_net::buildBody(this, [this] { return body(); }))
+        return;
     refresh();
-    QTimer::singleShot(0, this, [this] { Crash::run(_load(), QStringLiteral("SrvVisits.load")); });
+    QTimer::singleShot(0, this, [this] { Crash::act(_load(), QStringLiteral("SrvVisits.load")); });
 }
 
 QWidget *SrvVisitsPage::body()
@@ -117,7 +119,7 @@ QWidget *SrvVisitsPage::_row(const SrvVisitRow &row)
                                .radius = 14,
                                .shadow = lightPalette()});
     QelTheme::follow(card, [card] { card->setShadow(lightPalette()); });
-    connect(card, &CoatCard::tapped, this, [this, row] { Crash::run(_open(row), QStringLiteral("SrvVisits.open")); });
+    connect(card, &CoatCard::tapped, this, [this, row] { Crash::act(_open(row), QStringLiteral("SrvVisits.open")); });
     auto *columns = new QHBoxLayout;
     columns->setSpacing(10);
     auto *texts = new QVBoxLayout;

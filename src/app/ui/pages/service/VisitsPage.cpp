@@ -16,6 +16,7 @@
 #include "ui/pages/service/VisitLogView.h"
 #include "ui/pages/service/service_shell.h"
 #include "ui/pages/service/service_ui.h"
+#include "ui/safety_net.h"
 #include "ui/widgets.h"
 
 #include <QPointer>
@@ -27,19 +28,21 @@ VisitsPage::VisitsPage(bool quick, std::optional<Picked> customer, QWidget *pare
     setObjectName(QStringLiteral("vis.page"));
     if (quick) {
         setHeader(quickHeader());
-        setBody(quickBody());
+        if (!safety_net::buildBody(this, [this] { return quickBody(); }))
+            return;
         setFoot(quickFoot());
         QTimer::singleShot(0, this, [this] { run(_captureLocation(), QStringLiteral("Visits.locate")); });
     } else {
         setHeader(fullHeader());
-        setBody(fullBody());
+        if (!safety_net::buildBody(this, [this] { return fullBody(); }))
+            return;
         connect(log_->delegate(), &VisitLogDelegate::locationTapped, this, &VisitsPage::openMap);
         QTimer::singleShot(0, this, [this] { run(_load(), QStringLiteral("Visits.load")); });
     }
     refresh();
 }
 
-void VisitsPage::run(QCoro::Task<> work, const QString &label) { Crash::run(std::move(work), label); }
+void VisitsPage::run(QCoro::Task<> work, const QString &label) { Crash::act(std::move(work), label); }
 
 QCoro::Task<> VisitsPage::_load()
 {
@@ -146,8 +149,8 @@ QCoro::Task<> VisitsPage::_save()
         }
         co_await error_text::showError(this, failure, L::t(QStringLiteral("error")));
     } else if (answer && answer->ok()) {
-        run(OrvaneStore::addVisit(), QStringLiteral("Visits.tally"));
-        run(OrvaneStore::touch(customer, QStringLiteral("visit")), QStringLiteral("Visits.recent"));
+        Crash::run(OrvaneStore::addVisit(), QStringLiteral("Visits.tally"));
+        Crash::run(OrvaneStore::touch(customer, QStringLiteral("visit")), QStringLiteral("Visits.recent"));
         if (state_.quick) {
             const char *done = answer->queued() ? "oh.savedLocal" : "oh.visitSaved";
             widgets::pop(this, L::t(QString::fromLatin1(done)));

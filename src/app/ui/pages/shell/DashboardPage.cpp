@@ -17,6 +17,7 @@
 #include "ui/PageHeader.h"
 #include "ui/grid_ui.h"
 #include "ui/pages/shell/DashCard.h"
+#include "ui/safety_net.h"
 #include "ui/widgets.h"
 
 #include <QGridLayout>
@@ -138,9 +139,11 @@ void DashboardPage::showCards()
         auto *box = new QWidget;
         auto *around = new QVBoxLayout(box);
         around->setContentsMargins(5, 5, 5, 5);
-        auto *card = new DashCard(state_.cards[i]);
-        card->setObjectName(QStringLiteral("dash.card.") + QString::number(i));
-        around->addWidget(card);
+        around->addWidget(safety_net::safeBuild([&] {
+            auto *card = new DashCard(state_.cards[i]);
+            card->setObjectName(QStringLiteral("dash.card.") + QString::number(i));
+            return card;
+        }));
         cards_->addWidget(box, int(i / 2), int(i % 2));
     }
 }
@@ -148,7 +151,7 @@ void DashboardPage::showCards()
 void DashboardPage::load()
 {
     if (!state_.busy)
-        Crash::run(_refresh(this), QStringLiteral("Dashboard"));
+        Crash::act(_refresh(this), QStringLiteral("Dashboard"));
 }
 
 QCoro::Task<> DashboardPage::_refresh(QPointer<DashboardPage> self)

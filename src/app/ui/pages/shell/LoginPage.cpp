@@ -141,7 +141,7 @@ void LoginPage::build()
     items->addWidget(version_);
     repairBtn_ = new RepairButton({}, QStringLiteral("login.repair"));
     connect(repairBtn_, &QAbstractButton::clicked, this,
-            [this] { Crash::run(data_repair_dialog::showDataRepair(this, nullptr), place); });
+            [this] { Crash::act(data_repair_dialog::showDataRepair(this, nullptr), place); });
     items->addWidget(repairBtn_);
     items->addStretch(1);
 
@@ -161,8 +161,8 @@ QWidget *LoginPage::topRow()
     netBadge_ = new LoginNetBadge;
     langBtn_ = new GlassButton({}, QStringLiteral("login.lang"));
     auto *closeBtn = new GlassIcon(QStringLiteral("✕"), QStringLiteral("login.close"));
-    connect(langBtn_, &QAbstractButton::clicked, this, [this] { Crash::run(onLang(), place); });
-    connect(closeBtn, &QAbstractButton::clicked, this, [this] { Crash::run(onClose(), place); });
+    connect(langBtn_, &QAbstractButton::clicked, this, [this] { Crash::act(onLang(), place); });
+    connect(closeBtn, &QAbstractButton::clicked, this, [this] { Crash::act(onClose(), place); });
     auto *line = row({new LogoBox});
     line->addStretch(1);
     line->addWidget(netBadge_, 0, Qt::AlignVCenter);
@@ -192,7 +192,7 @@ QWidget *LoginPage::signInCard()
     connect(loginBtn_, &QAbstractButton::clicked, this, &LoginPage::onLogin);
     connect(pass_, &BoxRorod::submitted, this, &LoginPage::onLogin);
     connect(secret_, &BoxRorod::submitted, this, &LoginPage::onLogin);
-    connect(offlineBtn_, &QAbstractButton::clicked, this, [this] { Crash::run(onOffline(), place); });
+    connect(offlineBtn_, &QAbstractButton::clicked, this, [this] { Crash::act(onOffline(), place); });
 
     items->addWidget(heading_);
     items->addSpacing(6);
@@ -241,12 +241,12 @@ QWidget *LoginPage::connCard()
         bindStores();
         refresh();
     });
-    connect(storeBox_, &QAbstractButton::clicked, this, [this] { Crash::run(pickStore(), place); });
-    connect(reload, &QAbstractButton::clicked, this, [this] { Crash::run(loadStores(), place); });
+    connect(storeBox_, &QAbstractButton::clicked, this, [this] { Crash::act(pickStore(), place); });
+    connect(reload, &QAbstractButton::clicked, this, [this] { Crash::act(loadStores(), place); });
     connect(cloudBtn_, &QAbstractButton::clicked, this,
-            [this] { Crash::run(switchMode(QStringLiteral("cloud")), place); });
+            [this] { Crash::act(switchMode(QStringLiteral("cloud")), place); });
     connect(localBtn_, &QAbstractButton::clicked, this,
-            [this] { Crash::run(switchMode(QStringLiteral("local")), place); });
+            [this] { Crash::act(switchMode(QStringLiteral("local")), place); });
 
     body->addWidget(storeCaption_);
     body->addWidget(search_);
@@ -270,8 +270,8 @@ QWidget *LoginPage::localPart()
     url_ = new BoxRorod(QStringLiteral("login.url"), {.hint = exampleAddress, .ltr = true, .keyboard = Keyboard::url});
     saveUrlBtn_ = new BlueButton({}, QStringLiteral("login.saveUrl"));
     localHint_ = new Caption({});
-    connect(saveUrlBtn_, &QAbstractButton::clicked, this, [this] { Crash::run(saveUrl(), place); });
-    connect(url_, &BoxRorod::submitted, this, [this] { Crash::run(saveUrl(), place); });
+    connect(saveUrlBtn_, &QAbstractButton::clicked, this, [this] { Crash::act(saveUrl(), place); });
+    connect(url_, &BoxRorod::submitted, this, [this] { Crash::act(saveUrl(), place); });
     items->addWidget(urlCaption_);
     items->addWidget(url_);
     items->addWidget(saveUrlBtn_, 0, Qt::AlignLeading);

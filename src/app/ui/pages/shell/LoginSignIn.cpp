@@ -64,7 +64,7 @@ void LoginPage::onLogin()
     if (state_.loginGuard)
         return;
     state_.loginGuard = true;
-    Crash::run(loginRun(), QStringLiteral("LoginPage.signIn"));
+    Crash::act(loginRun(), QStringLiteral("LoginPage.signIn"));
 }
 
 QCoro::Task<> LoginPage::loginRun()

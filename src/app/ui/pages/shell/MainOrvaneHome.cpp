@@ -142,12 +142,12 @@ std::function<void()> MainOrvaneHome::actionOf(HomeSquare::Action action)
 {
     using Action = HomeSquare::Action;
     const auto job = [this](OJob kind) -> std::function<void()> {
-        return [this, kind] { Crash::run(_job(this, int(kind)), QStringLiteral("MainOrvaneHome.job")); };
+        return [this, kind] { Crash::act(_job(this, int(kind)), QStringLiteral("MainOrvaneHome.job")); };
     };
     const auto full = [this](int tp) -> std::function<void()> {
         if (!HomeScreens::current().pos)
             return {};
-        return [this, tp] { Crash::run(_openFull(this, tp), QStringLiteral("MainOrvaneHome.openFull")); };
+        return [this, tp] { Crash::act(_openFull(this, tp), QStringLiteral("MainOrvaneHome.openFull")); };
     };
     switch (action) {
     case Action::sale:
@@ -163,7 +163,7 @@ std::function<void()> MainOrvaneHome::actionOf(HomeSquare::Action action)
     case Action::more:
         break;
     }
-    return [this] { Crash::run(_more(this), QStringLiteral("MainOrvaneHome.more")); };
+    return [this] { Crash::act(_more(this), QStringLiteral("MainOrvaneHome.more")); };
 }
 
 void MainOrvaneHome::toast(QPointer<QWidget> context, const std::optional<QString> &text)

@@ -22,6 +22,7 @@
 #include "ui/pages/shell/MainOrvaneHome.h"
 #include "ui/pages/shell/SyncBar.h"
 #include "ui/pages/shell/TileGrid.h"
+#include "ui/safety_net.h"
 #include "ui/widgets.h"
 #include "ui_kit/C.h"
 #include "ui_kit/T.h"
@@ -102,7 +103,7 @@ void MainPage::build()
 {
     auto *menu = new HomeMenu([this] { return menuEntries(); });
     header_ = new HomeHeader(menu);
-    connect(header_, &HomeHeader::logoutClicked, this, [this] { Crash::run(_logout(this), QStringLiteral("Logout")); });
+    connect(header_, &HomeHeader::logoutClicked, this, [this] { Crash::act(_logout(this), QStringLiteral("Logout")); });
     setHeader(header_);
 
     layouts_ = new QStackedWidget;
@@ -202,9 +203,11 @@ void MainPage::refreshTiles()
     shownTiles_ = shown;
     QList<QWidget *> cards;
     for (const HomeTile &tile : tiles) {
-        auto *card = new HomeTileCard(tile);
-        connect(card, &CoatCard::tapped, this, [this, open = tile.open] { this->open(open); });
-        cards << card;
+        cards << safety_net::safeBuild([this, &tile] {
+            auto *card = new HomeTileCard(tile);
+            connect(card, &CoatCard::tapped, this, [this, open = tile.open] { this->open(open); });
+            return card;
+        });
     }
     grid_->setTiles(cards);
 }
@@ -258,9 +261,9 @@ QList<HomeMenu::Entry> MainPage::menuEntries()
         else if (entry.value == u"load")
             action = [this] { startSync(); };
         else if (entry.value == u"logout")
-            action = [this] { Crash::run(_logout(this), QStringLiteral("Logout")); };
+            action = [this] { Crash::act(_logout(this), QStringLiteral("Logout")); };
         else if (entry.value == u"repair" && screens.dataRepair)
-            action = [this] { Crash::run(_repair(this), QStringLiteral("Repair")); };
+            action = [this] { Crash::act(_repair(this), QStringLiteral("Repair")); };
         entries.append({entry, action});
     }
     return entries;
@@ -269,7 +272,7 @@ QList<HomeMenu::Entry> MainPage::menuEntries()
 void MainPage::open(const HomeScreens::Page &make)
 {
     if (make)
-        Crash::run(_open(this, make), QStringLiteral("Home.open"));
+        Crash::act(_open(this, make), QStringLiteral("Home.open"));
 }
 
 // The opened page's result is not looked at.
@@ -291,7 +294,7 @@ void MainPage::onAutoToggled(bool on)
     }
 }
 
-void MainPage::startSync() { Crash::run(_syncNow(this), QStringLiteral("OnSyncNow")); }
+void MainPage::startSync() { Crash::act(_syncNow(this), QStringLiteral("OnSyncNow")); }
 
 // The palette and the mode load side by side; a failure of either still shows the page.
 QCoro::Task<> MainPage::_loadLook(QPointer<MainPage> self)

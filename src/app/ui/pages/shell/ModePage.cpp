@@ -97,14 +97,14 @@ void ModePage::refresh()
     const bool orvane = OrvaneMode::on();
     cards_->addWidget(new QelModeCard({.orvane = true,
                                        .selected = orvane,
-                                       .onTap = [this] { Crash::run(wear(true), label); },
+                                       .onTap = [this] { Crash::act(wear(true), label); },
                                        .title = t("mode.orvane"),
                                        .hint = t("mode.orvaneHint"),
                                        .previews = orvaneSquares,
                                        .id = QStringLiteral("modeOrvane")}));
     cards_->addWidget(new QelModeCard({.orvane = false,
                                        .selected = !orvane,
-                                       .onTap = [this] { Crash::run(wear(false), label); },
+                                       .onTap = [this] { Crash::act(wear(false), label); },
                                        .title = t("mode.full"),
                                        .hint = t("mode.fullHint"),
                                        .id = QStringLiteral("modeFull")}));

@@ -92,15 +92,15 @@ PendingOpsPage::PendingOpsPage(QWidget *parent) : RorodPage(parent)
         refresh();
     });
     refresh();
-    Crash::run(load(), label);
+    Crash::act(load(), label);
 }
 
 void PendingOpsPage::makeHeader()
 {
     auto *report = new GlassButton(t("synclog.open"), QStringLiteral("pend.report"));
-    connect(report, &QAbstractButton::clicked, this, [this] { Crash::run(widgets::push(this, new SyncLogPage), label); });
+    connect(report, &QAbstractButton::clicked, this, [this] { Crash::act(widgets::push(this, new SyncLogPage), label); });
     syncButton_ = new GlassButton(t("main.syncNow"), QStringLiteral("pend.sync"));
-    connect(syncButton_, &QAbstractButton::clicked, this, [this] { Crash::run(sync(), label); });
+    connect(syncButton_, &QAbstractButton::clicked, this, [this] { Crash::act(sync(), label); });
     auto *header = new PageHeader(
         {.title = t("pend.title"), .back = true, .backLabel = t("back"), .actions = {report, syncButton_}, .badge = true});
     connect(header, &PageHeader::backClicked, this, [this] { widgets::pop(this); });
@@ -143,13 +143,13 @@ void PendingOpsPage::onButton(PendingCardDelegate::Button button, qint64 id)
     const PendingOp op = list_->operations()->operation(row);
     switch (button) {
     case PendingCardDelegate::Button::TaxFix:
-        Crash::run(fixTax(op), label);
+        Crash::act(fixTax(op), label);
         break;
     case PendingCardDelegate::Button::SendAgain:
-        Crash::run(sendAgain(op), label);
+        Crash::act(sendAgain(op), label);
         break;
     case PendingCardDelegate::Button::Delete:
-        Crash::run(remove(op), label);
+        Crash::act(remove(op), label);
         break;
     case PendingCardDelegate::Button::None:
         break;

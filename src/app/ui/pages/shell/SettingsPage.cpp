@@ -19,6 +19,7 @@
 #include "ui/Stepper.h"
 #include "ui/SwitchBox.h"
 #include "ui/pages/shell/PrinterRow.h"
+#include "ui/safety_net.h"
 #include "ui/widgets.h"
 #include "ui_kit/C.h"
 #include "ui_kit/F.h"
@@ -90,13 +91,14 @@ SettingsPage::SettingsPage(QWidget *parent) : RorodPage(parent)
                                    .actions = actions, .badge = true});
     connect(header, &PageHeader::backClicked, this, &SettingsPage::back);
     setHeader(header);
-    setBody(buildBody());
+    if (!safety_net::buildBody(this, [this] { return buildBody(); }))
+        return;
     setFoot(buildFoot());
     refresh();
-    Crash::run(_load(), task);
+    Crash::act(_load(), task);
 }
 
-void SettingsPage::back() { Crash::run(_back(), task); }
+void SettingsPage::back() { Crash::act(_back(), task); }
 
 QWidget *SettingsPage::buildBody()
 {
@@ -138,7 +140,7 @@ QWidget *SettingsPage::buildFoot()
     status_->setObjectName(QStringLiteral("set.dirty"));
     save_ = new BlueButton(L::t("set.save"), QStringLiteral("set.save"),
                            BlueButton::Look{.fontSize = 15, .fill = &C::success, .ink = &C::white});
-    connect(save_, &QAbstractButton::clicked, this, [this] { Crash::run(_save(), task); });
+    connect(save_, &QAbstractButton::clicked, this, [this] { Crash::act(_save(), task); });
     row->addWidget(status_, 1, Qt::AlignVCenter);
     row->addWidget(save_);
     return bar;
@@ -152,7 +154,7 @@ QWidget *SettingsPage::currentCard()
     curKind_ = new Caption(QString());
     curKind_->setObjectName(QStringLiteral("set.curKind"));
     test_ = new GhostButton(L::t("set.test"), QStringLiteral("set.test"), GhostButton::Look{.fullWidth = true});
-    connect(test_, &QAbstractButton::clicked, this, [this] { Crash::run(_testPrint(), task); });
+    connect(test_, &QAbstractButton::clicked, this, [this] { Crash::act(_testPrint(), task); });
     box->content()->addWidget(curName_);
     box->content()->addWidget(curKind_);
     box->content()->addWidget(test_);

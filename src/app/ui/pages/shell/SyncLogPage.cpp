@@ -65,18 +65,18 @@ SyncLogPage::SyncLogPage(QWidget *parent) : RorodPage(parent)
     column->addWidget(view_, 1);
     auto *clearButton = new GhostButton(t("synclog.clear"), QStringLiteral("synclog.clear"),
                                         GhostButton::Look{.color = &C::danger});
-    connect(clearButton, &QAbstractButton::clicked, this, [this] { Crash::run(clear(), label); });
+    connect(clearButton, &QAbstractButton::clicked, this, [this] { Crash::act(clear(), label); });
     column->addWidget(clearButton, 0, Qt::AlignLeading);
     setBody(body);
     connect(L::changed(), &LangNotifier::changed, this, &SyncLogPage::makeHeader);
     refresh();
-    Crash::run(load(), label);
+    Crash::act(load(), label);
 }
 
 void SyncLogPage::makeHeader()
 {
     auto *copyButton = new GlassButton(t("net.copy"), QStringLiteral("synclog.copy"));
-    connect(copyButton, &QAbstractButton::clicked, this, [this] { Crash::run(copy(), label); });
+    connect(copyButton, &QAbstractButton::clicked, this, [this] { Crash::act(copy(), label); });
     auto *header = new PageHeader(
         {.title = t("synclog.title"), .back = true, .backLabel = t("back"), .actions = {copyButton}, .badge = true});
     connect(header, &PageHeader::backClicked, this, [this] { widgets::pop(this); });

@@ -49,7 +49,7 @@ void ThemePage::makeHeader()
                                   GlassIcon::Look{.icon = Sym::shuffle, .size = 38});
     connect(shuffle, &QAbstractButton::clicked, this, [this] {
         if (grid_)
-            Crash::run(grid_->shuffle(), label);
+            Crash::act(grid_->shuffle(), label);
     });
     auto *header = new PageHeader({.title = t("theme.title"), .back = true, .actions = {shuffle}});
     connect(header, &PageHeader::backClicked, this, [this] { look_back::leave(this); });

@@ -16,6 +16,7 @@
 #include "ui/grid_ui.h"
 #include "ui/pages/stock/SerialFormPage.h"
 #include "ui/ListLayout.h"
+#include "ui/safety_net.h"
 #include "ui/widgets.h"
 #include "ui_kit/C.h"
 #include "ui_kit/HeadInk.h"
@@ -67,10 +68,11 @@ SerialDashboardPage::SerialDashboardPage(QWidget *parent)
     auto *header = new PageHeader({.title = L::t("sn.title"), .back = true, .actions = {chip_}, .badge = true});
     connect(header, &PageHeader::backClicked, this, [this] { widgets::pop(this); });
     setHeader(header);
-    setBody(list_layout::body(buildFilters(), buildGrid()));
+    if (!safety_net::buildBody(this, [this] { return list_layout::body(buildFilters(), buildGrid()); }))
+        return;
     setFoot(buildFoot());
     refresh();
-    QTimer::singleShot(0, this, [this] { Crash::run(_start(), task); });
+    QTimer::singleShot(0, this, [this] { Crash::act(_start(), task); });
 }
 
 FilterCard *SerialDashboardPage::buildFilters()
@@ -91,7 +93,7 @@ FilterCard *SerialDashboardPage::buildFilters()
     connect(storePick_, &PickBox::picked, this, [this](int index) {
         state_->storeIndex = index;
         if (state_->ready)
-            Crash::run(_load(), task);
+            Crash::act(_load(), task);
     });
     auto *pickers = new QHBoxLayout;
     pickers->setSpacing(8);
@@ -114,7 +116,7 @@ QWidget *SerialDashboardPage::buildGrid()
                           .key = [this](int row) { return QStringLiteral("sn.row.%1").arg(state_->shown[row].id()); }});
     connect(list_, &GridList::rowTapped, this, [this](int row) {
         if (row >= 0 && row < state_->shown.size())
-            Crash::run(_open(state_->shown[row]), task);
+            Crash::act(_open(state_->shown[row]), task);
     });
     views_->insertWidget(Nothing, new QWidget);
     IcText *none = grid_ui::emptyNote(L::t("sn.none"), QStringLiteral("sn.none"));

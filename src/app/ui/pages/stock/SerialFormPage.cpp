@@ -64,12 +64,12 @@ SerialFormPage::SerialFormPage(SerialDashRow row, QWidget *parent)
     QList<QWidget *> actions;
     if (state_->offersOrder()) {
         auto *order = new GlassButton(L::t("sn.order"), QStringLiteral("sn.order"));
-        connect(order, &QAbstractButton::clicked, this, [this] { Crash::run(_order(), task); });
+        connect(order, &QAbstractButton::clicked, this, [this] { Crash::act(_order(), task); });
         actions << order;
     }
     if (state_->mayEdit) {
         auto *save = new GlassButton(L::t("sn.save"), QStringLiteral("sn.save"));
-        connect(save, &QAbstractButton::clicked, this, [this] { Crash::run(_save(), task); });
+        connect(save, &QAbstractButton::clicked, this, [this] { Crash::act(_save(), task); });
         actions << save;
     }
     auto *header = new PageHeader({.title = L::t("sn.card"), .back = true, .actions = actions, .badge = true});

@@ -17,6 +17,7 @@
 #include "ui/StarRow.h"
 #include "ui/grid_ui.h"
 #include "ui/ListLayout.h"
+#include "ui/safety_net.h"
 #include "ui/widgets.h"
 #include "ui_kit/C.h"
 #include "ui_kit/HeadInk.h"
@@ -51,10 +52,11 @@ SerialReportPage::SerialReportPage(QWidget *parent)
     auto *header = new PageHeader({.title = L::t("sr.title"), .back = true, .actions = {chip_}, .badge = true});
     connect(header, &PageHeader::backClicked, this, [this] { widgets::pop(this); });
     setHeader(header);
-    setBody(list_layout::body(buildFilters(), buildGrid()));
+    if (!safety_net::buildBody(this, [this] { return list_layout::body(buildFilters(), buildGrid()); }))
+        return;
     setFoot(buildFoot());
     refresh();
-    QTimer::singleShot(0, this, [this] { Crash::run(_load(), task); });
+    QTimer::singleShot(0, this, [this] { Crash::act(_load(), task); });
 }
 
 FilterCard *SerialReportPage::buildFilters()
@@ -69,12 +71,12 @@ FilterCard *SerialReportPage::buildFilters()
     dates->addWidget(from_, 1);
     dates->addWidget(to_, 1);
     search_ = new BoxRorod(QStringLiteral("sr.serial"), BoxRorod::Look{.hint = L::t("sr.search"), .height = 40});
-    connect(search_, &BoxRorod::submitted, this, [this] { Crash::run(_load(), task); });
+    connect(search_, &BoxRorod::submitted, this, [this] { Crash::act(_load(), task); });
     type_ = new PickBox(SerialReportState::typeOptions(), state_->typeIndex, QStringLiteral("sr.type"));
     type_->setFixedSize(130, 40);
     connect(type_, &PickBox::picked, this, [this](int index) { state_->typeIndex = index; });
     run_ = new BlueButton(L::t("show"), QStringLiteral("sr.run"), BlueButton::Look{.height = 40});
-    connect(run_, &QAbstractButton::clicked, this, [this] { Crash::run(_load(), task); });
+    connect(run_, &QAbstractButton::clicked, this, [this] { Crash::act(_load(), task); });
     auto *line = new QHBoxLayout;
     line->setSpacing(8);
     line->addWidget(search_, 1);

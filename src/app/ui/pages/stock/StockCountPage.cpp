@@ -27,6 +27,7 @@
 #include "ui/pages/stock/StockCountRow.h"
 #include "ui/ListLayout.h"
 #include "ui/pages/stock/StockNav.h"
+#include "ui/safety_net.h"
 #include "ui/widgets.h"
 #include "ui_kit/C.h"
 #include "ui_kit/HeadInk.h"
@@ -63,11 +64,12 @@ StockCountPage::StockCountPage(QWidget *parent) : RorodPage(parent), state_(std:
     auto *header = new PageHeader({.title = L::t("jr.title"), .back = true, .actions = {chip_}, .badge = true});
     connect(header, &PageHeader::backClicked, this, &StockCountPage::back);
     setHeader(header);
-    setBody(list_layout::body(buildFilters(), buildGrid()));
+    if (!safety_net::buildBody(this, [this] { return list_layout::body(buildFilters(), buildGrid()); }))
+        return;
     setFoot(buildFoot());
     ScanTargets::attach(this);
     refresh();
-    QTimer::singleShot(0, this, [this] { Crash::run(_start(), task); });
+    QTimer::singleShot(0, this, [this] { Crash::act(_start(), task); });
 }
 
 StockCountPage::~StockCountPage() { ScanTargets::detach(this); }
@@ -117,7 +119,7 @@ QWidget *StockCountPage::buildGrid()
                               }});
     connect(pickList_, &GridList::rowTapped, this, [this](int row) {
         if (row >= 0 && row < state_->picks.size())
-            Crash::run(_addCount(state_->picks[row]), task);
+            Crash::act(_addCount(state_->picks[row]), task);
     });
     views_->insertWidget(CountEmpty, list_layout::noteBox(empty_));
     views_->insertWidget(CountRows, scroll_);
@@ -140,8 +142,8 @@ QWidget *StockCountPage::buildFoot()
     export_ = new GhostButton(L::t("jr.export"), QStringLiteral("jr.export"));
     apply_ = new GreenButton(L::t("jr.apply"), QStringLiteral("jr.apply"), 38);
     export_->setFixedHeight(38);
-    connect(export_, &QAbstractButton::clicked, this, [this] { Crash::run(_export(), task); });
-    connect(apply_, &QAbstractButton::clicked, this, [this] { Crash::run(_apply(), task); });
+    connect(export_, &QAbstractButton::clicked, this, [this] { Crash::act(_export(), task); });
+    connect(apply_, &QAbstractButton::clicked, this, [this] { Crash::act(_apply(), task); });
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(10);
     buttons->addWidget(export_, 1);
@@ -218,9 +220,9 @@ StockCountRow *StockCountPage::rowFor(const CountLine &line)
     // The state's text, not the field's: the field may not show yet what a scan just made of it.
     connect(row, &StockCountRow::qtyCommitted, this, [this, id] {
         if (const CountLine *line = state_->lineById(id))
-            Crash::run(_commitQty(id, state_->_editOf(*line).text), task);
+            Crash::act(_commitQty(id, state_->_editOf(*line).text), task);
     });
-    connect(row, &StockCountRow::deleteClicked, this, [this, id] { Crash::run(_deleteLine(id), task); });
+    connect(row, &StockCountRow::deleteClicked, this, [this, id] { Crash::act(_deleteLine(id), task); });
     rows_.insert(id, row);
     return row;
 }
@@ -296,7 +298,7 @@ void StockCountPage::_storeChanged(int index)
     if (!state_->ready)
         return;
     _showCount();
-    Crash::run(_loadLines(), task);
+    Crash::act(_loadLines(), task);
 }
 
 void StockCountPage::_searchEnter()
@@ -305,9 +307,9 @@ void StockCountPage::_searchEnter()
         return;
     const QString term = search_->text().trimmed();
     if (term.isEmpty())
-        Crash::run(_openPick(QString()), task);
+        Crash::act(_openPick(QString()), task);
     else
-        Crash::run(_resolve(term), task);
+        Crash::act(_resolve(term), task);
 }
 
 QCoro::Task<std::optional<QList<PosItem>>> StockCountPage::_lookup(QString term)
@@ -383,7 +385,7 @@ void StockCountPage::_togglePick()
     if (state_->picking)
         _showCount();
     else
-        Crash::run(_openPick(search_->text().trimmed()), task);
+        Crash::act(_openPick(search_->text().trimmed()), task);
 }
 
 QCoro::Task<> StockCountPage::_openPick(QString term)

@@ -52,7 +52,7 @@ TransferListPage::TransferListPage(QWidget *parent)
 {
     setObjectName(QStringLiteral("trn.listpage"));
     auto *reload = new GlassIcon(QStringLiteral("⟳"), QStringLiteral("trn.refresh"), GlassIcon::Look{.size = 38});
-    connect(reload, &QAbstractButton::clicked, this, [this] { Crash::run(_load(), task); });
+    connect(reload, &QAbstractButton::clicked, this, [this] { Crash::act(_load(), task); });
     header_ = new PageHeader({.title = L::t("trn.title"),
                               .subtitle = subtitleOf(state_->tabIndex),
                               .back = true,
@@ -68,7 +68,7 @@ TransferListPage::TransferListPage(QWidget *parent)
     column->addWidget(buildBody(), 1);
     setBody(body);
     refresh();
-    QTimer::singleShot(0, this, [this] { Crash::run(_appear(), task); });
+    QTimer::singleShot(0, this, [this] { Crash::act(_appear(), task); });
 }
 
 QWidget *TransferListPage::buildFilters()
@@ -81,7 +81,7 @@ QWidget *TransferListPage::buildFilters()
     card->content()->addLayout(tabs);
     if (!TransferListState::books().isEmpty()) {
         auto *fresh = new BlueButton(L::t("trn.new"), QStringLiteral("trn.new"), BlueButton::Look{.height = 42});
-        connect(fresh, &QAbstractButton::clicked, this, [this] { Crash::run(_new(), task); });
+        connect(fresh, &QAbstractButton::clicked, this, [this] { Crash::act(_new(), task); });
         card->content()->addWidget(fresh);
     }
     auto *around = new QWidget;
@@ -136,7 +136,7 @@ QWidget *TransferListPage::_row(const TransferRow &row)
                                .shadow = lightPalette()});
     QelTheme::follow(card, [card] { card->setShadow(lightPalette()); });
     connect(card, &CoatCard::tapped, this,
-            [this, rid] { Crash::run(_open(new TransferPage(rid, std::nullopt, QString())), task); });
+            [this, rid] { Crash::act(_open(new TransferPage(rid, std::nullopt, QString())), task); });
     auto *first = new QHBoxLayout;
     first->setSpacing(8);
     first->addWidget(rowLine(TransferListState::titleText(row), [] { return T::bold(13.5); }), 1);
@@ -215,7 +215,7 @@ void TransferListPage::_tab(int index)
     if (!state_->_tab(index))
         return;
     refresh();
-    Crash::run(_load(), task);
+    Crash::act(_load(), task);
 }
 
 QCoro::Task<> TransferListPage::_new()

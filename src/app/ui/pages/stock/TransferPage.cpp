@@ -50,7 +50,7 @@ TransferPage::TransferPage(qint64 docId, std::optional<qint64> prop, QString boo
     setFoot(_bottomBar());
     ScanTargets::attach(this);
     refresh();
-    QTimer::singleShot(0, this, [this] { Crash::run(_load(), task); });
+    QTimer::singleShot(0, this, [this] { Crash::act(_load(), task); });
 }
 
 TransferPage::~TransferPage() { ScanTargets::detach(this); }
@@ -153,7 +153,7 @@ QWidget *TransferPage::_bottomBar()
     texts->addWidget(footCount_);
     texts->addWidget(footTotal_);
     save_ = new GreenButton(L::t("trn.save"), QStringLiteral("trn.save"), 42);
-    connect(save_, &QAbstractButton::clicked, this, [this] { Crash::run(_save(), task); });
+    connect(save_, &QAbstractButton::clicked, this, [this] { Crash::act(_save(), task); });
     foot->content()->addWidget(docToggle_);
     foot->content()->addLayout(texts, 1);
     foot->content()->addWidget(save_);

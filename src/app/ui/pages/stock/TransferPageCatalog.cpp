@@ -51,7 +51,7 @@ QWidget *TransferPage::buildCatalogue()
     auto *serverColumn = new QVBoxLayout(serverBox);
     auto *server = new GhostButton(L::t("search.server"), QStringLiteral("trn.serversearch"));
     server->setFixedHeight(42);
-    connect(server, &QAbstractButton::clicked, this, [this] { Crash::run(_loadItems(true), task); });
+    connect(server, &QAbstractButton::clicked, this, [this] { Crash::act(_loadItems(true), task); });
     serverColumn->addWidget(server, 0, Qt::AlignHCenter);
     serverColumn->addStretch(1);
     itemsStack_ = new QStackedWidget;
@@ -229,7 +229,7 @@ void TransferPage::_pickCat(qint64 id)
 {
     state_->catId = id;
     refresh();
-    Crash::run(_loadItems(), task);
+    Crash::act(_loadItems(), task);
 }
 
 void TransferPage::_toggleView()
@@ -244,7 +244,7 @@ void TransferPage::_searchEnter()
         return;
     state_->searchText = search_->text();
     state_->showDoc = false;
-    Crash::run(_loadItems(true), task);
+    Crash::act(_loadItems(true), task);
 }
 
 QCoro::Task<> TransferPage::handleScannedCode(QString code)

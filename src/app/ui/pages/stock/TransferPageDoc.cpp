@@ -117,8 +117,8 @@ QWidget *TransferPage::_headerCard()
     column->addLayout(first);
     from_ = new PickBox({}, -1, QStringLiteral("trn.from"));
     to_ = new PickBox({}, -1, QStringLiteral("trn.to"));
-    connect(from_, &PickBox::picked, this, [this](int index) { Crash::run(_fromChanged(index), task); });
-    connect(to_, &PickBox::picked, this, [this](int index) { Crash::run(_toChanged(index), task); });
+    connect(from_, &PickBox::picked, this, [this](int index) { Crash::act(_fromChanged(index), task); });
+    connect(to_, &PickBox::picked, this, [this](int index) { Crash::act(_toChanged(index), task); });
     column->addWidget(captioned(L::t("trn.fromStore"), from_));
     column->addWidget(captioned(L::t("trn.toStore"), to_));
     auto *wayLine = new QHBoxLayout;
@@ -256,8 +256,8 @@ TrnLineRow *TransferPage::_lineRow(int index)
     connect(row, &TrnLineRow::priceEdited, this, [this, index](const QString &text) { _priceEdited(index, text); });
     connect(row, &TrnLineRow::deliveredEdited, this,
             [this, index](const QString &text) { _deliveredEdited(index, text); });
-    connect(row, &TrnLineRow::unitClicked, this, [this, index] { Crash::run(_showUnitPicker(index), task); });
-    connect(row, &TrnLineRow::removeClicked, this, [this, index] { Crash::run(_removeLine(index), task); });
+    connect(row, &TrnLineRow::unitClicked, this, [this, index] { Crash::act(_showUnitPicker(index), task); });
+    connect(row, &TrnLineRow::removeClicked, this, [this, index] { Crash::act(_removeLine(index), task); });
     return row;
 }
 
