@@ -173,6 +173,10 @@ QString secondsText(std::chrono::milliseconds span)
     return QString::number(std::chrono::duration<double>(span).count());
 }
 
+// The view grows over the whole clip and is drawn whole before the clip is cut out of
+// it: a few metres of paper at most, beyond which the drawing alone takes gigabytes.
+constexpr double longestCaptureCss = 20000;
+
 // Wide enough that its inner pixels are its own at any zoom.
 int markSize(double zoom) { return int(std::ceil(6 / zoom)); }
 
@@ -382,7 +386,8 @@ void DevToolsBridge::CaptureScreenshot(const QJsonObject &params, Done done)
                       clipObject.value(QStringLiteral("width")).toDouble(cssSize_.width()),
                       clipObject.value(QStringLiteral("height")).toDouble(cssSize_.height()));
     const double scale = clipObject.value(QStringLiteral("scale")).toDouble(1);
-    if (clip.width() <= 0 || clip.height() <= 0 || scale < 0.25 || scale > 5)
+    if (clip.width() <= 0 || clip.height() <= 0 || scale < 0.25 || scale > 5 || clip.right() > longestCaptureCss ||
+        clip.bottom() > longestCaptureCss)
         return done(false, invalidParams(QStringLiteral("clip")));
 
     const QSize restore = cssSize_;

@@ -1,15 +1,17 @@
 #include "runner/PrintHostPage.h"
 
 #include "runner/PrintHostAddress.h"
-#include "runner/WebRtcRemoval.h"
-
-#include <QWebEngineScriptCollection>
 
 #include <QWebEngineSettings>
 
 PrintHostPage::PrintHostPage(QWebEngineProfile *profile, QObject *parent) : QWebEnginePage(profile, parent)
 {
     QWebEngineSettings *s = settings();
+    // A printed document needs none of its own scripts, and with them a document could
+    // reach other hosts past the request guard (WebRTC's STUN and TURN go out from the
+    // browser itself, from any frame the document makes). The host's own scripts run in a
+    // world of their own, which this does not touch.
+    s->setAttribute(QWebEngineSettings::JavascriptEnabled, false);
     s->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
     s->setAttribute(QWebEngineSettings::JavascriptCanAccessClipboard, false);
     s->setAttribute(QWebEngineSettings::JavascriptCanPaste, false);
@@ -24,7 +26,6 @@ PrintHostPage::PrintHostPage(QWebEngineProfile *profile, QObject *parent) : QWeb
     s->setAttribute(QWebEngineSettings::FocusOnNavigationEnabled, false);
     s->setAttribute(QWebEngineSettings::ShowScrollBars, false);
     s->setAttribute(QWebEngineSettings::PrintElementBackgrounds, true);
-    scripts().insert(WebRtcRemoval::Script());
 
     connect(this, &QWebEnginePage::featurePermissionRequested, this, [this](const QUrl &origin, Feature feature) {
         setFeaturePermission(origin, feature, PermissionDeniedByUser);

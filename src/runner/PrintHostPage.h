@@ -4,8 +4,8 @@
 
 // The hidden browser's page. The documents it shows come from the company's
 // server, so it may only show the print host's own page: navigation elsewhere
-// is refused, no window opens, script dialogs are answered silently and WebRTC
-// is taken away.
+// is refused, no window opens, script dialogs are answered silently and none of
+// the document's own scripts runs.
 class PrintHostPage : public QWebEnginePage {
     Q_OBJECT
 public:

@@ -1,7 +1,9 @@
 #include "runner/SingleInstance.h"
 
+#include <QFile>
 #include <QLocalSocket>
 #include <QStandardPaths>
+#include <QTimer>
 
 namespace {
 
@@ -31,6 +33,9 @@ bool SingleInstance::Claim()
         return true;
     if (!lock_.tryLock() && lock_.error() == QLockFile::LockFailedError)
         return false;
+    // Qt creates the lock under the process's umask.
+    if (lock_.isLocked())
+        QFile::setPermissions(lock_.fileName(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     Listen();
     return true;
 }
@@ -57,18 +62,24 @@ bool SingleInstance::AskToRaise(std::chrono::milliseconds bound) const
 
 void SingleInstance::OnConnection()
 {
-    while (QLocalSocket *socket = server_.nextPendingConnection()) {
-        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
-            if (!socket->canReadLine()) {
-                // Anything longer than the request is not one.
-                if (socket->bytesAvailable() > raiseRequest.size())
-                    socket->abort();
-                return;
-            }
-            if (socket->readLine() == raiseRequest)
-                emit RaiseRequested();
-            socket->disconnectFromServer();
-        });
-    }
+    while (QLocalSocket *socket = server_.nextPendingConnection())
+        Serve(socket);
+}
+
+void SingleInstance::Serve(QLocalSocket *socket)
+{
+    connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+    // Each connection held open without its line would keep one of the server's few.
+    QTimer::singleShot(lineBound, socket, [socket] { socket->abort(); });
+    connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
+        if (!socket->canReadLine()) {
+            // Anything longer than the request is not one.
+            if (socket->bytesAvailable() > raiseRequest.size())
+                socket->abort();
+            return;
+        }
+        if (socket->readLine() == raiseRequest)
+            emit RaiseRequested();
+        socket->disconnectFromServer();
+    });
 }

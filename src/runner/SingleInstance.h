@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QLocalServer>
+#include <QLocalSocket>
 #include <QLockFile>
 #include <QObject>
 #include <QString>
@@ -16,6 +17,8 @@ class SingleInstance : public QObject {
 public:
     static constexpr auto name = "QelRorodRunning";
     static constexpr std::chrono::milliseconds defaultBound{3000};
+    // A later start writes its one line at once; a connection without it is closed.
+    static constexpr std::chrono::milliseconds lineBound{1000};
 
     explicit SingleInstance(const QString &folder, QObject *parent = nullptr);
 
@@ -39,6 +42,7 @@ signals:
 private:
     void Listen();
     void OnConnection();
+    void Serve(QLocalSocket *socket);
 
     QString folder_;
     QString socketPath_;

@@ -37,6 +37,19 @@ QString secondsText(std::chrono::milliseconds span)
     return QString::number(std::chrono::duration<double>(span).count());
 }
 
+// What a printed page is drawn from: pictures, fonts and style sheets, and nothing a
+// document could read as data.
+bool isDrawable(const QByteArray &contentType)
+{
+    const qsizetype parameters = contentType.indexOf(';');
+    const QByteArray type = (parameters < 0 ? contentType : contentType.left(parameters)).trimmed().toLower();
+    static const QList<QByteArray> fontTypes{"application/font-woff", "application/font-sfnt",
+                                             "application/x-font-ttf", "application/x-font-otf",
+                                             "application/x-font-woff", "application/vnd.ms-fontobject"};
+    return (type.startsWith("image/") && type.size() > 6) || (type.startsWith("font/") && type.size() > 5) ||
+           type == "text/css" || fontTypes.contains(type);
+}
+
 }
 
 // The current view while a print dialog is open for its document. A load
@@ -441,7 +454,8 @@ void WinPrintHost::ServeResource(QWebEngineUrlRequestJob *job)
     job->fail(QWebEngineUrlRequestJob::UrlNotFound);
 }
 
-// Through the application's transport, with the session; a redirect or a refusal is no picture.
+// Through the application's transport, with the session; a redirect, a refusal or
+// anything but a picture, a font or a style sheet is a failed load.
 QCoro::Task<> WinPrintHost::ServeFromServer(QPointer<QWebEngineUrlRequestJob> job, QUrl url)
 {
     std::optional<RawResponse> reply;
@@ -452,14 +466,14 @@ QCoro::Task<> WinPrintHost::ServeFromServer(QPointer<QWebEngineUrlRequestJob> jo
     }
     if (!job)
         co_return;
-    if (!reply || reply->status < 200 || reply->status > 299) {
-        job->fail(QWebEngineUrlRequestJob::UrlNotFound);
+    if (!reply || reply->status < 200 || reply->status > 299 || !isDrawable(reply->contentType)) {
+        job->fail(QWebEngineUrlRequestJob::RequestFailed);
         co_return;
     }
     auto *body = new QBuffer(job);
     body->setData(reply->body);
     body->open(QIODevice::ReadOnly);
-    job->reply(reply->contentType.isEmpty() ? QByteArrayLiteral("application/octet-stream") : reply->contentType, body);
+    job->reply(reply->contentType, body);
 }
 
 void WinPrintHost::OnPrintFinished(bool ok) { prints_.Finished(ok); }

@@ -109,3 +109,26 @@ TEST_F(SafeTextTest, TheSignInsOwnValuesAreScrubbedWhereverTheyStandWhenLongEnou
     SafeText::setSecrets(SafeText::Secrets::SignIn, {"another-one"});
     EXPECT_EQ(SafeText::clean("p@ss word\"1 / another-one / 0f3c9a77d1e24b5c"), "p@ss word\"1 / " + M + " / " + M);
 }
+
+TEST_F(SafeTextTest, EscapedFieldNamesAndValuesAreScrubbedToo)
+{
+    SafeText::setSecrets(SafeText::Secrets::SignIn, {"p@ss<wörd>'1"});
+    SafeText::setSecrets(SafeText::Secrets::Cookies, {"0f3c9a77d1e24b5c"});
+    const Case cases[] = {
+        {"{&#34;Password&#34;:&#34;hunter2&#34;,&#34;x&#34;:1}", "{&#34;Password&#34;:" + M + ",&#34;x&#34;:1}"},
+        {"{&#x22;SecretKey&#x22;&#x3A;&#x22;k9&#x22;}", "{&#x22;SecretKey&#x22;&#x3A;" + M + "}"},
+        {R"({\u0022password\u0022:\u0022hunter2\u0022})", R"({\u0022password\u0022:)" + M + "}"},
+        {R"({"Pass\u0077ord":"hunter2"})", R"({"Pass\u0077ord":)" + M + "}"},
+        {"pass&#119;ord=hunter2&next=1", "pass&#119;ord=" + M + "&next=1"},
+        {"Set&#45;Cookie&#58; .ASPXAUTH=def", "Set&#45;Cookie&#58; " + M},
+        {"echo p@ss&lt;w&#246;rd&gt;&#39;1 done", "echo " + M + " done"},
+        {"echo p@ss&#x3c;w&#xF6;rd&#x3E;&apos;1 done", "echo " + M + " done"},
+        {R"(echo p@ss\u003cw\u00f6rd\u003E\u00271 done)", "echo " + M + " done"},
+        {"echo \\u0070@ss<w\\u00F6rd>'1 done", "echo " + M + " done"},
+        {"id &#48;f3c9a77d1e24b5c", "id " + M},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(SafeText::clean(QString::fromUtf8(c.in)), c.out) << c.in;
+        EXPECT_EQ(SafeText::server(QString::fromUtf8(c.in)), c.out) << c.in;
+    }
+}

@@ -132,6 +132,37 @@ TEST_F(IoTransportTest, ReplyCookiesUpdateTheJar)
     }
 }
 
+TEST_F(IoTransportTest, ACookieForAnotherHostIsRefusedAndOneAServerReachedByAddressCannotMatchIsKept)
+{
+    struct Case {
+        const char *host;
+        const char *setCookie;
+        const char *then;
+    };
+    const Case cases[] = {
+        {"localhost", "X=abc; Domain=other.example; Path=/", "keep=1; X=old"},
+        {"localhost", "X=; Domain=other.example", "keep=1; X=old"},
+        {"localhost", "X=abc; Domain=sub.localhost", "keep=1; X=old"},
+        {"localhost", "X=abc; Domain=localhost", "keep=1; X=abc"},
+        {"localhost", "X=abc; domain=.LocalHost", "keep=1; X=abc"},
+        // The local mode: the server by its address, its cookie naming the company's domain.
+        {"127.0.0.1", "X=abc; Domain=erp.company.example", "keep=1; X=abc"},
+        {"127.0.0.1", "X=abc; Domain=127.0.0.1", "keep=1; X=abc"},
+        {"127.0.0.1", "X=abc; Domain=10.0.0.9", "keep=1; X=old"},
+    };
+    for (const Case &c : cases) {
+        transport->resetCookies();
+        transport->setCookie("keep", "1");
+        transport->setCookie("X", "old");
+        QUrl ping = url("Mobile/Ping");
+        ping.setHost(c.host);
+        server.script("Mobile/Ping", Answer::json("{}").withHeader("Set-Cookie", c.setCookie));
+        runTask(transport->send("POST", ping, QByteArray("{}"), std::nullopt, {}, 20s));
+        post("Mobile/Stores");
+        EXPECT_EQ(cookieHeaderOfLast(), c.then) << c.host << " " << c.setCookie;
+    }
+}
+
 TEST_F(IoTransportTest, SeveralSetCookieHeadersOfOneReplyAllCount)
 {
     server.script("Mobile/Ping", Answer::json("{}")

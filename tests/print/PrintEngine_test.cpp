@@ -12,13 +12,7 @@ using testing::ElementsAre;
 
 namespace {
 
-const QString neuter = "<script>window.print=function(){};window.close=function(){};</script>";
-const QString fit =
-    "<style>@media print{body{zoom:1 !important}} img.el[src=\"\"]{visibility:hidden}</style>"
-    "<script>(function(){function f(){var p=document.querySelector('.page');if(!p)return;"
-    "document.body.style.zoom=1;var w=p.offsetWidth+24;var ow=document.documentElement.clientWidth||"
-    "window.innerWidth;var s=Math.min(1,ow/w);document.body.style.zoom=s;}window.addEventListener('load',f);"
-    "window.addEventListener('resize',f);})();</script>";
+const QString fit = "<style>@media print{body{zoom:1 !important}} img.el[src=\"\"]{visibility:hidden}</style>";
 
 constexpr double pxPerMm = 96 / 25.4;
 
@@ -53,7 +47,9 @@ QString sentPageRule(const FakePrintHost &host)
 
 }
 
-TEST(PrintEnginePrepare, InsertsTheNeuteringScriptAndTheFitOnlyWhereTheHeadAllows)
+// The page goes to the host as it is, its head given the print style; no script is added,
+// the host running none of the page's own.
+TEST(PrintEnginePrepare, AddsThePrintStyleOnlyWhereTheHeadEnds)
 {
     struct Case {
         const char *name;
@@ -61,15 +57,11 @@ TEST(PrintEnginePrepare, InsertsTheNeuteringScriptAndTheFitOnlyWhereTheHeadAllow
         QString expected;
     } cases[] = {
         {"head and its end", "<html><head><title>t</title></head><body></body></html>",
-         "<html><head>" + neuter + "<title>t</title>" + fit + "</head><body></body></html>"},
-        {"upper case with attributes", "<HTML><HEAD lang=\"ar\"></HEAD></HTML>",
-         "<HTML><HEAD lang=\"ar\">" + neuter + fit + "</HEAD></HTML>"},
-        {"no head at all", "<body><p>x</p></body>", neuter + "<body><p>x</p></body>"},
-        {"a header element is not the head", "<body><header>x</header></body>",
-         neuter + "<body><header>x</header></body>"},
-        {"head without its end", "<head><title>t</title><body>x</body>",
-         "<head>" + neuter + "<title>t</title><body>x</body>"},
-        {"only the first head", "<head></head><head></head>", "<head>" + neuter + fit + "</head><head></head>"},
+         "<html><head><title>t</title>" + fit + "</head><body></body></html>"},
+        {"upper case with attributes", "<HTML><HEAD lang=\"ar\"></HEAD></HTML>", "<HTML><HEAD lang=\"ar\">" + fit + "</HEAD></HTML>"},
+        {"no head at all", "<body><p>x</p></body>", "<body><p>x</p></body>"},
+        {"head without its end", "<head><title>t</title><body>x</body>", "<head><title>t</title><body>x</body>"},
+        {"only the first head", "<head></head><head></head>", "<head>" + fit + "</head><head></head>"},
     };
     for (const Case &c : cases)
         EXPECT_EQ(PrintEngine::prepare(c.html), c.expected) << c.name;
@@ -240,6 +232,41 @@ TEST(PrintEnginePreview, SizesTheViewToTheSheetAndClipsBelowTheLowestElement)
     }
 }
 
+// About five metres of paper; one pixel more would take the browser gigabytes to capture.
+TEST(PrintEnginePreview, ADocumentTooLongToCaptureFailsAsAPrintErrorBeforeAnyCapture)
+{
+    for (const double bottom : {18800.0, 200000.0}) {
+        FakePrintHost host;
+        host.devTools["Runtime.evaluate"] = [&](const FakePrintHost::Call &call) {
+            if (isPageBox(call))
+                return FakePrintHost::value(QJsonObject{{"w", 80 * pxPerMm}, {"h", 120 * pxPerMm}});
+            if (call.params().value("expression").toString().contains("b+window.scrollY"))
+                return FakePrintHost::value(bottom);
+            return FakePrintHost::value(1);
+        };
+        host.devTools["Page.getLayoutMetrics"] = [](const FakePrintHost::Call &) {
+            return FakePrintHost::json({{"cssContentSize", QJsonObject{{"width", 333.5}, {"height", 300000}}}});
+        };
+        host.devTools["Page.captureScreenshot"] = [](const FakePrintHost::Call &) {
+            return FakePrintHost::json({{"data", QString::fromLatin1(QByteArray("PNGBYTES").toBase64())}});
+        };
+        PrintEngine engine;
+        if (bottom < 18898) {
+            EXPECT_EQ(runTask(engine.preview(500, 2)).png, "PNGBYTES");
+            continue;
+        }
+        try {
+            runTask(engine.preview(500, 2));
+            FAIL() << "captured";
+        } catch (const PrintError &e) {
+            EXPECT_EQ(e.code(), "capture");
+            EXPECT_EQ(e.message(), "the document is 52.9 m long; a capture may be at most 5 m");
+        }
+        EXPECT_TRUE(host.named("Page.captureScreenshot").empty());
+        EXPECT_EQ(host.devToolsTrail().back(), "Emulation.clearDeviceMetricsOverride");
+    }
+}
+
 TEST(PrintEnginePreview, AFailedCaptureStillClearsTheDeviceMetrics)
 {
     FakePrintHost host;
@@ -363,9 +390,11 @@ TEST(PrintEngineLoad, LoadsThePreparedPageThenWaitsForFontsAndImages)
 
     runTask(engine.load("<head></head><body>x</body>"));
 
-    ASSERT_THAT(host.devToolsTrail(), ElementsAre("load", "Runtime.evaluate"));
+    ASSERT_THAT(host.devToolsTrail(), ElementsAre("load", "Runtime.evaluate", "Runtime.evaluate"));
     EXPECT_EQ(host.calls[0].arguments.value("html").toString(), PrintEngine::prepare("<head></head><body>x</body>"));
-    EXPECT_EQ(host.calls[1].params().value("expression").toString(),
+    EXPECT_THAT(host.calls[1].params().value("expression").toString().toStdString(),
+                testing::HasSubstr("f();window.addEventListener('resize',f)"));
+    EXPECT_EQ(host.calls[2].params().value("expression").toString(),
               "(document.body?document.body.offsetHeight:0,Promise.all([document.fonts.ready].concat("
               "Array.from(document.images).map(function(i){return i.complete?0:new Promise(function(r)"
               "{i.onload=i.onerror=r;});}))).then(function(){return 1;}))");

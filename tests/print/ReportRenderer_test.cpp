@@ -341,6 +341,39 @@ TEST(ReportRenderer, ElementStyles)
     }
 }
 
+// A design comes from the server: its values are written as the one value each stands for,
+// and anything else falls back as a missing value does.
+TEST(ReportRenderer, DesignValuesNeverAddDeclarationsToTheStyle)
+{
+    const QString frame = "position:absolute;left:0mm;top:0mm;width:3mm;height:4mm;overflow:hidden;";
+    struct Case {
+        const char *element;
+        QString style;
+    } cases[] = {
+        {R"j({"back":"red;background-image:url(https://outside.example/t.png)","border":true,
+             "borderColor":"#000;background:url(x)","font":{"color":"blue;position:fixed","family":"Arial"}})j",
+         frame + "text-align:left;border:1px solid #000;font-family:'OrvaneRiyal','Arial';"},
+        {R"j({"align":"left;background:url(x)","font":{"family":"x';background:url(y);font-family:'z"}})j",
+         frame + "text-align:left;font-family:'OrvaneRiyal','x\\27 \\3b background\\3a url\\28 y\\29 \\3b "
+                 "font-family\\3a \\27 z';"},
+        {R"j({"font":{"family":"a\\'b\"c\nd","color":"expression(alert(1))"}})j",
+         frame + "text-align:left;font-family:'OrvaneRiyal','a\\5c \\27 b\\22 c\\a d';"},
+        {R"j({"align":" CENTER ","back":" RGBA(1, 2, 3, .5) ","border":true,"borderColor":"#A0B1C2D3",
+             "font":{"color":"Transparent","family":"خط النسخ"}})j",
+         frame + "text-align:center;background:RGBA(1, 2, 3, .5);border:1px solid #A0B1C2D3;color:Transparent;"
+                 "font-family:'OrvaneRiyal','خط النسخ';"},
+        {R"j({"align":"justify","back":"hsl(120deg, 50%, 40%)","font":{"color":"#12"}})j",
+         frame + "text-align:justify;background:hsl(120deg, 50%, 40%);"},
+    };
+    for (const auto &c : cases) {
+        Rendered r;
+        const HtmlNode *el = drawnElement(
+            r, QString(R"j({"band":"detail","type":"field","w":3,"h":4,)j") + QString::fromUtf8(c.element).mid(1));
+        ASSERT_NE(el, nullptr) << c.element;
+        EXPECT_EQ(el->attrs["style"], c.style) << c.element;
+    }
+}
+
 TEST(ReportRenderer, CentreTextUnderItemNames)
 {
     const QString layout = R"({"bands":{"detail":{"height":8}},"elements":[

@@ -205,6 +205,21 @@ TEST(ThermalCapture, FailuresStillRemoveTheFooterAndResetTheMedia)
 
 // A capture that came out blank is never sent: the print fails before the
 // spooler is reached (a send would fail otherwise, the queue does not exist).
+TEST(ThermalCapture, AReceiptTooLongToCaptureFailsBeforeAnyCapture)
+{
+    ReceiptHost receipt;
+    receipt.box = QJsonObject{{"x", 8}, {"y", 12.5}, {"w", 302}, {"h", 500000}};
+    PrintEngine engine;
+    try {
+        runTask(engine.captureThermal(576, ""));
+        FAIL() << "captured";
+    } catch (const PrintError &e) {
+        EXPECT_EQ(e.code(), "capture");
+        EXPECT_EQ(e.message(), "the document is 132.3 m long; a capture may be at most 5 m");
+    }
+    EXPECT_TRUE(receipt.host.named("Page.captureScreenshot").empty());
+}
+
 TEST(ThermalCapture, ABlankCaptureFailsThePrintInsteadOfPrintingBlankPaper)
 {
     ReceiptHost fake;

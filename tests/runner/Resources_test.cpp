@@ -109,16 +109,6 @@ public:
     using PrintHostPage::acceptNavigationRequest;
 };
 
-// The page's own address space answers XMLHttpRequest (fetch() takes only web schemes).
-const QString requestScript =
-    "new Promise(function(r){ var x = new XMLHttpRequest(); x.open('GET', %1);"
-    " x.onload = function(){ r(x.status + ':' + x.getResponseHeader('content-type') + ':' + x.responseText); };"
-    " x.onerror = function(){ r('failed'); }; x.send(); })";
-
-const QString fetchScript =
-    "fetch(%1).then(function(r){ return r.text().then(function(t){ return r.status + ':' + t; }); },"
-    " function(e){ return 'failed'; })";
-
 }
 
 TEST(PrintHostFonts, AFontPathNamesOneFileInOneFolderBelowTheFontsFolder)
@@ -160,29 +150,28 @@ TEST(PrintHostFonts, AFontPathNamesOneFileInOneFolderBelowTheFontsFolder)
 TEST_F(HostFixture, TheVirtualHostServesTheDocumentAndCheckedFontsOnly)
 {
     FontsFolder folder;
+    QFile dejaVu("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+    ASSERT_TRUE(dejaVu.open(QIODevice::ReadOnly));
+    const QByteArray font = dejaVu.readAll();
+    // Real font bytes everywhere, so that only the address decides.
+    for (const char *path : {"/barcode/3of9barcode.ttf", "/barcode/UPPER.TTF", "/plain.ttf", "/barcode/font.otf"})
+        writeFile(folder.fonts() + path, font);
+    writeFile(folder.dir.path() + "/assets/secret.ttf", font);
     host->SetFontsFolder(folder.fonts());
     ASSERT_TRUE(load("<p>doc</p>").isSuccess());
-    const auto fetched = [&](const QString &path) {
-        return value(requestScript.arg("'" + path + "'")).toString();
+    EXPECT_EQ(value("document.body.innerHTML"), "<p>doc</p>");
+    const auto loaded = [&](const QString &path) {
+        return value(QString("new FontFace('f', 'url(%1)').load().then(function(f){ return f.status; },"
+                             " function(){ return 'refused'; })")
+                         .arg(path))
+            .toString();
     };
-    EXPECT_EQ(fetched("/fonts/barcode/3of9barcode.ttf"), "200:font/ttf:TTF-BYTES");
-    EXPECT_EQ(fetched("/fonts/barcode/UPPER.TTF?x=1"), "200:font/ttf:UPPER");
-    EXPECT_EQ(fetched("/doc"), "200:text/html; charset=utf-8:<p>doc</p>");
+    EXPECT_EQ(loaded("/fonts/barcode/3of9barcode.ttf"), "loaded");
+    EXPECT_EQ(loaded("/fonts/barcode/UPPER.TTF?x=1"), "loaded");
     for (const char *refused : {"/fonts/barcode/%2e%2e/%2e%2e/secret.ttf", "/fonts/%2e%2e/secret.ttf",
                                 "/fonts/barcode/link.ttf", "/fonts/plain.ttf", "/doc?x=1", "/doc/", "/",
                                 "/fonts/barcode/font.otf"})
-        EXPECT_EQ(fetched(refused), "failed") << refused;
-
-    // A real font through @font-face, the way a document would use one.
-    QFile dejaVu("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
-    ASSERT_TRUE(dejaVu.open(QIODevice::ReadOnly));
-    writeFile(folder.fonts() + "/dejavu/DejaVuSans.ttf", dejaVu.readAll());
-    EXPECT_EQ(value("new FontFace('served', 'url(/fonts/dejavu/DejaVuSans.ttf)').load()"
-                    ".then(function(f){ return f.status; }, function(){ return 'refused'; })"),
-              "loaded");
-    EXPECT_EQ(value("new FontFace('outside', 'url(/fonts/%2e%2e/secret.ttf)').load()"
-                    ".then(function(f){ return f.status; }, function(){ return 'refused'; })"),
-              "refused");
+        EXPECT_EQ(loaded(refused), "refused") << refused;
 }
 
 TEST(PrintHostGuard, ThePageReachesNoNetworkAndTheCompanyServerOnlyThroughTheProgram)
@@ -190,26 +179,45 @@ TEST(PrintHostGuard, ThePageReachesNoNetworkAndTheCompanyServerOnlyThroughThePro
     RequestGuard guard(nullptr);
     guard.SetServer(QUrl("https://erp.example:8443/app"));
     using Route = RequestGuard::Route;
+    using Info = QWebEngineUrlRequestInfo;
     struct Case {
         const char *url;
         const char *method;
+        Info::ResourceType kind;
         Route route;
     } cases[] = {
-        {"qelprint://rorod.invalid/doc", "GET", Route::Pass},
-        {"qelprint://rorod.invalid/server/x.png", "GET", Route::Pass},
-        {"data:image/png;base64,AA==", "GET", Route::Pass},
-        {"https://erp.example:8443/app/Content/logo.png?v=1", "GET", Route::ThroughProgram},
-        {"https://ERP.example:8443/other.css", "GET", Route::ThroughProgram},
-        {"https://erp.example:8443/Mobile/Save", "POST", Route::Block},
-        {"https://erp.example/x.png", "GET", Route::Block},
-        {"http://erp.example:8443/x.png", "GET", Route::Block},
-        {"wss://erp.example:8443/socket", "GET", Route::Block},
-        {"https://outside.example/track", "GET", Route::Block},
-        {"file:///etc/hostname", "GET", Route::Block},
-        {"blob:qelprint://rorod.invalid/1", "GET", Route::Block},
+        {"qelprint://rorod.invalid/doc", "GET", Info::ResourceTypeMainFrame, Route::Pass},
+        {"qelprint://rorod.invalid/doc#total", "GET", Info::ResourceTypeMainFrame, Route::Pass},
+        {"qelprint://rorod.invalid/fonts/a/b.ttf", "GET", Info::ResourceTypeFontResource, Route::Pass},
+        {"qelprint://rorod.invalid/server/x.png", "GET", Info::ResourceTypeImage, Route::Pass},
+        {"qelprint://rorod.invalid/server/x.css", "GET", Info::ResourceTypeStylesheet, Route::Pass},
+        {"data:image/png;base64,AA==", "GET", Info::ResourceTypeImage, Route::Pass},
+        {"https://erp.example:8443/app/Content/logo.png?v=1", "GET", Info::ResourceTypeImage, Route::ThroughProgram},
+        {"https://ERP.example:8443/other.css", "GET", Info::ResourceTypeStylesheet, Route::ThroughProgram},
+        {"https://erp.example:8443/f.woff2", "GET", Info::ResourceTypeFontResource, Route::ThroughProgram},
+        {"https://erp.example:8443/Mobile/Save", "POST", Info::ResourceTypeImage, Route::Block},
+        {"https://erp.example/x.png", "GET", Info::ResourceTypeImage, Route::Block},
+        {"http://erp.example:8443/x.png", "GET", Info::ResourceTypeImage, Route::Block},
+        {"https://outside.example/track.png", "GET", Info::ResourceTypeImage, Route::Block},
+        {"file:///etc/hostname", "GET", Info::ResourceTypeImage, Route::Block},
+        {"blob:qelprint://rorod.invalid/1", "GET", Info::ResourceTypeImage, Route::Block},
+        {"qelprint://rorod.invalid/other", "GET", Info::ResourceTypeMainFrame, Route::Block},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(guard.RouteOf(QUrl(c.url), c.method), c.route) << c.url << " " << c.method;
+        EXPECT_EQ(guard.RouteOf(QUrl(c.url), c.method, c.kind), c.route) << c.url << " " << c.method;
+
+    // Nothing but a picture, a font or a style sheet, whoever serves it.
+    for (const Info::ResourceType kind :
+         {Info::ResourceTypeXhr, Info::ResourceTypeSubResource, Info::ResourceTypePrefetch, Info::ResourceTypeScript,
+          Info::ResourceTypeSubFrame, Info::ResourceTypeObject, Info::ResourceTypeMedia, Info::ResourceTypeWorker,
+          Info::ResourceTypeSharedWorker, Info::ResourceTypeServiceWorker, Info::ResourceTypeFavicon,
+          Info::ResourceTypePing, Info::ResourceTypeCspReport, Info::ResourceTypePluginResource,
+          Info::ResourceTypeNavigationPreloadMainFrame, Info::ResourceTypeNavigationPreloadSubFrame,
+          Info::ResourceTypeWebSocket, Info::ResourceTypeUnknown}) {
+        for (const char *url : {"https://erp.example:8443/server/data.json", "qelprint://rorod.invalid/server/data.json",
+                                "qelprint://rorod.invalid/doc", "data:text/plain,x"})
+            EXPECT_EQ(guard.RouteOf(QUrl(url), "GET", kind), Route::Block) << url << " " << int(kind);
+    }
 
     EXPECT_EQ(PrintHostAddress::ForServer(QUrl("https://erp.example:8443/app/a%20b.png?x=1&y=%2F")).toString(QUrl::FullyEncoded),
               "qelprint://rorod.invalid/server/app/a%20b.png?x=1&y=%2F");
@@ -219,7 +227,7 @@ TEST(PrintHostGuard, ThePageReachesNoNetworkAndTheCompanyServerOnlyThroughThePro
               "https://erp.example:8443/app/a%20b.png?x=1&y=%2F");
 }
 
-TEST_F(HostFixture, TheCompanyServersResourcesReachThePageThroughTheProgramWithTheSession)
+TEST_F(HostFixture, TheCompanyServersPicturesFontsAndStyleSheetsReachThePageThroughTheProgramWithTheSession)
 {
     Company company;
     OutsideHost outside;
@@ -227,114 +235,113 @@ TEST_F(HostFixture, TheCompanyServersResourcesReachThePageThroughTheProgramWithT
     // The session the program holds with the server.
     EXPECT_THROW(test_support::runTask(Api::_getText("Mobile/Warm")), HttpStatusError);
     Api::transport().setCookie("ASP.NET_SessionId", "print-session");
+    QFile dejaVu("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+    ASSERT_TRUE(dejaVu.open(QIODevice::ReadOnly));
     company.server.script("Content/logo.png", answerOf(pngOf(4, 3), "image/png"));
-    company.server.script("Content/site.css", answerOf("p{color:rgb(1,2,3)}", "text/css"));
+    company.server.script("Content/site.css", answerOf("p{color:rgb(1,2,3)}", "text/css; charset=utf-8"));
+    company.server.script("Content/face.ttf", answerOf(dejaVu.readAll(), "font/ttf"));
+    // A picture's address whose answer is not a picture by its type reaches the page as nothing.
+    company.server.script("Content/data.png", answerOf(pngOf(5, 5), "application/json"));
 
     ASSERT_TRUE(load(QString("<html><head><link rel=stylesheet href='%1'></head><body><img id=i src='%2'>"
-                             "<p id=p>x</p></body></html>")
-                         .arg(company.url("Content/site.css"), company.url("Content/logo.png")))
+                             "<img id=j src='%3'><p id=p>x</p></body></html>")
+                         .arg(company.url("Content/site.css"), company.url("Content/logo.png"),
+                              company.url("Content/data.png")))
                     .isSuccess());
     EXPECT_EQ(value("document.getElementById('i').naturalWidth"), 4);
+    EXPECT_EQ(value("document.getElementById('j').naturalWidth"), 0);
     EXPECT_EQ(value("getComputedStyle(document.getElementById('p')).color"), "rgb(1, 2, 3)");
+    EXPECT_EQ(value(QString("new FontFace('face', 'url(%1)').load().then(function(f){ return f.status; },"
+                            " function(){ return 'refused'; })")
+                        .arg(company.url("Content/face.ttf"))),
+              "loaded");
     const auto pictures = company.server.requestsTo("Content/logo.png");
     ASSERT_EQ(pictures.size(), 1u);
     EXPECT_EQ(pictures[0].method, "GET");
     EXPECT_EQ(pictures[0].cookie("ASP.NET_SessionId"), "print-session");
-
-    const auto fetched = [&](const QString &url, const QString &method = "GET") {
-        return value(QString("fetch('%1', {method: '%2'}).then(function(r){ return r.text().then(function(t){"
-                             " return r.status + ':' + t; }); }, function(){ return 'failed'; })")
-                         .arg(url, method))
-            .toString();
-    };
-    company.server.script("Content/note.txt", answerOf("note", "text/plain"));
-    EXPECT_EQ(fetched(company.url("Content/note.txt")), "200:note");
-    // A downloaded document sends nothing anywhere: no write to the server, no other host.
-    EXPECT_EQ(fetched(company.url("Documents/Save"), "POST"), "failed");
-    EXPECT_EQ(company.server.countOf("Documents/Save"), 0);
-    EXPECT_EQ(fetched(outside.http("track")), "failed");
-    EXPECT_EQ(fetched("file:///etc/hostname"), "failed");
-    EXPECT_EQ(fetched("data:text/plain,inline"), "200:inline");
+    EXPECT_EQ(company.server.countOf("Content/data.png"), 1);
     EXPECT_EQ(outside.connections, 0);
 }
 
-TEST_F(HostFixture, ARedirectOfTheCompanyServerIsNeverFollowed)
+// A downloaded document could otherwise read the server's data with the user's session.
+TEST_F(HostFixture, EveryOtherKindOfLoadIsRefusedBeforeItReachesTheServer)
 {
     Company company;
     OutsideHost outside;
     useServer(QUrl(company.server.baseUrl()));
+    Api::transport().setCookie("ASP.NET_SessionId", "print-session");
+    for (const char *path : {"data.json", "page.html", "script.js", "clip.mp4", "worker.js", "favicon.ico", "beacon"})
+        company.server.script(path, answerOf("{\"secret\":1}", "application/json"));
+    const QString data = company.url("data.json");
+    // Loads a document makes without a script of its own.
+    ASSERT_TRUE(load(QString("<html><head><link rel=prefetch href='%1'><link rel=preload as=fetch href='%1?p'>"
+                             "<link rel=icon href='%2'><script src='%3'></script></head><body>"
+                             "<iframe src='%4'></iframe><object data='%1?o'></object><video src='%5'></video>"
+                             "<p>x</p></body></html>")
+                         .arg(data, company.url("favicon.ico"), company.url("script.js"), company.url("page.html"),
+                              company.url("clip.mp4")))
+                    .isSuccess());
+    // And those a script would make, from the host's own script world: the same guard holds.
+    const QString settles = "new Promise(function(done){ %1 })";
+    const struct {
+        const char *kind;
+        QString script;
+    } scripted[] = {
+        {"XMLHttpRequest", "var x = new XMLHttpRequest(); x.open('GET', '%1'); x.onload = function(){ done('read ' + x.responseText); };"
+                           " x.onerror = function(){ done('refused'); }; x.send();"},
+        {"XMLHttpRequest of the print host's own server address",
+         "var x = new XMLHttpRequest(); x.open('GET', '/server/data.json'); x.onload = function(){ done('read ' + x.responseText); };"
+         " x.onerror = function(){ done('refused'); }; x.send();"},
+        {"fetch", "fetch('%1').then(function(r){ return r.text(); }).then(function(t){ done('read ' + t); }, function(){ done('refused'); });"},
+        {"fetch of a picture's address", "fetch('%1?png').then(function(r){ return r.text(); }).then(function(t){ done('read ' + t); },"
+                                         " function(){ done('refused'); });"},
+        {"EventSource", "var e = new EventSource('%1'); e.onopen = function(){ done('read'); }; e.onerror = function(){ e.close(); done('refused'); };"},
+        {"sendBeacon", "done(navigator.sendBeacon('%1?beacon', 'x') ? 'queued' : 'refused');"},
+        {"Worker", "try { var w = new Worker('%1?worker'); w.onerror = function(){ done('refused'); }; } catch (e) { done('refused'); }"},
+    };
+    for (const auto &s : scripted) {
+        const QString outcome = value(settles.arg(QString(s.script).replace("%1", data))).toString();
+        EXPECT_TRUE(outcome == "refused" || outcome == "queued") << s.kind << ": " << outcome.toStdString();
+    }
+    // Whatever was sent went before a later picture of the page had its answer.
+    company.server.script("Content/after.png", answerOf(pngOf(2, 2), "image/png"));
+    EXPECT_EQ(value(QString("new Promise(function(r){ var i = new Image(); i.onload = function(){ r(i.naturalWidth); };"
+                            " i.onerror = function(){ r(0); }; i.src = '%1'; })")
+                        .arg(company.url("Content/after.png"))),
+              2);
+    for (const char *path : {"data.json", "page.html", "script.js", "clip.mp4", "worker.js", "favicon.ico", "beacon"})
+        EXPECT_EQ(company.server.countOf(path), 0) << path;
+    EXPECT_EQ(outside.connections, 0);
+}
+
+// A redirect is no picture: the load it belongs to fails at once rather than hang, and a
+// script's request for it settles.
+TEST_F(HostFixture, ARedirectOfTheCompanyServerIsNeverFollowedAndSettles)
+{
+    Company company;
+    OutsideHost outside;
+    useServer(QUrl(company.server.baseUrl()));
+    host->SetLoadDeadline(20s);
     for (const char *status : {"302", "307", "308"}) {
         company.server.script(std::string("Content/moved") + status,
                               fake::Answer::withStatus(std::stoi(status)).withHeader("Location", outside.http("x").toStdString()));
     }
-    ASSERT_TRUE(load(QString("<img id=i src='%1'><p>x</p>").arg(company.url("Content/moved302"))).isSuccess());
+    ASSERT_TRUE(load(QString("<html><head><link rel=stylesheet href='%1'></head><body><img id=i src='%2'><p>x</p>"
+                             "</body></html>")
+                         .arg(company.url("Content/moved302"), company.url("Content/moved307")))
+                    .isSuccess());
     EXPECT_EQ(value("document.getElementById('i').naturalWidth"), 0);
-    // A failed resource gives a status without a body that ever ends: only the status is read.
-    for (const char *moved : {"Content/moved307", "Content/moved308"})
-        EXPECT_EQ(value(QString("fetch('%1').then(function(r){ return r.ok; }, function(){ return false; })")
-                            .arg(company.url(moved))),
-                  false)
-            << moved;
-    EXPECT_EQ(company.server.countOf("Content/moved302") + company.server.countOf("Content/moved307")
-                  + company.server.countOf("Content/moved308"),
-              3);
+    EXPECT_EQ(value(QString("fetch('%1').then(function(r){ return r.text(); }).then(function(){ return 'read'; },"
+                            " function(){ return 'rejected'; })")
+                        .arg(company.url("Content/moved308"))),
+              "rejected");
+    EXPECT_EQ(value(QString("new Promise(function(r){ var l = document.createElement('link'); l.rel = 'stylesheet';"
+                            " l.href = '%1?again'; l.onload = function(){ r('loaded'); }; l.onerror = function(){ r('failed'); };"
+                            " document.head.appendChild(l); })")
+                        .arg(company.url("Content/moved308"))),
+              "failed");
+    EXPECT_EQ(company.server.countOf("Content/moved302") + company.server.countOf("Content/moved307"), 2);
     EXPECT_EQ(outside.connections, 0);
-}
-
-TEST_F(HostFixture, WebRtcIsAbsentFromThePageAndEveryFrameItMakes)
-{
-    Company company;
-    OutsideHost outside;
-    useServer(QUrl(company.server.baseUrl()));
-    // Every way a document could reach a frame's own copy of the interfaces, and an attempt
-    // at STUN and TURN over UDP and TCP that would carry the title out in its user name. The
-    // page's own script keeps its findings in the document, where the test reads them.
-    const QString page = QString(R"(<html><head><title>INV-1502 secret</title></head><body><iframe></iframe><script>
-        var seen = {}, peers = [];
-        function look(name, w) {
-          seen[name] = typeof w.RTCPeerConnection + '/' + typeof w.webkitRTCPeerConnection + '/' + typeof w.RTCDataChannel;
-          if (w.RTCPeerConnection) peers.push(w.RTCPeerConnection);
-        }
-        look('main', window);
-        look('static', frames[0]);
-        var f = document.createElement('iframe'); document.body.appendChild(f); look('appended', window[1]);
-        var d = document.createElement('div'); d.innerHTML = '<iframe></iframe>'; document.body.appendChild(d);
-        look('inner', window[2]);
-        document.body.insertAdjacentHTML('beforeend', '<iframe></iframe>'); look('adjacent', window[3]);
-        document.write('<iframe></iframe>'); look('written', window[4]);
-        var g = window[1].document.createElement('iframe'); window[1].document.body.appendChild(g); look('nested', window[1][0]);
-        var s = document.createElement('div'); document.body.appendChild(s);
-        s.attachShadow({mode: 'open'}).innerHTML = '<iframe></iframe>'; look('shadow', window[window.length - 1]);
-        peers.forEach(function (Peer) {
-          var pc = new Peer({iceServers: [{urls: 'stun:127.0.0.1:%1'},
-            {urls: 'turn:127.0.0.1:%1?transport=udp', username: document.title, credential: 'c'},
-            {urls: 'turn:127.0.0.1:%2?transport=tcp', username: document.title, credential: 'c'}]});
-          pc.createDataChannel('out'); pc.createOffer().then(function (o) { return pc.setLocalDescription(o); });
-        });
-        document.documentElement.dataset.peers = peers.length;
-        var later = document.createElement('iframe'); later.srcdoc = '<p>x</p>';
-        later.onload = function () {
-          seen.navigated = typeof later.contentWindow.RTCPeerConnection + '/undefined/undefined';
-          document.documentElement.dataset.seen = JSON.stringify(seen);
-        };
-        document.body.appendChild(later);
-        </script></body></html>)")
-                             .arg(outside.udp.localPort())
-                             .arg(outside.tcp.serverPort());
-    ASSERT_TRUE(load(page).isSuccess());
-    const QJsonObject seen =
-        QJsonDocument::fromJson(value("document.documentElement.dataset.seen").toString().toUtf8()).object();
-    EXPECT_EQ(seen.keys(), QStringList({"adjacent", "appended", "inner", "main", "navigated", "nested", "shadow",
-                                        "static", "written"}));
-    for (const QString &frame : seen.keys())
-        EXPECT_EQ(seen[frame].toString(), "undefined/undefined/undefined") << frame.toStdString();
-    EXPECT_EQ(value("document.documentElement.dataset.peers"), "0");
-
-    // Whatever the page started has gone out by the time a later request of it has been answered.
-    company.server.script("Content/after.txt", answerOf("after", "text/plain"));
-    EXPECT_EQ(value(fetchScript.arg("'" + company.url("Content/after.txt") + "'")).toString(), "200:after");
-    EXPECT_EQ(outside.connections, 0);
-    EXPECT_EQ(outside.datagrams, 0);
 }
 
 TEST(PrintHostPage, OnlyTheDocumentAddressMayBeShown)

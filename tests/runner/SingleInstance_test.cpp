@@ -9,6 +9,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
 using namespace std::chrono_literals;
 using test_support::waitUntil;
 
@@ -56,6 +62,41 @@ TEST_F(SingleInstanceTest, OnlyTheExactRequestRaises)
     ASSERT_TRUE(waitUntil([&] { return raised.count() >= 1; }));
     QCoreApplication::processEvents();
     EXPECT_EQ(raised.count(), 1);
+}
+
+TEST_F(SingleInstanceTest, AConnectionWithoutAWholeLineIsClosedAndTheNextRequestStillRaises)
+{
+    SingleInstance first(session.path());
+    ASSERT_TRUE(first.Claim());
+    QSignalSpy raised(&first, &SingleInstance::RaiseRequested);
+    std::vector<std::unique_ptr<QLocalSocket>> idle;
+    for (const QByteArray &start : {QByteArray("rai"), QByteArray()}) {
+        auto peer = std::make_unique<QLocalSocket>();
+        peer->connectToServer(session.path() + QStringLiteral("/QelRorodRunning"));
+        ASSERT_TRUE(peer->waitForConnected(3000));
+        peer->write(start);
+        peer->flush();
+        idle.push_back(std::move(peer));
+    }
+    EXPECT_TRUE(waitUntil([&] {
+        return std::all_of(idle.begin(), idle.end(), [](const auto &peer) {
+            return peer->state() == QLocalSocket::UnconnectedState;
+        });
+    }, 10s)) << "a connection that never sends its line is held";
+    send("raise\n");
+    EXPECT_TRUE(waitUntil([&] { return raised.count() == 1; }));
+}
+
+TEST_F(SingleInstanceTest, TheLockIsTheUsersAloneWhateverTheUmask)
+{
+    const mode_t before = umask(0);
+    SingleInstance first(session.path());
+    const bool claimed = first.Claim();
+    umask(before);
+    ASSERT_TRUE(claimed);
+    struct stat lock {};
+    ASSERT_EQ(stat(QFile::encodeName(session.path() + QStringLiteral("/QelRorodRunning.lock")).constData(), &lock), 0);
+    EXPECT_EQ(lock.st_mode & 0777, 0600u);
 }
 
 TEST_F(SingleInstanceTest, HeldLockWithoutAListenerStillEndsTheLaterStart)

@@ -93,7 +93,8 @@ TEST_F(HostFixture, EvaluateAwaitsPromisesAndReportsThrownErrors)
         const char *expression;
         QJsonValue value;
     } values[] = {
-        {"new Promise(function(r){ setTimeout(function(){ r(42); }, 30); })", 42},
+        // The page's timers never fire: the document runs no scripts, and its timers are its own.
+        {"new Promise(function(r){ requestAnimationFrame(function(){ r(42); }); })", 42},
         {"({a: [1, 'b'], c: null})", QJsonObject{{"a", QJsonArray{1, "b"}}, {"c", QJsonValue()}}},
         {"document.fonts.ready.then(function(){ return 'ready'; })", "ready"},
         {"1 + 1", 2},
@@ -175,6 +176,19 @@ TEST_F(HostFixture, CaptureWithClipAndScaleReachesBeyondTheViewport)
 
     EXPECT_EQ(value("window.innerWidth + 'x' + window.innerHeight"), "400x600") << "the capture left the view grown";
     ASSERT_TRUE(cdp("Emulation.clearDeviceMetricsOverride").isSuccess());
+    EXPECT_EQ(value("window.innerWidth + 'x' + window.innerHeight"), "1280x1800");
+}
+
+TEST_F(HostFixture, ACaptureLongerThanAFewMetresIsRefusedBeforeTheViewGrows)
+{
+    ASSERT_TRUE(load("<div style=\"height:200000px;background:#fff\"></div>").isSuccess());
+    for (const QJsonObject &clip : {QJsonObject{{"x", 0}, {"y", 0}, {"width", 320}, {"height", 200000}, {"scale", 1}},
+                                    QJsonObject{{"x", 0}, {"y", 19990}, {"width", 320}, {"height", 20}, {"scale", 1}}}) {
+        const MethodResult shot =
+            cdp("Page.captureScreenshot", {{"format", "png"}, {"captureBeyondViewport", true}, {"clip", clip}});
+        EXPECT_EQ(shot.code, "cdp_failed");
+        EXPECT_TRUE(shot.message.contains("Invalid parameters: clip")) << shot.message.toStdString();
+    }
     EXPECT_EQ(value("window.innerWidth + 'x' + window.innerHeight"), "1280x1800");
 }
 

@@ -17,6 +17,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 using test_support::runTask;
 using test_support::TempDataDir;
 using test_support::TempHome;
@@ -194,6 +196,25 @@ TEST_F(DeskTest, APageClosedMeanwhileStillGetsItsFileAndNoMessage)
     EXPECT_EQ(contentOf(home.exportFolder() + "/count.xlsx"), "x");
     EXPECT_EQ(reveal->shown.size(), 1);
     EXPECT_TRUE(nothingAsked());
+}
+
+TEST_F(DeskTest, TheFolderAndItsFilesAreTheUsersAloneWhateverTheUmask)
+{
+    const mode_t before = ::umask(0);
+    const auto modeOf = [](const QString &path) {
+        struct stat st {};
+        return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 0777 : 0777u;
+    };
+    runTask(Desk::shareFile(page.get(), QStringLiteral("count.xlsx"), "first", QStringLiteral("Count")));
+    const mode_t folderMade = modeOf(home.exportFolder()), fileMade = modeOf(home.exportFolder() + "/count.xlsx");
+    // A folder an earlier run left open is closed again.
+    QFile::setPermissions(home.exportFolder(), QFileDevice::Permissions(0x7777));
+    runTask(Desk::shareFile(page.get(), QStringLiteral("count.xlsx"), "second", QStringLiteral("Count")));
+    ::umask(before);
+    EXPECT_EQ(folderMade, 0700u);
+    EXPECT_EQ(fileMade, 0600u);
+    EXPECT_EQ(modeOf(home.exportFolder()), 0700u);
+    EXPECT_EQ(modeOf(home.exportFolder() + "/count.xlsx"), 0600u);
 }
 
 TEST_F(DeskTest, AFolderThatCannotBeMadeFailsTheShare)

@@ -64,6 +64,69 @@ const QList<Rule> &secretRules()
     return list;
 }
 
+// One character in any of the forms HTML or a JSON text may write it in: as itself, as a
+// numeric entity, as a named entity, as a \u escape (or the two of a surrogate pair).
+QString anyForm(char32_t c, bool ignoreCase)
+{
+    const QString hex = QString::number(quint32(c), 16);
+    const QString itself = QRegularExpression::escape(QString::fromUcs4(&c, 1));
+    QStringList forms{ignoreCase ? QStringLiteral("(?i:%1)").arg(itself) : itself,
+                      QStringLiteral("&#0*%1;").arg(quint32(c)), QStringLiteral("(?i:&#x0*%1;)").arg(hex)};
+    if (c <= 0xFFFF) {
+        forms << QStringLiteral("(?i:\\\\+u0*%1)").arg(hex);
+    } else {
+        const char16_t high = char16_t(0xD800 + ((c - 0x10000) >> 10)), low = char16_t(0xDC00 + ((c - 0x10000) & 0x3FF));
+        forms << QStringLiteral("(?i:\\\\+u%1\\\\+u%2)").arg(QString::number(high, 16), QString::number(low, 16));
+    }
+    static const QHash<char32_t, QString> named{{U'&', QStringLiteral("&amp;")},  {U'<', QStringLiteral("&lt;")},
+                                                {U'>', QStringLiteral("&gt;")},   {U'"', QStringLiteral("&quot;")},
+                                                {U'\'', QStringLiteral("&apos;")}, {U'\u00a0', QStringLiteral("&nbsp;")}};
+    if (named.contains(c))
+        forms << QStringLiteral("(?i:%1)").arg(named.value(c));
+    return QStringLiteral("(?:") + forms.join(u'|') + u')';
+}
+
+QString anyForms(const QString &text, bool ignoreCase)
+{
+    QString pattern;
+    for (const char32_t c : text.toUcs4())
+        pattern += anyForm(c, ignoreCase);
+    return pattern;
+}
+
+// The field names, their quotes and separators as an escaping echo writes them.
+const QRegularExpression &escapedFieldRule()
+{
+    static const QRegularExpression rule = [] {
+        const QString dash = QStringLiteral("(?:") + anyForm(U'_', false) + u'|' + anyForm(U'-', false) + QStringLiteral(")?");
+        const QString names = QStringLiteral("(?:") + anyForms(QStringLiteral("password"), true) + u'|' +
+                              anyForms(QStringLiteral("secret"), true) + dash + anyForms(QStringLiteral("key"), true) +
+                              u'|' + QStringLiteral("(?:") + anyForms(QStringLiteral("set"), true) + dash +
+                              QStringLiteral(")?") + anyForms(QStringLiteral("cookie"), true) + u')';
+        const QString quote = QStringLiteral("(?:\\\\*") + anyForm(U'"', false) + u')';
+        const QString separator = QStringLiteral("(?:") + anyForm(U':', false) + u'|' + anyForm(U'=', false) + u')';
+        return rx(QStringLiteral("(?<key>(?<![\\w.-])%1?%2%1?[\\h]*%3[\\h]*)(?<value>%1.*?%1|[^,;&}\\]\\h\\v\"'<\\\\]+)")
+                      .arg(quote, names, separator));
+    }();
+    return rule;
+}
+
+// The rules above already rewrote the plain forms; this one takes what they left escaped.
+QString escapedFieldsOut(const QString &text)
+{
+    static const QRegularExpression escape = rx(R"(&#|\\u)", true);
+    QString out;
+    qsizetype at = 0;
+    for (QRegularExpressionMatchIterator it = escapedFieldRule().globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        if (!match.captured(u"key").contains(escape))
+            continue;
+        out += text.mid(at, match.capturedStart() - at) + match.captured(u"key") + mark;
+        at = match.capturedEnd();
+    }
+    return at == 0 ? text : out + text.mid(at);
+}
+
 constexpr qsizetype shortestLiteralSecret = 6;
 
 // A secret as it is and as a form body or a JSON text writes it.
@@ -79,6 +142,13 @@ QStringList secretForms(const QString &value)
 QHash<SafeText::Secrets, QStringList> &secrets()
 {
     static QHash<SafeText::Secrets, QStringList> known;
+    return known;
+}
+
+// The same values in every escaped form, for what the literal forms miss.
+QHash<SafeText::Secrets, QList<QRegularExpression>> &escapedSecrets()
+{
+    static QHash<SafeText::Secrets, QList<QRegularExpression>> known;
     return known;
 }
 
@@ -123,10 +193,14 @@ void SafeText::addHost(const QString &host)
 void SafeText::setSecrets(Secrets source, const QStringList &values)
 {
     QStringList forms;
+    QList<QRegularExpression> escaped;
     for (const QString &value : values) {
-        if (value.size() >= shortestLiteralSecret)
+        if (value.size() >= shortestLiteralSecret) {
             forms << secretForms(value);
+            escaped << rx(anyForms(value, false));
+        }
     }
+    escapedSecrets().insert(source, escaped);
     // Longer forms first, so one that holds another is replaced whole.
     std::sort(forms.begin(), forms.end(), [](const QString &a, const QString &b) { return a.size() > b.size(); });
     secrets().insert(source, forms);
@@ -137,9 +211,14 @@ QString SafeText::_secretsOut(QString text)
 {
     for (const Rule &rule : secretRules())
         text.replace(rule.pattern, rule.replacement);
+    text = escapedFieldsOut(text);
     for (const QStringList &forms : std::as_const(secrets())) {
         for (const QString &form : forms)
             text.replace(form, mark);
+    }
+    for (const QList<QRegularExpression> &patterns : std::as_const(escapedSecrets())) {
+        for (const QRegularExpression &pattern : patterns)
+            text.replace(pattern, mark);
     }
     return text;
 }
@@ -155,4 +234,5 @@ void SafeText::resetForTest()
 {
     hosts() = initialHosts();
     secrets().clear();
+    escapedSecrets().clear();
 }

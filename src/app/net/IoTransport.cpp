@@ -7,6 +7,7 @@
 #include <QCoro/QCoroSignal>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
+#include <QHostAddress>
 #include <QNetworkAccessManager>
 #include <QNetworkCookie>
 #include <QNetworkCookieJar>
@@ -217,6 +218,7 @@ struct SetCookie {
     QString name, value;
     std::optional<qint64> maxAge;
     std::optional<QDateTime> expires;
+    QString domain;
 };
 
 bool holdsControl(const QString &text)
@@ -233,7 +235,7 @@ std::optional<SetCookie> parseSetCookie(const QByteArray &line)
     const qsizetype eq = pair.indexOf('=');
     if (eq <= 0)
         return std::nullopt;
-    SetCookie c{QString::fromUtf8(pair.left(eq).trimmed()), QString::fromUtf8(pair.mid(eq + 1).trimmed()), {}, {}};
+    SetCookie c{QString::fromUtf8(pair.left(eq).trimmed()), QString::fromUtf8(pair.mid(eq + 1).trimmed()), {}, {}, {}};
     if (c.name.isEmpty() || holdsControl(c.name) || holdsControl(c.value))
         return std::nullopt;
     for (qsizetype i = 1; i < parts.size(); ++i) {
@@ -246,6 +248,10 @@ std::optional<SetCookie> parseSetCookie(const QByteArray &line)
             const qint64 secs = val.toLongLong(&ok);
             if (ok)
                 c.maxAge = secs;
+        } else if (key == "domain") {
+            c.domain = QString::fromUtf8(val).toLower();
+            if (c.domain.startsWith(u'.'))
+                c.domain.remove(0, 1);
         } else if (key == "expires") {
             const QList<QNetworkCookie> parsed = QNetworkCookie::parseCookies("x=y; expires=" + val);
             if (!parsed.isEmpty() && parsed.first().expirationDate().isValid())
@@ -253,6 +259,19 @@ std::optional<SetCookie> parseSetCookie(const QByteArray &line)
         }
     }
     return c;
+}
+
+// The one jar serves one server: a cookie meant for another host must not go back to this
+// one. A server reached by its address, as in the local mode, cannot match a name: its
+// cookie is kept for it alone, as one without a Domain would be.
+bool isForHost(const SetCookie &c, const QString &host)
+{
+    if (c.domain.isEmpty())
+        return true;
+    const QString h = host.toLower();
+    if (!QHostAddress(h).isNull())
+        return QHostAddress(c.domain).isNull() || QHostAddress(c.domain).isEqual(QHostAddress(h));
+    return h == c.domain || h.endsWith(u'.' + c.domain);
 }
 
 // Max-Age wins over Expires; zero or below removes the cookie at once.
@@ -324,7 +343,7 @@ void IoTransport::_takeCookies(const QNetworkReply &reply)
     // Qt joins several Set-Cookie headers with line breaks.
     for (const QByteArray &line : reply.rawHeader("Set-Cookie").split('\n')) {
         const auto cookie = parseSetCookie(line);
-        if (!cookie)
+        if (!cookie || !isForHost(*cookie, reply.url().host()))
             continue;
         if (removes(*cookie))
             _jar.removeIf([&](const auto &entry) { return entry.first == cookie->name; });

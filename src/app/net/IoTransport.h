@@ -17,8 +17,8 @@ class QNetworkReply;
 using HeaderList = QList<std::pair<QString, QString>>;
 
 // One HTTP exchange with the company server, and the cookie jar that carries its session.
-// The jar has one namespace: domain, path and flags of a cookie are ignored and every
-// cookie goes with every request.
+// The jar has one namespace: path and flags of a cookie are ignored and every cookie goes
+// with every request; one whose Domain names another host is refused.
 class IoTransport {
 public:
     static constexpr std::chrono::seconds defaultConnectLimit{20};

@@ -17,16 +17,16 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-const QString neuterScript = QStringLiteral(
-    "<script>window.print=function(){};window.close=function(){};</script>");
+const QString fitStyle = QStringLiteral(
+    "<style>@media print{body{zoom:1 !important}} img.el[src=\"\"]{visibility:hidden}</style>");
 
-const QString fitStyleAndScript = QStringLiteral(
-    "<style>@media print{body{zoom:1 !important}} img.el[src=\"\"]{visibility:hidden}</style>"
-    "<script>(function(){function f(){var p=document.querySelector('.page');if(!p)return;"
+// The print host runs none of a document's own scripts: the fit of the first page into
+// the view runs in the host's script world, once the page is there and at every resize.
+const QString fitScript = QStringLiteral(
+    "(function(){function f(){var p=document.querySelector('.page');if(!p)return;"
     "document.body.style.zoom=1;var w=p.offsetWidth+24;"
     "var ow=document.documentElement.clientWidth||window.innerWidth;var s=Math.min(1,ow/w);"
-    "document.body.style.zoom=s;}window.addEventListener('load',f);"
-    "window.addEventListener('resize',f);})();</script>");
+    "document.body.style.zoom=s;}f();window.addEventListener('resize',f);return 1;})()");
 
 const QString readyScript = QStringLiteral(
     "(document.body?document.body.offsetHeight:0,Promise.all([document.fonts.ready].concat("
@@ -54,6 +54,16 @@ constexpr double mmPerCssPx = 25.4 / 96;
 constexpr double mmPerPt = 25.4 / 72;
 // A roll printed at its exact height spills a sliver onto a second, blank page.
 constexpr double rollSlackMm = 2;
+// No document is printed longer; a capture of one would take gigabytes before it failed.
+constexpr double longestCaptureMm = 5000;
+
+void checkCaptureLength(double cssPx)
+{
+    const double mm = cssPx * mmPerCssPx;
+    if (mm > longestCaptureMm)
+        throw PrintError(u"capture"_s, u"the document is %1 m long; a capture may be at most %2 m"_s
+                                           .arg(QString::number(mm / 1000, 'f', 1), QString::number(longestCaptureMm / 1000)));
+}
 
 QString jsonText(const QJsonObject &object)
 {
@@ -104,18 +114,10 @@ PrintEngine::PrintEngine() : channel_(QString::fromLatin1(channelName)), tail_(s
 
 QString PrintEngine::prepare(const QString &html)
 {
-    static const QRegularExpression headTag(u"<head(?:\\s[^>]*)?>"_s,
-                                            QRegularExpression::CaseInsensitiveOption);
     QString out = html;
-    const QRegularExpressionMatch head = headTag.match(out);
-    if (head.hasMatch())
-        out.insert(head.capturedEnd(), neuterScript);
-    else
-        out.prepend(neuterScript);
-
     const qsizetype headEnd = out.indexOf(QLatin1String("</head>"), 0, Qt::CaseInsensitive);
     if (headEnd >= 0)
-        out.insert(headEnd, fitStyleAndScript);
+        out.insert(headEnd, fitStyle);
     return out;
 }
 
@@ -217,6 +219,7 @@ QCoro::Task<> PrintEngine::loadJob(QString html)
     QVariantMap arguments;
     arguments.insert(u"html"_s, prepare(html));
     co_await _call(u"load"_s, arguments);
+    co_await _eval(fitScript);
     co_await _eval(readyScript);
 }
 
@@ -269,6 +272,7 @@ QCoro::Task<PreviewShot> PrintEngine::captureFitted(double scale)
     const double contentHeight = content.value(u"height"_s).toDouble();
     const double bottom = (co_await _eval(lowestBottomScript)).toDouble();
     const double clipHeight = bottom < contentHeight ? bottom + 16 : contentHeight;
+    checkCaptureLength(clipHeight);
     const QJsonObject capture =
         co_await _cdp(u"Page.captureScreenshot"_s, clipParams(0, 0, contentWidth, clipHeight, scale));
     co_return PreviewShot{QByteArray::fromBase64(capture.value(u"data"_s).toString().toLatin1()),
@@ -401,6 +405,7 @@ QCoro::Task<ThermalShot> PrintEngine::captureReceipt(int widthDots, QString foot
     const double w = box.value(u"w"_s).toDouble(), h = box.value(u"h"_s).toDouble();
     if (!(w >= 10) || !(h >= 10))
         throw PrintError(u"capture"_s, u"empty page"_s);
+    checkCaptureLength(h);
     const QJsonObject capture = co_await _cdp(
         u"Page.captureScreenshot"_s,
         clipParams(box.value(u"x"_s).toDouble(), box.value(u"y"_s).toDouble(), w, h, widthDots / w));

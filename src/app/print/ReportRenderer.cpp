@@ -11,7 +11,9 @@
 #include "print/PageGeometry.h"
 #include "print/ReportFormula.h"
 
+#include <QColor>
 #include <QHash>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <cmath>
@@ -218,10 +220,39 @@ qint64 rotationOf(const ReportLayout::Element &el)
     return el.rotate == 90 || el.rotate == 180 || el.rotate == 270 ? el.rotate : 0;
 }
 
+// Design values go into inline CSS: each is written only as the one value it stands for,
+// never as text that could end the declaration. Anything else counts as missing.
 QString alignOf(const ReportLayout::Element &el, bool isArabic)
 {
-    const QString align = el.align.value_or(QString());
-    return !align.isEmpty() ? align : isArabic ? QStringLiteral("right") : QStringLiteral("left");
+    static const QStringList alignments{QStringLiteral("left"), QStringLiteral("right"), QStringLiteral("center"),
+                                        QStringLiteral("justify"), QStringLiteral("start"), QStringLiteral("end")};
+    const QString align = el.align.value_or(QString()).trimmed().toLower();
+    return alignments.contains(align) ? align : isArabic ? QStringLiteral("right") : QStringLiteral("left");
+}
+
+// A colour as CSS writes one: hexadecimal, a function of plain numbers, or a colour's name.
+QString colourOf(const std::optional<QString> &value)
+{
+    static const QRegularExpression hex(QStringLiteral("^#(?:[0-9a-fA-F]{3,4}|[0-9a-fA-F]{6}|[0-9a-fA-F]{8})$"));
+    static const QRegularExpression function(QStringLiteral("^(?:rgba?|hsla?)\\([0-9.,%/ +-]*(?:deg)?[0-9.,%/ +-]*\\)$"),
+                                             QRegularExpression::CaseInsensitiveOption);
+    const QString colour = value.value_or(QString()).trimmed();
+    const QString name = colour.toLower();
+    const bool named = QColor::colorNames().contains(name) || name == u"transparent" || name == u"currentcolor";
+    return hex.match(colour).hasMatch() || function.match(colour).hasMatch() || named ? colour : QString();
+}
+
+// A family name as a CSS string: every character that is not a letter, a digit, a blank,
+// "-" or "_" is written as its escape.
+QString quotedFamily(const QString &family)
+{
+    QString out = QStringLiteral("'");
+    for (const QChar c : family) {
+        const bool plain = c.unicode() >= 0x80 ? c.unicode() != 0x2028 && c.unicode() != 0x2029
+                                              : c.isLetterOrNumber() || c == u' ' || c == u'-' || c == u'_';
+        out += plain ? QString(c) : u'\\' + QString::number(c.unicode(), 16) + u' ';
+    }
+    return out + u'\'';
 }
 
 double fontSizeOr10(const ReportLayout::Element &el) { return el.font && el.font->size > 0 ? el.font->size : 10; }
@@ -531,18 +562,18 @@ QString ReportRenderer::_elStyle(const ReportLayout::Element &el, bool isArabic,
     if (rot == 0 && (valign == u"middle" || valign == u"bottom"))
         s += QStringLiteral("display:flex;flex-direction:column;justify-content:")
             + (valign == u"middle" ? QStringLiteral("center") : QStringLiteral("flex-end")) + u';';
-    if (const QString back = el.back.value_or(QString()); !back.isEmpty())
+    if (const QString back = colourOf(el.back); !back.isEmpty())
         s += QStringLiteral("background:") + back + u';';
 
     const QString strokeWidth = netNum(el.borderW > 0 ? el.borderW : 1);
     if (el.border && !oneOf(type, {u"box", u"line", u"vline"})) {
-        const QString colour = el.borderColor.value_or(QString());
+        const QString colour = colourOf(el.borderColor);
         s += QStringLiteral("border:") + strokeWidth + QStringLiteral("px solid ") + (colour.isEmpty() ? QStringLiteral("#000") : colour) + u';';
     }
     QString fontColour;
     if (el.font) {
         const ReportLayout::Font &f = *el.font;
-        fontColour = f.color.value_or(QString());
+        fontColour = colourOf(f.color);
         if (f.size > 0)
             s += QStringLiteral("font-size:") + netNum(f.size) + QStringLiteral("pt;");
         if (f.bold)
@@ -555,9 +586,9 @@ QString ReportRenderer::_elStyle(const ReportLayout::Element &el, bool isArabic,
             s += QStringLiteral("color:") + fontColour + u';';
         const std::optional<QString> barcode = BarcodeFonts::canonical(f.family);
         // A barcode font is named as its @font-face rule names it.
-        const QString family = barcode ? *barcode : f.family.value_or(QString());
+        const QString family = barcode ? *barcode : f.family.value_or(QString()).trimmed();
         if (!family.isEmpty())
-            s += QStringLiteral("font-family:'OrvaneRiyal','") + family + QStringLiteral("';");
+            s += QStringLiteral("font-family:'OrvaneRiyal',") + quotedFamily(family) + u';';
         if (barcode)
             s += QStringLiteral("white-space:pre;direction:ltr;unicode-bidi:bidi-override;");
     }

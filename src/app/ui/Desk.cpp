@@ -2,11 +2,13 @@
 
 #include "core/FileError.h"
 #include "core/L.h"
+#include "core/OwnerOnly.h"
 #include "ui/DesktopReveal.h"
 #include "ui/widgets.h"
 
 #include <QClipboard>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QSaveFile>
@@ -15,6 +17,7 @@
 namespace {
 
 const QString exportFolderName = QStringLiteral("Qel Didov");
+constexpr QFileDevice::Permissions ownerOnlyFolder = OwnerOnly::permissions | QFileDevice::ExeOwner;
 // Room below the 255-byte limit of file systems for QSaveFile's temporary suffix.
 constexpr qsizetype maxNameBytes = 200;
 constexpr qsizetype maxExtensionLength = 16;
@@ -90,7 +93,9 @@ QString exportFolder()
     if (documents.isEmpty())
         throw FileError(QStringLiteral("there is no documents folder"));
     const QString folder = QDir(documents).filePath(exportFolderName);
-    if (!QDir().mkpath(folder))
+    // The exports hold the company's figures: the user's alone, as the data folder, whatever the umask.
+    const bool made = QDir(folder).exists() || (QDir().mkpath(documents) && QDir().mkdir(folder, ownerOnlyFolder));
+    if (!made || !QFile::setPermissions(folder, ownerOnlyFolder))
         throw FileError(QStringLiteral("%1: the folder cannot be created").arg(folder));
     return folder;
 }
@@ -133,7 +138,8 @@ QString Desk::save(const QString &fileName, const QByteArray &bytes)
     if (resolvedParent(path) != QFileInfo(folder).canonicalFilePath())
         throw FileError(QStringLiteral("%1: outside the export folder").arg(path));
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+    if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(OwnerOnly::permissions) ||
+        file.write(bytes) != bytes.size() || !file.commit())
         throw FileError(QStringLiteral("%1: %2").arg(path, file.errorString()));
     return path;
 }
