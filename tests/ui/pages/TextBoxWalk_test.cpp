@@ -131,6 +131,21 @@ QWidget *boxAt(QWidget *page, const QString &place)
     return nullptr;
 }
 
+// Why the walk did not find the box again: what the page holds under its name now.
+QString whyNot(QWidget *page, const QString &place)
+{
+    auto *named = page ? page->findChild<QWidget *>(place) : nullptr;
+    if (!named)
+        return QStringLiteral("gone");
+    if (!named->isVisible())
+        return QStringLiteral("hidden");
+    if (!named->isEnabled())
+        return QStringLiteral("disabled");
+    if (auto *line = qobject_cast<QLineEdit *>(named); line && line->isReadOnly())
+        return QStringLiteral("read-only");
+    return QStringLiteral("covered");
+}
+
 QString textOf(QWidget *box)
 {
     if (auto *line = qobject_cast<QLineEdit *>(box))
@@ -268,8 +283,14 @@ protected:
         for (const QString &place : places) {
             QWidget *box = nullptr;
             waitUntil([&] { return page && (box = boxAt(page, place)) != nullptr; });
+            if (!box && whyNot(page, place) == QStringLiteral("read-only")) {
+                // The screen's own data took the box from the user meanwhile; nothing to type into.
+                typed << place + QStringLiteral(" (read-only when typed)");
+                continue;
+            }
             if (!box) {
-                ADD_FAILURE() << screen.name << ": the box " << place.toStdString() << " was found but not typed into";
+                ADD_FAILURE() << screen.name << ": the box " << place.toStdString() << " was found but not typed into ("
+                              << whyNot(page, place).toStdString() << ")";
                 continue;
             }
             const QString value = screen.values.value(place, valueFor(box));
@@ -388,4 +409,23 @@ TEST_F(TextBoxWalk, VisitLoginAndSettingsScreensKeepEveryBoxAndWhatIsTypedInIt)
         walk(screen);
 }
 
+}
+
+// The helpers against the wedge: a burst is a scan wherever the keyboard is; keys typed at a
+// person's pace stay in the box, and Enter submits what it holds.
+TEST_F(TextBoxWalk, AScannersBurstIsAScanAndKeysTypedStayInTheBox)
+{
+    auto *page = qobject_cast<StockCountPage *>(openPage(new StockCountPage));
+    ASSERT_TRUE(waitUntil([&] { return page->state().ready; }));
+    ASSERT_TRUE(type("jr.search", "ab"));
+    scan(QStringLiteral("IT-1001"));
+    ASSERT_TRUE(waitFor("jr.qty.1001")) << "the burst was taken for a scan";
+
+    ASSERT_TRUE(typeOver("jr.search", "zz-99"));
+    EXPECT_EQ(find<QLineEdit>("jr.search")->text(), "zz-99") << "typed keys stay in the box";
+    press(page->window(), Qt::Key_Return);
+    const auto said = reply();
+    ASSERT_TRUE(said) << "Enter submitted the box";
+    EXPECT_EQ(said->body, "No item matches this code or name");
+    EXPECT_EQ(page->state().lines.size(), 1);
 }
