@@ -181,6 +181,25 @@ TEST_F(CustomersScreen, ABlankNameSavesNothingAndARefusalIsShown)
     EXPECT_EQ(page->state().allRows.size(), 60);
 }
 
+TEST_F(CustomersScreen, AnAddTheServerTookIsShownAsAddedWhenTheListCannotBeReadAgain)
+{
+    openList();
+    server.script("Accounts/CustSuppList", fake::Answer::withStatus(500));
+    test_support::click(control<QWidget>(page, "cust.new"));
+    for (const char *value : {"Cedar Market", "", "", "", ""})
+        ASSERT_TRUE(reply(QVariant(value)));
+    const auto done = reply();
+    ASSERT_TRUE(done);
+    EXPECT_EQ(done->title, L::t("done")) << done->body.toStdString();
+    EXPECT_TRUE(done->body.contains("Cedar Market"));
+    const auto note = reply();
+    ASSERT_TRUE(note) << "the failed re-read has its own note";
+    EXPECT_EQ(note->body, L::t("cust.listNotRefreshed"));
+    EXPECT_EQ(server.countOf("Mobile/AddCustomer"), 1);
+    EXPECT_FALSE(page->state().adding);
+    EXPECT_EQ(page->state().allRows.size(), 60) << "the rows read before stay";
+}
+
 TEST_F(CustomersScreen, ALostSessionReturnsToTheLogin)
 {
     server.dropSessions();

@@ -7,7 +7,6 @@
 #include "ui/pages/service/ServiceTestKit.h"
 
 #include <QFileDialog>
-#include <QKeyEvent>
 #include <QTest>
 
 namespace service_test {
@@ -33,21 +32,8 @@ protected:
                && click(name);
     }
     bool typeInto(const QString &name, const QString &text) { return waitFor(name) && type(name, text); }
-    // Types any text, Arabic included, as the keyboard delivers it: one key event per character.
-    bool typeText(const QString &name, const QString &text)
-    {
-        if (!waitFor(name))
-            return false;
-        QWidget *editor = find(name);
-        editor->setFocus();
-        for (const QChar ch : text) {
-            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
-            QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(ch));
-            QApplication::sendEvent(editor, &press);
-            QApplication::sendEvent(editor, &release);
-        }
-        return true;
-    }
+    // Types any text, Arabic included, as the keyboard delivers it: one key at a time.
+    bool typeText(const QString &name, const QString &text) { return typeInto(name, text); }
 
     // Picks the option of a drop-down as a keyboard user does: the arrow
     // keys step through the options from the one shown.

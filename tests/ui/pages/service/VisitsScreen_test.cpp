@@ -59,7 +59,7 @@ protected:
         QTest::keyClicks(time, "09");
         time->setSelectedSection(QDateTimeEdit::MinuteSection);
         QTest::keyClicks(time, "05");
-        ASSERT_EQ(time->time(), QTime(9, 5));
+        ASSERT_EQ(time->time().toString(QStringLiteral("HH:mm")), QStringLiteral("09:05"));
         ASSERT_TRUE(pick("vis.typepick", 1));
         ASSERT_TRUE(tap("vis.locbtn"));
         ASSERT_TRUE(waitUntil([&] { return locText() == "📍 24.713612,46.675296"; }));

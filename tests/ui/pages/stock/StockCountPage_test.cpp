@@ -125,18 +125,34 @@ TEST_F(StockCountPageTest, ScansAndTypedCodesMakeLinesWhoseQuantitiesAreEditedIn
 
 TEST_F(StockCountPageTest, AScanWhileTheLinesQuantityIsBeingTypedAddsToTheTypedValue)
 {
-    openCount();
-    scan("IT-1001");
-    ASSERT_TRUE(waitUntil([this] { return qty(1001) != nullptr; }));
-    test_support::click(qty(1001));
-    qty(1001)->selectAll();
-    QTest::keyClicks(qty(1001), "7");
-    scan("IT-1001");
-    EXPECT_EQ(qty(1001)->text(), "8");
-    test_support::click(control<QLineEdit>(page, "jr.search"));
-    ASSERT_TRUE(waitUntil([this] { return !qty(1001)->hasFocus(); }));
-    QCoreApplication::processEvents();
-    EXPECT_DOUBLE_EQ(stored()[0].qty, 8) << "leaving the field did not put the typed 7 back";
+    // Ways a user leaves the field: the focus really moves, or the field goes with the screen.
+    const struct {
+        const char *how;
+        std::function<bool()> leave;
+    } leaves[] = {
+        {"a click on the search box", [this] { return clickThrough(control<QLineEdit>(page, "jr.search")); }},
+        {"the header's back", [this] { return clickThrough(control<QWidget>(page, "back")); }},
+    };
+    for (const auto &c : leaves) {
+        openCount();
+        scan("IT-1001");
+        ASSERT_TRUE(waitUntil([this] { return qty(1001) != nullptr; })) << c.how;
+        ASSERT_TRUE(typeOverInto(qty(1001), "7")) << c.how;
+        scan("IT-1001");
+        EXPECT_EQ(qty(1001)->text(), "8") << c.how;
+        ASSERT_TRUE(waitUntil([this] { return !stored().isEmpty() && stored()[0].qty == 8; })) << c.how;
+        QPointer<QLineEdit> field = qty(1001);
+        ASSERT_TRUE(c.leave()) << c.how;
+        ASSERT_TRUE(waitUntil([&] { return !field || !field->hasFocus(); })) << c.how;
+        ASSERT_TRUE(waitUntil([this] { return !page || !page->state().busy; })) << c.how;
+        QCoreApplication::processEvents();
+        EXPECT_DOUBLE_EQ(stored()[0].qty, 8) << "leaving by " << c.how << " put the typed 7 back";
+        if (page) {
+            widgets::pop(page);
+            flushDeletes();
+        }
+        runTask(LocalStore::clearCount(AppSession::scope(), 1));
+    }
 }
 
 TEST_F(StockCountPageTest, ThePickListAddsRowsStaysOpenAndTheFirstBackReturnsToTheCount)

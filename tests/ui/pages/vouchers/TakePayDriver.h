@@ -74,9 +74,7 @@ protected:
     void typeAmount(const QString &name, const QString &text)
     {
         ASSERT_TRUE(waitFor(name));
-        auto *field = find<QLineEdit>(name);
-        field->selectAll();
-        ASSERT_TRUE(type(name, text));
+        ASSERT_TRUE(typeOver(name, text));
     }
 
     const TakePayPageState::Line &line(int i) const { return page->state()._lines[i]; }

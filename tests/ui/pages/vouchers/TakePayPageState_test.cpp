@@ -310,7 +310,7 @@ TEST_F(TakePayState, TheSaveIsRefusedWithoutCashOrLinesOrWithTheCashAccountOnALi
     EXPECT_EQ(s._refusal(s._savedLines()), L::f("acc.sameSave", {"1201 — Cash customers (#9)"}));
 
     s._lines.first().acc->accountId = -900001;
-    EXPECT_EQ(s._refusal(s._savedLines()), L::t("tp.needLine")) << "a customer made on the device is left out";
+    EXPECT_EQ(s._refusal(s._savedLines()), L::t("tp.custNotSent")) << "a customer made on the device cannot be collected from yet";
     s._removeLine(s._lines.first().key);
     s._removeLine(s._lines.first().key);
     EXPECT_TRUE(s._lines.isEmpty());

@@ -161,6 +161,96 @@ TEST_F(TakePayScreen, OpenInvoicesThatCannotBeLoadedSaySoOnTheLine)
 namespace {
 
 // One customer's collection in the Orvane mode, opened as the receipt job opens it.
+TEST_F(TakePayScreen, AmountsTypedIntoThePayBoxesByHandAreAllocatedWholeAndTicksKeepTheKeyboard)
+{
+    seedInvoices();
+    allocateByHand();
+    openVoucher();
+    pickAccount("tp.cash", 1102, "1102");
+    ASSERT_TRUE(waitUntil([&] { return page->state()._cash->accountId == 1102; }));
+    pickAccount("tp.acc.0", first, "C541");
+    ASSERT_TRUE(waitUntil([&] { return line(0).allocs.size() == 3; }));
+    // A second line below: the keys a rebuilt box loses would land on its account button.
+    ASSERT_TRUE(click("tp.addline"));
+    ASSERT_TRUE(waitFor("tp.acc.1"));
+    typeAmount("tp.amount.0", "150");
+
+    ASSERT_TRUE(waitFor("tp.inv.pay.0.0"));
+    QWidget *pay = find("tp.inv.pay.0.0");
+    ASSERT_TRUE(type("tp.inv.pay.0.0", "100"));
+    EXPECT_EQ(QApplication::focusWidget(), pay) << "the pay box kept the keyboard";
+    ASSERT_TRUE(type("tp.inv.pay.0.1", "45"));
+    EXPECT_EQ(line(0).allocs[0].amount, 100);
+    EXPECT_EQ(line(0).allocs[1].amount, 45);
+    EXPECT_EQ(find<QLineEdit>("tp.inv.pay.0.1")->text(), "45");
+
+    auto *tick = find<QCheckBox>("tp.inv.chk.0.2");
+    ASSERT_TRUE(clickThrough(tick));
+    EXPECT_TRUE(line(0).allocs[2].on);
+    EXPECT_EQ(line(0).allocs[2].amount, 5) << "what the line has left";
+    EXPECT_EQ(QApplication::focusWidget(), tick) << "the tick box kept the keyboard";
+    EXPECT_EQ(find<QCheckBox>("tp.inv.chk.0.2"), tick);
+
+    server.clearRequests();
+    ASSERT_TRUE(click("tp.save"));
+    ASSERT_TRUE(waitUntil([&] { return dialogs().waiting() == 1; }));
+    answer(false);
+    settle();
+    const auto saves = server.requestsTo("Documents/SaveDataTakePay");
+    ASSERT_EQ(saves.size(), 1u);
+    const QJsonArray lines = saves[0].json().value("Lines").toArray();
+    ASSERT_EQ(lines.size(), 3) << "every dinar on an invoice, nothing left over";
+    const struct {
+        qint64 invoice;
+        double amount;
+    } expected[] = {{9001, 100}, {9002, 45}, {9003, 5}};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(lines[i].toObject().value("GetInvIID").toInteger(), expected[i].invoice) << i;
+        EXPECT_DOUBLE_EQ(lines[i].toObject().value("GetTotal").toDouble(), expected[i].amount) << i;
+    }
+}
+
+TEST_F(TakePayScreen, ASaveRightAfterTheBookChangesWaitsForThatBooksNumber)
+{
+    QJsonObject &company = *server.companyOf("demo");
+    QJsonArray books = company.value("Books").toArray();
+    books.append(QJsonObject{{"Prop", 18}, {"Tp", 7}, {"Name", "Branch receipts"}});
+    company["Books"] = books;
+    signInAs("admin", "1234");
+    openVoucher();
+    pickAccount("tp.cash", 1102, "1102");
+    ASSERT_TRUE(waitUntil([&] { return page->state()._cash->accountId == 1102; }));
+    pickAccount("tp.acc.0", second, "C542");
+    typeAmount("tp.amount.0", "20");
+    const qint64 before = page->state()._prop;
+    ASSERT_NE(before, 18);
+
+    server.script("Documents/GetMaxNumTakePay", fake::Answer::delayed(1500));
+    ASSERT_TRUE(click("tp.book"));
+    ASSERT_TRUE(waitUntil([&] { return dialogs().waiting() == 1; }));
+    answer(QStringLiteral("Branch receipts"));
+    settle();
+    EXPECT_EQ(textOf("tp.book"), "Branch receipts");
+    EXPECT_TRUE(page->state()._numberPending);
+    ASSERT_TRUE(click("tp.save"));
+    ASSERT_TRUE(waitUntil([&] { return dialogs().waiting() == 1; }));
+    EXPECT_EQ(dialogs().asked().last().body, L::t("tp.numberWait"));
+    answer();
+    EXPECT_EQ(server.countOf("Documents/SaveDataTakePay"), 0) << "nothing sent under the old book's number";
+
+    ASSERT_TRUE(waitUntil([&] { return !page->state()._numberPending; }));
+    EXPECT_EQ(page->state()._prop, 18) << "book and number change together";
+    const QString number = page->state()._number;
+    ASSERT_TRUE(click("tp.save"));
+    ASSERT_TRUE(waitUntil([&] { return dialogs().waiting() == 1; }));
+    answer(false);
+    settle();
+    const auto saves = server.requestsTo("Documents/SaveDataTakePay");
+    ASSERT_EQ(saves.size(), 1u);
+    EXPECT_EQ(saves[0].json().value("GetPropID").toInteger(), 18);
+    EXPECT_EQ(saves[0].json().value("GetPnum").toString(), number);
+}
+
 class TakePayOrvane : public TakePayScreen {
 protected:
     void openCollection()
@@ -323,5 +413,20 @@ TEST_F(TakePayOrvane, WithoutACustomerNoQuickAmountsAndTheSaveRefusesAndAPickedB
     EXPECT_EQ(dialogs().asked().last().body, L::t("tp.needLine"));
     answer();
     settle();
+    EXPECT_FALSE(opened->done());
+}
+
+TEST_F(TakePayOrvane, ACollectionFromACustomerMadeOnTheDeviceSaysItIsNotOnTheServerYet)
+{
+    page = new TakePayPage(7, Picked{-1000007, -2000007, QStringLiteral("New shop"), std::nullopt, std::nullopt, 0}, true);
+    opened.emplace(open(page));
+    ASSERT_TRUE(waitUntil([&] { return !page->state()._number.isEmpty() && page->state()._cash; }));
+    ASSERT_TRUE(type("tp.amount.0", "40"));
+    ASSERT_TRUE(click("tp.vsave"));
+    ASSERT_TRUE(waitUntil([&] { return dialogs().waiting() == 1; }));
+    EXPECT_EQ(dialogs().asked().last().body, L::t("tp.custNotSent"));
+    answer();
+    settle();
+    EXPECT_EQ(server.countOf("Documents/SaveDataTakePay"), 0);
     EXPECT_FALSE(opened->done());
 }

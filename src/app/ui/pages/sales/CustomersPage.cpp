@@ -255,4 +255,6 @@ QCoro::Task<> CustomersPage::_newCustomer()
     showRows();
     const QString said = addedText(*s->added, name);
     co_await widgets::showMessage(this, L::t(saved ? "done" : "error"), said);
+    if (alive && saved && s->refreshFailed)
+        co_await widgets::showMessage(this, L::t("warn"), L::t("cust.listNotRefreshed"));
 }

@@ -2,6 +2,7 @@
 
 #include "core/Fmt.h"
 #include "core/L.h"
+#include "net/SessionLost.h"
 #include "session/AppSession.h"
 
 #include <QStringList>
@@ -40,12 +41,19 @@ QCoro::Task<> CustomersState::_load()
 QCoro::Task<> CustomersState::_add(QString name, QString mobile, QString taxNum, QString address, QString city)
 {
     added.reset();
+    refreshFailed = false;
     const AddCustomerResponse answer = co_await Data::addCustomer(name, mobile, taxNum, address, city);
     added = answer;
     if (!answer.ok())
         co_return;
-    const QList<PartyRow> read = co_await Data::customers();
-    allRows = read;
+    try {
+        const QList<PartyRow> read = co_await Data::customers();
+        allRows = read;
+    } catch (const SessionLost &) {
+        throw;
+    } catch (const std::exception &) {
+        refreshFailed = true;
+    }
 }
 
 void CustomersState::_filter(const QString &text)

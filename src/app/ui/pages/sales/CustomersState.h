@@ -23,8 +23,10 @@ struct CustomersState {
     QCoro::Task<> _load();
     // Adds the customer (queued offline) and, when it was taken, reads the
     // directory again with the effects as they were; the answer stays in `added`.
+    // A failed re-read leaves the rows as they were and sets `refreshFailed`.
     QCoro::Task<> _add(QString name, QString mobile, QString taxNum, QString address, QString city);
     std::optional<AddCustomerResponse> added;
+    bool refreshFailed = false;
     // Keeps the rows in which every word of the text stands in a name, number, phone or tax number.
     void _filter(const QString &text);
 

@@ -111,6 +111,7 @@ private:
     QSet<QPair<qint64, qint64>> unitsAsked_;
     // What the line rows were built for; they are built again only when it changes.
     QString linesShape_;
+    QStringList itemsShape_;
 
     PageHeader *header_ = nullptr;
     GlassButton *recvAll_ = nullptr;

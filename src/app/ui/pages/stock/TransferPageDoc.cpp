@@ -216,13 +216,22 @@ void TransferPage::refreshLines()
 {
     const TransferPageState &s = *state_;
     lastHead_->setSource(L::t(s.mode == TransferMode::Send ? QStringLiteral("trn.lineTotal") : QStringLiteral("trn.delivered")));
+    // A unit that comes late redraws the item's cell only: the row's boxes keep the keyboard.
     QString shape = QString::number(int(s.mode));
-    for (const TrnLine &line : s.lines)
-        shape += QStringLiteral("|%1:%2:%3:%4").arg(line.mid).arg(line.uid).arg(line.unitName).arg(TrnLineRow::unitChip(line));
+    QStringList items;
+    for (const TrnLine &line : s.lines) {
+        shape += QStringLiteral("|%1:%2").arg(line.mid).arg(line.uid);
+        items << QStringLiteral("%1:%2").arg(line.unitName).arg(TrnLineRow::unitChip(line));
+    }
     if (shape != linesShape_) {
         linesShape_ = shape;
+        itemsShape_ = items;
         rebuildLines();
     }
+    for (int i = 0; i < rows_.size() && i < items.size(); ++i)
+        if (i >= itemsShape_.size() || itemsShape_[i] != items[i])
+            rows_[i]->showItem(s.lines[i]);
+    itemsShape_ = items;
     for (int i = 0; i < rows_.size() && i < s.lines.size(); ++i)
         rows_[i]->setTotal(s.lines[i].qty * s.lines[i].price);
     noLines_->setVisible(s.lines.isEmpty());

@@ -40,14 +40,29 @@ NumBox *numField(const QString &id, bool readOnly, const QString &text)
 
 const QList<double> TrnLineRow::widths{2, 1, 1, 1, -30};
 
-TrnLineRow::TrnLineRow(const TrnLine &line, const Shape &shape, QWidget *parent) : QWidget(parent), odd_(shape.odd)
+TrnLineRow::TrnLineRow(const TrnLine &line, const Shape &shape, QWidget *parent)
+    : QWidget(parent), odd_(shape.odd), shape_(shape), item_(new QWidget)
 {
-    QList<QWidget *> cells{itemCell(line, shape)};
+    auto *holder = new QVBoxLayout(item_);
+    holder->setContentsMargins(0, 0, 0, 0);
+    holder->addWidget(itemCell(line, shape));
+    QList<QWidget *> cells{item_};
     cells += shape.composing ? composeCells(line, shape) : receiveCells(line, shape);
     auto *row = new QVBoxLayout(this);
     row->setContentsMargins(10, 6, 10, 6);
     row->addWidget(new StarRow(widths, cells));
     QelTheme::follow(this, [this] { update(); });
+}
+
+void TrnLineRow::showItem(const TrnLine &line)
+{
+    QLayout *holder = item_->layout();
+    while (QLayoutItem *gone = holder->takeAt(0)) {
+        gone->widget()->hide();
+        gone->widget()->deleteLater();
+        delete gone;
+    }
+    holder->addWidget(itemCell(line, shape_));
 }
 
 bool TrnLineRow::unitChip(const TrnLine &line)

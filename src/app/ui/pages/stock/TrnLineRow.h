@@ -31,6 +31,8 @@ public:
     void setQtyText(const QString &text);
     void setDeliveredText(const QString &text);
     void setTotal(double total);
+    // Draws the item's cell again (its unit came late), leaving the boxes of the row as they are.
+    void showItem(const TrnLine &line);
 
     // The unit shows as a chip when the item has more than one and the line names its unit.
     static bool unitChip(const TrnLine &line);
@@ -51,6 +53,8 @@ private:
     QList<QWidget *> receiveCells(const TrnLine &line, const Shape &shape);
 
     bool odd_;
+    Shape shape_;
+    QWidget *item_;
     NumBox *qty_ = nullptr;
     NumBox *delivered_ = nullptr;
     IcText *total_ = nullptr;

@@ -42,6 +42,7 @@
 namespace {
 
 const QString task = QStringLiteral("voucher");
+const char *const shapeKey = "invoiceShape";
 
 IcText *text(const QString &value, StyleRole style, int maxLines = 0)
 {
@@ -166,13 +167,36 @@ void TakePayPage::rebuild()
     refreshFoot();
 }
 
-// The Orvane layout keeps its amount field, and the keyboard focus in it, while answers arrive.
+// Both layouts keep their fields, and the keyboard focus in them, while answers arrive.
 void TakePayPage::refresh()
 {
     if (orvane_)
         refreshOrvane();
     else
-        rebuild();
+        refreshStandard();
+}
+
+void TakePayPage::refreshStandard()
+{
+    header_->setSubtitle(numberText());
+    if (auto *book = content_->findChild<QAbstractButton *>(QStringLiteral("tp.book")))
+        book->setText(bookName());
+    if (auto *cash = content_->findChild<QAbstractButton *>(QStringLiteral("tp.cash")))
+        cash->setText(state_->_cashText);
+    refreshFoot();
+}
+
+// No number while the chosen book's is on its way: the one shown would be another book's.
+QString TakePayPage::numberText() const
+{
+    const TakePayPageState &s = *state_;
+    return s._number.isEmpty() || s._numberPending ? QString() : L::f("tp.vNo", {s._number});
+}
+
+QString TakePayPage::bookName() const
+{
+    const QList<BookItem> &books = state_->_books();
+    return books.isEmpty() ? L::t("tp.defaultBook") : books[std::clamp<int>(state_->_bookIndex, 0, books.size() - 1)].name();
 }
 
 QWidget *TakePayPage::buildStandard()
@@ -191,17 +215,14 @@ QWidget *TakePayPage::buildStandard()
     for (int i = 0; i < state_->_lines.size(); ++i)
         layout->addWidget(lineCard(state_->_lines[i], i));
     layout->addStretch(1);
-    header_->setSubtitle(state_->_number.isEmpty() ? QString() : L::f("tp.vNo", {state_->_number}));
+    header_->setSubtitle(numberText());
     return content;
 }
 
 QWidget *TakePayPage::buildHeaderCard()
 {
     TakePayPageState &s = *state_;
-    const QList<BookItem> &books = s._books();
-    const QString bookName = books.isEmpty() ? L::t("tp.defaultBook")
-                                             : books[std::clamp<int>(s._bookIndex, 0, books.size() - 1)].name();
-    auto *book = new GhostButton(bookName, QStringLiteral("tp.book"));
+    auto *book = new GhostButton(bookName(), QStringLiteral("tp.book"));
     connect(book, &QAbstractButton::clicked, this, [this] { Crash::act(_pickBook(), task); });
     auto *date = new DateBox(s._date.date(), QStringLiteral("tp.date"));
     connect(date, &DateBox::picked, this, [this](const QDate &day) { state_->_date.setDate(day); });
@@ -416,9 +437,16 @@ void TakePayPage::refreshLine(quint64 key)
     int index = 0;
     while (state_->_lines[index].key != key)
         ++index;
+    panel->setVisible(line->invShown);
+    const QString shape = panelShape(*line, index);
+    if (panel->property(shapeKey).toString() == shape) {
+        updatePanel(panel, *line, index);
+        refreshFoot();
+        return;
+    }
+    panel->setProperty(shapeKey, shape);
     QLayout *layout = panel->layout();
     empty(layout);
-    panel->setVisible(line->invShown);
     if (line->invShown) {
         layout->addWidget(text(L::t("tp.inv.title"), [] { return T::bold(13, C::ink()); }));
         auto *summary = text(line->invSummary, [] { return T::reg(12, C::muted()); });
@@ -428,6 +456,35 @@ void TakePayPage::refreshLine(quint64 key)
             layout->addWidget(invRow(*line, line->allocs[j], index, j));
     }
     refreshFoot();
+}
+
+// What a line's invoice panel was built for: while it holds, a change only redraws
+// the figures, so the pay box or tick box the user is in keeps the keyboard.
+QString TakePayPage::panelShape(const TakePayPageState::Line &line, int index)
+{
+    QStringList parts{QString::number(index), line.invShown ? QStringLiteral("shown") : QStringLiteral("hidden")};
+    // Oldest first, the panel holds no box and its figures change colour with what they show.
+    const bool oldestFirst = AppSession::collectOldestFirst();
+    for (const TakePayPageState::Alloc &a : line.allocs)
+        parts << QString::number(a.row.id()) + (a.old ? QStringLiteral("old") : QString())
+                     + (oldestFirst ? u'=' + QString::number(a.amount) : QString());
+    return parts.join(u',');
+}
+
+void TakePayPage::updatePanel(QWidget *panel, const TakePayPageState::Line &line, int index)
+{
+    if (auto *summary = panel->findChild<IcText *>(idOf("tp.inv.sum.", index)))
+        summary->setSource(line.invSummary);
+    for (int j = 0; j < line.allocs.size(); ++j) {
+        const TakePayPageState::Alloc &a = line.allocs[j];
+        if (auto *who = panel->findChild<QAbstractButton *>(idOf("tp.inv.del.", index, j)))
+            who->setText(state_->_delName(a.delegateId));
+        if (auto *check = panel->findChild<QCheckBox *>(idOf("tp.inv.chk.", index, j)))
+            check->setChecked(a.on);
+        if (auto *editor = panel->findChild<QLineEdit *>(idOf("tp.inv.pay.", index, j)))
+            if (auto *pay = qobject_cast<NumBox *>(editor->parentWidget()))
+                pay->setText(a.ctrl);
+    }
 }
 
 QWidget *TakePayPage::invRow(const TakePayPageState::Line &line, const TakePayPageState::Alloc &alloc, int i, int j)
@@ -459,7 +516,7 @@ QWidget *TakePayPage::invRow(const TakePayPageState::Line &line, const TakePayPa
             l->allocs[j].ctrl = typed;
             TakePayPageState::_payTyped(*l, j);
             pay->setText(l->allocs[j].ctrl);
-            QTimer::singleShot(0, this, [this, key] { refreshLine(key); });
+            refreshLine(key);
         });
         amount = pay;
     }
@@ -499,16 +556,14 @@ QCoro::Task<> TakePayPage::_refreshNumber()
     bool lost = false;
     try {
         co_await s->_refreshNumber();
+        if (alive)
+            refresh();
+        co_await s->_loadReports();
     } catch (const SessionLost &) {
         lost = true;
     }
-    if (!alive)
-        co_return;
-    if (lost) {
+    if (alive && lost)
         grid_ui::goLogin(this);
-        co_return;
-    }
-    refresh();
 }
 
 QCoro::Task<> TakePayPage::_loadInvoices(quint64 key)
@@ -536,8 +591,9 @@ QCoro::Task<> TakePayPage::_pickBook()
     if (index < 0 || index == state_->_bookIndex)
         co_return;
     state_->_bookIndex = index;
-    rebuild();
-    co_await _refreshNumber();
+    QCoro::Task<> fetching = _refreshNumber();
+    refresh();
+    co_await std::move(fetching);
 }
 
 QCoro::Task<> TakePayPage::_pickCash()

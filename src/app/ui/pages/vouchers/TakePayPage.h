@@ -33,6 +33,9 @@ private:
     QWidget *orvaneFoot();
     void rebuild();
     void refresh();
+    void refreshStandard();
+    QString numberText() const;
+    QString bookName() const;
     QWidget *buildStandard();
     QWidget *buildHeaderCard();
     QWidget *orvaneBuild();
@@ -45,6 +48,8 @@ private:
     QWidget *invRow(const TakePayPageState::Line &line, const TakePayPageState::Alloc &alloc, int i, int j);
     void refreshFoot();
     void refreshLine(quint64 key);
+    static QString panelShape(const TakePayPageState::Line &line, int index);
+    void updatePanel(QWidget *panel, const TakePayPageState::Line &line, int index);
 
     QCoro::Task<> _refreshNumber();
     QCoro::Task<> _loadInvoices(quint64 key);

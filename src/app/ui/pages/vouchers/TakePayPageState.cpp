@@ -265,36 +265,54 @@ QCoro::Task<> TakePayPageState::_refreshNumber()
 {
     const quint64 gen = ++numberGen_;
     const QList<BookItem> &books = _books();
-    _prop = _bookIndex >= 0 && _bookIndex < books.size() ? books[_bookIndex].prop() : 0;
-    const qint64 prop = _prop;
+    const qint64 prop = _bookIndex >= 0 && _bookIndex < books.size() ? books[_bookIndex].prop() : 0;
+    _numberPending = true;
     QString number;
-    try {
-        std::optional<PrintReportsInfo> reports = co_await Data::printReports(tp, prop);
-        if (gen == numberGen_)
-            _reports = reports;
-    } catch (const SessionLost &) {
-        throw;
-    } catch (const std::exception &) {
-    }
     try {
         number = co_await Data::maxNumTakePay(prop, tp);
     } catch (const SessionLost &) {
+        if (gen == numberGen_)
+            _numberPending = false;
         throw;
     } catch (const std::exception &) {
         number.clear();
     }
     if (gen != numberGen_)
         co_return;
+    try {
+        co_await _applyBookBox(prop, gen);
+    } catch (...) {
+        if (gen == numberGen_)
+            _numberPending = false;
+        throw;
+    }
+    if (gen != numberGen_)
+        co_return;
+    _prop = prop;
     _number = number;
-    co_await _applyBookBox();
+    _numberPending = false;
 }
 
-QCoro::Task<> TakePayPageState::_applyBookBox()
+QCoro::Task<> TakePayPageState::_loadReports()
 {
     const quint64 gen = numberGen_;
+    std::optional<PrintReportsInfo> reports;
+    try {
+        reports = co_await Data::printReports(tp, _prop);
+    } catch (const SessionLost &) {
+        throw;
+    } catch (const std::exception &) {
+        co_return;
+    }
+    if (gen == numberGen_)
+        _reports = reports;
+}
+
+QCoro::Task<> TakePayPageState::_applyBookBox(qint64 prop, quint64 gen)
+{
     std::optional<BookDefaults> book;
     try {
-        book = co_await Data::bookDefaults(tp, _prop);
+        book = co_await Data::bookDefaults(tp, prop);
     } catch (const OfflineDataMissing &) {
         if (gen == numberGen_)
             _cashText = L::t(QStringLiteral("tp.boxOffline"));
@@ -494,10 +512,17 @@ QString TakePayPageState::_guid()
 
 std::optional<QString> TakePayPageState::_refusal(const QList<Line> &saved) const
 {
+    if (_numberPending)
+        return L::t(QStringLiteral("tp.numberWait"));
     if (!_cash || _cash->accountId < 1)
         return L::t(QStringLiteral("tp.needCash"));
-    if (saved.isEmpty())
-        return L::t(QStringLiteral("tp.needLine"));
+    if (saved.isEmpty()) {
+        // A customer made on the device has a temporary id until the queue sends it.
+        const bool unsent = std::ranges::any_of(_lines, [](const Line &line) {
+            return line.acc && line.acc->accountId < 0 && line.amount > 0;
+        });
+        return L::t(unsent ? "tp.custNotSent" : "tp.needLine");
+    }
     for (const Line &line : saved)
         if (line.acc->accountId == _cash->accountId)
             return AccGuard::message(QStringLiteral("acc.sameSave"), _cash->accountId, line.acc->name);

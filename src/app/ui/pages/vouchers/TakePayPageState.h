@@ -82,6 +82,8 @@ public:
     QString _cashText;
     QString _number;
     qint64 _prop = 0;
+    // The chosen book's number is on its way; number, book and cash box then change together.
+    bool _numberPending = false;
     qint64 _delegateDays = 0;
     QList<NamedItem> _delegates;
     std::optional<QList<EntryAccountRow>> _entryAccs;
@@ -116,9 +118,11 @@ public:
     static void _setAmount(Line &line, double x);
 
     void _peekBox();
-    // Number, report designs and the book's cash box. Raises SessionLost.
+    // The chosen book's number and cash box. Raises SessionLost.
     QCoro::Task<> _refreshNumber();
-    QCoro::Task<> _applyBookBox();
+    // The book's report designs, asked for once its number is in. Raises SessionLost.
+    QCoro::Task<> _loadReports();
+    QCoro::Task<> _applyBookBox(qint64 prop, quint64 gen);
     QCoro::Task<> _loadInvoices(quint64 key);
     // The line's account balance as the collection job sees it now; false when
     // the line kept its balance (no answer, a failure, another account meanwhile).
