@@ -452,7 +452,11 @@ TEST_F(PosScreen, TheOrvaneModesTilesAreRefusedWhileItsPaymentSaves)
     EXPECT_EQ(s().scanNote, QStringLiteral("⚠ ") + L::t("pos.savingWait"));
     ASSERT_TRUE(waitUntil([this] { return qobject_cast<PrintPreviewPage *>(top()) != nullptr; }));
     widgets::pop(top());
-    ASSERT_TRUE(waitUntil([this] { return page.isNull() || !s().saving; }));
+    ASSERT_TRUE(waitUntil([this] {
+        if (dialogs().waiting() > 0)
+            answer(false);
+        return top() != page;
+    })) << "the Orvane mode closes the page once paid";
 }
 
 TEST_F(PosScreen, BackAsksBeforeDroppingACartOfLinesAndAnEmptyCartLeavesAtOnce)
@@ -477,9 +481,14 @@ TEST_F(PosScreen, BackAsksBeforeDroppingACartOfLinesAndAnEmptyCartLeavesAtOnce)
 
     // The kit's own dialog over the cart, for the picture; yes leaves.
     Dialogs::use(nullptr);
-    ASSERT_TRUE(click("back"));
+    // Until the question answered above has let go of the page's back.
     KitDialog *question = nullptr;
-    ASSERT_TRUE(waitUntil([&] { return (question = openDialog<KitDialog>()) != nullptr; }));
+    ASSERT_TRUE(waitUntil([&] {
+        if ((question = openDialog<KitDialog>()) != nullptr)
+            return true;
+        click("back");
+        return false;
+    }));
     settle();
     QImage picture = grabShot(&host);
     {
