@@ -9,7 +9,7 @@
 
 namespace {
 
-// Each language's separators as its users type them.
+// Each language's separators as its users type them; the Arabic decimal one is read in every language.
 struct Separators {
     QString decimal;
     QString group;
@@ -18,10 +18,10 @@ struct Separators {
 Separators separatorsOf(const QString &lang)
 {
     if (lang == QLatin1String("fr"))
-        return {QStringLiteral(".,"), QStringLiteral(" \u00A0\u202F")};
+        return {QStringLiteral(".,\u066B"), QStringLiteral(" \u00A0\u202F")};
     if (lang == QLatin1String("ar"))
         return {QStringLiteral(".\u066B"), QStringLiteral(",\u066C")};
-    return {QStringLiteral("."), QStringLiteral(",\u066C")};
+    return {QStringLiteral(".\u066B"), QStringLiteral(",\u066C")};
 }
 
 // The Western digit of a Western, Arabic-Indic or Eastern Arabic-Indic one; -1 for anything else.

@@ -15,7 +15,7 @@ public:
     // ",", "." and "٫" as the decimal point; never an infinite number.
     static double parse(const QString &text);
     // A number typed into a box, by the interface language's separators: the
-    // decimal one ("." always, "," in French, "٫" in Arabic) and the group one
+    // decimal one ("." and "٫" always, "," in French) and the group one
     // ("," and "٬" in Arabic and English, spaces in French) between groups of
     // three digits. None when the text is not such a number or holds more
     // digits before or after the decimal separator than allowed.
