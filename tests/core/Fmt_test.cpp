@@ -1,7 +1,13 @@
 #include "core/Fmt.h"
+#include "core/L.h"
 #include "core/NumText.h"
+#include "data/Settings.h"
+#include "support/RunTask.h"
+#include "support/TempDataDir.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 TEST(Fmt, AmountsWithGrouping)
 {
@@ -57,6 +63,9 @@ TEST(Fmt, FixedDateForms)
 
 TEST(NumText, ReadsTypedNumbers)
 {
+    test_support::TempDataDir dir;
+    test_support::runTask(Settings::init());
+    test_support::runTask(L::setLang("ar"));
     struct Case {
         QString text;
         QString normalized;
@@ -65,7 +74,7 @@ TEST(NumText, ReadsTypedNumbers)
         {QString::fromUtf8("١٢٫٥"), "12.5", 12.5},
         {QString::fromUtf8("۳۴"), "34", 34},
         {"1,5", "1.5", 1.5},
-        {"1,234.5", "1.234.5", 0},
+        {"1,234.5", "1.234.5", 1234.5},
         {"  ", "", 0},
         {"", "", 0},
         {"-7.25", "-7.25", -7.25},
@@ -77,5 +86,60 @@ TEST(NumText, ReadsTypedNumbers)
     for (const auto &c : cases) {
         EXPECT_EQ(NumText::normalize(c.text), c.normalized) << c.text.toStdString();
         EXPECT_DOUBLE_EQ(NumText::parse(c.text), c.value) << c.text.toStdString();
+    }
+}
+
+// A typed amount by the interface language's separators, in thousands groups,
+// with at most 12 digits before the decimal separator and the field's decimals
+// after it; what does not read so is parsed as before, never as infinity.
+TEST(NumText, TypedAmountsFollowTheLanguagesSeparatorsAndBounds)
+{
+    test_support::TempDataDir dir;
+    test_support::runTask(Settings::init());
+    const std::optional<double> none;
+    const struct Case {
+        const char *lang;
+        QString text;
+        int decimals;
+        std::optional<double> read;
+        double parsed;
+    } cases[] = {
+        {"en", "1,000", 2, 1000, 1000},
+        {"en", "1,000.5", 2, 1000.5, 1000.5},
+        {"en", "12,345,678.25", 2, 12345678.25, 12345678.25},
+        {"en", "1,5", 2, none, 1.5},
+        {"en", "1,0000", 2, none, 1},
+        {"en", ",100", 2, none, 0.1},
+        {"en", "1.234", 2, none, 1.234},
+        {"en", "1.234", 3, 1.234, 1.234},
+        {"en", "999999999999", 2, 999999999999, 999999999999},
+        {"en", "999,999,999,999.99", 2, 999999999999.99, 999999999999.99},
+        {"en", "1000000000000", 2, none, 1e12},
+        {"en", QString(40, u'9'), 2, none, 1e40},
+        {"en", "1" + QString(400, u'0'), 2, none, 0},
+        {"en", "1e400", 2, none, 1400},
+        {"en", "nan", 2, none, 0},
+        {"en", "inf", 2, none, 0},
+        {"en", "12.", 2, 12, 12},
+        {"en", ".5", 2, 0.5, 0.5},
+        {"en", ".", 2, none, 0},
+        {"en", "-5", 2, none, -5},
+        {"fr", "1,000", 2, none, 1},
+        {"fr", "1,5", 2, 1.5, 1.5},
+        {"fr", "1 000,5", 2, 1000.5, 1000.5},
+        {"fr", QString::fromUtf8("1\u202F000"), 2, 1000, 1000},
+        {"fr", "1.5", 2, 1.5, 1.5},
+        {"ar", "1,000", 2, 1000, 1000},
+        {"ar", QString::fromUtf8("١٬٠٠٠٫٥"), 2, 1000.5, 1000.5},
+        {"ar", QString::fromUtf8("١٢٫٥"), 2, 12.5, 12.5},
+        {"ar", "1,5", 2, none, 1.5},
+    };
+    for (const Case &c : cases) {
+        test_support::runTask(L::setLang(c.lang));
+        const std::string what = std::string(c.lang) + " " + c.text.left(20).toStdString();
+        EXPECT_EQ(NumText::read(c.text, c.decimals), c.read) << what;
+        const double parsed = NumText::parse(c.text);
+        EXPECT_TRUE(std::isfinite(parsed)) << what;
+        EXPECT_DOUBLE_EQ(parsed, c.parsed) << what;
     }
 }

@@ -360,3 +360,39 @@ TEST(LineTaxSplit, SharesOfTheTaxTotal)
     QList<TaxLine> none;
     EXPECT_FALSE(LineTaxSplit::split(none, 5));
 }
+
+// The group totals follow the totals' own rule: the invoice discount spread over
+// the lines by their gross, an inclusive price's tax taken out rather than added again.
+TEST(OfflineInvoiceDoc, GroupTotalsSpreadTheInvoiceDiscountAndDoNotTaxInclusivePricesAgain)
+{
+    const struct Case {
+        const char *what;
+        bool inclusive;
+        double qty, price, rate, discPct, docDiscPct, tax, subTotal, discount;
+        const char *sub, *disc, *taxText, *net;
+    } cases[] = {
+        {"exclusive, 5 off", false, 1, 9.57, 0, 0, 5 / 9.57 * 100, 0, 9.57, 5, "9.57", "5", "0", "4.57"},
+        {"exclusive, line and invoice discounts", false, 2, 50, 15, 10, 10, 12, 100, 20, "100", "20", "12", "92"},
+        {"inclusive 115, 15 off", true, 1, 115, 15, 0, 15.0 / 115 * 100, 100 - 100 / 1.15, 100, 15, "100", "15",
+         "13.04", "98.04"},
+    };
+    for (const Case &c : cases) {
+        OfflineInvoice in = cashSale();
+        in.taxInclusive = c.inclusive;
+        in.subTotal = c.subTotal;
+        in.discount = c.discount;
+        in.taxTotal = c.tax;
+        in.net = c.subTotal - c.discount + c.tax;
+        OfflineLine l = line(c.qty, c.price, c.rate, c.tax);
+        l.discPct = c.discPct;
+        l.docDiscPct = c.docDiscPct;
+        in.lines = {l};
+        const LocalDoc doc = OfflineInvoiceDoc::build(in);
+        EXPECT_EQ(field(doc, "totals.Net"), c.net) << c.what;
+        EXPECT_EQ(field(doc, "grp.SubTotal"), c.sub) << c.what;
+        EXPECT_EQ(field(doc, "grp.Discount"), c.disc) << c.what;
+        EXPECT_EQ(field(doc, "grp.TaxTotal"), c.taxText) << c.what;
+        EXPECT_EQ(field(doc, "grp.Net"), c.net) << c.what;
+        EXPECT_EQ(OfflineInvoiceDoc::net(in), field(doc, "totals.Net").toDouble()) << c.what;
+    }
+}

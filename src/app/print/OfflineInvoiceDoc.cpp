@@ -167,25 +167,42 @@ TextFields rowOf(qsizetype k, const OfflineLine &line, const TaxLine &taxed, boo
     return row;
 }
 
-// Totals recomputed from the printed lines; returns their net.
-double addLineTotals(TextFields &f, const QList<TaxLine> &taxLines, double qtySum)
+// Totals recomputed from the printed lines by the rule of the totals: each line
+// bears its share of the invoice discount by its gross, and an inclusive price's
+// tax is taken out of its gross rather than added again. Returns their net.
+double addLineTotals(TextFields &f, const OfflineInvoice &in, const QList<TaxLine> &taxLines, const Amounts &a,
+                     double qtySum)
 {
     double gs = 0;
     double gd = 0;
     double gt = 0;
     for (const TaxLine &line : taxLines) {
-        gs += line.amount;
-        gd += line.amount * line.discPct / 100;
+        gs += in.taxInclusive && line.taxRate > 0 ? line.amount / (line.taxRate / 100 + 1) : line.amount;
+        gd += line.amount * (line.discPct + line.docDiscPct) / 100;
         gt += line.tax;
     }
-    const double grpNet = round2(round2(gs) - round2(gd) + round2(gt));
-    f.set("grp.SubTotal", netNum(round2(gs)));
+    // The document's tax stands at 0 when the discount took the whole gross.
+    const double tax = a.tax == 0 ? 0 : roundAsShown(gt);
+    const double sub = round2(gs);
+    const double grpNet = roundAsShown(sub - gd + tax);
+    f.set("grp.SubTotal", netNum(sub));
     f.set("grp.Discount", netNum(round2(gd)));
-    f.set("grp.TaxTotal", netNum(round2(gt)));
+    f.set("grp.TaxTotal", netNum(tax));
     f.set("grp.Net", netNum(grpNet));
     f.set("grp.Qty", netNum(qtySum));
     f.set("grp.Count", QString::number(taxLines.size()));
     return grpNet;
+}
+
+Amounts amountsOf(const OfflineInvoice &in)
+{
+    const bool isOrder = in.tp == 36 || in.tp == 37;
+    Amounts a;
+    a.sub = round2(in.subTotal);
+    a.disc = in.discount;
+    a.tax = isOrder ? 0 : roundAsShown(in.taxTotal);
+    a.net = roundAsShown(a.sub - a.disc + a.tax);
+    return a;
 }
 
 void addWords(TextFields &f, const OfflineInvoice &in, const Amounts &a, double grpNet)
@@ -236,11 +253,7 @@ void addQr(TextFields &f, const OfflineInvoice &in, const Amounts &a)
 LocalDoc OfflineInvoiceDoc::build(const OfflineInvoice &in)
 {
     const bool isOrder = in.tp == 36 || in.tp == 37;
-    Amounts a;
-    a.sub = round2(in.subTotal);
-    a.disc = in.discount;
-    a.tax = isOrder ? 0 : roundAsShown(in.taxTotal);
-    a.net = roundAsShown(a.sub - a.disc + a.tax);
+    const Amounts a = amountsOf(in);
 
     double qtySum = 0;
     QList<TaxLine> taxLines;
@@ -262,7 +275,7 @@ LocalDoc OfflineInvoiceDoc::build(const OfflineInvoice &in)
     addTotals(doc.fields, in, a, qtySum);
     for (qsizetype k = 0; k < in.lines.size(); ++k)
         doc.rows.append(rowOf(k, in.lines[k], taxLines[k], inclusive, in.store));
-    const double grpNet = addLineTotals(doc.fields, taxLines, qtySum);
+    const double grpNet = addLineTotals(doc.fields, in, taxLines, a, qtySum);
     addWords(doc.fields, in, a, grpNet);
     addPayment(doc.fields, in, a);
     addQr(doc.fields, in, a);
@@ -271,6 +284,8 @@ LocalDoc OfflineInvoiceDoc::build(const OfflineInvoice &in)
         doc.fields.set(key, QString());
     return doc;
 }
+
+double OfflineInvoiceDoc::net(const OfflineInvoice &in) { return amountsOf(in).net; }
 
 QString OfflineInvoiceDoc::title(int tp, const QString &lang)
 {

@@ -1,5 +1,6 @@
 #include "ui/NumBox.h"
 
+#include "core/NumText.h"
 #include "ui_kit/C.h"
 #include "ui_kit/CardLook.h"
 #include "ui_kit/QelTheme.h"
@@ -9,19 +10,39 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QFontMetricsF>
 #include <QPainter>
-#include <QRegularExpressionValidator>
+#include <QValidator>
 
 #include <cmath>
 
 namespace {
 
-// Western and Arabic-Indic digits, with one decimal separator of either kind.
-const QRegularExpression &amountPattern()
-{
-    static const QRegularExpression pattern(QString::fromUtf8("^[0-9\u0660-\u0669\u06F0-\u06F9]*[.,\u066B]?[0-9\u0660-\u0669\u06F0-\u06F9]*$"));
-    return pattern;
-}
+// Accepts what reads as a number of the field (or could, once more digits are
+// typed); the value must also pass the owner's check.
+class AmountValidator : public QValidator {
+public:
+    AmountValidator(int decimals, const std::function<bool(double)> &accepts, QObject *parent)
+        : QValidator(parent), decimals_(decimals), accepts_(accepts)
+    {
+    }
+
+    State validate(QString &input, int &) const override
+    {
+        if (input.isEmpty())
+            return Intermediate;
+        if (const std::optional<double> value = NumText::read(input, decimals_))
+            return !accepts_ || accepts_(*value) ? Acceptable : Invalid;
+        for (const char *more : {"0", "00", "000"})
+            if (NumText::read(input + QLatin1String(more), decimals_))
+                return Intermediate;
+        return Invalid;
+    }
+
+private:
+    int decimals_;
+    const std::function<bool(double)> &accepts_;
+};
 
 }
 
@@ -38,7 +59,7 @@ NumBox::NumBox(const QString &id, const Look &look, QWidget *parent)
     line_->setLayoutDirection(Qt::LeftToRight);
     line_->setAlignment(look.centred ? Qt::AlignCenter : Qt::AlignLeft | Qt::AlignVCenter);
     line_->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    line_->setValidator(new QRegularExpressionValidator(amountPattern(), line_));
+    line_->setValidator(new AmountValidator(look.decimals, accepts_, line_));
     connect(line_, &QLineEdit::textEdited, this, &NumBox::edited);
     setFocusProxy(line_);
     line_->installEventFilter(this);
@@ -57,12 +78,37 @@ void NumBox::setText(const QString &text)
 {
     if (text != line_->text())
         line_->setText(text);
+    fitText();
+}
+
+void NumBox::setAccepts(std::function<bool(double)> accepts)
+{
+    accepts_ = std::move(accepts);
+}
+
+void NumBox::fitText()
+{
+    if (!look_.readOnly)
+        return;
+    QFont font = T::reg(look_.fontSize).font;
+    const qreal room = line_->contentsRect().width() - 6;
+    const qreal natural = QFontMetricsF(font).horizontalAdvance(line_->text());
+    if (room > 0 && natural > room)
+        font.setPointSizeF(font.pointSizeF() * room / natural * 0.96);
+    line_->setFont(font);
+}
+
+void NumBox::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    fitText();
 }
 
 void NumBox::restyle()
 {
     const TextStyle text = T::reg(look_.fontSize);
     line_->setFont(text.font);
+    fitText();
     line_->setPalette(WidgetLook::editor(line_->palette(), text.color, C::muted()));
     update();
 }

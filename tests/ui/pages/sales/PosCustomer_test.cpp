@@ -1,7 +1,10 @@
 #include "data/Data.h"
 #include "net/EssentialsInfo.h"
+#include "net/JsonList.h"
 #include "ui/pages/sales/PosServerTest.h"
 
+#include <QJsonArray>
+#include <QJsonObject>
 #include <gtest/gtest.h>
 
 using namespace sales_test;
@@ -247,5 +250,40 @@ TEST_F(PosCustomerTest, TheStandInStoreOfAnEmptyStoreListPrintsNoName)
         const QString *store = doc.rows[0].find("line.Store");
         ASSERT_NE(store, nullptr);
         EXPECT_EQ(*store, c.printed) << c.stocks;
+    }
+}
+
+TEST_F(PosCustomerTest, AReturnsLinesShowPrintAndSendTheNameOfTheInterfaceLanguage)
+{
+    QHash<qint64, std::pair<QString, QString>> catalogue;
+    for (const auto &entry : server.companyOf("demo")->value("Items").toArray()) {
+        const QJsonObject itemRow = entry.toObject();
+        catalogue.insert(itemRow.value("Id").toInteger(),
+                         {itemRow.value("Name").toString(), itemRow.value("NameEn").toString()});
+    }
+    for (const QString lang : {"ar", "en", "fr"}) {
+        runTask(L::setLang(lang));
+        PosState &s = fresh(23, 13);
+        s.book = BookDefaults(Js::parse(R"({"AidSale":4101,"AidBox":1101})"));
+        pickIndex = 0;
+        runTask(s._retSrcPick());
+        ASSERT_FALSE(s.lines.isEmpty()) << lang.toStdString();
+        const PosState::LinePtr line = s.lines.first();
+        ASSERT_TRUE(catalogue.contains(line->mid));
+        const auto [arabic, english] = catalogue.value(line->mid);
+        ASSERT_NE(arabic, english);
+        const QString wanted = lang == "ar" ? arabic : english;
+        EXPECT_EQ(line->name, wanted) << lang.toStdString();
+        EXPECT_EQ(line->nameAlt, lang == "ar" ? english : arabic) << lang.toStdString();
+
+        const CartTotals totals = s._compute();
+        const JsonObjectPtr payload = s._savePayload(totals, s._payment(totals));
+        const JsonValue mats = payload->value(u"MatsLS");
+        ASSERT_TRUE(mats.isList());
+        EXPECT_EQ(mats.list()->front().object()->value(u"GetANa").text(), wanted)
+            << "the line is sent with the name it shows, as a catalogue line is";
+        const LocalDoc doc = s._buildLocalDoc(totals, *payload, s._payment(totals));
+        ASSERT_FALSE(doc.rows.isEmpty());
+        EXPECT_EQ(*doc.rows[0].find("line.MatName"), wanted) << lang.toStdString();
     }
 }

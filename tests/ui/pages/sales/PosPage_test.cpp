@@ -2,25 +2,38 @@
 
 #include "core/Fmt.h"
 #include "core/L.h"
+#include "core/NumText.h"
+#include "data/OrvaneStore.h"
 #include "net/Api.h"
 #include "net/Js.h"
 #include "net/NetLog.h"
 #include "net/NetLogEntry.h"
 #include "scan/ScanTargets.h"
+#include "session/AppSession.h"
+#include "support/Artifacts.h"
 #include "support/FakeClock.h"
 #include "support/RunTask.h"
 #include "support/ScreenLook.h"
 #include "support/ScreenTest.h"
 #include "ui/CatalogModel.h"
 #include "ui/CatalogView.h"
+#include "ui/FitText.h"
 #include "ui/IcText.h"
 #include "ui/KitButton.h"
+#include "ui/KitDialog.h"
+#include "ui/Dialogs.h"
+#include "ui/pages/sales/PrintPreviewPage.h"
+#include "ui/pages/sales/PrintPreviewState.h"
 #include "ui/pages/sales/SourceInvoicePickerPage.h"
 #include "ui/pages/shell/HomeScreens.h"
 #include "ui/widgets.h"
+#include "ui_kit/C.h"
 #include "ui_kit/QelTheme.h"
 
 #include <QApplication>
+#include <QBuffer>
+#include <QFontMetricsF>
+#include <QPainter>
 #include <QLineEdit>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -380,4 +393,206 @@ TEST_F(PosScreen, BackIsRefusedWhileTheCheckoutSavesAndTheSaveReachesTheServerOn
     }));
     EXPECT_EQ(server.countOf("Documents/SaveDataInvoice"), 1);
     EXPECT_FALSE(find<QWidget>("pos.checkout"));
+}
+
+TEST_F(PosScreen, WhileASaveRunsScansAndTapsAreRefusedWithANoteAndNothingShownAddedIsLost)
+{
+    useLook("en", "teal");
+    openPos();
+    ASSERT_TRUE(tapItem(1002));
+    ASSERT_TRUE(click("pos.save"));
+    ASSERT_TRUE(waitFor("pos.checkout"));
+    server.script("Documents/SaveDataInvoice", fake::Answer::delayed(800));
+    ASSERT_TRUE(click("chk.save"));
+    ASSERT_TRUE(waitUntil([this] { return s().saving; }));
+    const QString wait = QStringLiteral("⚠ ") + L::t("pos.savingWait");
+
+    scan("IT-1005");
+    EXPECT_EQ(s().scanNote, wait);
+    EXPECT_TRUE(s().scanNoteMiss);
+    EXPECT_EQ(s().lines.size(), 1);
+
+    // Saved: the print question is up, the cart not yet cleared, the catalogue in reach.
+    ASSERT_TRUE(waitUntil([this] { return dialogs().waiting() > 0 && !s().checkoutOpen; }));
+    ASSERT_TRUE(tapItem(1003));
+    scan("IT-1005");
+    EXPECT_EQ(s().lines.size(), 1) << "nothing joins a cart the save is about to clear";
+    EXPECT_EQ(s().scanNote, wait);
+    ASSERT_TRUE(waitUntil([&] { return shown("pos.scannote") == wait; }));
+    const IcText *note = find<IcText>("pos.scannote");
+    ASSERT_NE(note, nullptr);
+    EXPECT_EQ(note->painter().style.color, C::danger()) << "the note takes the miss colour";
+    savePicture("sales", "pos-savingwait");
+
+    ASSERT_TRUE(waitUntil([this] {
+        if (dialogs().waiting() > 0)
+            answer(false);
+        return !s().saving;
+    }));
+    EXPECT_TRUE(s().lines.isEmpty());
+    const QString added = L::f("scan.added", {QString()}).trimmed();
+    EXPECT_FALSE(s().scanNote.startsWith(added)) << "no note ever told of an item added";
+    ASSERT_TRUE(tapItem(1003));
+    EXPECT_EQ(s().lines.size(), 1) << "once the save has ended the catalogue adds again";
+}
+
+TEST_F(PosScreen, TheOrvaneModesTilesAreRefusedWhileItsPaymentSaves)
+{
+    useLook("en", "teal");
+    page = new PosPage(22, 11, QStringLiteral("Sale"), PosPage::Args{.orvane = true});
+    opened.emplace(open(page));
+    QApplication::setActiveWindow(&host);
+    ASSERT_TRUE(waitUntil([this] { return top() == page && !s().busy && !s().vms.isEmpty(); }));
+    ASSERT_TRUE(tapItem(1002));
+    server.script("Documents/SaveDataInvoice", fake::Answer::delayed(800));
+    ASSERT_TRUE(click("pos.vpay"));
+    ASSERT_TRUE(waitUntil([this] { return s().saving; }));
+    ASSERT_TRUE(tapItem(1003));
+    EXPECT_EQ(s().lines.size(), 1);
+    EXPECT_EQ(s().scanNote, QStringLiteral("⚠ ") + L::t("pos.savingWait"));
+    ASSERT_TRUE(waitUntil([this] { return qobject_cast<PrintPreviewPage *>(top()) != nullptr; }));
+    widgets::pop(top());
+    ASSERT_TRUE(waitUntil([this] {
+        if (dialogs().waiting() > 0)
+            answer(false);
+        return top() != page;
+    })) << "the Orvane mode closes the page once paid";
+}
+
+TEST_F(PosScreen, BackAsksBeforeDroppingACartOfLinesAndAnEmptyCartLeavesAtOnce)
+{
+    useLook("ar", "teal");
+    openPos();
+    ASSERT_TRUE(click("back"));
+    ASSERT_TRUE(waitUntil([this] { return top() != page; })) << "an empty cart leaves at once";
+    EXPECT_TRUE(dialogs().asked().isEmpty());
+
+    openPos();
+    ASSERT_TRUE(tapItem(1002));
+    ASSERT_TRUE(click("back"));
+    const auto kept = reply(false);
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->kind, "ask");
+    EXPECT_EQ(kept->body, L::t("pos.dropCart"));
+    EXPECT_EQ(kept->yes, L::t("yes"));
+    EXPECT_EQ(kept->no, L::t("no"));
+    EXPECT_EQ(top(), page) << "no keeps the sale";
+    EXPECT_EQ(s().lines.size(), 1);
+
+    // The kit's own dialog over the cart, for the picture; yes leaves.
+    Dialogs::use(nullptr);
+    // Until the question answered above has let go of the page's back.
+    KitDialog *question = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        if ((question = openDialog<KitDialog>()) != nullptr)
+            return true;
+        click("back");
+        return false;
+    }));
+    settle();
+    QImage picture = grabShot(&host);
+    {
+        QPainter paint(&picture);
+        const QImage dialog = grabShot(question);
+        paint.fillRect(picture.rect(), QColor(0, 0, 0, 90));
+        paint.drawImage((picture.width() - dialog.width()) / 2, (picture.height() - dialog.height()) / 2, dialog);
+    }
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    saveArtifact(QStringLiteral("screen-sales-pos-dropcart-ar.png"), png);
+    ASSERT_TRUE(click("dlg.yes"));
+    ASSERT_TRUE(waitUntil([this] { return top() != page; }));
+}
+
+TEST_F(PosScreen, ACreditReturnTakenFromItsSourceInvoicePrintsNoBalanceAndKeepsTheStoredOne)
+{
+    std::optional<SourceInvoiceRow> credit;
+    for (const SourceInvoiceRow &row : runTask(Api::sourceInvoices(1, 0)))
+        if (!credit && row.howBill() == 2 && row.aidDebt() > 0)
+            credit = row;
+    ASSERT_TRUE(credit);
+    Picked known;
+    known.accountId = credit->aidDebt();
+    known.name = credit->csName().value_or(QString());
+    known.balance = 300;
+    runTask(OrvaneStore::touch(known, QStringLiteral("sale")));
+
+    openPos(23, 13);
+    ASSERT_TRUE(click("pos.retsrc"));
+    const QString row = QStringLiteral("src.row.%1").arg(credit->iid());
+    ASSERT_TRUE(waitFor(row));
+    ASSERT_TRUE(click(row));
+    ASSERT_TRUE(waitUntil([this] { return top() == page && !s().lines.isEmpty() && !s().busy; }));
+    ASSERT_TRUE(s().customer);
+    EXPECT_EQ(s().customer->accountId, credit->aidDebt()) << "the credit invoice brings its customer";
+
+    AppSession::setOffline(true);
+    ASSERT_TRUE(click("pos.save"));
+    ASSERT_TRUE(waitFor("pos.checkout"));
+    ASSERT_TRUE(click("chk.payprint"));
+    PrintPreviewPage *preview = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (preview = qobject_cast<PrintPreviewPage *>(top())) != nullptr; }));
+    ASSERT_TRUE(preview->state().args.localDoc);
+    const LocalDoc &doc = *preview->state().args.localDoc;
+    for (const char *key : {"doc.AccBalanceBefore", "doc.AccBalance", "doc.AccBalanceAfter"}) {
+        const QString *value = doc.fields.find(QString::fromLatin1(key));
+        ASSERT_NE(value, nullptr) << key;
+        EXPECT_EQ(*value, "") << key << ": the source gave no balance to print";
+    }
+    EXPECT_EQ(*doc.fields.find("doc.HowBill"), "Credit");
+    ASSERT_TRUE(waitUntil([&] {
+        const QList<RecentCustomer> recent = runTask(OrvaneStore::recent());
+        return !recent.isEmpty() && recent[0].job == "ret";
+    }));
+    const QList<RecentCustomer> recent = runTask(OrvaneStore::recent());
+    EXPECT_EQ(recent[0].picked.accountId, credit->aidDebt());
+    EXPECT_DOUBLE_EQ(recent[0].picked.balance, 300) << "the stored balance is kept";
+    widgets::pop(preview);
+    ASSERT_TRUE(waitUntil([this] { return !s().saving; }));
+    AppSession::setOffline(false);
+}
+
+TEST_F(PosScreen, NumberBoxesTakeWhatTheMoneyFormatCarriesAndEveryTotalShowsItWhole)
+{
+    useLook("en", "teal");
+    openPos();
+    ASSERT_TRUE(tapItem(1002));
+    const double price = s().lines[0]->price;
+    ASSERT_GT(price, 0);
+
+    retype("pos.qty.0", "1,000");
+    EXPECT_DOUBLE_EQ(s().lines[0]->qty, 1000) << "a grouped entry by the English separators";
+    retype("pos.qty.0", "12.3456");
+    EXPECT_EQ(box("pos.qty.0")->text(), "12.345") << "a quantity takes three decimals";
+    EXPECT_DOUBLE_EQ(s().lines[0]->qty, 12.345);
+
+    retype("pos.qty.0", QString(15, u'9'));
+    const QString kept = box("pos.qty.0")->text();
+    EXPECT_LE(kept.size(), NumText::maxIntegerDigits);
+    EXPECT_DOUBLE_EQ(s().lines[0]->qty, kept.toDouble()) << "the refused digits left the text as it was";
+    EXPECT_LT(s().lines[0]->qty * price, PosState::moneyLimit);
+    EXPECT_GT(s().lines[0]->qty * price, 1e11) << "the box took as many digits as the line can carry";
+
+    settle();
+    for (const char *id : {"pos.net", "pos.net2", "pos.tot", "pos.taxtot"}) {
+        const FitText *figure = find<FitText>(id);
+        ASSERT_NE(figure, nullptr) << id;
+        EXPECT_LE(figure->fitted().naturalSize().width(), figure->contentsRect().width() + 0.5) << id;
+        EXPECT_GT(figure->contentsRect().width(), 0) << id;
+    }
+    EXPECT_EQ(shown("pos.net"), netShown());
+
+    ASSERT_TRUE(click("pos.save"));
+    ASSERT_TRUE(waitFor("pos.checkout"));
+    settle();
+    for (const char *id : {"chk.net", "chk.rem", "chk.tot", "chk.tax"}) {
+        const QLineEdit *figure = box(id);
+        ASSERT_NE(figure, nullptr) << id;
+        EXPECT_LE(QFontMetricsF(figure->font()).horizontalAdvance(figure->text()), figure->contentsRect().width())
+            << id << " " << figure->text().toStdString();
+    }
+    EXPECT_EQ(box("chk.net")->text(), netShown());
+    page->back();
 }

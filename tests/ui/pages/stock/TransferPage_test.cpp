@@ -368,3 +368,31 @@ TEST_F(TransferPageTest, Pictures)
     }
     resizeTo(1280);
 }
+
+TEST_F(TransferPageTest, BackFromATransferBeingComposedAsksBeforeItsLinesAreDropped)
+{
+    openNew();
+    test_support::click(control<QWidget>(page, "back"));
+    flushDeletes();
+    EXPECT_TRUE(page.isNull()) << "a transfer without lines leaves at once";
+    EXPECT_TRUE(dialogs().asked().isEmpty());
+
+    openNew();
+    tapItem(vms()[0]->mid());
+    ASSERT_EQ(page->state().lines.size(), 1);
+    test_support::click(control<QWidget>(page, "back"));
+    const auto kept = reply(false);
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->kind, "ask");
+    EXPECT_EQ(kept->body, L::t("trn.dropLines"));
+    EXPECT_EQ(kept->yes, L::t("yes"));
+    EXPECT_EQ(kept->no, L::t("no"));
+    flushDeletes();
+    ASSERT_FALSE(page.isNull()) << "no keeps the transfer";
+    EXPECT_EQ(page->state().lines.size(), 1);
+
+    test_support::click(control<QWidget>(page, "back"));
+    ASSERT_TRUE(reply(true));
+    flushDeletes();
+    EXPECT_TRUE(page.isNull());
+}

@@ -5,6 +5,7 @@
 #include "core/L.h"
 #include "session/AppSession.h"
 #include "ui/Caption.h"
+#include "ui/FitText.h"
 #include "ui/GhostButton.h"
 #include "ui/IcText.h"
 #include "ui/ListLayout.h"
@@ -37,7 +38,7 @@ QWidget *sumCell(const QString &label, const QString &key, IcText *&value, Qt::A
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(2);
     column->addWidget(new Caption(label));
-    value = new IcText(QString(), IcText::Look{.style = [net] {
+    value = new FitText(QString(), IcText::Look{.style = [net] {
                                                    return net ? T::bold(17, C::accent()) : T::bold(13.5, C::ink());
                                                },
                                                .direction = Qt::LeftToRight,

@@ -4,6 +4,7 @@
 #include "core/Fmt.h"
 #include "core/L.h"
 #include "ui/CatalogUi.h"
+#include "ui/FitText.h"
 #include "ui/GhostButton.h"
 #include "ui/IcText.h"
 #include "ui/NumBox.h"
@@ -51,7 +52,9 @@ PosCartRow::PosCartRow(PosState::LinePtr line, QWidget *parent)
     unitButton_ = new GhostButton(QString(), QString());
     unitButton_->setFixedHeight(28);
     unitText_ = text([] { return T::reg(11.5, C::muted()); });
-    nameTotal_ = text([] { return T::bold(13, C::ink()); }, 1, Qt::LeftToRight);
+    nameTotal_ = new FitText(QString(), IcText::Look{.style = [] { return T::bold(13, C::ink()); },
+                                                     .direction = Qt::LeftToRight,
+                                                     .maxLines = 1});
 
     auto *first = new QHBoxLayout;
     first->setSpacing(8);
@@ -62,12 +65,14 @@ PosCartRow::PosCartRow(PosState::LinePtr line, QWidget *parent)
     first->addWidget(nameTotal_);
 
     price_ = new NumBox(QString(), NumBox::Look{.width = 78, .height = 34, .fontSize = 13});
+    price_->setAccepts([this](double price) { return PosState::_moneyFits(price * line_->qty); });
     priceText_ = text([] { return T::reg(13, C::ink()); }, 1, Qt::LeftToRight);
     dis_ = new NumBox(QString(), NumBox::Look{.width = disWidth, .height = 34, .fontSize = 13, .centred = true});
     minus_ = new SoftButton(QStringLiteral("−"), QString(), SoftButton::Look{.width = 32, .height = 34});
-    qty_ = new NumBox(QString(), NumBox::Look{.width = 40, .height = 34, .fontSize = 13, .centred = true});
+    qty_ = new NumBox(QString(), NumBox::Look{.width = 40, .height = 34, .fontSize = 13, .centred = true, .decimals = 3});
+    qty_->setAccepts([this](double qty) { return PosState::_moneyFits(qty * line_->price); });
     plus_ = new SoftButton(QStringLiteral("+"), QString(), SoftButton::Look{.width = 32, .height = 34});
-    total_ = new IcText(QString(), IcText::Look{.style = [] { return T::bold(12.5, C::ink()); },
+    total_ = new FitText(QString(), IcText::Look{.style = [] { return T::bold(12.5, C::ink()); },
                                                 .direction = Qt::LeftToRight,
                                                 .alignment = Qt::AlignTrailing | Qt::AlignVCenter,
                                                 .maxLines = 1});

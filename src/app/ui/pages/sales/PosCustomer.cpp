@@ -16,12 +16,24 @@ bool hasData(qint64 id) { return id < -899999 || id > 0; }
 
 QString textOf(const std::optional<QString> &value) { return value.value_or(QString()); }
 
-QString nameIn(const ReturnLineRow &row, bool arabic)
+// The server call put the interface language's name under "GetANa", as it does
+// for the catalogue; its mark tells which of the two is the Arabic one.
+struct LineNames {
+    QString arabic;
+    QString english;
+};
+
+LineNames namesOf(const ReturnLineRow &row)
 {
-    const QString ar = textOf(row.getANa()), en = textOf(row.getENa());
-    if (arabic)
-        return ar.trimmed().isEmpty() ? en : ar;
-    return en.trimmed().isEmpty() ? ar : en;
+    const bool arabicFirst = Api::namesArrangedFor(row.js, QStringLiteral("ar"));
+    const QString first = textOf(row.getANa()), second = textOf(row.getENa());
+    return arabicFirst ? LineNames{first, second} : LineNames{second, first};
+}
+
+QString shownName(const LineNames &names, bool arabic)
+{
+    const QString &wanted = arabic ? names.arabic : names.english;
+    return wanted.trimmed().isEmpty() ? (arabic ? names.english : names.arabic) : wanted;
 }
 
 }
@@ -67,6 +79,7 @@ QCoro::Task<> PosState::_loadCustVat()
 void PosState::_setCustomer(std::optional<Picked> chosen)
 {
     customer = std::move(chosen);
+    custBalanceUnknown = false;
     // A load still running for the one before must not land on this one.
     ++custGen;
     custVat.clear();
@@ -158,14 +171,15 @@ void PosState::_takeOverSource(const SourceInvoiceRow &invoice, const QList<Retu
         retSrc[row.getMID()] += row.getQuant() * factor;
         auto line = std::make_shared<Line>();
         line->mid = row.getMID();
-        line->name = nameIn(row, arabic);
+        const LineNames names = namesOf(row);
+        line->name = shownName(names, arabic);
         line->price = row.getPrice();
         line->qty = row.getQuant();
         line->uid = row.getUID();
         line->unit = row.getUnit();
         line->cu = factor;
         line->unitName = textOf(row.getUANa());
-        line->nameAlt = line->name == textOf(row.getANa()) ? textOf(row.getENa()) : textOf(row.getANa());
+        line->nameAlt = line->name == names.arabic ? names.english : names.arabic;
         line->code = textOf(row.getCode());
         line->num = textOf(row.getNum());
         lines.append(line);
@@ -178,6 +192,8 @@ void PosState::_takeOverSource(const SourceInvoiceRow &invoice, const QList<Retu
         debtor.accountId = invoice.aidDebt();
         debtor.name = textOf(invoice.csName());
         _setCustomer(debtor);
+        // The source names the customer but not its balance.
+        custBalanceUnknown = true;
         Crash::run(_loadCustVat(), posLabel);
     }
     _updateBadges();

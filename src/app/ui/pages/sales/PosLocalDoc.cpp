@@ -12,6 +12,8 @@
 #include "session/AppSession.h"
 #include "sync/DocNote.h"
 
+#include <algorithm>
+
 namespace {
 
 QString textOf(const JsonObject &payload, QStringView key, const QString &fallback)
@@ -117,13 +119,16 @@ LocalDoc PosState::_buildLocalDoc(const CartTotals &totals, const JsonObject &pa
     doc.taxTotal = totals.tax;
     doc.net = totals.net;
     doc.taxInclusive = totals.inclusive;
-    doc.payment = payment;
-    doc.tendered = payment;
-    doc.change = payment - totals.net > 0 ? payment - totals.net : 0.0;
     for (const LinePtr &line : lines)
         doc.lines.append(offlineLine(*line, taxRate));
     if (reports)
         for (const auto &[key, value] : reports->scalars())
             doc.extra.set(key, value);
+    // A cash sale is paid in the figure the receipt prints, not in the cart's
+    // unrounded net: nothing remains and no change is due.
+    const double printedNet = OfflineInvoiceDoc::net(doc);
+    doc.payment = payment == 0 ? 0.0 : printedNet;
+    doc.tendered = doc.payment;
+    doc.change = std::max(doc.tendered - printedNet, 0.0);
     return OfflineInvoiceDoc::build(doc);
 }

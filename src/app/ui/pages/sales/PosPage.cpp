@@ -13,6 +13,7 @@
 #include "ui/CatalogModel.h"
 #include "ui/CatalogView.h"
 #include "ui/ErrorText.h"
+#include "ui/FitText.h"
 #include "ui/FootBar.h"
 #include "ui/GhostButton.h"
 #include "ui/GlassButton.h"
@@ -209,7 +210,27 @@ void PosPage::back()
         closeCheckout();
         return;
     }
-    widgets::pop(this);
+    if (state_->lines.isEmpty()) {
+        widgets::pop(this);
+        return;
+    }
+    Crash::run(_leaveAsked(), task);
+}
+
+// One stray click must not throw a basket away: leaving a cart of lines is asked first.
+QCoro::Task<> PosPage::_leaveAsked()
+{
+    if (askingLeave_)
+        co_return;
+    QPointer<PosPage> alive(this);
+    askingLeave_ = true;
+    const bool yes = co_await widgets::ask(this, L::t(QStringLiteral("warn")), L::t(QStringLiteral("pos.dropCart")),
+                                           L::t(QStringLiteral("yes")), L::t(QStringLiteral("no")));
+    if (!alive)
+        co_return;
+    askingLeave_ = false;
+    if (yes && !state_->saving)
+        widgets::pop(this);
 }
 
 void PosPage::refresh()
@@ -499,7 +520,7 @@ QWidget *PosPage::buildBottomBar()
     startGap_->setFixedWidth(60);
     cartToggle_ = new SoftButton(QString(), QStringLiteral("pos.carttoggle"), SoftButton::Look{.height = 42});
     connect(cartToggle_, &QAbstractButton::clicked, this, [this] { state_->_showCart(!state_->cartShown); });
-    net_ = new IcText(QString(), IcText::Look{.style = [] { return T::bold(18, C::ink()); },
+    net_ = new FitText(QString(), IcText::Look{.style = [] { return T::bold(18, C::ink()); },
                                               .direction = Qt::LeftToRight,
                                               .alignment = amountAlignment(),
                                               .maxLines = 1});

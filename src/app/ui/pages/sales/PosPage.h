@@ -48,8 +48,8 @@ public:
     ~PosPage() override;
 
     const PosState &state() const { return *state_; }
-    // The header's back and the system back: refused while saving, and
-    // closing the checkout first when it is open.
+    // The header's back and the system back: refused while saving, closing
+    // the checkout first when it is open, and asking before a cart of lines is dropped.
     void back();
 
     static constexpr int cartMin = 400;
@@ -86,6 +86,7 @@ private:
     void refreshBottom(const CartTotals &totals);
     QCoro::Task<> _pickCustomer();
     QCoro::Task<> _askNote();
+    QCoro::Task<> _leaveAsked();
     void _pickCat(qint64 id);
     void _tapped(const PosItemVmPtr &vm);
 
@@ -129,6 +130,7 @@ private:
 
     QWidget *cartPanel_ = nullptr;
     GhostButton *backItems_ = nullptr;
+    bool askingLeave_ = false;
     QWidget *cartHead_ = nullptr;
     IcText *headDis_ = nullptr;
     IcText *headTotal_ = nullptr;

@@ -107,6 +107,11 @@ double PosState::_capToBalance(bool warn, double qty, double balance, double cu)
 
 bool PosState::_addToCart(const PosItem &item, const QString &name, double price, double addQty, bool unitScan)
 {
+    // The save empties the cart when it ends: a line added meanwhile would be lost.
+    if (saving) {
+        _savingWait();
+        return false;
+    }
     const qint64 mid = item.getMID();
     if (tp == 23 && retInvId > 0 && !retSrc.contains(mid)) {
         hooks.message(L::t(QStringLiteral("warn")), L::f(QStringLiteral("pos.retNotInSrc"), {name}));
@@ -155,10 +160,17 @@ bool PosState::_addToCart(const PosItem &item, const QString &name, double price
     return true;
 }
 
+bool PosState::_moneyFits(double amount) { return std::abs(amount) < moneyLimit; }
+
 void PosState::_qtyChanged(const LinePtr &line)
 {
     const double typed = NumText::parse(line->qtyBox());
     const double wanted = typed > 0 ? typed : 0;
+    if (!_moneyFits(wanted * line->price)) {
+        line->qtyBox() = Fmt::upTo(line->qty);
+        hooks.rebuild();
+        return;
+    }
     const double kept = _capToBalance(true, wanted, line->balance, line->cu);
     line->qty = kept;
     if (typed != kept)
@@ -169,6 +181,8 @@ void PosState::_qtyChanged(const LinePtr &line)
 
 void PosState::_qtyStep(const LinePtr &line, int step)
 {
+    if (step > 0 && !_moneyFits((line->qty + 1) * line->price))
+        return;
     line->qty = step > 0 ? line->qty + 1 : std::max(1.0, line->qty - 1);
     line->qtyBox() = Fmt::upTo(line->qty);
     _qtyChanged(line);
@@ -177,6 +191,11 @@ void PosState::_qtyStep(const LinePtr &line, int step)
 void PosState::_priceEdited(const LinePtr &line)
 {
     const double typed = NumText::parse(line->priceBox());
+    if (!_moneyFits(typed * line->qty)) {
+        line->priceBox() = Fmt::upTo(line->price);
+        hooks.rebuild();
+        return;
+    }
     line->price = typed > 0 ? typed : 0;
     line->rateMissing = false;
     hooks.rebuild();
@@ -493,6 +512,10 @@ bool PosState::_sameCode(const std::optional<QString> &value, const QString &cod
 
 QCoro::Task<> PosState::handleScannedCode(QString code)
 {
+    if (saving) {
+        _savingWait();
+        co_return;
+    }
     searchC = code;
     hooks.rebuild();
     const std::weak_ptr<char> life = alive();
@@ -527,6 +550,8 @@ void PosState::_addScanned(const PosItem &item, double qty, bool unitScan)
 }
 
 void PosState::_toastScan(const QString &name) { _note(L::f(QStringLiteral("scan.added"), {name}), false, addedNoteMs); }
+
+void PosState::_savingWait() { _note(QStringLiteral("⚠ ") + L::t(QStringLiteral("pos.savingWait")), true, missNoteMs); }
 
 void PosState::_scanMiss(const QString &code)
 {

@@ -137,6 +137,10 @@ struct PosState {
     // The cart.
     bool _addToCart(const PosItem &item, const QString &name, double price, double addQty = 1, bool unitScan = false);
     double _capToBalance(bool warn, double qty, double balance, double cu);
+    // A quantity or price is refused when its line total would pass what the
+    // money format carries exactly: 15 significant digits with its 2 decimals.
+    static constexpr double moneyLimit = 1e13;
+    static bool _moneyFits(double amount);
     void _qtyChanged(const LinePtr &line);
     // The + and − buttons: one more, or one less but never below 1.
     void _qtyStep(const LinePtr &line, int step);
@@ -166,6 +170,8 @@ struct PosState {
     void _addScanned(const PosItem &item, double qty = 1, bool unitScan = false);
     void _toastScan(const QString &name);
     void _scanMiss(const QString &code);
+    // A scan or tap while a save runs is refused with a note.
+    void _savingWait();
 
     static constexpr int addedNoteMs = 2000;
     static constexpr int missNoteMs = 4000;

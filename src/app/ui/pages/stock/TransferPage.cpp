@@ -43,7 +43,7 @@ TransferPage::TransferPage(qint64 docId, std::optional<qint64> prop, QString boo
     connect(recvAll_, &QAbstractButton::clicked, this, &TransferPage::_receiveAll);
     header_ = new PageHeader(
         {.title = state_->title, .subtitle = state_->subtitle, .back = true, .actions = {recvAll_}, .badge = true});
-    connect(header_, &PageHeader::backClicked, this, &TransferPage::_pop);
+    connect(header_, &PageHeader::backClicked, this, [this] { Crash::run(_back(), task); });
     setHeader(header_);
     setRaw(true);
     setBody(buildBody());
@@ -235,6 +235,26 @@ QCoro::Task<> TransferPage::showFailure(std::exception_ptr failure, QString titl
 }
 
 void TransferPage::_pop() { widgets::pop(this); }
+
+// Leaving a transfer being composed throws its lines away: asked first.
+QCoro::Task<> TransferPage::_back()
+{
+    const TransferPageState &s = *state_;
+    if (s.mode != TransferMode::Send || !s.isNew() || s.lines.isEmpty()) {
+        _pop();
+        co_return;
+    }
+    if (askingLeave_)
+        co_return;
+    QPointer<TransferPage> alive(this);
+    askingLeave_ = true;
+    const bool yes = co_await widgets::ask(this, L::t("warn"), L::t("trn.dropLines"), L::t("yes"), L::t("no"));
+    if (!alive)
+        co_return;
+    askingLeave_ = false;
+    if (yes)
+        _pop();
+}
 
 QCoro::Task<> TransferPage::_save()
 {

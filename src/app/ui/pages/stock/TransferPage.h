@@ -101,6 +101,8 @@ private:
     QCoro::Task<> _save();
     void _receiveAll();
     void _pop();
+    // The header's back: asks before the lines of a transfer being composed are dropped.
+    QCoro::Task<> _back();
     // The notice of the state: a message, then the screen closes when it says so.
     QCoro::Task<> showNotice(TransferNotice notice);
     // A failed read or save: back to login when the session is gone, else the error under the title.
@@ -130,6 +132,7 @@ private:
     CatalogView *items_ = nullptr;
 
     GhostButton *backItems_ = nullptr;
+    bool askingLeave_ = false;
     IcText *number_ = nullptr;
     IcText *date_ = nullptr;
     PickBox *from_ = nullptr;
