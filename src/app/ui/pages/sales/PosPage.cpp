@@ -214,7 +214,7 @@ void PosPage::back()
         widgets::pop(this);
         return;
     }
-    Crash::run(_leaveAsked(), task);
+    Crash::act(_leaveAsked(), task);
 }
 
 // One stray click must not throw a basket away: leaving a cart of lines is asked first.

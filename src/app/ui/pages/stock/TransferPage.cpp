@@ -43,7 +43,7 @@ TransferPage::TransferPage(qint64 docId, std::optional<qint64> prop, QString boo
     connect(recvAll_, &QAbstractButton::clicked, this, &TransferPage::_receiveAll);
     header_ = new PageHeader(
         {.title = state_->title, .subtitle = state_->subtitle, .back = true, .actions = {recvAll_}, .badge = true});
-    connect(header_, &PageHeader::backClicked, this, [this] { Crash::run(_back(), task); });
+    connect(header_, &PageHeader::backClicked, this, [this] { Crash::act(_back(), task); });
     setHeader(header_);
     setRaw(true);
     setBody(buildBody());
