@@ -328,12 +328,18 @@ TEST_F(StockCountPageTest, ADatabaseFailureWhileALineIsAddedOrTypedOffersTheRepa
         ASSERT_TRUE(QFile::remove(path));
         ASSERT_TRUE(QFile::rename(path + ".good", path));
     };
+    // A scan ends once its failure is shown: it is waited for after the repair has closed.
+    std::optional<QCoro::Task<bool>> scanning;
+    const auto scanLater = [&](const QString &code) {
+        clock.advance(1s);
+        scanning.emplace(ScanTargets::deliver(code));
+    };
     const struct {
         const char *what;
         std::function<void()> act;
     } cases[] = {
-        {"a new line by scan", [&] { scan("IT-1002"); }},
-        {"a line raised by scan", [&] { scan("IT-1001"); }},
+        {"a new line by scan", [&] { scanLater("IT-1002"); }},
+        {"a line raised by scan", [&] { scanLater("IT-1001"); }},
         {"a quantity typed",
          [&] {
              test_support::click(qty(1001));
@@ -352,6 +358,10 @@ TEST_F(StockCountPageTest, ADatabaseFailureWhileALineIsAddedOrTypedOffersTheRepa
         EXPECT_FALSE(page->state().busy);
         ASSERT_TRUE(test_support::click("repair.close"));
         ASSERT_TRUE(waitUntil([] { return !openDialog<DataRepairDialog>(); }));
+        if (scanning) {
+            runTask(std::move(*scanning));
+            scanning.reset();
+        }
         EXPECT_EQ(page->state().lines.size(), 1);
         EXPECT_EQ(qty(1001)->text(), "1") << "the field shows the stored quantity";
         mendStore();
