@@ -7,12 +7,14 @@
 #include "core/AppPaths.h"
 #include "core/Crash.h"
 #include "core/L.h"
+#include "data/DataFolderLock.h"
 #include "data/Settings.h"
 #include "scan/Scanner.h"
 #include "sync/SyncService.h"
 #include "ui/ErrorNotice.h"
 #include "ui/OrvaneMode.h"
 #include "ui/ThemeChoice.h"
+#include "ui/widgets.h"
 #include "ui_kit/KitFonts.h"
 
 Main::RootHost &Main::_host()
@@ -63,6 +65,11 @@ QCoro::Task<> Main::start()
 {
     co_await AppPaths::data();
     co_await Settings::init();
+    // Before anything writes into the folder: another program on it replaces what this one writes.
+    if (!DataFolderLock::take()) {
+        co_await _refuseDataInUse();
+        co_return;
+    }
     co_await StartSteps::importEarlierApp();
     co_await L::load();
     co_await ThemeChoice::loadDevice();
@@ -76,4 +83,18 @@ QCoro::Task<> Main::start()
     _host()(new RorodApp);
 }
 
-void Main::resetForTest() { _host() = nullptr; }
+QCoro::Task<> Main::_refuseDataInUse()
+{
+    co_await L::load();
+    co_await ThemeChoice::loadDevice();
+    auto *root = new QWidget;
+    _host()(root);
+    co_await widgets::showMessage(root, L::t(QStringLiteral("warn")), L::t(QStringLiteral("data.inUse")));
+    quit();
+}
+
+void Main::resetForTest()
+{
+    _host() = nullptr;
+    quit = [] { QCoreApplication::quit(); };
+}

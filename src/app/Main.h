@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QCoro/QCoroTask>
 #include <functional>
 
@@ -25,9 +26,14 @@ public:
     // The steps in their order, each awaited before the next; fails with whatever a step throws.
     static QCoro::Task<> start();
 
+    // Ends the program; tests watch it instead.
+    static inline std::function<void()> quit = [] { QCoreApplication::quit(); };
+
     static void resetForTest();
 
 private:
+    // Another program holds the data folder: the user is told, and this one ends.
+    static QCoro::Task<> _refuseDataInUse();
     static RootHost &_host();
     static void _installErrorRoutes();
 };

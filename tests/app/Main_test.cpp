@@ -29,6 +29,7 @@
 #include <QDir>
 #include <QFile>
 #include <QPointer>
+#include <QProcess>
 #include <gtest/gtest.h>
 
 using test_support::runTask;
@@ -156,6 +157,36 @@ TEST_F(StartTest, EachFailedRetryLeavesItsOwnEntryAndTheScreenShowsTheLatestErro
     EXPECT_EQ(test_support::crashLabels(), QStringList({"Start", "Start", "Start"}));
     EXPECT_TRUE(shownError().contains("Didov")) << shownError().toStdString();
     EXPECT_FALSE(failedPage()->busy()) << "the buttons are enabled again";
+}
+
+// Two programs on one data folder would each replace what the other writes: while another
+// holds it, the start tells the user the data is in use and ends, having written nothing.
+TEST_F(StartTest, ASecondProgramOnTheDataFolderSaysTheDataIsInUseAndEnds)
+{
+    QDir().mkpath(dir.dataFolder());
+    PrefStore::write("AppLang", QString("en"));
+    PrefStore::resetForTest();
+    QProcess holder;
+    holder.start(FOLDER_HOLDER, {});
+    ASSERT_TRUE(holder.waitForReadyRead(30000));
+    ASSERT_EQ(holder.readLine().trimmed(), "held");
+    auto dialogs = std::make_shared<test_support::ScriptedDialogs>();
+    Dialogs::use(dialogs);
+    bool ended = false;
+    Main::quit = [&ended] { ended = true; };
+
+    QCoro::Task<> start = Main::main([this](QWidget *root) { host.setRoot(root); });
+    ASSERT_TRUE(test_support::waitUntil([&] { return dialogs->waiting() == 1; }));
+    EXPECT_EQ(dialogs->asked().last().body, L::t("data.inUse"));
+    EXPECT_EQ(app(), nullptr);
+    EXPECT_FALSE(ended) << "the user reads it first";
+    dialogs->answer();
+    runTask(std::move(start));
+    EXPECT_TRUE(ended);
+    EXPECT_TRUE(SyncTrace::lines().isEmpty()) << "nothing ran past the folder's lock (the import tells of itself)";
+    holder.closeWriteChannel();
+    EXPECT_TRUE(holder.waitForFinished(30000));
+    Main::resetForTest();
 }
 
 TEST_F(StartTest, SyncMessagesShowOverTheRootStackAndAreDroppedWithoutOne)

@@ -1,4 +1,5 @@
 #include "core/AppPaths.h"
+#include "data/DataFolderLock.h"
 #include "data/DataRepair.h"
 #include "data/LocalStore.h"
 #include "data/Settings.h"
@@ -406,6 +407,9 @@ namespace {
 // The process ends with SIGKILL right after a step of its fresh start.
 void freshStartKilledAfter(DataRepair::FreshStep step)
 {
+    // The child is the program on the folder now.
+    LocalStore::close();
+    DataFolderLock::releaseForTest();
     QProcess child;
     child.start(REPAIR_CHILD, {QString::number(int(step))});
     ASSERT_TRUE(child.waitForFinished(30000));

@@ -1,5 +1,7 @@
 #include "PushSupport.h"
 
+#include "data/DataFolderLock.h"
+
 #include <QDeadlineTimer>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -62,7 +64,9 @@ public:
     // after that; `replyLate` holds the server's answer to that exchange back until the kill.
     void pushKilledAt(int at, bool replyLate, int lateMs)
     {
+        // The child is the program on the folder now.
         LocalStore::close();
+        DataFolderLock::releaseForTest();
         const size_t before = server.requests().size();
         const size_t target = 2 + size_t(at); // the child's sign-in and session check come first
         if (replyLate)

@@ -4,12 +4,14 @@
 #include "core/Errors.h"
 #include "core/Clock.h"
 #include "core/OwnerOnly.h"
+#include "data/DataFolderLock.h"
 #include "data/LocalStore.h"
 #include "data/QueueMark.h"
 #include "data/SetAside.h"
 #include "data/Settings.h"
 #include "data/SqliteError.h"
 #include "data/SqlTxn.h"
+#include "data/StorageFault.h"
 #include "data/Ticks.h"
 #include "net/Json.h"
 
@@ -166,6 +168,7 @@ struct HoldStore {
 
 QCoro::Task<std::pair<bool, QString>> DataRepair::check()
 {
+    std::exception_ptr failure;
     try {
         LocalStore::close();
         auto db = co_await LocalStore::db();
@@ -180,11 +183,13 @@ QCoro::Task<std::pair<bool, QString>> DataRepair::check()
             LocalStore::close();
         co_return std::pair<bool, QString>(sound, text);
     } catch (...) {
-        const std::exception_ptr failure = std::current_exception();
-        Crash::log(failure, QStringLiteral("DataRepair.Check"));
-        LocalStore::close();
-        co_return std::pair<bool, QString>(false, Crash::describe(failure));
+        failure = std::current_exception();
     }
+    Crash::log(failure, QStringLiteral("DataRepair.Check"));
+    LocalStore::close();
+    if (StorageFault::refuses(StorageFault::causeOf(failure)))
+        std::rethrow_exception(failure);
+    co_return std::pair<bool, QString>(false, Crash::describe(failure));
 }
 
 QList<DataRepair::Source> DataRepair::readSources(const QString &path)
@@ -271,6 +276,8 @@ QCoro::Task<FreshResult> DataRepair::startFresh()
         if (waitForSyncIdle)
             co_await waitForSyncIdle();
         HoldStore hold;
+        // Only the program that holds the folder may replace its file.
+        DataFolderLock::require();
         const QString path = QFileInfo(LocalStore::filePath()).absoluteFilePath();
         LocalStore::close();
         const QList<Source> sources = readSources(path);

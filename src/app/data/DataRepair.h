@@ -14,6 +14,8 @@
 // carries over the pending operations and count lines that can still be read.
 class DataRepair {
 public:
+    // Sound or not, with the check's text. Raises the failure when the storage refuses for now
+    // (a full disk, a folder that cannot be written, a file in use): that is no damage.
     static QCoro::Task<std::pair<bool, QString>> check();
     // What a fresh start would carry: nothing for a table that cannot be read.
     static QCoro::Task<std::pair<std::optional<qint64>, std::optional<qint64>>> waiting();

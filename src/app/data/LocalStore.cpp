@@ -1,6 +1,9 @@
 #include "data/LocalStore.h"
 
 #include "core/AppPaths.h"
+#include "data/CountStore.h"
+#include "data/DataFolderLock.h"
+#include "data/OpRows.h"
 #include "data/QueueMark.h"
 #include "data/SendMarks.h"
 #include "data/SqliteError.h"
@@ -11,6 +14,8 @@
 #include "data/ChunkWriters.h"
 #include "net/Json.h"
 
+#include <QFileInfo>
+
 namespace {
 
 StoreGate &gate()
@@ -20,12 +25,6 @@ StoreGate &gate()
 }
 
 SqlValue orNull(const std::optional<QString> &text) { return text ? SqlValue(*text) : SqlValue(); }
-
-QList<SqlValue> opFields(const PendingOp &op)
-{
-    return {op.scope,          op.kind,  op.tp, op.prop, op.payloadJson, op.descr, op.total,
-            Ticks::fromLocal(op.createdAt), op.attempts, orNull(op.lastError)};
-}
 
 QList<SqlValue> lineFields(const CountLine &line)
 {
@@ -206,6 +205,23 @@ QCoro::Task<QList<QByteArray>> encodeChunks(JsonListPtr list)
 
 }
 
+namespace {
+
+// SQLite opens a file it may not write read-only for the connection's life.
+bool &openedReadOnly()
+{
+    static bool readOnly = false;
+    return readOnly;
+}
+
+bool writable(const QString &path)
+{
+    const QFileInfo file(path);
+    return file.isWritable() && QFileInfo(file.absolutePath()).isWritable();
+}
+
+}
+
 std::shared_ptr<LocalDb> &LocalStore::opened()
 {
     static std::shared_ptr<LocalDb> db;
@@ -223,6 +239,11 @@ void LocalStore::checkOpened(LocalDb &db)
         throw;
     }
     try {
+        CountStore::settleInterrupted(db.conn());
+    } catch (const SqliteError &) {
+        // The marks stay; the next opening settles them.
+    }
+    try {
         SendMarks::settleInterrupted(db.conn());
     } catch (const SqliteError &) {
         // The push holds each such operation itself when it gets there.
@@ -233,14 +254,19 @@ void LocalStore::checkOpened(LocalDb &db)
 QCoro::Task<std::shared_ptr<LocalDb>> LocalStore::db()
 {
     co_await gate().pass();
+    // Once the folder can be written again the file is opened anew, so trying again succeeds.
+    if (opened() && openedReadOnly() && writable(opened()->path()))
+        close();
     if (opened())
         co_return std::shared_ptr<LocalDb>(opened());
     gate().beginOpening();
     std::exception_ptr failure;
     try {
+        DataFolderLock::require();
         std::shared_ptr<LocalDb> fresh = co_await LocalDb::open();
         checkOpened(*fresh);
         opened() = fresh;
+        openedReadOnly() = !writable(fresh->path());
     } catch (...) {
         failure = std::current_exception();
     }
@@ -512,11 +538,7 @@ QCoro::Task<QStringList> LocalStore::keys(QString prefix)
 QCoro::Task<qint64> LocalStore::enqueue(PendingOp op)
 {
     auto d = co_await db();
-    SqlStmt stmt = d->conn().prepare(
-        R"(INSERT INTO "PendingOp" ("Scope","Kind","Tp","Prop","PayloadJson","Descr","Total","CreatedAt","Attempts","LastError") VALUES (?,?,?,?,?,?,?,?,?,?))");
-    bindList(stmt, opFields(op));
-    stmt.run();
-    const qint64 id = d->conn().lastInsertId();
+    const qint64 id = OpRows::insert(d->conn(), op);
     QueueMark::note(id);
     co_return id;
 }
@@ -557,7 +579,7 @@ QCoro::Task<> LocalStore::updateOp(PendingOp op)
     auto d = co_await db();
     SqlStmt stmt = d->conn().prepare(
         R"(UPDATE "PendingOp" SET "Scope"=?,"Kind"=?,"Tp"=?,"Prop"=?,"PayloadJson"=?,"Descr"=?,"Total"=?,"CreatedAt"=?,"Attempts"=?,"LastError"=? WHERE "Id"=?)");
-    bindList(stmt, opFields(op) << SqlValue(op.id));
+    bindList(stmt, OpRows::fields(op) << SqlValue(op.id));
     stmt.run();
 }
 
@@ -704,6 +726,7 @@ QCoro::Task<> LocalStore::deleteCountLine(qint64 id)
 void LocalStore::resetForTest()
 {
     close();
+    DataFolderLock::releaseForTest();
     gate().reset();
     ChunkWriters::resetForTest();
 }

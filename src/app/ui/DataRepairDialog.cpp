@@ -3,6 +3,7 @@
 #include "core/Crash.h"
 #include "core/L.h"
 #include "data/DataRepair.h"
+#include "data/StorageFault.h"
 #include "session/AppSession.h"
 #include "sync/SyncService.h"
 #include "ui/Busy.h"
@@ -56,9 +57,11 @@ DataRepairDialog::DataRepairDialog(QWidget *context, std::exception_ptr cause)
     : KitDialog(context, Head{.title = t("rep.title"), .icon = Sym::handyman})
 {
     setObjectName(QStringLiteral("repair.dialog"));
-    if (cause)
+    if (cause) {
         state_.detail = Crash::describe(cause);
-    setBody(makeBody(cause != nullptr), 420);
+        state_.cause = StorageFault::text(StorageFault::causeOf(cause));
+    }
+    setBody(makeBody(), 420);
 
     check_ = new SoftButton(t("rep.check"), QStringLiteral("repair.check"), this);
     connect(check_, &QAbstractButton::clicked, this, [this] { Crash::run(check()); });
@@ -72,17 +75,15 @@ DataRepairDialog::DataRepairDialog(QWidget *context, std::exception_ptr cause)
     refresh();
 }
 
-QWidget *DataRepairDialog::makeBody(bool hasCause)
+QWidget *DataRepairDialog::makeBody()
 {
     auto *body = new QWidget(this);
     auto *column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
-    if (hasCause) {
-        auto *cause = new TextBlock(t("rep.cant"), [] { return T::semi(C::danger(), 14); }, body);
-        cause->setObjectName(QStringLiteral("repair.cause"));
-        column->addWidget(cause);
-    }
+    cause_ = new TextBlock(QString(), [] { return T::semi(C::danger(), 14); }, body);
+    cause_->setObjectName(QStringLiteral("repair.cause"));
+    column->addWidget(cause_);
     column->addWidget(new TextBlock(t("rep.intro"), [] { return T::reg(14.5); }, body));
     column->addWidget(new TextBlock(t("rep.safe"), [] { return T::reg(13.5, C::muted()); }, body));
     auto *ok = new NoteBox(QStringLiteral("repair.ok"), &C::successSoft, &C::success, body);
@@ -105,6 +106,8 @@ QWidget *DataRepairDialog::makeBody(bool hasCause)
 // disabled while work runs.
 void DataRepairDialog::refresh()
 {
+    cause_->setVisible(state_.cause.has_value());
+    cause_->setText(state_.cause.value_or(QString()));
     okBox_->setVisible(state_.ok == true);
     okText_->setText(state_.message.value_or(t("rep.ok")));
     badBox_->setVisible(state_.ok == false);
@@ -132,13 +135,26 @@ QCoro::Task<> DataRepairDialog::check()
     QPointer<DataRepairDialog> self(this);
     state_.busy = true;
     refresh();
-    const std::pair<bool, QString> result = co_await DataRepair::check();
+    std::pair<bool, QString> result;
+    std::exception_ptr failure;
+    try {
+        result = co_await DataRepair::check();
+    } catch (...) {
+        failure = std::current_exception();
+    }
     if (!self)
         co_return;
     state_.busy = false;
-    state_.ok = result.first;
-    if (!result.first)
-        state_.detail = result.second;
+    if (failure) {
+        // Not damage: the cause is named and the check stays offered, to try again once it is gone.
+        state_.ok.reset();
+        state_.cause = StorageFault::text(StorageFault::causeOf(failure));
+        state_.detail = Crash::describe(failure);
+    } else {
+        state_.ok = result.first;
+        if (!result.first)
+            state_.detail = result.second;
+    }
     refresh();
 }
 

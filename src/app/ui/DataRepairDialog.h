@@ -33,13 +33,14 @@ private:
         bool online = false;
     };
 
-    QWidget *makeBody(bool hasCause);
+    QWidget *makeBody();
     void refresh();
     QCoro::Task<> check();
     QCoro::Task<> fresh();
     static QCoro::Task<Fresh> startFresh();
 
     DataRepairState state_;
+    TextBlock *cause_ = nullptr;
     QWidget *okBox_ = nullptr;
     TextBlock *okText_ = nullptr;
     QWidget *badBox_ = nullptr;

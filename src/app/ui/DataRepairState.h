@@ -16,6 +16,8 @@ struct DataRepairState {
     // The outcome of a fresh start, shown in the success box.
     std::optional<QString> message;
     std::optional<QString> detail;
+    // What stands in the way, first in the dialog: damage, or storage that refuses for now.
+    std::optional<QString> cause;
 
     bool offersCheck() const { return ok != true; }
     bool offersFresh() const { return ok == false; }

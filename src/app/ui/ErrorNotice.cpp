@@ -5,6 +5,7 @@
 #include "core/L.h"
 #include "data/SqliteError.h"
 #include "ui/DataRepairDialog.h"
+#include "ui/ErrorText.h"
 #include "ui/NoticeBar.h"
 #include "ui/PageStack.h"
 #include "ui/widgets.h"
@@ -43,7 +44,7 @@ void ErrorNotice::_raise(std::exception_ptr error, bool database)
     QWidget *host = stack ? stack->parentWidget() : nullptr;
     if (!host)
         return;
-    const QString text = L::t(database ? QStringLiteral("rep.cant") : QStringLiteral("err.unexpected"));
+    const QString text = database ? ErrorText::of(error) : L::t(QStringLiteral("err.unexpected"));
     const QString action = L::t(database ? QStringLiteral("rep.title") : QStringLiteral("more.details"));
     auto *bar = new NoticeBar(QStringLiteral("error.notice"), text, action, host);
     QObject::connect(bar, &NoticeBar::actionPressed, bar, [error, database] { Crash::run(_act(error, database)); });

@@ -1,8 +1,10 @@
 #include "ui/ErrorText.h"
 
+#include "core/FileError.h"
 #include "core/L.h"
 #include "core/SafeText.h"
 #include "data/SqliteError.h"
+#include "data/StorageFault.h"
 #include "net/HttpStatusError.h"
 #include "net/NetFault.h"
 #include "ui/DataRepairDialog.h"
@@ -37,7 +39,10 @@ QString ErrorText::of(std::exception_ptr error)
     } catch (const HttpStatusError &e) {
         return L::f(QStringLiteral("err.http"), {e.status});
     } catch (const SqliteError &) {
-        return L::t(QStringLiteral("rep.cant"));
+        return StorageFault::text(StorageFault::causeOf(error));
+    } catch (const FileError &e) {
+        const StorageFault::Cause cause = StorageFault::causeOf(error);
+        return StorageFault::refuses(cause) ? StorageFault::text(cause) : ownText(QString::fromUtf8(e.what()));
     } catch (const std::exception &e) {
         return ownText(QString::fromUtf8(e.what()));
     } catch (...) {
@@ -49,7 +54,8 @@ namespace error_text {
 
 QCoro::Task<> showError(QPointer<QWidget> context, std::exception_ptr error, QString title)
 {
-    if (SqliteError::is(error))
+    // Storage that refuses for now is not damage: the repair has nothing to offer but trying again.
+    if (SqliteError::is(error) && !StorageFault::refuses(StorageFault::causeOf(error)))
         co_await data_repair_dialog::showDataRepair(context, error);
     else
         co_await widgets::showMessage(context, title, ErrorText::of(error));

@@ -1,6 +1,9 @@
 #include "LoginScreen.h"
 
+#include "core/L.h"
 #include "net/Api.h"
+#include "support/Services.h"
+#include "support/SmallDisk.h"
 #include "ui/grid_ui.h"
 
 #include <QJsonArray>
@@ -214,4 +217,24 @@ TEST_F(LoginSignIn, ADatabaseThatCannotBeWrittenStopsTheSignInAndOffersTheRepair
     ASSERT_TRUE(click("repair.close"));
     EXPECT_TRUE(waitUntil([&] { return !find("login.busy"); }));
     EXPECT_EQ(top()->objectName(), "login");
+}
+
+// The server took the sign-in; a full disk only costs its offline copy, and the user is told.
+TEST_F(LoginSignIn, WhileTheDiskIsFullTheOnlineSignInStillOpensHomeAndSaysWhatWasNotKept)
+{
+    openLoaded();
+    chooseStore(demoName);
+    type("login.user", "admin");
+    type("login.pass", "1234");
+    LocalStore::close();
+    test_support::SmallDisk disk(dir.dataFolder());
+    QEL_NEED_SERVICE(disk.mounted(), "a tmpfs mount (as root)");
+    disk.fill();
+    ASSERT_TRUE(click("login.btn"));
+    ASSERT_TRUE(waitHome()) << alert().toStdString();
+    EXPECT_TRUE(AppSession::hasSession());
+    EXPECT_FALSE(AppSession::offline());
+    ASSERT_TRUE(waitUntil([&] { return dialogs().waiting() == 1; }));
+    EXPECT_EQ(dialogs().asked().last().body, L::t("rep.full"));
+    dialogs().answer();
 }

@@ -25,9 +25,12 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QFile>
 #include <QLineEdit>
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace test_support;
@@ -283,6 +286,104 @@ TEST_F(StockCountPageTest, TheCountIsClearedWhenTheApplySucceedsAfterTheScreenWa
     ASSERT_TRUE(page.isNull());
     ASSERT_TRUE(waitUntil([this] { return server.countOf("Mobile/StockCountSave") == 1 && stored().isEmpty(); }));
     EXPECT_EQ(dialogs().asked().size(), 1) << "no message on a closed screen";
+}
+
+// What is scanned while the server takes its time with the apply is not what was sent: it
+// stays counted, and the message says so.
+TEST_F(StockCountPageTest, LinesScannedWhileTheApplyWaitsStayAndTheMessageSaysSo)
+{
+    openCount();
+    scan("IT-1001");
+    scan("IT-1001");
+    scan("IT-1002");
+    ASSERT_TRUE(waitUntil([this] { return stored().size() == 2; }));
+    server.script("Mobile/StockCountSave", fake::Answer::delayed(1500));
+    test_support::click(control<GreenButton>(page, "jr.apply"));
+    ASSERT_TRUE(reply(true));
+    ASSERT_TRUE(waitUntil([this] { return server.countOf("Mobile/StockCountSave") == 1; }));
+    scan("IT-1001");
+    scan("IT-1005");
+    ASSERT_TRUE(waitUntil([this] { return stored().size() == 3; }));
+    const auto done = reply();
+    ASSERT_TRUE(done);
+    EXPECT_EQ(done->title, "Done");
+    EXPECT_TRUE(done->body.startsWith(QString::fromUtf8("تم الحفظ"))) << done->body.toStdString();
+    EXPECT_TRUE(done->body.contains(L::f("jr.applyKept", {2}))) << done->body.toStdString();
+
+    const QJsonArray sent = server.requestsTo("Mobile/StockCountSave").front().json()["Lines"].toArray();
+    ASSERT_EQ(sent.size(), 2);
+    EXPECT_EQ(sent[0].toObject()["Qty"].toDouble(), 2);
+    const QList<CountLine> left = stored();
+    ASSERT_EQ(left.size(), 2) << "the sent item 1002 is gone; 1001 raised and 1005 added stay";
+    EXPECT_EQ(left[0].mid, 1001);
+    EXPECT_DOUBLE_EQ(left[0].qty, 1) << "cleared by what was sent of it, not wholly";
+    EXPECT_EQ(left[1].mid, 1005);
+    EXPECT_DOUBLE_EQ(left[1].qty, 1);
+    ASSERT_EQ(page->state().lines.size(), 2);
+    EXPECT_EQ(qty(1001)->text(), "1");
+    EXPECT_EQ(qty(1002), nullptr);
+}
+
+// A database that cannot be read while a line is added, raised by a scan or typed takes the
+// repair road; the busy overlay ends and the field shows what is stored.
+TEST_F(StockCountPageTest, ADatabaseFailureWhileALineIsAddedOrTypedOffersTheRepairAndShowsWhatIsStored)
+{
+    openCount();
+    scan("IT-1001");
+    ASSERT_TRUE(waitUntil([this] { return stored().size() == 1; }));
+    const QString path = LocalStore::filePath();
+    const auto breakStore = [&] {
+        LocalStore::close();
+        ASSERT_TRUE(QFile::copy(path, path + ".good"));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(QByteArray(8192, 'x'));
+    };
+    const auto mendStore = [&] {
+        LocalStore::close();
+        ASSERT_TRUE(QFile::remove(path));
+        ASSERT_TRUE(QFile::rename(path + ".good", path));
+    };
+    // A scan ends once its failure is shown: it is waited for after the repair has closed.
+    std::optional<QCoro::Task<bool>> scanning;
+    const auto scanLater = [&](const QString &code) {
+        clock.advance(1s);
+        scanning.emplace(ScanTargets::deliver(code));
+    };
+    const struct {
+        const char *what;
+        std::function<void()> act;
+    } cases[] = {
+        {"a new line by scan", [&] { scanLater("IT-1002"); }},
+        {"a line raised by scan", [&] { scanLater("IT-1001"); }},
+        {"a quantity typed",
+         [&] {
+             test_support::click(qty(1001));
+             qty(1001)->selectAll();
+             QTest::keyClicks(qty(1001), "5");
+             QTest::keyClick(qty(1001), Qt::Key_Return);
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        breakStore();
+        c.act();
+        DataRepairDialog *repair = nullptr;
+        ASSERT_TRUE(waitUntil([&] { return (repair = openDialog<DataRepairDialog>()); }));
+        EXPECT_TRUE(repair->findChild<QWidget *>("repair.cause")->isVisible());
+        EXPECT_FALSE(page->state().busy);
+        ASSERT_TRUE(test_support::click("repair.close"));
+        ASSERT_TRUE(waitUntil([] { return !openDialog<DataRepairDialog>(); }));
+        if (scanning) {
+            runTask(std::move(*scanning));
+            scanning.reset();
+        }
+        EXPECT_EQ(page->state().lines.size(), 1);
+        EXPECT_EQ(qty(1001)->text(), "1") << "the field shows the stored quantity";
+        mendStore();
+        ASSERT_EQ(stored().size(), 1);
+        EXPECT_DOUBLE_EQ(stored()[0].qty, 1);
+    }
 }
 
 TEST_F(StockCountPageTest, ExportWritesTheWorkbookUnderItsNameAndShowsIt)

@@ -1,5 +1,7 @@
 #include "ui/pages/stock/StockCountState.h"
 
+#include "data/CountApply.h"
+#include "data/CountStore.h"
 #include "data/LocalStore.h"
 #include "data/Settings.h"
 #include "export/ExternalTools.h"
@@ -223,6 +225,28 @@ TEST_F(StockCountStateTest, BalancesAreRefreshedIntoTheLinesAndUnchangedLinesAre
     EXPECT_LT(stored()[0].updatedAt, clock.now());
 }
 
+// The balances are written on a connection of their own while the screen goes on: they
+// touch nothing but the balance, so a quantity committed meanwhile stays.
+TEST_F(StockCountStateTest, TheBalancesOfACountAreWrittenTogetherAndLeaveItsQuantitiesAlone)
+{
+    resolve("IT-1001");
+    resolve("IT-1002");
+    QList<CountLine> moved = count->lines;
+    runTask(count->_commitQty(count->lines[1].id, "7"));
+    for (CountLine &line : moved) {
+        line.balance = 42;
+        line.balanceLive = false;
+    }
+    runTask(CountStore::saveBalances(moved));
+    const QList<CountLine> lines = stored();
+    ASSERT_EQ(lines.size(), 2);
+    for (const CountLine &line : lines) {
+        EXPECT_DOUBLE_EQ(line.balance, 42);
+        EXPECT_FALSE(line.balanceLive);
+    }
+    EXPECT_DOUBLE_EQ(lines[1].qty, 7) << "the quantity committed after the copy was taken";
+}
+
 TEST_F(StockCountStateTest, OfflineWithoutCachedBalancesANewLineTakesTheItemsOwnBalance)
 {
     AppSession::setOffline(true);
@@ -316,8 +340,9 @@ TEST_F(StockCountStateTest, AnAcceptedOrQueuedApplyClearsTheStoresLinesAndARefus
     resolve("IT-1002");
     const QString scope = AppSession::scope();
     const auto send = [&] {
-        return runTask(StockCountState::sendCount(count->applyPayload(Clock::now()), count->pendingDescription(),
-                                                  count->totalQty(), scope, 1));
+        return runTask(CountApply::apply(count->applyPayload(Clock::now()), count->pendingDescription(),
+                                         count->totalQty(), scope, 1, count->sentLines()))
+            .answer;
     };
 
     server.script("Mobile/StockCountSave", fake::Answer::refusal("مرفوض"));

@@ -2,10 +2,12 @@
 #include "ui/pages/shell/LoginPage.h"
 
 #include "core/Crash.h"
+#include "core/FileError.h"
 #include "core/L.h"
 #include "data/Creds.h"
 #include "data/LocalStore.h"
 #include "data/SqliteError.h"
+#include "data/StorageFault.h"
 #include "net/Api.h"
 #include "net/NetFault.h"
 #include "session/AppSession.h"
@@ -15,6 +17,7 @@
 #include "ui/ErrorText.h"
 #include "ui/PageStack.h"
 #include "ui/pages/shell/MainPage.h"
+#include "ui/widgets.h"
 
 #include <QLineEdit>
 #include <QPointer>
@@ -32,6 +35,18 @@ bool isNetFault(std::exception_ptr error)
     } catch (...) {
         return false;
     }
+}
+
+// Storage that refuses for now, not damage: a full disk, a folder that cannot be written, a file in use.
+bool storageRefused(std::exception_ptr error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const FileError &) {
+        return true;
+    } catch (...) {
+    }
+    return StorageFault::refuses(StorageFault::causeOf(error));
 }
 
 }
@@ -174,7 +189,10 @@ QCoro::Task<> LoginPage::acceptReply(QPointer<LoginPage> page, std::shared_ptr<b
     } catch (...) {
         error = std::current_exception();
     }
-    if (error) {
+    // The server took the sign-in: storage that refuses for now (a full disk among them) only
+    // costs the offline copy of it, and the user is told so once signed in.
+    const bool keptOnline = error && storageRefused(error);
+    if (error && !keptOnline) {
         // The session stays set; the next sign-in sets it again.
         *claimed = false;
         std::rethrow_exception(error);
@@ -182,6 +200,8 @@ QCoro::Task<> LoginPage::acceptReply(QPointer<LoginPage> page, std::shared_ptr<b
     SyncService::afterOnlineLogin();
     clearPassword(page);
     goMain(page);
+    if (keptOnline)
+        co_await widgets::showMessage(widgets::appNav(), t("warn"), ErrorText::of(error));
 }
 
 QCoro::Task<> LoginPage::afterLoginFault(std::exception_ptr error)
@@ -265,8 +285,9 @@ QCoro::Task<bool> LoginPage::dataFault(std::exception_ptr error)
     QPointer<LoginPage> self(this);
     if (!self || !SqliteError::is(error))
         co_return false;
-    setMessage(t("rep.cant"));
-    co_await data_repair_dialog::showDataRepair(this, error);
+    setMessage(ErrorText::of(error));
+    if (!StorageFault::refuses(StorageFault::causeOf(error)))
+        co_await data_repair_dialog::showDataRepair(this, error);
     co_return true;
 }
 

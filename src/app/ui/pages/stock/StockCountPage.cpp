@@ -4,6 +4,7 @@
 #include "core/Crash.h"
 #include "core/Fmt.h"
 #include "core/L.h"
+#include "data/CountApply.h"
 #include "net/SessionLost.h"
 #include "scan/ScanTargets.h"
 #include "session/AppSession.h"
@@ -269,26 +270,33 @@ QCoro::Task<> StockCountPage::_loadLines()
 {
     QPointer<StockCountPage> alive(this);
     const std::shared_ptr<StockCountState> s = state_;
-    co_await s->_loadLines();
+    const stock_nav::Fault loaded = co_await stock_nav::caught(s->_loadLines());
     if (!alive)
         co_return;
     refresh();
+    if (loaded.failure) {
+        co_await _storeFailed(loaded.failure);
+        co_return;
+    }
     const qint64 wid = s->selWid();
     if (wid <= 0)
         co_return;
-    bool changed = false;
-    bool lost = false;
-    try {
-        changed = co_await s->_refreshBalances(wid);
-    } catch (const SessionLost &) {
-        lost = true;
-    }
+    const stock_nav::Outcome<bool> refreshed = co_await stock_nav::caught(s->_refreshBalances(wid));
     if (!alive)
         co_return;
-    if (lost)
+    if (refreshed.failure && kindOf(refreshed.failure) == Failure::Lost)
         grid_ui::goLogin(this);
-    else if (changed)
+    else if (refreshed.failure)
+        co_await _storeFailed(refreshed.failure);
+    else if (refreshed.value)
         refresh();
+}
+
+QCoro::Task<> StockCountPage::_storeFailed(std::exception_ptr failure)
+{
+    state_->busy = false;
+    refresh();
+    co_await error_text::showError(this, failure, L::t("error"));
 }
 
 void StockCountPage::_storeChanged(int index)
@@ -348,9 +356,13 @@ QCoro::Task<> StockCountPage::_resolve(QString code)
         co_return;
     const CountLookup found = StockCountState::_decide(*items, code);
     if (found.kind == CountLookup::Kind::Add) {
-        co_await s->_addCount(*found.item);
+        const stock_nav::Fault added = co_await stock_nav::caught(s->_addCount(*found.item));
         if (!alive)
             co_return;
+        if (added.failure) {
+            co_await _storeFailed(added.failure);
+            co_return;
+        }
         refresh();
         _afterScanAdd();
     } else if (found.kind == CountLookup::Kind::Pick) {
@@ -418,18 +430,24 @@ QCoro::Task<> StockCountPage::_addCount(PosItem item)
 {
     QPointer<StockCountPage> alive(this);
     const std::shared_ptr<StockCountState> s = state_;
-    co_await s->_addCount(item);
-    if (alive)
-        refresh();
+    const stock_nav::Fault added = co_await stock_nav::caught(s->_addCount(item));
+    if (!alive)
+        co_return;
+    refresh();
+    if (added.failure)
+        co_await _storeFailed(added.failure);
 }
 
 QCoro::Task<> StockCountPage::_commitQty(qint64 lineId, QString text)
 {
     QPointer<StockCountPage> alive(this);
     const std::shared_ptr<StockCountState> s = state_;
-    co_await s->_commitQty(lineId, text);
-    if (alive)
-        refresh();
+    const stock_nav::Outcome<bool> committed = co_await stock_nav::caught(s->_commitQty(lineId, text));
+    if (!alive)
+        co_return;
+    refresh();
+    if (committed.failure)
+        co_await _storeFailed(committed.failure);
 }
 
 QCoro::Task<> StockCountPage::_commitFocused()
@@ -455,9 +473,12 @@ QCoro::Task<> StockCountPage::_deleteLine(qint64 lineId)
     const bool yes = co_await widgets::ask(this, QString(), question);
     if (!alive || !yes)
         co_return;
-    co_await s->_deleteLine(lineId);
-    if (alive)
-        refresh();
+    const stock_nav::Fault deleted = co_await stock_nav::caught(s->_deleteLine(lineId));
+    if (!alive)
+        co_return;
+    refresh();
+    if (deleted.failure)
+        co_await _storeFailed(deleted.failure);
 }
 
 QCoro::Task<> StockCountPage::_export()
@@ -505,7 +526,14 @@ QCoro::Task<> StockCountPage::_apply()
         co_return;
     s->applying = true;
     refresh();
-    co_await _commitFocused();
+    const stock_nav::Fault committed = co_await stock_nav::caught(_commitFocused());
+    if (!alive)
+        co_return;
+    if (committed.failure) {
+        s->applying = false;
+        co_await _storeFailed(committed.failure);
+        co_return;
+    }
     if (QWidget *focused = QApplication::focusWidget())
         focused->clearFocus();
     co_await QCoro::sleepFor(std::chrono::milliseconds(0));
@@ -537,21 +565,16 @@ QCoro::Task<> StockCountPage::_apply()
     const QString descr = s->pendingDescription();
     const double total = s->totalQty();
     const QString scope = AppSession::scope();
-    std::optional<SaveResponse> answer;
-    std::exception_ptr failure;
-    try {
-        answer = co_await StockCountState::sendCount(payload, descr, total, scope, wid);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    const QList<CountSent> sent = s->sentLines();
+    const stock_nav::Outcome<CountApply::Outcome> sending =
+        co_await stock_nav::caught(CountApply::apply(payload, descr, total, scope, wid, sent));
     if (!alive)
         co_return;
     s->busy = false;
-    const bool accepted = !failure && answer && answer->ok();
-    if (accepted && s->selWid() == wid) {
-        s->lines.clear();
-        s->_resetEdits();
-    }
+    const std::exception_ptr failure = sending.failure;
+    const CountApply::Outcome &outcome = sending.value;
+    if (outcome.left && s->selWid() == wid)
+        s->_takeLeft(*outcome.left);
     refresh();
     if (failure && kindOf(failure) == Failure::Lost) {
         grid_ui::goLogin(this);
@@ -560,19 +583,33 @@ QCoro::Task<> StockCountPage::_apply()
     if (failure) {
         const QString title = L::t(kindOf(failure) == Failure::OnlineOnly ? "warn" : "error");
         co_await error_text::showError(this, failure, title);
-    } else if (accepted) {
-        const QString said = answer->message().value_or(QString());
-        const QString text = answer->queued() ? L::t("jr.applyQueued") : said.isEmpty() ? L::t("done") : said;
-        co_await widgets::showMessage(this, L::t("done"), text);
     } else {
-        const QString said = answer ? answer->message().value_or(QString()) : QString();
-        const QString shown = said.isEmpty() ? L::t("svc.unexpected") : said;
-        co_await widgets::showMessage(this, L::t("error"), shown);
+        co_await widgets::showMessage(this, L::t(_appliedTitle(outcome)), _appliedText(outcome));
     }
     if (!alive)
         co_return;
     s->applying = false;
     refresh();
+}
+
+const char *StockCountPage::_appliedTitle(const CountApply::Outcome &outcome)
+{
+    if (outcome.held)
+        return "warn";
+    return outcome.answer && outcome.answer->ok() ? "done" : "error";
+}
+
+QString StockCountPage::_appliedText(const CountApply::Outcome &outcome)
+{
+    const std::optional<SaveResponse> &answer = outcome.answer;
+    const QString said = answer ? answer->message().value_or(QString()) : QString();
+    if (!answer || !answer->ok())
+        return said.isEmpty() ? L::t("svc.unexpected") : said;
+    QString text = outcome.held ? said : answer->queued() ? L::t("jr.applyQueued") : said.isEmpty() ? L::t("done") : said;
+    // Counted while the apply waited: these lines were not sent and stay.
+    if (outcome.left && !outcome.left->isEmpty())
+        text += u'\n' + L::f("jr.applyKept", {int(outcome.left->size())});
+    return text;
 }
 
 QCoro::Task<> StockCountPage::_stopApply(QString text)

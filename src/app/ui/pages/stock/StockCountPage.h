@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/CountApply.h"
 #include "scan/ScanTarget.h"
 #include "ui/GridList.h"
 #include "ui/RorodPage.h"
@@ -63,6 +64,10 @@ private:
     QCoro::Task<> _export();
     QCoro::Task<> _apply();
     QCoro::Task<> _stopApply(QString text);
+    static const char *_appliedTitle(const CountApply::Outcome &outcome);
+    static QString _appliedText(const CountApply::Outcome &outcome);
+    // A store call failed: busy ends and the failure takes the shared road (the repair for the database).
+    QCoro::Task<> _storeFailed(std::exception_ptr failure);
     // Shows a failed lookup: back to login, or the error under its title.
     QCoro::Task<> _lookupFailed(std::exception_ptr failure);
     QList<GridCell> _pickCells(int row) const;

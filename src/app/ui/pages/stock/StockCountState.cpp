@@ -4,6 +4,7 @@
 #include "core/Fmt.h"
 #include "core/L.h"
 #include "core/NumText.h"
+#include "data/CountStore.h"
 #include "data/LocalStore.h"
 #include "export/Xlsx.h"
 #include "net/Api.h"
@@ -163,28 +164,21 @@ QCoro::Task<bool> StockCountState::_refreshBalances(qint64 wid)
     co_await _ensureBalances(wid, true);
     if (!bal)
         co_return false;
-    bool changed = false;
-    QList<qint64> ids;
-    for (const CountLine &line : lines)
-        if (line.wid == wid)
-            ids << line.id;
-    for (const qint64 id : ids) {
-        const CountLine *line = lineById(id);
-        if (!line)
+    const QDateTime now = Clock::now();
+    QList<CountLine> moved;
+    for (CountLine &line : lines) {
+        if (line.wid != wid)
             continue;
-        const double b = _balOf(line->mid);
-        if (std::abs(b - line->balance) < same && line->balanceLive == balLive)
+        const double b = _balOf(line.mid);
+        if (std::abs(b - line.balance) < same && line.balanceLive == balLive)
             continue;
-        CountLine moved = *line;
-        moved.balance = b;
-        moved.balanceAt = Clock::now();
-        moved.balanceLive = balLive;
-        const CountLine saved = co_await LocalStore::saveCountLine(moved);
-        if (CountLine *kept = _line(id))
-            *kept = saved;
-        changed = true;
+        line.balance = b;
+        line.balanceAt = now;
+        line.balanceLive = balLive;
+        moved << line;
     }
-    co_return changed;
+    co_await CountStore::saveBalances(moved);
+    co_return !moved.isEmpty();
 }
 
 double StockCountState::_balOf(qint64 mid, const PosItem *item) const
@@ -314,11 +308,19 @@ QCoro::Task<bool> StockCountState::_commitQty(qint64 lineId, QString text)
     }
     CountLine counted = *line;
     counted.qty = v;
-    if (edits.contains(lineId))
-        edits[lineId].text = _q(v);
-    const CountLine saved = co_await LocalStore::saveCountLine(counted);
-    if (CountLine *kept = _line(lineId))
-        *kept = saved;
+    std::exception_ptr failure;
+    try {
+        const CountLine saved = co_await LocalStore::saveCountLine(counted);
+        if (CountLine *kept = _line(lineId))
+            *kept = saved;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    // The field shows what is stored, whether or not the typed value could be.
+    if (const CountLine *now = lineById(lineId); now && edits.contains(lineId))
+        edits[lineId].text = _q(now->qty);
+    if (failure)
+        std::rethrow_exception(failure);
     co_return true;
 }
 
@@ -406,11 +408,20 @@ QString StockCountState::pendingDescription() const
     return QStringLiteral("%1 %2 (%3)").arg(L::t("jr.pendName"), selName()).arg(lines.size());
 }
 
-QCoro::Task<std::optional<SaveResponse>> StockCountState::sendCount(JsonObjectPtr payload, QString descr,
-                                                                    double total, QString scope, qint64 wid)
+QList<CountSent> StockCountState::sentLines() const
 {
-    const std::optional<SaveResponse> answer = co_await Data::saveStockCount(payload, descr, total);
-    if (answer && answer->ok())
-        co_await LocalStore::clearCount(scope, wid);
-    co_return answer;
+    QList<CountSent> sent;
+    for (const CountLine &line : lines)
+        sent << CountSent{line.id, line.qty};
+    return sent;
+}
+
+void StockCountState::_takeLeft(const CountStore::Left &left)
+{
+    lines = left;
+    QHash<qint64, CountEdit> kept;
+    for (const CountLine &line : lines)
+        if (edits.contains(line.id))
+            kept.insert(line.id, CountEdit{_q(line.qty)});
+    edits = kept;
 }

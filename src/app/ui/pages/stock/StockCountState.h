@@ -1,10 +1,10 @@
 #pragma once
 
 #include "data/CountLine.h"
+#include "data/CountStore.h"
 #include "data/Data.h"
 #include "net/EssentialsInfo.h"
 #include "net/PosItem.h"
-#include "net/SaveResponse.h"
 
 #include <QCoro/QCoroTask>
 #include <QDateTime>
@@ -106,10 +106,10 @@ public:
     static QString applyNote(const QDateTime &at);
     QString pendingDescription() const;
 
-    // Sends (or queues) the count of a store and, when accepted, deletes its
-    // lines on the device whether or not anyone still shows them.
-    static QCoro::Task<std::optional<SaveResponse>> sendCount(JsonObjectPtr payload, QString descr, double total,
-                                                              QString scope, qint64 wid);
+    // What an apply of the lines shown now sends of each.
+    QList<CountSent> sentLines() const;
+    // After an apply cleared what it sent: the lines left, each field showing its stored quantity.
+    void _takeLeft(const CountStore::Left &left);
 
 private:
     CountLine *_line(qint64 id);
