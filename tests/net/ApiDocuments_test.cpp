@@ -182,9 +182,9 @@ TEST_F(ApiDocumentsTest, SavesAreSentOnceAndAgainOnlyAfterASilentSignIn)
     expectRules({
         {"Documents/SaveDataInvoice", invoice, dropped(), Outcome::Fault},
         {"Documents/SaveDataInvoice", invoice, serverError(), Outcome::Http},
-        {"Documents/SaveDataInvoice", invoice, lost(), Outcome::Lost},
+        {"Documents/SaveDataInvoice", invoice, lost(), Outcome::Unknown},
         {"Documents/SaveDataTakePay", voucher, dropped(), Outcome::Fault},
-        {"Documents/PostTakePay", post, lost(), Outcome::Lost},
+        {"Documents/PostTakePay", post, lost(), Outcome::Unknown},
         {"Mobile/StockCountSave", count, serverError(), Outcome::Http},
         {"Documents/GetMaxNumInvoice", number, dropped(), Outcome::Fault},
     });

@@ -115,7 +115,7 @@ TEST_F(ApiReportsTest, PagesAreTextButTheDesignListIsJson)
         {"Reports/PrintQuery", query, Answer::withStatus(404), Outcome::Http},
         {"Reports/PrintQuery", query, dropped(), Outcome::Fault},
         {"Mobile/PrintReports", designs, dropped(), Outcome::Fault},
-        {"Documents/WaSendInvoice", send, lost(), Outcome::Lost},
+        {"Documents/WaSendInvoice", send, lost(), Outcome::Unknown},
     });
     server.script("Reports/Print", Answer::withStatus(500, "boom"));
     try {

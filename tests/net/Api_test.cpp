@@ -9,11 +9,14 @@
 #include "net/NetLog.h"
 #include "net/NetState.h"
 #include "net/OkResponse.h"
+#include "net/OutcomeUnknown.h"
 #include "net/PingResponse.h"
 #include "net/RawResponse.h"
+#include "net/SaveResponse.h"
 #include "net/SessionLost.h"
 #include "net/StoreItem.h"
 #include "support/FakeServerTest.h"
+#include "support/JsonBuild.h"
 #include "support/RunTask.h"
 #include "support/TempDataDir.h"
 
@@ -449,6 +452,74 @@ TEST_F(ApiTest, WithoutAHookALostSessionIsSessionLostAtOnce)
     EXPECT_EQ(server.countOf("Mobile/Essentials"), 1);
     server.script("Reports/Print", Answer::redirectToLogin());
     EXPECT_TRUE(raisesSessionLost(Api::_getText("Reports/Print?rid=1")));
+}
+
+// A write answered by a page or a redirect may have been done first: the heartbeat, asked once
+// and never healed itself, tells a lost session (healed, the write sent again) from a live one
+// (the outcome unknown, nothing sent again). Reads are healed without asking.
+TEST_F(ApiTest, AnOddAnswerToAWriteIsSentAgainOnlyWhenTheHeartbeatFindsNoSession)
+{
+    installGatedHook();
+    hook.open = true;
+    const struct {
+        const char *name;
+        std::optional<Answer> answer; // none: the route's own answer to a session the server dropped
+        bool unknown;
+        int copies, logins;
+    } cases[] = {
+        {"work done, then a 200 page, the session alive", Answer::workDone(Answer::html("<html><body>OK</body></html>")),
+         true, 1, 0},
+        {"work done, then the login page, the session alive", Answer::workDone(Answer::loginPage(true)), true, 1, 0},
+        {"a redirect, the session alive", Answer::redirectToLogin(), true, 0, 0},
+        {"the session dropped by the server", std::nullopt, false, 1, 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        signIn();
+        server.clearRequests();
+        const int loginsBefore = hook.calls;
+        const QString tag = QStringLiteral(":: odd %1").arg(QString::fromLatin1(c.name));
+        const auto payload = object({{"GetTp", 22}, {"GetPropID", 11}, {"GetNote", tag},
+                                     {"MatsLS", list({JsonValue(object({{"GetMID", 1}, {"GetQuant", 1.0}}))})}});
+        if (c.answer)
+            server.script("Documents/SaveDataInvoice", *c.answer);
+        else
+            server.dropSessions();
+        bool unknown = false;
+        try {
+            const auto saved = runTask(Api::saveInvoice(payload));
+            EXPECT_TRUE(saved && saved->ok() && saved->id() > 0);
+        } catch (const OutcomeUnknown &) {
+            unknown = true;
+        }
+        EXPECT_EQ(unknown, c.unknown);
+        int copies = 0;
+        for (const auto &d : server.companyOf("demo")->value("Documents").toArray())
+            copies += d.toObject().value("GetNote").toString() == tag ? 1 : 0;
+        EXPECT_EQ(copies, c.copies);
+        EXPECT_EQ(server.countOf("Mobile/Ping"), 1) << "asked once, before anything else";
+        EXPECT_EQ(hook.calls - loginsBefore, c.logins);
+        EXPECT_EQ(server.countOf("Documents/SaveDataInvoice"), c.unknown ? 1 : 2);
+    }
+
+    // The heartbeat cannot be reached: the write left, so it is a fault after sending.
+    signIn();
+    server.script("Mobile/VisitSave", Answer::workDone(Answer::loginPage()));
+    server.script("Mobile/Ping", Answer::resetBeforeHeaders(), 3);
+    try {
+        runTask(Api::visitSave(object({{"aid", 12001}, {"note", "odd visit"}})));
+        ADD_FAILURE() << "no fault";
+    } catch (const NetFault &fault) {
+        EXPECT_TRUE(fault.requestSent);
+    }
+
+    // A read is healed as before, without the heartbeat.
+    signIn();
+    server.clearRequests();
+    server.script("Mobile/Essentials", Answer::loginPage());
+    EXPECT_TRUE(runTask(Api::essentials())->ok());
+    EXPECT_EQ(server.countOf("Mobile/Ping"), 0);
+    EXPECT_EQ(server.countOf("Mobile/Essentials"), 2);
 }
 
 TEST_F(ApiTest, HtmlWhereJsonWasExpectedIsALostSessionButPlainTextIsNot)

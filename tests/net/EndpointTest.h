@@ -2,6 +2,7 @@
 
 #include "net/HttpStatusError.h"
 #include "net/NetFault.h"
+#include "net/OutcomeUnknown.h"
 #include "net/ServerRefusal.h"
 #include "net/SessionLost.h"
 #include "support/FakeServerTest.h"
@@ -26,7 +27,7 @@ struct Sent {
 };
 
 // What a method made of a scripted failure.
-enum class Outcome { Nothing, Something, Http, Fault, Lost, Refusal };
+enum class Outcome { Nothing, Something, Http, Fault, Lost, Refusal, Unknown };
 
 inline const char *nameOf(Outcome o)
 {
@@ -37,6 +38,7 @@ inline const char *nameOf(Outcome o)
     case Outcome::Fault: return "NetFault";
     case Outcome::Lost: return "SessionLost";
     case Outcome::Refusal: return "ServerRefusal";
+    case Outcome::Unknown: return "OutcomeUnknown";
     }
     return "?";
 }
@@ -89,6 +91,8 @@ protected:
             got = Outcome::Fault;
         } catch (const ServerRefusal &) {
             got = Outcome::Refusal;
+        } catch (const OutcomeUnknown &) {
+            got = Outcome::Unknown;
         }
         server.clearScripts();
         return got;
@@ -100,7 +104,8 @@ protected:
             EXPECT_STREQ(nameOf(outcomeOf(rule)), nameOf(rule.expected)) << rule.path;
     }
 
-    // The failures a method meets: the server failing, the connection dropping, the session gone.
+    // The failures a method meets: the server failing, the connection dropping, the session gone
+    // (to a write, with the heartbeat still answering, that is an outcome unknown).
     static fake::Answer serverError() { return fake::Answer::withStatus(500, "Internal Server Error"); }
     static fake::Answer dropped() { return fake::Answer::resetAfterHeaders(); }
     static fake::Answer lost() { return fake::Answer::redirectToLogin(); }

@@ -7,10 +7,12 @@
 #include "migrate/EarlierApp.h"
 #include "migrate/MauiImport.h"
 #include "net/NetLog.h"
+#include "net/OkResponse.h"
 #include "net/PartyRow.h"
 #include "net/SaveResponse.h"
 
 #include <QFile>
+#include <cstdio>
 
 #include <gtest/gtest.h>
 
@@ -175,8 +177,12 @@ TEST_F(PushTest, OutcomesOfFiveOperations)
          "pending transactions"},
         {"the session lost twice",
          [lostSession](PushTest &t, const QList<qint64> &) {
-             t.server.script("Documents/SaveDataInvoice", fake::Answer::json(R"({"ok":true,"Id":9001})"), 2);
+             t.server.script("Documents/SaveDataInvoice", fake::Answer::json(R"({"ok":true,"Id":9001})"));
+             t.server.script("Documents/SaveDataInvoice", fake::Answer::json(R"({"ok":true,"Id":9002})"));
              t.server.script("Documents/SaveDataInvoice", lostSession, 4);
+             // The cycle's own heartbeat finds the session; each one asked after a lost save does not.
+             t.server.script("Mobile/Ping", fake::Answer::delayed(0));
+             t.server.script("Mobile/Ping", lostSession, 4);
          },
          2, 0, {State::Sent, State::Sent, State::Untouched, State::Untouched, State::Untouched}, false,
          "2 transactions posted to the server and cleared from the device"},
@@ -598,57 +604,112 @@ TEST_F(PushTest, AnotherUsersSessionStopsThePush)
     EXPECT_EQ(queue().size(), 2);
 }
 
-// For every exchange of a push and every way it can fail, followed by a clean cycle:
-// each operation reached the server once, or is held as having an unknown outcome.
+// For every exchange of a push and every way it can fail, followed by a clean cycle and the
+// user's word on what was held: each document reached the server once, and every voucher that
+// reached it is posted. One voucher was saved by an earlier run that ended before posting it.
 TEST_F(PushTest, FaultInjectionNeverLosesOrDoublesAnOperation)
 {
-    Api::setDefaultTimeoutForTest(400ms);
+    using Fault = std::function<fake::Answer(qint64 knownId)>;
     fake::Answer actedThenCut = fake::Answer::resetBeforeHeaders();
     actedThenCut.fromRoute = true;
-    const std::vector<std::pair<const char *, fake::Answer>> faults = {
-        {"reset after the request", fake::Answer::resetBeforeHeaders()},
-        {"reset before the reply", actedThenCut},
-        {"time-out", fake::Answer::delayed(1500)},
-        {"status 500", fake::Answer::withStatus(500)},
-        {"session loss", fake::Answer::redirectToLogin()},
-        {"work done, then an empty 200", fake::Answer::workDone(fake::Answer::empty())},
-        {"work done, then a 200 that is not JSON", fake::Answer::workDone(fake::Answer::json("Saved"))},
+    const QJsonObject knownCustomer = server.companyOf("demo")->value("Customers").toArray().first().toObject();
+    const QString knownIds = QStringLiteral(R"("Mid":%1,"Aid":%2)")
+                                 .arg(knownCustomer.value("Mid").toInteger())
+                                 .arg(knownCustomer.value("Aid").toInteger());
+    const auto always = [](fake::Answer answer) { return [answer](qint64) { return answer; }; };
+    const std::vector<std::pair<const char *, Fault>> faults = {
+        {"reset after the request", always(fake::Answer::resetBeforeHeaders())},
+        {"reset before the reply", always(actedThenCut)},
+        {"time-out", always(fake::Answer::delayed(1500))},
+        {"status 500", always(fake::Answer::withStatus(500))},
+        {"session loss", always(fake::Answer::redirectToLogin())},
+        {"refusal", always(fake::Answer::refusal("تعذر الترحيل"))},
+        {"work done, then an empty 200", always(fake::Answer::workDone(fake::Answer::empty()))},
+        {"work done, then a 200 that is not JSON", always(fake::Answer::workDone(fake::Answer::json("Saved")))},
+        {"work done, then a 200 HTML page",
+         always(fake::Answer::workDone(fake::Answer::html("<!DOCTYPE html><html><body>تم</body></html>")))},
+        {"work done, then ok:true with id 0",
+         always(fake::Answer::workDone(fake::Answer::json(R"({"ok":true,"Id":0,"Mid":0,"Aid":0})")))},
+        {"work done, then an id already known",
+         [knownIds](qint64 known) {
+             return fake::Answer::workDone(
+                 fake::Answer::json(QStringLiteral(R"({"ok":true,"Id":%1,%2})").arg(known).arg(knownIds).toStdString()));
+         }},
     };
-    const int exchanges = 8; // customer, number, sale, number, voucher, posting, and two spare
-    int held = 0;
+    // Posting of the earlier voucher, customer, number, sale, number, voucher, posting, and two spare.
+    const int exchanges = 9;
+    std::printf("%-42s %5s %5s %7s %8s\n", "fault (at every exchange)", "sent", "held", "doubled", "unposted");
+    int heldInAll = 0;
     for (const auto &[kind, fault] : faults) {
+        int sent = 0, held = 0, doubled = 0, unposted = 0;
         for (int i = 0; i < exchanges; ++i) {
             SCOPED_TRACE(std::string(kind) + " at exchange " + std::to_string(i));
             restart();
             Api::setDefaultTimeoutForTest(400ms);
+            runTask(Data::customers()); // the device's list, as the sign-in's refresh leaves it
             const QString tag = QStringLiteral("%1-%2").arg(QString::fromLatin1(kind)).arg(i);
+            const qint64 earlier = queueVoucher("earlier " + tag);
+            const auto saved = runTask(Api::saveTakePay(Json::parse(stored(earlier)->payloadJson.toUtf8()).object()));
+            ASSERT_TRUE(saved && saved->id() > 0);
+            runTask(LocalStore::markSending(earlier, saved->id()));
             const qint64 customer = queueCustomer("عميل " + tag);
             const qint64 sale = queueSale("sale " + tag, customer);
             const qint64 voucher = queueVoucher("voucher " + tag);
+            const struct Doc {
+                qint64 id;
+                std::function<QList<QJsonObject>()> onServer;
+                bool voucher;
+            } docs[] = {
+                {earlier, [&] { return documentsTagged("earlier " + tag); }, true},
+                {customer, [&] { return customersNamed("عميل " + tag); }, false},
+                {sale, [&] { return documentsTagged("sale " + tag); }, false},
+                {voucher, [&] { return documentsTagged("voucher " + tag); }, true},
+            };
 
-            server.scriptNth(i + 1, fault); // after the cycle's ping
+            server.scriptNth(i + 1, fault(saved->id())); // after the cycle's ping
             runTask(SyncService::trySync(), 30s);
             server.clearScripts();
             runTask(SyncService::trySync(), 30s);
 
-            const struct {
-                qint64 id;
-                int onServer;
-            } ops[] = {{customer, int(customersNamed("عميل " + tag).size())},
-                       {sale, int(documentsTagged("sale " + tag).size())},
-                       {voucher, int(documentsTagged("voucher " + tag).size())}};
-            for (const auto &op : ops) {
-                SCOPED_TRACE(op.id);
-                const auto left = stored(op.id);
-                EXPECT_LE(op.onServer, 1) << "sent twice";
-                if (!left) {
-                    EXPECT_EQ(op.onServer, 1) << "lost";
-                } else if (op.onServer == 1) {
-                    EXPECT_TRUE(left->outcomeUnknown()) << "reached the server yet queued to go again";
+            // The user's word on each held one, after looking on the server.
+            for (const Doc &doc : docs) {
+                const auto left = stored(doc.id);
+                if (!left || !left->outcomeUnknown())
+                    continue;
+                ++held;
+                const QList<QJsonObject> copies = doc.onServer();
+                if (doc.id == customer) {
+                    const std::optional<PartyRow> match = runTask(SyncService::heldCustomerMatch(doc.id));
+                    if (match)
+                        runTask(SyncService::takeHeldCustomer(doc.id, *match));
+                    else
+                        runTask(SyncService::releaseHeld(doc.id));
+                } else if (copies.isEmpty()) {
+                    runTask(SyncService::releaseHeld(doc.id));
+                } else {
+                    // Saved there: the user posts it there when it is not, and deletes it here.
+                    if (doc.voucher && !copies[0].value("Posted").toBool())
+                        runTask(Api::postTakePay(copies[0].value("Id").toInteger(), 7, "2026-03-14"));
+                    runTask(LocalStore::deleteOps({doc.id}));
                 }
-                held += left ? 1 : 0;
+            }
+            runTask(SyncService::trySync(), 30s);
+
+            for (const Doc &doc : docs) {
+                SCOPED_TRACE(doc.id);
+                const QList<QJsonObject> copies = doc.onServer();
+                EXPECT_EQ(copies.size(), 1) << "on the server once";
+                EXPECT_FALSE(stored(doc.id)) << "still on the device";
+                sent += copies.isEmpty() ? 0 : 1;
+                doubled += copies.size() > 1 ? 1 : 0;
+                for (const QJsonObject &copy : copies) {
+                    EXPECT_TRUE(!doc.voucher || copy.value("Posted").toBool()) << "a voucher left unposted";
+                    unposted += doc.voucher && !copy.value("Posted").toBool() ? 1 : 0;
+                }
             }
         }
+        std::printf("%-42s %5d %5d %7d %8d\n", kind, sent, held, doubled, unposted);
+        heldInAll += held;
     }
-    EXPECT_GT(held, 0) << "some faults must leave an operation held";
+    EXPECT_GT(heldInAll, 0) << "some faults must leave an operation held";
 }

@@ -4,6 +4,7 @@
 #include "core/Errors.h"
 #include "core/Fmt.h"
 #include "core/L.h"
+#include "data/KnownIds.h"
 #include "data/LocalStore.h"
 #include "data/PendingOp.h"
 #include "net/AddCustomerResponse.h"
@@ -12,6 +13,7 @@
 #include "net/Json.h"
 #include "net/NetFault.h"
 #include "net/OkResponse.h"
+#include "net/OutcomeUnknown.h"
 #include "net/SaveResponse.h"
 #include "net/SrvVisitInfo.h"
 #include "session/AppSession.h"
@@ -37,7 +39,9 @@ QCoro::Task<SaveResponse> Data::_enqueue(QString kind, JsonObjectPtr payload, qi
     if (pendingChanged)
         co_await pendingChanged();
     const QString message = outcomeUnknown ? op.errorText() : L::t(QStringLiteral("svc.queuedSave"));
-    co_return SaveResponse::from(op.id, message, true, true);
+    SaveResponse queued = SaveResponse::from(op.id, message, true, true);
+    queued.js.set(u"Held", outcomeUnknown);
+    co_return queued;
 }
 
 qint64 Data::payloadInt(const JsonValue &value)
@@ -256,21 +260,39 @@ void Data::_markCatalogStale()
     _catalogStale = true;
 }
 
+namespace {
+
+// An answer that does not say what became of a write the server received: nothing usable,
+// or an acceptance without the id of what was saved.
+bool unclear(const std::optional<SaveResponse> &answer) { return !answer || (answer->ok() && answer->id() <= 0); }
+
+}
+
 QCoro::Task<std::optional<SaveResponse>> Data::_save(QString kind, JsonObjectPtr payload, qint64 tp, qint64 prop,
                                                      QString descr, double total, Fetch<SaveResponse> send,
                                                      bool changesStock)
 {
     bool requestSent = false;
     if (!AppSession::offline()) {
+        bool unreachable = false;
         try {
             std::optional<SaveResponse> answer = co_await send();
             if (changesStock)
                 _markCatalogStale();
-            co_return answer;
+            if (!unclear(answer))
+                co_return answer;
+            // Held as the push holds it: a second press could make a second document.
+            requestSent = true;
         } catch (const NetFault &fault) {
+            unreachable = true;
             requestSent = fault.requestSent;
+        } catch (const OutcomeUnknown &) {
+            requestSent = true;
         }
-        markOffline();
+        if (unreachable)
+            markOffline();
+        if (requestSent && changesStock)
+            _markCatalogStale();
     }
     co_return co_await _enqueue(kind, payload, tp, prop, descr, total, requestSent);
 }
@@ -317,12 +339,19 @@ QCoro::Task<AddCustomerResponse> Data::addCustomer(QString name, QString mobile,
     if (!AppSession::offline()) {
         bool unreachable = false;
         try {
-            if (auto answer = co_await Api::addCustomer(name, QString(), mobile, taxNum, address, city, QString()))
+            const auto answer = co_await Api::addCustomer(name, QString(), mobile, taxNum, address, city, QString());
+            // Made without an id, or under the id of a customer the device knows: neither can be trusted.
+            bool trusted = answer && (!answer->ok() || answer->mid() > 0);
+            if (trusted && answer->ok())
+                trusted = !co_await KnownIds::customer(answer->mid(), answer->aid());
+            if (trusted)
                 co_return *answer;
             outcomeUnknown = true;
         } catch (const NetFault &fault) {
             unreachable = true;
             outcomeUnknown = fault.requestSent;
+        } catch (const OutcomeUnknown &) {
+            outcomeUnknown = true;
         }
         if (unreachable)
             markOffline();
@@ -361,12 +390,17 @@ QCoro::Task<std::optional<OkResponse>> Data::srvAction(qint64 visitId, qint64 ac
     const QString path = _srvPath(action);
     bool requestSent = false;
     if (!AppSession::offline()) {
+        bool unreachable = false;
         try {
             co_return co_await Api::srvPost(path, payload);
         } catch (const NetFault &fault) {
+            unreachable = true;
             requestSent = fault.requestSent;
+        } catch (const OutcomeUnknown &) {
+            requestSent = true;
         }
-        markOffline();
+        if (unreachable)
+            markOffline();
     }
     const SaveResponse queued = co_await _enqueue(QStringLiteral("srv"), payload, action, visitId, descr, 0, requestSent);
     co_await _srvMutateCache(visitId, action, payload);

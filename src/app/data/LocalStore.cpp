@@ -605,6 +605,18 @@ QCoro::Task<> LocalStore::noteAttempt(qint64 id, qint64 attempts, std::optional<
     txn.commit();
 }
 
+QCoro::Task<> LocalStore::noteUnposted(qint64 id, qint64 attempts, QString lastError, qint64 savedId)
+{
+    auto d = co_await db();
+    SqlConn &conn = d->conn();
+    SqlTxn txn(conn);
+    conn.prepare(R"(UPDATE "PendingOp" SET "Attempts"=?,"LastError"=? WHERE "Id"=?)")
+        .bindAll({attempts, lastError, id})
+        .run();
+    SendMarks::write(conn, id, savedId);
+    txn.commit();
+}
+
 QCoro::Task<> LocalStore::markSending(qint64 id, qint64 savedId)
 {
     auto d = co_await db();

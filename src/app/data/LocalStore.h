@@ -59,6 +59,8 @@ public:
     static QCoro::Task<std::optional<PendingOp>> pendingOp(qint64 id);
     // Writes back the outcome of a failed send and nothing else, so an edit made meanwhile stays.
     static QCoro::Task<> noteAttempt(qint64 id, qint64 attempts, std::optional<QString> lastError);
+    // As noteAttempt, for a voucher the server saved and did not post: its mark keeps the saved id.
+    static QCoro::Task<> noteUnposted(qint64 id, qint64 attempts, QString lastError, qint64 savedId);
     // The durable mark that the operation's write is leaving for the server (SendMarks),
     // committed on its own; `savedId` is the server's id of a voucher saved and not yet
     // posted. Noting an attempt and every removal below clear it with their outcome.

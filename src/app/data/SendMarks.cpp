@@ -56,20 +56,35 @@ void SendMarks::clear(SqlConn &conn, qint64 id)
     conn.prepare(R"(DELETE FROM "KvRow" WHERE "Key" = ?)").bind(1, keyOf(id)).run();
 }
 
+QHash<qint64, qint64> SendMarks::all(SqlConn &conn)
+{
+    QHash<qint64, qint64> marks;
+    // A half-open range: the prefix is matched exactly, "." being the last character before "/".
+    SqlStmt stmt = conn.prepare(R"(SELECT "Key","Json" FROM "KvRow" WHERE "Key" >= ? AND "Key" < ?)");
+    stmt.bindAll({prefix, prefix.chopped(1) + '/'});
+    while (stmt.step()) {
+        bool ok = false;
+        const qint64 id = stmt.text(QStringLiteral("Key")).mid(prefix.size()).toLongLong(&ok);
+        if (ok)
+            marks.insert(id, savedIdOf(stmt.utf8(1)));
+    }
+    return marks;
+}
+
+QHash<qint64, qint64> SendMarks::saved(SqlConn &conn)
+{
+    QHash<qint64, qint64> marks = all(conn);
+    marks.removeIf([](const auto &mark) { return mark.value() <= 0; });
+    return marks;
+}
+
 void SendMarks::settleInterrupted(SqlConn &conn)
 {
     QList<qint64> interrupted;
-    {
-        // A half-open range: the prefix is matched exactly, "." being the last character before "/".
-        SqlStmt stmt = conn.prepare(R"(SELECT "Key","Json" FROM "KvRow" WHERE "Key" >= ? AND "Key" < ?)");
-        stmt.bindAll({prefix, prefix.chopped(1) + '/'});
-        while (stmt.step()) {
-            bool ok = false;
-            const qint64 id = stmt.text(QStringLiteral("Key")).mid(prefix.size()).toLongLong(&ok);
-            if (ok && savedIdOf(stmt.utf8(1)) == 0)
-                interrupted << id;
-        }
-    }
+    const QHash<qint64, qint64> marks = all(conn);
+    for (auto it = marks.begin(); it != marks.end(); ++it)
+        if (it.value() == 0)
+            interrupted << it.key();
     if (interrupted.isEmpty())
         return;
     SqlTxn txn(conn);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 #include <optional>
 
@@ -15,11 +16,15 @@ public:
     // Nothing without a mark; else the server's id of what it saved (0 before any answer).
     static std::optional<qint64> read(SqlConn &conn, qint64 id);
     static void clear(SqlConn &conn, qint64 id);
+    // Every mark that holds a saved id: operation id to the server's id.
+    static QHash<qint64, qint64> saved(SqlConn &conn);
     // Every operation whose mark holds no saved id is held as outcome unknown, as after a
     // fault once its request had left; marks with a saved id stay for the push to finish.
     static void settleInterrupted(SqlConn &conn);
 
 private:
     static const QString prefix;
+    // Every mark: operation id to its saved id (0 before any answer).
+    static QHash<qint64, qint64> all(SqlConn &conn);
     static QString keyOf(qint64 id);
 };

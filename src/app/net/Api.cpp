@@ -10,6 +10,8 @@
 #include "net/NetFault.h"
 #include "net/NetLog.h"
 #include "net/NetState.h"
+#include "net/OutcomeUnknown.h"
+#include "net/PingResponse.h"
 #include "net/RawResponse.h"
 #include "net/ServerText.h"
 #include "net/SessionLost.h"
@@ -65,6 +67,13 @@ bool neverHealed(const QString &key)
         || key == QLatin1String("mobile/stores");
 }
 
+// Reads that go once but change nothing: their odd answers are healed like those of the retried reads.
+bool readOnce(const QString &key)
+{
+    return key == QLatin1String("mobile/unitcodes") || key == QLatin1String("documents/unitcodescan")
+        || key == QLatin1String("mobile/transferread") || key == QLatin1String("reports/printquery");
+}
+
 QString withoutLeadingSlashes(QString path)
 {
     qsizetype n = 0;
@@ -78,6 +87,31 @@ QString withoutTrailingSlashes(QString text)
     while (text.endsWith('/'))
         text.chop(1);
     return text;
+}
+
+// A request that may change data on the server: a post that is no read.
+bool isWrite(const QString &method, const QString &key)
+{
+    return method == QLatin1String("POST") && !retryLower().contains(key) && !readOnce(key) && !neverHealed(key);
+}
+
+// The heartbeat, asked once and never healed: whether it plainly finds no session.
+QCoro::Task<bool> sessionGone(std::chrono::milliseconds limit)
+{
+    const QString path = QStringLiteral("Mobile/Ping");
+    RawResponse reply;
+    try {
+        reply = co_await Api::_once(QStringLiteral("POST"), path, ApiReply::formType(), QByteArray(), limit);
+    } catch (const NetFault &fault) {
+        // The write itself went out before the server was lost from sight.
+        throw NetFault(fault.message, fault.isTimeout, true);
+    }
+    if (Api::_isSessionLost(reply, true))
+        co_return true;
+    if (reply.status < 200 || reply.status > 299)
+        co_return false;
+    const std::optional<PingResponse> ping = JsView::wrapN<PingResponse>(Api::_parse(reply, path));
+    co_return ping && (!ping->ok() || ping->evicted());
 }
 
 QCoro::Task<> timerPause(std::chrono::milliseconds ms) { co_await QCoro::sleepFor(ms); }
@@ -355,6 +389,10 @@ QCoro::Task<RawResponse> Api::_send(QString method, QString path, std::optional<
         }
         if (!_isSessionLost(reply, json))
             co_return reply;
+        // The server may have done the write and then answered oddly: only a session that is
+        // plainly gone lets it go a second time.
+        if (isWrite(method, key) && !co_await sessionGone(limit))
+            throw OutcomeUnknown();
         if (relogged || neverHealed(key) || !reloginHook)
             throw SessionLost();
         if (!co_await _heal())

@@ -10,6 +10,8 @@ class SaveResponse : public JsView {
     JS_INT(id, "Id")
     JS_TEXT_N(message, "Message")
     JS_BOOL(queued, "Queued")
+    // Queued and held: the server may have it already.
+    JS_BOOL(held, "Held")
     JS_CHILD_N(WhatsAppInfo, whatsApp, "WhatsApp")
     static SaveResponse from(qint64 id, const QString &message, bool ok, bool queued = false)
     {

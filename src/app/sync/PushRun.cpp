@@ -7,6 +7,7 @@
 #include "core/SafeText.h"
 #include "data/BalanceGuard.h"
 #include "data/Data.h"
+#include "data/KnownIds.h"
 #include "data/LocalStore.h"
 #include "net/AddCustomerResponse.h"
 #include "data/SqliteError.h"
@@ -15,6 +16,7 @@
 #include "net/NetFault.h"
 #include "net/NetLog.h"
 #include "net/OkResponse.h"
+#include "net/OutcomeUnknown.h"
 #include "net/PartyRow.h"
 #include "net/SaveResponse.h"
 #include "net/SessionLost.h"
@@ -82,11 +84,11 @@ QCoro::Task<PushRun::Caught> PushRun::caught(QCoro::Task<> work)
     co_return outcome;
 }
 
-QCoro::Task<> PushRun::postOf(qint64 voucherId, qint64 tp, JsonObjectPtr payload)
+QCoro::Task<std::optional<OkResponse>> PushRun::postOf(qint64 voucherId, qint64 tp, JsonObjectPtr payload)
 {
     const JsonValue date = payload->value(u"GetPDate");
     const QString text = date.isNull() ? QString() : Api::dotNetText(date);
-    co_await Api::postTakePay(voucherId, tp, text);
+    co_return co_await Api::postTakePay(voucherId, tp, text);
 }
 
 struct PushRun::State {
@@ -100,6 +102,8 @@ struct PushRun::State {
     PendingOp current;
     // The server's answer to the current operation.
     Reply reply;
+    // The ids accepted in this push, by kind of operation.
+    QHash<QString, QSet<qint64>> accepted;
 
     bool ours() const { return AppSession::hasSession() && AppSession::scope() == scope; }
     void check() const
@@ -229,40 +233,113 @@ QCoro::Task<PushRun::Next> PushRun::attempt(std::shared_ptr<State> state, Pendin
     const BalanceGuard lock = co_await Data::balanceAcquire();
     state->check();
     state->reply = co_await send(state, op, payload);
+    const Reply reply = state->reply;
     Next after = Next::Go;
-    if (state->reply.exists && state->reply.ok && state->reply.id > 0)
-        after = co_await accepted(state, op, payload);
-    else
+    if (reply.exists && reply.ok && reply.id <= 0) {
+        // It says it acted and does not say on what: sent again, it could make a second one.
+        say(QStringLiteral("   ✘ قَبِلها الخادم دون معرّف (id=") + num(reply.id) + QStringLiteral(") — نتيجتها مجهولة"));
+        after = co_await holdUnknown(state, op);
+    } else if (!reply.exists || !reply.ok) {
         after = co_await refused(state, op);
+    } else if (co_await idTaken(state, op)) {
+        say(QStringLiteral("   ✘ أعاد الخادم معرّفاً يخصّ مستنداً آخر على الجهاز (") + num(reply.id)
+            + QStringLiteral(") — نتيجتها مجهولة"));
+        after = co_await holdUnknown(state, op);
+    } else if (op.kind == u"takepay") {
+        // The saved id goes with the mark first, so a run that ends while posting leaves a voucher to post, not to save.
+        co_await LocalStore::markSending(op.id, reply.id);
+        state->inFlight = false;
+        state->check();
+        after = co_await postSaved(state, op, payload, reply.id);
+    } else {
+        if (op.kind == u"customer") {
+            if (reply.account > 0)
+                state->ids.insert(-op.id - 1000000, reply.account);
+            state->ids.insert(-op.id - 2000000, reply.id);
+            state->customerCreated = true;
+        }
+        after = co_await accepted(state, op, payload);
+    }
     co_return after;
+}
+
+QCoro::Task<bool> PushRun::idTaken(std::shared_ptr<State> state, PendingOp op)
+{
+    const Reply reply = state->reply;
+    // A service action answers with its visit's id, which every action of that visit shares.
+    if (op.kind == u"srv")
+        co_return false;
+    if (state->accepted.value(op.kind).contains(reply.id))
+        co_return true;
+    bool known = false;
+    if (op.kind == u"customer")
+        known = co_await KnownIds::customer(reply.id, reply.account);
+    else if (op.kind == u"takepay")
+        known = co_await KnownIds::voucher(reply.id, op.id);
+    co_return known;
 }
 
 QCoro::Task<PushRun::Next> PushRun::finishSaved(std::shared_ptr<State> state, PendingOp op, JsonObjectPtr payload,
                                                  qint64 savedId)
 {
     say(QStringLiteral("   حفظها الخادم سابقاً (المعرّف ") + num(savedId)
-        + QStringLiteral(") وانقطع التشغيل أثناء ترحيلها — تُرحَّل الآن دون حفظ ثانٍ"));
+        + QStringLiteral(") ولم تُرحَّل بعد — تُرحَّل الآن دون حفظ ثانٍ"));
     const BalanceGuard lock = co_await Data::balanceAcquire();
     state->check();
-    const std::exception_ptr fault = (co_await caught(postOf(savedId, op.tp, payload))).error;
+    state->reply = replyOf(true, savedId, std::nullopt);
+    const Next after = co_await postSaved(state, op, payload, savedId);
+    co_return after;
+}
+
+namespace {
+
+// The server's own answer to a voucher posted twice.
+bool alreadyPosted(const std::optional<OkResponse> &answer)
+{
+    return answer && !answer->ok()
+        && answer->message().value_or(QString()).contains(QStringLiteral("السند مرحل مسبقا"));
+}
+
+// Why the posting failed, as the pending page shows it.
+QString unpostedText(const QString &why) { return L::f(QStringLiteral("svc.notPosted"), {why}); }
+
+}
+
+QCoro::Task<PushRun::Next> PushRun::postSaved(std::shared_ptr<State> state, PendingOp op, JsonObjectPtr payload,
+                                               qint64 savedId)
+{
+    std::optional<OkResponse> answer;
+    std::exception_ptr fault;
     bool unreachable = false;
     try {
-        if (fault)
-            std::rethrow_exception(fault);
+        answer = co_await postOf(savedId, op.tp, payload);
+    } catch (const SessionLost &) {
+        // The mark keeps the saved id: after the re-login the voucher is posted, not saved again.
+        throw;
     } catch (const NetFault &) {
         unreachable = true;
+        fault = std::current_exception();
     } catch (...) {
-        // As after a save in this run: whatever the posting answers, the voucher is saved.
+        fault = std::current_exception();
     }
     if (unreachable) {
-        // The mark keeps the saved id: the next push posts it.
         say(QStringLiteral("   ⏸ انقطاع شبكة أثناء الترحيل: ") + Crash::describe(fault));
         SyncService::wentOffline();
         co_return Next::Stop;
     }
-    state->reply = replyOf(true, savedId, std::nullopt);
-    const Next after = co_await accepted(state, op, payload);
-    co_return after;
+    state->check();
+    if (!fault && ((answer && answer->ok()) || alreadyPosted(answer))) {
+        const Next after = co_await accepted(state, op, payload);
+        co_return after;
+    }
+    const QString why = fault ? Crash::describe(fault)
+        : answer && answer->message() && !answer->message()->isEmpty()
+        ? SafeText::clean(*answer->message())
+        : L::t(QStringLiteral("svc.unexpected"));
+    say(QStringLiteral("   ✘ حُفظ السند (المعرّف ") + num(savedId) + QStringLiteral(") ولم يُرحَّل: ") + why);
+    co_await caught(LocalStore::noteUnposted(op.id, op.attempts + 1, unpostedText(why), savedId));
+    ++state->counts.failed;
+    co_return Next::Go;
 }
 
 QCoro::Task<> PushRun::sending(std::shared_ptr<State> state, PendingOp op)
@@ -290,14 +367,9 @@ QCoro::Task<PushRun::Reply> PushRun::send(std::shared_ptr<State> state, PendingO
         state->inFlight = false;
         if (!r)
             co_return Reply();
-        const qint64 mid = r->ok() ? r->mid() : 0;
-        if (r->ok() && mid > 0) {
-            if (r->aid() > 0)
-                state->ids.insert(-op.id - 1000000, r->aid());
-            state->ids.insert(-op.id - 2000000, mid);
-            state->customerCreated = true;
-        }
-        co_return replyOf(r->ok(), mid, r->message());
+        Reply reply = replyOf(r->ok(), r->ok() ? r->mid() : 0, r->message());
+        reply.account = r->ok() ? r->aid() : 0;
+        co_return reply;
     }
     if (op.kind == u"visit") {
         co_await sending(state, op);
@@ -318,15 +390,7 @@ QCoro::Task<PushRun::Reply> PushRun::send(std::shared_ptr<State> state, PendingO
         state->check();
         numbered(QStringLiteral("GetPnum"), number);
         co_await sending(state, op);
-        const std::optional<SaveResponse> r = co_await Api::saveTakePay(payload);
-        state->inFlight = false;
-        // Posting is the server's follow-up; the voucher itself is saved whatever it answers. The saved
-        // id goes with the mark first, so a run that ends while posting leaves a voucher to post, not to save.
-        if (r && r->ok() && r->id() > 0 && state->ours()) {
-            co_await caught(LocalStore::markSending(op.id, r->id()));
-            co_await caught(postOf(r->id(), op.tp, payload));
-        }
-        co_return saveReply(r);
+        co_return saveReply(co_await Api::saveTakePay(payload));
     }
     if (payload_rules::payloadInt(payload->value(u"GetIID")) > 0) {
         say(QStringLiteral("   تعديل مستند قائم (GetIID>0) — يحتفظ برقمه"));
@@ -343,6 +407,7 @@ QCoro::Task<PushRun::Next> PushRun::accepted(std::shared_ptr<State> state, Pendi
 {
     const Reply reply = state->reply;
     state->inFlight = false;
+    state->accepted[op.kind].insert(reply.id);
     say(QStringLiteral("   ✔ قَبِلها الخادم — المعرّف ") + num(reply.id)
         + (reply.message.isEmpty() ? QString() : QStringLiteral(" · ") + reply.message));
     // A sale queued for a new customer must carry the real ids from now on, even when
@@ -415,7 +480,7 @@ QCoro::Task<PushRun::Next> PushRun::hold(std::shared_ptr<State> state, PendingOp
 QCoro::Task<PushRun::Next> PushRun::failure(std::shared_ptr<State> state, PendingOp op, std::exception_ptr error,
                                             bool inFlight)
 {
-    enum class Kind { Moved, Net, Lost, Data, Other } kind = Kind::Other;
+    enum class Kind { Moved, Net, Lost, Unknown, Data, Other } kind = Kind::Other;
     bool requestSent = false;
     try {
         std::rethrow_exception(error);
@@ -426,6 +491,8 @@ QCoro::Task<PushRun::Next> PushRun::failure(std::shared_ptr<State> state, Pendin
         requestSent = fault.requestSent;
     } catch (const SessionLost &) {
         kind = Kind::Lost;
+    } catch (const OutcomeUnknown &) {
+        kind = inFlight ? Kind::Unknown : Kind::Other;
     } catch (const SqliteError &) {
         kind = Kind::Data;
     } catch (...) {
@@ -464,6 +531,11 @@ QCoro::Task<PushRun::Next> PushRun::failure(std::shared_ptr<State> state, Pendin
         }
         say(QStringLiteral("   ⏸ سقطت الجلسة أثناء الإرسال — بقية الصندوق للدورة القادمة"));
         co_return Next::Stop;
+    case Kind::Unknown: {
+        say(QStringLiteral("   ✘ ردّ الخادم بصفحة والجلسة قائمة — ربما نفّذها: نتيجتها مجهولة"));
+        const Next after = co_await holdUnknown(state, op);
+        co_return after;
+    }
     case Kind::Data: {
         const Next after = co_await dataStop(state, op, error, inFlight);
         co_return after;

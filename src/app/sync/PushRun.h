@@ -2,6 +2,7 @@
 
 #include "data/PendingOp.h"
 #include "net/JsonObject.h"
+#include "net/OkResponse.h"
 #include "sync/SyncService.h"
 
 #include <QCoro/QCoroTask>
@@ -23,6 +24,8 @@ private:
         bool exists = false;
         bool ok = false;
         qint64 id = 0;
+        // A new customer's account.
+        qint64 account = 0;
         QString message;
     };
     struct Caught {
@@ -31,7 +34,7 @@ private:
     // Awaits the work and hands back what it raised, if anything.
     static QCoro::Task<Caught> caught(QCoro::Task<> work);
     static QCoro::Task<> refetchCustomers();
-    static QCoro::Task<> postOf(qint64 voucherId, qint64 tp, JsonObjectPtr payload);
+    static QCoro::Task<std::optional<OkResponse>> postOf(qint64 voucherId, qint64 tp, JsonObjectPtr payload);
     static Reply replyOf(bool ok, qint64 id, const std::optional<QString> &message);
 
     static QCoro::Task<Next> one(std::shared_ptr<State> state, PendingOp listed);
@@ -39,6 +42,11 @@ private:
     // A voucher the server saved before an earlier run ended while posting it: posted now, not saved again.
     static QCoro::Task<Next> finishSaved(std::shared_ptr<State> state, PendingOp op, JsonObjectPtr payload,
                                          qint64 savedId);
+    // Posts a voucher the server saved; a failure keeps it with its saved id, to be posted again.
+    static QCoro::Task<Next> postSaved(std::shared_ptr<State> state, PendingOp op, JsonObjectPtr payload,
+                                       qint64 savedId);
+    // An acceptance that gives an id the device already holds for another document.
+    static QCoro::Task<bool> idTaken(std::shared_ptr<State> state, PendingOp op);
     // Commits the durable mark of the write that is about to leave.
     static QCoro::Task<> sending(std::shared_ptr<State> state, PendingOp op);
     static QCoro::Task<Reply> send(std::shared_ptr<State> state, PendingOp op, JsonObjectPtr payload);

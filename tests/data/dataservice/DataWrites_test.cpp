@@ -70,12 +70,12 @@ TEST_F(DataWritesTest, AnOnlineSaveIsTheServersAnswerAndStalesTheCatalogue)
     struct Case {
         const char *what;
         std::optional<Answer> scripted;
-        bool answered, ok;
+        bool ok, held;
     };
     const Case cases[] = {
-        {"accepted", std::nullopt, true, true},
-        {"refused", Answer::refusal("مرفوض"), true, false},
-        {"empty reply", Answer::empty(), false, false},
+        {"accepted", std::nullopt, true, false},
+        {"refused", Answer::refusal("مرفوض"), false, false},
+        {"empty reply", Answer::empty(), true, true},
     };
     for (const Case &c : cases) {
         Data::resetForTest();
@@ -85,15 +85,51 @@ TEST_F(DataWritesTest, AnOnlineSaveIsTheServersAnswerAndStalesTheCatalogue)
         if (c.scripted)
             server.script("Documents/SaveDataInvoice", *c.scripted);
         const auto answer = saveSale();
-        EXPECT_EQ(answer.has_value(), c.answered) << c.what;
-        EXPECT_EQ(answer && answer->ok(), c.ok) << c.what;
-        EXPECT_FALSE(answer && answer->queued()) << c.what;
+        ASSERT_TRUE(answer) << c.what;
+        EXPECT_EQ(answer->ok(), c.ok) << c.what;
+        EXPECT_EQ(answer->queued(), c.held) << c.what;
+        EXPECT_EQ(answer->held(), c.held) << c.what;
+        EXPECT_EQ(queued().size(), c.held ? 1 : 0) << c.what;
         EXPECT_TRUE(Data::_catalogStale) << c.what;
         EXPECT_FALSE(Data::_catalogHotKey) << c.what;
         EXPECT_EQ(Data::_catalogHotStamp, "") << c.what;
+        for (const PendingOp &op : queued())
+            runTask(LocalStore::deleteOp(op.id));
     }
-    EXPECT_TRUE(queued().isEmpty());
     EXPECT_FALSE(AppSession::offline());
+}
+
+// An answer that does not say what became of a save the server received is held as the push
+// holds it: the user hears it may already be saved, and a second press cannot make a second one.
+TEST_F(DataWritesTest, AnOnlineSaveWithAnUnclearAnswerIsQueuedHeld)
+{
+    const struct {
+        const char *what;
+        Answer answer;
+    } cases[] = {
+        {"work done, then an empty 200", Answer::workDone(Answer::empty())},
+        {"work done, then a 200 that is not JSON", Answer::workDone(Answer::json("Saved"))},
+        {"work done, then a 200 page, the session alive", Answer::workDone(Answer::html("<html>OK</html>"))},
+        {"work done, then ok:true with id 0", Answer::workDone(Answer::json(R"({"ok":true,"Id":0})"))},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        Data::resetForTest();
+        server.clearScripts();
+        server.clearRequests();
+        server.script("Documents/SaveDataInvoice", c.answer);
+        const auto answer = saveSale();
+        ASSERT_TRUE(answer);
+        EXPECT_TRUE(answer->ok() && answer->queued() && answer->held());
+        EXPECT_EQ(answer->message(), L::t("svc.outcomeUnknown"));
+        const QList<PendingOp> ops = queued();
+        ASSERT_EQ(ops.size(), 1);
+        EXPECT_EQ(answer->id(), ops[0].id);
+        EXPECT_TRUE(ops[0].outcomeUnknown());
+        EXPECT_EQ(server.countOf("Documents/SaveDataInvoice"), 1) << "sent once";
+        EXPECT_FALSE(AppSession::offline()) << "the server answered";
+        runTask(LocalStore::deleteOp(ops[0].id));
+    }
 }
 
 TEST_F(DataWritesTest, AVoucherSaveLeavesTheCatalogueAlone)
@@ -197,7 +233,7 @@ TEST_F(DataWritesTest, ASaveThatMayHaveReachedTheServerIsQueuedMarkedOthersAreNo
             server.script("Documents/SaveDataInvoice", Answer::withStatus(500));
             break;
         case Fault::SessionLoss:
-            server.script("Documents/SaveDataInvoice", Answer::redirectToLogin(), 3);
+            server.dropSessions();
             break;
         }
         QString outcome;
@@ -277,12 +313,16 @@ TEST_F(DataWritesTest, ACustomerWhoseAnswerWasLostIsQueuedMarkedNotSilentlyTwice
         {"empty reply", Answer::empty(), true},
         {"reply that is not JSON", Answer::json("{\"Mid\": 5, cut short"), true},
         {"reset after sending", Answer::resetBeforeHeaders(), true},
+        {"made without an id", Answer::workDone(Answer::json(R"({"ok":true,"Mid":0,"Aid":0})")), true},
+        {"made under a customer's id the device knows", Answer::workDone(Answer::json(R"({"ok":true,"Mid":501,"Aid":12001})")),
+         true},
         {"connection refused", std::nullopt, false},
     };
     int n = 0;
     for (const Case &c : cases) {
         signInLocally(false, 0, QStringLiteral("c%1").arg(++n));
         server.clearScripts();
+        runTask(Data::customers());
         if (c.answer)
             server.script("Mobile/AddCustomer", *c.answer, 10);
         else

@@ -416,13 +416,12 @@ TEST_F(PosSave, ARefusedOrFailedSaveKeepsTheCartAndEndsTheSave)
 {
     const struct Case {
         const char *what;
-        fake::Answer answer;
+        std::optional<fake::Answer> answer; // none: the server dropped the session
         const char *message;
         int logins;
     } cases[] = {
         {"refused", fake::Answer::refusal("الحساب موقوف"), "Save failed | الحساب موقوف", 0},
-        {"no id", fake::Answer::json(R"({"ok":true})"), "Save failed | Unexpected server response", 0},
-        {"session lost", fake::Answer::redirectToLogin(), nullptr, 1},
+        {"session lost", std::nullopt, nullptr, 1},
     };
     for (const Case &c : cases) {
         PosState &s = opened(22, 11);
@@ -430,7 +429,10 @@ TEST_F(PosSave, ARefusedOrFailedSaveKeepsTheCartAndEndsTheSave)
         s.checkoutOpen = true;
         seen.rec.messages.clear();
         seen.logins = 0;
-        server.script("Documents/SaveDataInvoice", c.answer);
+        if (c.answer)
+            server.script("Documents/SaveDataInvoice", *c.answer);
+        else
+            server.dropSessions();
 
         runTask(s._saveFromCheckout(false));
 
@@ -439,6 +441,48 @@ TEST_F(PosSave, ARefusedOrFailedSaveKeepsTheCartAndEndsTheSave)
         EXPECT_EQ(s.lines.size(), 1) << c.what;
         EXPECT_TRUE(s.checkoutOpen) << c.what;
         EXPECT_FALSE(s.saving) << c.what;
+    }
+}
+
+// The server may have saved it and answered nothing usable: the sale is held on the device, the
+// user hears it may already be saved (before printing too), and the cart starts afresh.
+TEST_F(PosSave, AnUnclearAnswerHoldsTheSaleTellsTheUserAndClearsTheCart)
+{
+    const struct Case {
+        const char *what;
+        fake::Answer answer;
+        bool payPrint;
+    } cases[] = {
+        {"work done, then an empty 200", fake::Answer::workDone(fake::Answer::empty()), false},
+        {"work done, then a 200 page", fake::Answer::workDone(fake::Answer::html("<html>OK</html>")), true},
+        {"work done, then ok:true without an id", fake::Answer::workDone(fake::Answer::json(R"({"ok":true})")), false},
+    };
+    const QString told = L::t("pos.savedLocal") + " | " + L::t("svc.outcomeUnknown");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        server.clearRequests();
+        PosState &s = opened(22, 11);
+        addLine(s, 7, 1, 50);
+        s.checkoutOpen = true;
+        seen.rec.messages.clear();
+        seen.questions.clear();
+        seen.rec.answerYes = false;
+        server.script("Documents/SaveDataInvoice", c.answer);
+
+        runTask(s._saveFromCheckout(c.payPrint));
+
+        EXPECT_EQ(savedBodies().size(), 1);
+        const QList<PendingOp> queue = runTask(LocalStore::pending(AppSession::scope()));
+        ASSERT_EQ(queue.size(), 1);
+        EXPECT_TRUE(queue[0].outcomeUnknown());
+        if (c.payPrint)
+            EXPECT_EQ(seen.rec.messages, QStringList{told});
+        else
+            EXPECT_EQ(seen.questions, QStringList{told + " | " + L::t("prn.print")});
+        EXPECT_TRUE(s.lines.isEmpty());
+        EXPECT_FALSE(s.checkoutOpen);
+        EXPECT_FALSE(s.saving);
+        runTask(LocalStore::deleteOp(queue[0].id));
     }
 }
 

@@ -228,7 +228,9 @@ TEST_F(HomePage, SyncBarTellsPendingOfflineAndRefreshingApart)
     ASSERT_TRUE(waitUntil([] { return !SyncService::refreshing(); }, std::chrono::seconds(60)));
     EXPECT_FALSE(bar->isVisible());
     EXPECT_FALSE(home->dataCard()->progress()->isVisible());
-    EXPECT_TRUE(home->dataCard()->warmLine()->source().startsWith(QString::fromUtf8("✓ Offline data fully downloaded")))
+    // The count is of the download's steps, not of the catalogue's items.
+    EXPECT_TRUE(home->dataCard()->warmLine()->source().startsWith(
+        QString::fromUtf8("✓ Offline data fully downloaded (%1 steps) ").arg(SyncService::lastFullSteps())))
         << home->dataCard()->warmLine()->source().toStdString();
     EXPECT_EQ(home->dataCard()->warmLine()->painter().style.color, C::okText());
 }

@@ -331,3 +331,32 @@ TEST_F(PendingScreen, PicturesOfTheQueueWithAHeldSale)
         ASSERT_TRUE(opened->wait());
     }
 }
+
+// The server saved the voucher and refused to post it: the card says so and offers "post",
+// which posts it without saving it a second time.
+TEST_F(PendingScreen, AVoucherSavedAndNotPostedIsPostedFromItsCardWithoutASecondSave)
+{
+    const qint64 voucher = queueVoucher(7, "saved-not-posted");
+    const qint64 sale = queueSale("plain-sale");
+    server.script("Documents/PostTakePay", fake::Answer::refusal("الفترة مقفلة"));
+    server.script("Documents/SaveDataInvoice", fake::Answer::refusal("الحساب موقوف"));
+    runTask(SyncService::trySync());
+    ASSERT_TRUE(stored(sale));
+    ASSERT_TRUE(stored(voucher));
+    EXPECT_FALSE(stored(voucher)->outcomeUnknown());
+    EXPECT_TRUE(stored(voucher)->lastError->contains(QStringLiteral("الفترة مقفلة")));
+    openPage();
+    EXPECT_TRUE(view()->cardOf(voucher).post);
+    EXPECT_FALSE(view()->cardOf(voucher).sendAgain);
+    EXPECT_FALSE(view()->cardOf(sale).post);
+
+    ASSERT_TRUE(press(QStringLiteral("pend.post.%1").arg(voucher)));
+    ASSERT_TRUE(waitForDialog());
+    EXPECT_EQ(dialogs().asked().last().title, "Sync");
+    answer();
+    EXPECT_EQ(server.countOf("Documents/SaveDataTakePay"), 1) << "saved once";
+    const auto vouchers = documentsTagged("saved-not-posted");
+    ASSERT_EQ(vouchers.size(), 1);
+    EXPECT_TRUE(vouchers[0].value("Posted").toBool());
+    ASSERT_TRUE(waitUntil([&] { return shownIds().isEmpty(); }));
+}

@@ -413,6 +413,13 @@ QCoro::Task<> PosState::_saveRun(bool payPrint, JsonObjectPtr payload, CartTotal
     hooks.rebuild();
 
     bool print = payPrint || (book && book->printAfterSave());
+    // The server may have it already: the user hears so before anything else, whatever prints.
+    const bool held = answer->held();
+    if (held && print) {
+        co_await _tell(L::t(QStringLiteral("pos.savedLocal")), answer->message().value_or(QString()));
+        if (life.expired() || !shown())
+            co_return;
+    }
     if (!print) {
         const QString title = L::t(queued ? QStringLiteral("pos.savedLocal") : QStringLiteral("done"));
         const QString text = answer->message().value_or(L::t(QStringLiteral("pos.savedOk")));

@@ -38,7 +38,7 @@ void setNote(PendingCard &card, const PendingOp &op)
 
 }
 
-PendingCard PendingCard::of(const PendingOp &op)
+PendingCard PendingCard::of(const PendingOp &op, bool savedUnposted)
 {
     PendingCard card;
     card.id = op.id;
@@ -51,5 +51,6 @@ PendingCard PendingCard::of(const PendingOp &op)
     setNote(card, op);
     card.taxFix = PendingOpsState::taxReason(op);
     card.sendAgain = op.outcomeUnknown();
+    card.post = savedUnposted && !op.outcomeUnknown();
     return card;
 }

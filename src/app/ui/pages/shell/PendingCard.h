@@ -25,9 +25,11 @@ struct PendingCard {
     QString noteText;
     bool taxFix = false;
     bool sendAgain = false;
+    // A voucher the server saved and did not post: posting it now saves nothing again.
+    bool post = false;
 
     // The item role under which a model of the queue hands its cards to the delegate.
     static constexpr int role = Qt::UserRole + 1;
 
-    static PendingCard of(const PendingOp &op);
+    static PendingCard of(const PendingOp &op, bool savedUnposted = false);
 };

@@ -78,6 +78,7 @@ QString t(const char *key) { return L::t(QString::fromLatin1(key)); }
 
 QString taxLabel() { return QStringLiteral("🧮 ") + t("pend.fixTax"); }
 QString againLabel() { return QStringLiteral("🔄 ") + t("pend.sendAgain"); }
+QString postLabel() { return QStringLiteral("📤 ") + t("pend.post"); }
 QString deleteLabel() { return QStringLiteral("🗑 ") + t("pend.delete"); }
 
 TextPainter buttonText(const QString &label, const QColor &color, Qt::LayoutDirection direction)
@@ -125,6 +126,8 @@ PendingCardDelegate::Button PendingCardDelegate::Layout::buttonAt(const QPoint &
         return Button::TaxFix;
     if (sendAgain.contains(point))
         return Button::SendAgain;
+    if (post.contains(point))
+        return Button::Post;
     if (del.contains(point))
         return Button::Delete;
     return Button::None;
@@ -164,13 +167,15 @@ PendingCardDelegate::Layout PendingCardDelegate::layout(const PendingCard &card,
 
     y += 10;
     int x = left;
-    QRect tax, again;
+    QRect tax, again, post;
     if (card.taxFix) {
         tax = QRect(x, y, buttonWidth(taxLabel()), buttonHeight);
         x = tax.right() + 1 + buttonGap;
     }
     if (card.sendAgain)
         again = QRect(x, y, buttonWidth(againLabel()), buttonHeight);
+    if (card.post)
+        post = QRect(x, y, buttonWidth(postLabel()), buttonHeight);
     const int deleteWidth = buttonWidth(deleteLabel());
     QRect del(left + width - deleteWidth, y, deleteWidth, buttonHeight);
     y += buttonHeight + padding;
@@ -185,6 +190,7 @@ PendingCardDelegate::Layout PendingCardDelegate::layout(const PendingCard &card,
     out.note = mirrored(direction, frame, note);
     out.taxFix = mirrored(direction, frame, tax);
     out.sendAgain = mirrored(direction, frame, again);
+    out.post = mirrored(direction, frame, post);
     out.del = mirrored(direction, frame, del);
     return out;
 }
@@ -231,6 +237,7 @@ void PendingCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
     paintText(p, noteText(card, direction), laid.note, Qt::AlignLeading | Qt::AlignTop);
     paintButton(p, laid.taxFix, taxLabel(), true, C::accent(), direction);
     paintButton(p, laid.sendAgain, againLabel(), true, C::accent(), direction);
+    paintButton(p, laid.post, postLabel(), true, C::accent(), direction);
     paintButton(p, laid.del, deleteLabel(), false, C::danger(), direction);
     p.restore();
 }

@@ -13,11 +13,11 @@ class QAbstractItemView;
 class PendingCardDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
-    enum class Button { None, TaxFix, SendAgain, Delete };
+    enum class Button { None, TaxFix, SendAgain, Post, Delete };
 
     // Where each part of a card stands, in the view's coordinates.
     struct Layout {
-        QRect card, name, total, description, time, note, taxFix, sendAgain, del;
+        QRect card, name, total, description, time, note, taxFix, sendAgain, post, del;
         int height = 0;
 
         Button buttonAt(const QPoint &point) const;

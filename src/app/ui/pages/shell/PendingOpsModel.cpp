@@ -1,9 +1,10 @@
 #include "ui/pages/shell/PendingOpsModel.h"
 
-void PendingOpsModel::setOperations(QList<PendingOp> operations)
+void PendingOpsModel::setOperations(QList<PendingOp> operations, QSet<qint64> savedUnposted)
 {
     beginResetModel();
     operations_ = std::move(operations);
+    savedUnposted_ = std::move(savedUnposted);
     endResetModel();
 }
 

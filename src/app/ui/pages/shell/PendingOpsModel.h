@@ -5,6 +5,7 @@
 
 #include <QAbstractListModel>
 #include <QList>
+#include <QSet>
 
 // The queue as the pending operations page shows it, one row per operation.
 class PendingOpsModel : public QAbstractListModel {
@@ -12,10 +13,14 @@ class PendingOpsModel : public QAbstractListModel {
 public:
     using QAbstractListModel::QAbstractListModel;
 
-    void setOperations(QList<PendingOp> operations);
+    // `savedUnposted`: the operations of vouchers the server saved and did not post.
+    void setOperations(QList<PendingOp> operations, QSet<qint64> savedUnposted = {});
     const PendingOp &operation(int row) const { return operations_[row]; }
     // The card in the current language, made afresh so a language change shows at the next paint.
-    PendingCard card(int row) const { return PendingCard::of(operations_[row]); }
+    PendingCard card(int row) const
+    {
+        return PendingCard::of(operations_[row], savedUnposted_.contains(operations_[row].id));
+    }
     // The row of the operation, or -1.
     int rowOf(qint64 id) const;
 
@@ -24,4 +29,5 @@ public:
 
 private:
     QList<PendingOp> operations_;
+    QSet<qint64> savedUnposted_;
 };

@@ -2,6 +2,7 @@
 
 #include "core/Crash.h"
 #include "core/L.h"
+#include "data/KnownIds.h"
 #include "data/LocalStore.h"
 #include "net/SessionLost.h"
 #include "session/AppSession.h"
@@ -123,15 +124,19 @@ QCoro::Task<> PendingOpsPage::load()
     QPointer<PendingOpsPage> self(this);
     const qint64 generation = ++loads_;
     QList<PendingOp> queue;
+    QSet<qint64> savedUnposted;
     try {
         queue = co_await LocalStore::pending(AppSession::scope());
+        const QHash<qint64, qint64> saved = co_await KnownIds::savedVouchers();
+        for (auto it = saved.begin(); it != saved.end(); ++it)
+            savedUnposted.insert(it.key());
     } catch (const std::exception &) {
         queue.clear();
     }
     if (!self || generation != loads_)
         co_return;
     state_.operations = PendingOpsState::sorted(std::move(queue));
-    list_->operations()->setOperations(*state_.operations);
+    list_->operations()->setOperations(*state_.operations, savedUnposted);
     refresh();
 }
 
@@ -147,6 +152,10 @@ void PendingOpsPage::onButton(PendingCardDelegate::Button button, qint64 id)
         break;
     case PendingCardDelegate::Button::SendAgain:
         Crash::act(sendAgain(op), label);
+        break;
+    case PendingCardDelegate::Button::Post:
+        // The push posts a saved voucher before anything else of it, and never saves it again.
+        Crash::run(sync(), label);
         break;
     case PendingCardDelegate::Button::Delete:
         Crash::act(remove(op), label);

@@ -16,7 +16,8 @@ class PendingOpsView;
 // The operations of the signed-in user waiting on the device to reach the
 // server ("pend.title"): refused and held ones first, each with its reason or
 // state, deleted after a question, a refused sale given a tax account, a held
-// one sent again on the user's word; a synchronisation from the header and
+// one sent again on the user's word, a voucher saved and not posted posted
+// without a second save; a synchronisation from the header and
 // the synchronisation report. It reloads only after its own actions.
 class PendingOpsPage : public RorodPage {
     Q_OBJECT

@@ -55,6 +55,8 @@ QRect PendingOpsView::rectOf(const QString &key) const
         rect = laid.taxFix;
     else if (part == u"again")
         rect = laid.sendAgain;
+    else if (part == u"post")
+        rect = laid.post;
     else if (part == u"del")
         rect = laid.del;
     else if (part == u"reason" && model_->card(row).note != PendingCard::Note::Pending)
