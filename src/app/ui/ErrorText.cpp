@@ -5,6 +5,8 @@
 #include "data/SqliteError.h"
 #include "net/HttpStatusError.h"
 #include "net/NetFault.h"
+#include "print/PrintError.h"
+#include "print/PrintFailureText.h"
 #include "ui/DataRepairDialog.h"
 #include "ui/widgets.h"
 
@@ -38,6 +40,8 @@ QString ErrorText::of(std::exception_ptr error)
         return L::f(QStringLiteral("err.http"), {e.status});
     } catch (const SqliteError &) {
         return L::t(QStringLiteral("rep.cant"));
+    } catch (const PrintError &e) {
+        return PrintFailureText::of(e);
     } catch (const std::exception &e) {
         return ownText(QString::fromUtf8(e.what()));
     } catch (...) {
