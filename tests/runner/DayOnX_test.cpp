@@ -73,10 +73,9 @@ TEST_F(DayOnX, TheCountersReceiptPrintsWithNoWindowBesideTheMainOneAndItsDialogs
                                           << watch.strays().join('\n').toStdString();
     // A picture not drawn within the engine's deadlines shows as the view's failure text.
     EXPECT_FALSE(previewFailed) << "the preview drew the receipt within its deadline";
-    // The receipt's capture at the printer's dots draws no frame on X yet (see the
-    // xcb entries in CMakeLists.txt): its arrival is told, not required, until then.
+    ASSERT_TRUE(job) << "the receipt reached the test cupsd";
+    EXPECT_EQ(keepReceipt(*job).width(), 576) << "the printer's 80 mm of dots";
     EXPECT_TRUE(p.waitTop("main")) << "the program runs on after the print";
-    std::printf("[ on X ] the receipt %s the test cupsd\n", job ? "reached" : "did not reach");
     std::printf("[ on X ] %d samples every %lld ms; the receipt's preview showed %lld ms after the sale began\n",
                 watch.samples(), static_cast<long long>(x_windows::Watch::every.count()), static_cast<long long>(previewMs));
 }
