@@ -16,6 +16,12 @@ void PrintQueue::Finished(bool ok)
     StartNext();
 }
 
+void PrintQueue::Abandon(const void *source)
+{
+    if (running_ && source && running_->source == source)
+        Finished(false);
+}
+
 void PrintQueue::Clear()
 {
     waiting_.clear();

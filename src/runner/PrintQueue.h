@@ -18,11 +18,15 @@ public:
         std::function<void(bool ok)> done;
         std::function<void()> expired;
         QDeadlineTimer startBy{QDeadlineTimer::Forever};
+        // What prints it (its view), for Abandon.
+        const void *source = nullptr;
     };
 
     void Add(Job job);
     // The print begun last has ended.
     void Finished(bool ok);
+    // The print begun last on `source` never ends (its browser is gone): it failed.
+    void Abandon(const void *source);
     // Drops every job unanswered.
     void Clear();
 

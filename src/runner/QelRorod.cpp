@@ -1,6 +1,7 @@
 #include "runner/QelRorod.h"
 
 #include "runner/AppWindow.h"
+#include "runner/BrowserSwitches.h"
 #include "runner/ProgramArguments.h"
 #include "runner/SingleInstance.h"
 #include "runner/WinPrintHost.h"
@@ -32,6 +33,7 @@ std::unique_ptr<AppWindow> openWindow()
 int QelRorod::Run(int argc, char **argv, const Start &start)
 {
     HeapTuning::apply();
+    BrowserSwitches::Prepare(argc, argv);
     WinPrintHost::PrepareProcess();
     RorodApplication application(argc, argv);
     // Qt has taken its own options out of argv by now.

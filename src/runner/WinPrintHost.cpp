@@ -4,6 +4,7 @@
 #include "net/Api.h"
 #include "net/NetFault.h"
 #include "net/ServerRefusal.h"
+#include "runner/BrowserSwitches.h"
 #include "runner/DevToolsBridge.h"
 #include "runner/DialogPlacement.h"
 #include "runner/DocSchemeHandler.h"
@@ -21,6 +22,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QQuickWidget>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QWebEngineLoadingInfo>
@@ -48,6 +50,17 @@ bool isDrawable(const QByteArray &contentType)
                                              "application/x-font-woff", "application/vnd.ms-fontobject"};
     return (type.startsWith("image/") && type.size() > 6) || (type.startsWith("font/") && type.size() > 5) ||
            type == "text/css" || fontTypes.contains(type);
+}
+
+// What the channel answers while, or after, the browser's own process ended.
+const QString goneCode = QStringLiteral("no_webview");
+
+// A page of `widthIn` by `heightIn` inches, edge to edge; invalid when either is not positive.
+QPageLayout rollLayout(double widthIn, double heightIn, bool landscape)
+{
+    const QPageSize size(QSizeF(widthIn, heightIn), QPageSize::Inch, QString(), QPageSize::ExactMatch);
+    return QPageLayout(size, landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(),
+                       QPageLayout::Inch);
 }
 
 }
@@ -159,6 +172,7 @@ void WinPrintHost::CreateWebView()
 {
     DestroyWebView();
     if (!profile_) {
+        BrowserSwitches::TellSandbox();
         profile_ = new QWebEngineProfile(this);  // off the record: nothing of a document is kept on disk
         profile_->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
         profile_->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
@@ -174,13 +188,61 @@ void WinPrintHost::CreateWebView()
     view_->setContextMenuPolicy(Qt::NoContextMenu);
     devTools_ = new DevToolsBridge(view_, page_, QSize(viewWidth, viewHeight), view_);
     connect(page_, &QWebEnginePage::loadingChanged, this, &WinPrintHost::OnLoadingChanged);
+    connect(page_, &QWebEnginePage::renderProcessTerminated, this, &WinPrintHost::OnBrowserGone);
     connect(view_, &QWebEngineView::printFinished, this, &WinPrintHost::OnPrintFinished);
-
-    // Shown but never on screen: a view never shown paints nothing and runs no animation frames.
-    view_->setAttribute(Qt::WA_DontShowOnScreen);
+    KeepOffScreen(*view_);
     view_->resize(viewWidth, viewHeight);
     view_->show();
     page_->load(PrintHostAddress::PageUrl());
+}
+
+// Shown but never on screen: a view never shown paints nothing and runs no
+// animation frames. A window that gets its first texture-drawn child after
+// it is shown is made anew, and a real window system then maps it whatever
+// the attribute says; the browser's own drawing widget comes late, so the
+// window has such a child from the start and is never made again.
+void WinPrintHost::KeepOffScreen(QWidget &view)
+{
+    view.setAttribute(Qt::WA_DontShowOnScreen);
+    auto *early = new QQuickWidget(&view);
+    early->hide();
+}
+
+// The browser's process ended (it crashed or was killed): whatever waited on
+// this view fails now, and the next call makes a fresh browser.
+void WinPrintHost::OnBrowserGone(QWebEnginePage::RenderProcessTerminationStatus status, int exitCode)
+{
+    auto *page = qobject_cast<QWebEnginePage *>(sender());
+    if (!page || page != page_)
+        return;
+    const QString text = QStringLiteral("the browser's process ended (status %1, exit code %2)").arg(int(status)).arg(exitCode);
+    QWebEngineView *view = view_;
+    disconnect(page_, nullptr, this, nullptr);
+    disconnect(view_, nullptr, this, nullptr);
+    // The calls still open on it end now, as failures of the browser, not of their documents.
+    goneText_ = text;
+    devTools_->DocumentReplaced();
+    goneText_.clear();
+    loadDeadline_.stop();
+    stopping_ = false;
+    if (const Reply load = std::exchange(pendingLoad_, nullptr))
+        load->error(goneCode, text);
+    // An open dialog still holds the view; it goes with the dialog at the latest.
+    if (const std::shared_ptr<ViewHold> hold = viewHold_.lock()) {
+        hold->retired = true;
+        viewHold_.reset();
+        retired_.removeAll(nullptr);
+        retired_.append(view);
+    } else {
+        view->deleteLater();
+    }
+    view_ = nullptr;
+    page_ = nullptr;
+    devTools_ = nullptr;
+    ready_ = false;
+    prints_.Abandon(view);
+    if (creating_)
+        FailPending(text);
 }
 
 void WinPrintHost::DestroyWebView()
@@ -226,7 +288,10 @@ void WinPrintHost::Dispatch(const QString &method, const QVariantMap &arguments,
         const double widthIn = ArgDouble(arguments, QStringLiteral("widthIn"));
         PrintSilent(ArgString(arguments, QStringLiteral("printer")), widthIn, heightIn, landscape, printStartBy, reply);
     } else if (method == QLatin1String("dialog")) {
-        ShowPrintDialog(reply);
+        const bool landscape = ArgBool(arguments, QStringLiteral("landscape"));
+        const double heightIn = ArgDouble(arguments, QStringLiteral("heightIn"));
+        const double widthIn = ArgDouble(arguments, QStringLiteral("widthIn"));
+        ShowPrintDialog(widthIn, heightIn, landscape, reply);
     } else {
         reply->notImplemented();
     }
@@ -332,9 +397,11 @@ void WinPrintHost::RunDevToolsCall(const QString &method, const QString &params,
         reply->error(QStringLiteral("cdp_failed"), QStringLiteral("0x80070057"));  // E_INVALIDARG: refused
         return;
     }
-    devTools_->Call(method, doc.object(), [reply](bool ok, const QString &json) {
+    devTools_->Call(method, doc.object(), [this, reply](bool ok, const QString &json) {
         if (ok)
             reply->success(json);
+        else if (!goneText_.isEmpty())
+            reply->error(goneCode, goneText_);
         else
             reply->error(QStringLiteral("cdp_failed"), QStringLiteral("0x80004005 ") + json);
     });
@@ -350,20 +417,18 @@ void WinPrintHost::PrintSilent(const QString &printer, double widthIn, double he
     }
     auto device = std::make_shared<QPrinter>(info, QPrinter::HighResolution);
     device->setFullPage(true);
-    const QPageSize size(QSizeF(widthIn, heightIn), QPageSize::Inch, QString(), QPageSize::ExactMatch);
-    const QPageLayout layout(size, landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(),
-                             QPageLayout::Inch);
-    if (!size.isValid() || !device->setPageLayout(layout)) {
+    const QPageLayout layout = rollLayout(widthIn, heightIn, landscape);
+    if (!layout.pageSize().isValid() || !device->setPageLayout(layout)) {
         reply->success(QStringLiteral("other"));
         return;
     }
     const QString late = QStringLiteral("the print did not start within %1 s").arg(secondsText(printStartDeadline_));
     prints_.Add({PrintOn(view_, device),
                  [reply](bool ok) { reply->success(ok ? QStringLiteral("ok") : QStringLiteral("other")); },
-                 [reply, late] { reply->error(QStringLiteral("expired"), late); }, startBy});
+                 [reply, late] { reply->error(QStringLiteral("expired"), late); }, startBy, view_});
 }
 
-void WinPrintHost::ShowPrintDialog(Reply reply)
+void WinPrintHost::ShowPrintDialog(double widthIn, double heightIn, bool landscape, Reply reply)
 {
     auto device = std::make_shared<QPrinter>(QPrinter::HighResolution);
     auto *dialog = new QPrintDialog(device.get(), owner_);
@@ -373,9 +438,18 @@ void WinPrintHost::ShowPrintDialog(Reply reply)
     connect(dialog, &QObject::destroyed, dialog, [device] {});
     // It prints the document it was opened for, whatever is loaded meanwhile.
     const std::shared_ptr<ViewHold> hold = HoldView();
-    connect(dialog, &QDialog::finished, this, [this, device, hold](int result) {
-        if (result == QDialog::Accepted)
-            prints_.Add({PrintOn(hold->view, device), [hold](bool) {}, [] {}});
+    // A roll keeps its own page whatever paper the printer or the PDF file offers:
+    // on a sheet it would be blown up to the sheet's width.
+    const QPageLayout roll = rollLayout(widthIn, heightIn, landscape);
+    connect(dialog, &QDialog::finished, this, [this, device, hold, roll](int result) {
+        if (result != QDialog::Accepted)
+            return;
+        if (roll.pageSize().isValid()) {
+            device->setFullPage(true);
+            device->setPageLayout(roll);
+        }
+        prints_.Add({PrintOn(hold->view, device), [hold](bool) {}, [] {}, QDeadlineTimer(QDeadlineTimer::Forever),
+                     hold->view.data()});
     });
     dialog->show();
     PlaceDialog(dialog);

@@ -13,6 +13,7 @@
 #include <QPointer>
 #include <QTimer>
 #include <QVariantMap>
+#include <QWebEnginePage>
 
 #include <chrono>
 #include <functional>
@@ -73,6 +74,8 @@ private:
     void EnsureWebView(CallTask task);
     void CreateWebView();
     void DestroyWebView();
+    static void KeepOffScreen(QWidget &view);
+    void OnBrowserGone(QWebEnginePage::RenderProcessTerminationStatus status, int exitCode);
     void OnCreationLoaded(bool ok, int status);
     void FailPending(const QString &text);
     void Dispatch(const QString &method, const QVariantMap &arguments, QDeadlineTimer printStartBy, Reply reply);
@@ -89,7 +92,8 @@ private:
     void RunDevToolsCall(const QString &method, const QString &params, Reply reply);
     void PrintSilent(const QString &printer, double widthIn, double heightIn, bool landscape,
                      QDeadlineTimer startBy, Reply reply);
-    void ShowPrintDialog(Reply reply);
+    // A page size (of a roll) given is the one the dialog's print keeps.
+    void ShowPrintDialog(double widthIn, double heightIn, bool landscape, Reply reply);
     std::shared_ptr<ViewHold> HoldView();
     void RetireView(ViewHold &hold);
     static std::function<bool()> PrintOn(QPointer<QWebEngineView> view, std::shared_ptr<QPrinter> printer);
@@ -106,6 +110,8 @@ private:
     QWebEngineView *view_ = nullptr;
     PrintHostPage *page_ = nullptr;
     DevToolsBridge *devTools_ = nullptr;
+    // While the calls of a browser whose process ended are failed: why.
+    QString goneText_;
     bool ready_ = false;
     bool creating_ = false;
     std::vector<CallTask> waiting_;

@@ -253,8 +253,9 @@ TEST_F(DocPrinterTest, SpoolMessages)
          "The printer \"" + isolated("POS") + "\" refused the direct send (" + isolated("StartDoc 0x6ba")
              + "). Its driver does not accept raw data: install it in Windows with the maker's driver or \"Generic / "
                "Text Only\""},
-        {std::make_exception_ptr(PrintError("no_webview", "WebView2 is missing")), "WebView2 is missing"},
-        {std::make_exception_ptr(PrintError("busy", "")), "busy"},
+        {std::make_exception_ptr(PrintError("no_webview", "WebView2 is missing")),
+         "The program's print service could not start or stopped. Try again."},
+        {std::make_exception_ptr(PrintError("busy", "")), "The document could not be prepared for printing."},
         {std::make_exception_ptr(std::runtime_error("disk full")), "disk full"},
         {std::make_exception_ptr(42), "?"},
     };

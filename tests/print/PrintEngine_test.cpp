@@ -345,16 +345,18 @@ TEST(PrintEnginePrintSilent, SendsTheShorterSideAsWidthAndTurnsTheAnswerIntoAFai
     }
 }
 
-TEST(PrintEngineDialog, GivesRollsUpTo82mmAPageRuleBeforeOpeningTheDialog)
+// The dialog's print keeps a roll's page: the host is told its size.
+TEST(PrintEngineDialog, GivesRollsUpTo82mmAPageRuleAndTheirPageSizeBeforeOpeningTheDialog)
 {
     struct Case {
         double width, height;
         QString rule;
+        double pageHeight;  // 0: no page size sent
     } cases[] = {
-        {82, 100, "@page{size:82.00mm 116.44mm;margin:0}"},
-        {58, 400, "@page{size:58.00mm 402.00mm;margin:0}"},
-        {82.01, 100, ""},
-        {210, 297, ""},
+        {82, 100, "@page{size:82.00mm 116.44mm;margin:0}", 116.44},
+        {58, 400, "@page{size:58.00mm 402.00mm;margin:0}", 402},
+        {82.01, 100, "", 0},
+        {210, 297, "", 0},
     };
     for (const Case &c : cases) {
         FakePrintHost host;
@@ -364,7 +366,16 @@ TEST(PrintEngineDialog, GivesRollsUpTo82mmAPageRuleBeforeOpeningTheDialog)
         runTask(engine.showDialog());
 
         EXPECT_EQ(sentPageRule(host), c.rule) << c.width;
-        EXPECT_EQ(host.calls.back().method, "dialog");
+        ASSERT_EQ(host.calls.back().method, "dialog");
+        const QVariantMap sent = host.calls.back().arguments;
+        if (c.pageHeight == 0) {
+            EXPECT_TRUE(sent.isEmpty()) << c.width;
+            continue;
+        }
+        EXPECT_NEAR(sent.value("widthIn").toDouble() * 25.4, c.width, 0.01);
+        EXPECT_NEAR(sent.value("heightIn").toDouble() * 25.4, c.pageHeight, 0.01);
+        EXPECT_EQ(sent.value("landscape"), false);
+        EXPECT_FALSE(sent.contains("printer"));
     }
 }
 

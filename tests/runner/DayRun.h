@@ -145,8 +145,12 @@ protected:
         EXPECT_TRUE(p.click(design));
         EXPECT_TRUE(p.waitEnabled("prn.print", 60000)) << "the receipt is laid out";
         picture("receipt-preview");
+        if (previewShown)
+            previewShown();
         CupsCapture capture;
         EXPECT_TRUE(p.click("prn.print"));
+        if (printing)
+            printing();
         std::optional<QByteArray> job = capture.nextOn(receiptQueue, 120s);
         EXPECT_TRUE(p.waitEnabled("prn.print", 60000)) << "the print is over";
         EXPECT_TRUE(p.click("back"));
@@ -444,6 +448,9 @@ protected:
 
     DayFolder folder;
     QList<std::pair<QString, QString>> settings;
+    // Called once the receipt's preview shows, and right after its print is asked for.
+    std::function<void()> previewShown;
+    std::function<void()> printing;
     // The day's pictures come from the fault-free day only.
     bool picturesWanted = true;
     fake::Server server;

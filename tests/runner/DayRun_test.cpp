@@ -1,5 +1,8 @@
 #include "DayRun.h"
 
+#include <QTcpServer>
+#include <QTcpSocket>
+
 namespace {
 
 using namespace day_run;
@@ -17,10 +20,32 @@ int inkedRows(const QImage &printed)
     return rows;
 }
 
+// A loopback port nothing listens on now.
+quint16 freePort()
+{
+    QTcpServer server;
+    return server.listen(QHostAddress::LocalHost, 0) ? server.serverPort() : 0;
+}
+
+bool listening(quint16 port)
+{
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, port);
+    return socket.waitForConnected(2000);
+}
+
+// The day runs as CI does, as root, with the browser's sandbox left to the
+// program, and with a debugging port asked for from outside, which the
+// program must not open on its printed documents.
 TEST_F(DayRun, AnOfflineDaySurvivesAKillAndReachesTheServerOnce)
 {
     REQUIRE_CUPS();
+    const quint16 asked[] = {freePort(), freePort()};
+    settings << std::pair{QStringLiteral("QTWEBENGINE_REMOTE_DEBUGGING"), QString::number(asked[0])}
+             << std::pair{QStringLiteral("QTWEBENGINE_CHROMIUM_FLAGS"), "--remote-debugging-port=" + QString::number(asked[1])};
     const std::optional<QByteArray> job = morningOnline(true);
+    for (const quint16 port : asked)
+        EXPECT_FALSE(port == 0 || listening(port)) << "a debugging port " << port << " was opened";
     ASSERT_TRUE(job) << "the counter's receipt reached the receipt printer";
     const QImage receipt = keepReceipt(*job);
     EXPECT_EQ(receipt.width(), 576) << "the printer's 80 mm of dots";

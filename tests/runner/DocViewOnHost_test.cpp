@@ -2,6 +2,7 @@
 
 #include "print/DocPrinter.h"
 #include "core/L.h"
+#include "support/CrashEntries.h"
 #include "ui/IcText.h"
 #include "ui/pages/sales/DocView.h"
 #include "ui/pages/sales/SheetPicture.h"
@@ -100,7 +101,9 @@ TEST_F(DocViewOnHost, APageTheEngineCannotShowIsTextInsideTheViewAndNeverTold)
     auto *failure = view->findChild<IcText *>("prn.viewFail");
     ASSERT_NE(failure, nullptr);
     EXPECT_TRUE(waitUntil([&] { return failure->isVisible(); }, 30s));
-    EXPECT_TRUE(failure->source().startsWith(L::t("prn.loadFail")));
+    // In the user's words; the channel's own text is for the crash log.
+    EXPECT_EQ(failure->source(), L::t("prn.loadFail") + L::t("prn.hostDown"));
+    EXPECT_TRUE(test_support::crashLabels().contains("DocView.Preview")) << test_support::crashLabels().join(", ").toStdString();
     EXPECT_EQ(told, 0);
     EXPECT_EQ(view->capturesTaken(), 0);
 }

@@ -4,7 +4,12 @@
 #include "support/Services.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QFile>
 #include <QPrintDialog>
 #include <QRegularExpression>
@@ -174,8 +179,11 @@ TEST_F(HostFixture, ThePrintDialogPrintsTheDocumentItWasOpenedFor)
 {
     if (qEnvironmentVariableIsEmpty("CUPS_SERVER"))
         GTEST_SKIP() << "CUPS_SERVER is not set: scripts/test starts a private cupsd (scripts/test.d/cups-start)";
+    // A roll of its own height, which no other test on this queue prints.
+    const QString roll = "<html><head><style>@page{size:80mm 133mm;margin:0} body{margin:0}</style></head><body>"
+                         "<div class=\"page\" style=\"width:80mm;height:133mm\"><p>receipt</p></div></body></html>";
     PrintEngine engine;
-    test_support::runTask(engine.load(receipt), callBound);
+    test_support::runTask(engine.load(roll), callBound);
     test_support::runTask(engine.showDialog(), callBound);
     QPrintDialog *dialog = openPrintDialog();
     ASSERT_NE(dialog, nullptr);
@@ -185,12 +193,73 @@ TEST_F(HostFixture, ThePrintDialogPrintsTheDocumentItWasOpenedFor)
     const QStringList before = capturedJobs("qel-test");
     dialog->accept();
 
-    // The dialog prints on the printer's own paper; the other tests' jobs on this queue are rolls.
+    // The roll keeps its own page on the printer's paper: 80 mm by its height and the dialog's 2 mm.
     const QByteArray job = awaitJob("qel-test", before, [](const QByteArray &pdf) {
-        return pdf.startsWith("%PDF") && PrintEngine::sheetFromPdf(pdf).width > 150;
+        return pdf.startsWith("%PDF") && std::abs(PrintEngine::sheetFromPdf(pdf).height - 135) < 0.5;
     }, callBound);
-    ASSERT_FALSE(job.isEmpty()) << "the dialog printed nothing";
+    ASSERT_FALSE(job.isEmpty()) << "the dialog printed nothing of the roll's size";
+    EXPECT_NEAR(PrintEngine::sheetFromPdf(job).width, 80, 0.5);
     EXPECT_EQ(pageCount(job), 1) << "the dialog printed the document loaded after it opened";
     EXPECT_EQ(value("document.querySelectorAll('.page').length"), 3) << "the later document is still the host's";
     EXPECT_EQ(test_support::runTask(engine.measure(), callBound).text(), "210.0x297.0mm");
+}
+
+namespace {
+
+// What pdfinfo says of a file: its "Pages" and "Page size" lines' values.
+struct PdfInfo {
+    QString pages;
+    QString pageSize;
+};
+
+PdfInfo pdfInfo(const QString &path)
+{
+    QProcess info;
+    info.start("pdfinfo", {path});
+    info.waitForFinished(30000);
+    PdfInfo found;
+    for (const QString &line : QString::fromUtf8(info.readAllStandardOutput()).split('\n')) {
+        if (line.startsWith("Pages:"))
+            found.pages = line.section(':', 1).trimmed();
+        if (line.startsWith("Page size:"))
+            found.pageSize = line.section(':', 1).trimmed();
+    }
+    return found;
+}
+
+}
+
+// Through the dialog to a PDF file, as a user saves a receipt: the roll's own
+// page, not the paper the PDF writer offers, with the roll blown up to its width.
+TEST_F(HostFixture, ARollPrintedThroughTheDialogToAPdfFileKeepsItsPage)
+{
+    QEL_NEED_SERVICE(!QStandardPaths::findExecutable("pdfinfo").isEmpty(), "pdfinfo (poppler-utils)");
+    const QString roll = "<html><head></head><body style=\"margin:0\"><div class=\"page\" style=\"width:80mm;"
+                         "height:150mm\"><p style=\"font:30px sans-serif\">RECEIPT</p></div></body></html>";
+    PrintEngine engine;
+    test_support::runTask(engine.load(roll), callBound);
+    test_support::runTask(engine.showDialog(), callBound);
+    QPrintDialog *dialog = openPrintDialog();
+    ASSERT_NE(dialog, nullptr);
+    auto *printers = dialog->findChild<QComboBox *>("printers");
+    auto *file = dialog->findChild<QLineEdit *>("filename");
+    ASSERT_NE(printers, nullptr);
+    ASSERT_NE(file, nullptr);
+    // The list's last entry writes a PDF file.
+    printers->setCurrentIndex(printers->count() - 1);
+    ASSERT_TRUE(file->isEnabled()) << printers->currentText().toStdString();
+    const QString path = dir.root() + "/receipt.pdf";
+    file->setText(path);
+    dialog->accept();
+
+    ASSERT_TRUE(test_support::waitUntil([&] { return QFileInfo(path).size() > 0 && !pdfInfo(path).pages.isEmpty(); },
+                                        callBound))
+        << "no PDF was written";
+    const PdfInfo info = pdfInfo(path);
+    EXPECT_EQ(info.pages, "1");
+    // In points: 80 mm wide, and as tall as the page's 150 mm and the dialog's 2 mm.
+    const QStringList size = info.pageSize.split(' ');
+    ASSERT_GE(size.size(), 3) << info.pageSize.toStdString();
+    EXPECT_NEAR(size[0].toDouble(), 80 * 72 / 25.4, 0.5) << info.pageSize.toStdString();
+    EXPECT_NEAR(size[2].toDouble(), 152 * 72 / 25.4, 0.5) << info.pageSize.toStdString();
 }

@@ -8,6 +8,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QGuiApplication>
 #include <QProcess>
 #include <QProcessEnvironment>
 
@@ -28,8 +29,11 @@ public:
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         for (const auto &[name, value] : settings)
             environment.insert(name, value);
+        // The program turns its browser's sandbox off itself, when it runs as root.
+        environment.remove(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"));
         environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeFolder);
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        // The test's own platform: offscreen, or the test X server.
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QGuiApplication::platformName());
         environment.insert(QStringLiteral("LOCALAPPDATA"), appData);
         process_.setProcessEnvironment(environment);
         process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);

@@ -1,3 +1,5 @@
+#include "XWindows.h"
+
 #include "runner/WinPrintHost.h"
 
 #include <QApplication>
@@ -5,10 +7,11 @@
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    x_windows::choosePlatform();
     WinPrintHost::PrepareProcess();
     QApplication app(argc, argv);
     ::testing::InitGoogleMock(&argc, argv);
+    if (x_windows::wanted() && !x_windows::onX())
+        ::testing::AddGlobalTestEnvironment(new x_windows::Missing);
     return RUN_ALL_TESTS();
 }

@@ -1,6 +1,9 @@
 #include "HostFixture.h"
+#include "XWindows.h"
 
+#include "core/L.h"
 #include "print/PrintEngine.h"
+#include "print/PrintFailureText.h"
 #include "runner/PrintHostAddress.h"
 
 #include <QImage>
@@ -9,6 +12,10 @@
 #include <QApplication>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QWebEngineView>
+#include <QWindow>
+
+#include <csignal>
 
 #include <gmock/gmock.h>
 
@@ -332,4 +339,96 @@ TEST_F(HostFixture, TheDialogIsAnsweredAtOnceAndPlacedOverTheMainWindow)
     const QRect area = owner.screen()->availableGeometry();
     EXPECT_TRUE(area.contains(dialog->frameGeometry().topLeft()));
     dialog->reject();
+}
+
+namespace {
+
+// The host's current browser: the shown one of its views.
+QWebEngineView *hostView()
+{
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        if (auto *view = qobject_cast<QWebEngineView *>(widget); view && view->isVisible())
+            return view;
+    return nullptr;
+}
+
+// Its renderer process, as a crash or a kill ends it.
+bool killBrowserProcess()
+{
+    QWebEngineView *view = hostView();
+    const qint64 pid = view ? view->page()->renderProcessPid() : 0;
+    return pid > 0 && ::kill(pid_t(pid), SIGKILL) == 0;
+}
+
+QJsonObject captureClip(int width, int height)
+{
+    return {{"format", "png"},
+            {"captureBeyondViewport", true},
+            {"clip", QJsonObject{{"x", 0}, {"y", 0}, {"width", width}, {"height", height}, {"scale", 1}}}};
+}
+
+}
+
+// The browser lays out and draws to be captured, yet no window of the program
+// is shown for it: on a real window system a shown one lands over the main window.
+TEST_F(HostFixture, TheBrowserDrawsWithoutAnyWindowOnScreen)
+{
+    ASSERT_TRUE(load("<body style=\"margin:0;background:#123456\"><p>x</p></body>").isSuccess());
+    const QJsonObject shot = object(cdp("Page.captureScreenshot", captureClip(60, 60)));
+    const QImage image = QImage::fromData(QByteArray::fromBase64(shot.value("data").toString().toLatin1()), "PNG");
+    ASSERT_FALSE(image.isNull());
+    EXPECT_EQ(image.pixelColor(30, 50), QColor(0x12, 0x34, 0x56)) << "the page was drawn";
+
+    for (const QWindow *window : QGuiApplication::topLevelWindows())
+        EXPECT_FALSE(window->isVisible()) << window->metaObject()->className() << " " << window->width() << "x"
+                                          << window->height();
+    if (!x_windows::onX())
+        return;
+    x_windows::Connection x;
+    ASSERT_TRUE(x.valid());
+    for (const x_windows::Window &window : x.mapped())
+        EXPECT_NE(window.pid, quint32(QCoreApplication::applicationPid())) << window.describe().toStdString();
+}
+
+// A browser process that crashes or is killed fails what waited on it, as the
+// browser's failure, and the next call makes a fresh browser that works.
+TEST_F(HostFixture, ABrowserWhoseProcessEndsFailsWhatWaitedAndTheNextCallStartsAnother)
+{
+    ASSERT_TRUE(load("<p id=t>first</p>").isSuccess());
+    auto endless = client.invokeMethod(
+        "cdp",
+        QVariantMap{{"method", "Runtime.evaluate"},
+                    {"params", R"js({"expression":"document.title='waiting',new Promise(function(){})","awaitPromise":true})js"}},
+        callBound);
+    ASSERT_TRUE(waitUntil([] { return hostView() && hostView()->page()->title() == "waiting"; }, callBound));
+    ASSERT_TRUE(killBrowserProcess());
+    const MethodResult waited = test_support::runTask(std::move(endless), callBound);
+    EXPECT_EQ(waited.code, "no_webview");
+    EXPECT_THAT(waited.message.toStdString(), testing::HasSubstr("the browser's process ended"));
+
+    EXPECT_TRUE(load("<p id=t>second</p>").isSuccess());
+    EXPECT_EQ(value("document.getElementById('t').textContent"), "second");
+
+    // Mid-job: the engine's capture of a receipt fails in the user's words, the next one prints.
+    PrintEngine engine;
+    const QString receipt = "<!doctype html><html><head></head><body style=\"margin:0;background:#fff\">"
+                            "<div class=\"page\" style=\"width:80mm\"><p style=\"font:40px sans-serif\">RECEIPT</p></div>"
+                            "</body></html>";
+    test_support::runTask(engine.load(receipt), callBound);
+    auto capture = engine.captureThermal(576, QString());
+    // The capture has grown the view to the receipt's zoomed size.
+    ASSERT_TRUE(waitUntil([] { return hostView() && hostView()->size() != QSize(1280, 1800); }, callBound));
+    ASSERT_TRUE(killBrowserProcess());
+    try {
+        test_support::runTask(std::move(capture), callBound);
+        ADD_FAILURE() << "captured from a killed browser";
+    } catch (const PrintError &e) {
+        EXPECT_EQ(e.code(), "no_webview") << e.message().toStdString();
+        EXPECT_EQ(PrintFailureText::of(e), L::t("prn.hostDown"));
+        EXPECT_NE(L::t("prn.hostDown"), "prn.hostDown");
+    }
+    test_support::runTask(engine.load(receipt), callBound);
+    const ThermalShot shot = test_support::runTask(engine.captureThermal(576, QString()), callBound);
+    EXPECT_EQ(shot.width, 576);
+    EXPECT_GT(shot.height, 10);
 }

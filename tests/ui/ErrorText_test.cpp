@@ -7,6 +7,7 @@
 #include "net/NetFault.h"
 #include "net/ServerRefusal.h"
 #include "net/SessionLost.h"
+#include "print/PrintError.h"
 #include "support/Pending.h"
 #include "support/ScreenLook.h"
 #include "support/ScriptedDialogs.h"
@@ -55,6 +56,18 @@ TEST_F(ErrorTextTest, EveryKindOfErrorReadsAsOneLocalisedSentence)
         {"wrapped texts", errorOf(std::runtime_error("  Exception: Bad state: no book chosen ")), "no book chosen"},
         {"a server address", errorOf(std::runtime_error("cannot reach http://10.0.0.7:8080/Mobile/Ping")),
          SafeText::clean("cannot reach http://10.0.0.7:8080/Mobile/Ping")},
+        // The print host's own words (protocol errors, codes) are never shown.
+        {"a browser that drew no frame",
+         errorOf(PrintError("cdp_failed", R"(0x80004005 {"code":-32000,"message":"the view drew no frame within 20 s"})")),
+         "The document could not be prepared for printing."},
+        {"a browser that could not start", errorOf(PrintError("no_webview", "the browser's process ended (status 2)")),
+         "The program's print service could not start or stopped. Try again."},
+        {"a print host that did not answer", errorOf(PrintError("timeout", "no answer within 30000 ms")),
+         "The program's print service did not answer in time. Try again."},
+        {"a print not begun in time", errorOf(PrintError("expired", "the print did not start within 30 s")),
+         "The program's print service did not answer in time. Try again."},
+        {"an engine's own failure", errorOf(PrintError("capture", "the receipt came out blank")),
+         "The document could not be prepared for printing."},
     };
     for (const Case &c : cases)
         EXPECT_EQ(ErrorText::of(c.error), c.text) << c.name;

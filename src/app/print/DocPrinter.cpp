@@ -1,7 +1,9 @@
 #include "print/DocPrinter.h"
 
 #include "core/L.h"
+#include "core/Crash.h"
 #include "print/PrintError.h"
+#include "print/PrintFailureText.h"
 #include "print/PrintUnanswered.h"
 #include "print/PrinterSettings.h"
 #include "print/SpoolError.h"
@@ -41,6 +43,7 @@ QCoro::Task<PrintOutcome> DocPrinter::printThermal()
     }
     if (!failure)
         co_return PrintOutcome::printed(shown);
+    Crash::log(failure, QStringLiteral("DocPrinter.Thermal"));
     co_return PrintOutcome::failed(L::f("prn.escFail", {shown, doc_printer::spoolMessage(failure)}));
 }
 
@@ -76,7 +79,7 @@ QString doc_printer::spoolMessage(std::exception_ptr error)
             return L::f(keys.value(kind), {printer});
         return L::f("win.rawFail", {printer, QString::fromStdString(e.detail())});
     } catch (const PrintError &e) {
-        return e.message().isEmpty() ? e.code() : e.message();
+        return PrintFailureText::of(e);
     } catch (const std::exception &e) {
         return QString::fromUtf8(e.what());
     } catch (...) {

@@ -313,9 +313,16 @@ QCoro::Task<> PrintEngine::showDialog()
 QCoro::Task<> PrintEngine::dialogJob()
 {
     const Sheet sheet = co_await _measure();
-    if (sheet.isRoll())
-        co_await pageRule(Sheet{sheet.width, std::max(sheet.height + rollSlackMm, 1.42 * sheet.width)});
-    co_await _call(u"dialog"_s, QVariantMap());
+    if (!sheet.isRoll()) {
+        co_await _call(u"dialog"_s, QVariantMap());
+        co_return;
+    }
+    // The roll's own page, which the dialog's print keeps whatever paper is chosen.
+    const Sheet page{sheet.width, std::max(sheet.height + rollSlackMm, 1.42 * sheet.width)};
+    co_await pageRule(page);
+    QVariantMap size = printArguments(QString(), page);
+    size.remove(u"printer"_s);
+    co_await _call(u"dialog"_s, size);
 }
 
 // The page box a roll prints on, which the page's own rule would otherwise set; it stays in the page.

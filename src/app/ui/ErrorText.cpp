@@ -7,6 +7,8 @@
 #include "data/StorageFault.h"
 #include "net/HttpStatusError.h"
 #include "net/NetFault.h"
+#include "print/PrintError.h"
+#include "print/PrintFailureText.h"
 #include "ui/DataRepairDialog.h"
 #include "ui/widgets.h"
 
@@ -43,6 +45,8 @@ QString ErrorText::of(std::exception_ptr error)
     } catch (const FileError &e) {
         const StorageFault::Cause cause = StorageFault::causeOf(error);
         return StorageFault::refuses(cause) ? StorageFault::text(cause) : ownText(QString::fromUtf8(e.what()));
+    } catch (const PrintError &e) {
+        return PrintFailureText::of(e);
     } catch (const std::exception &e) {
         return ownText(QString::fromUtf8(e.what()));
     } catch (...) {

@@ -6,7 +6,10 @@
 #include "scan/ScannerSettings.h"
 #include "support/RunTask.h"
 #include "support/TempDataDir.h"
+#include "ui_kit/KitFonts.h"
+#include "ui_kit/T.h"
 
+#include <QRawFont>
 #include <gtest/gtest.h>
 
 using test_support::runTask;
@@ -126,4 +129,30 @@ TEST_F(SettingsStateTest, ChangesWhileLoadingAreNotCountedAndSaveClearsTheStatus
     s.save();
     EXPECT_FALSE(s.dirty);
     EXPECT_FALSE(s.status.has_value());
+}
+
+// The printer list's hint is true wherever the program runs, and every
+// character of it is one the interface's own font draws.
+TEST_F(SettingsStateTest, ThePrinterListsHintNamesNoPlatformAndDrawsInEveryLanguage)
+{
+    ASSERT_TRUE(KitFonts::pin());
+    const QRawFont font = QRawFont::fromFont(T::reg(14).font, QFontDatabase::Arabic);
+    ASSERT_TRUE(font.isValid());
+    QStringList hints;
+    for (const bool orvane : {false, true}) {
+        L::setOrvaneMode(orvane);
+        for (const char *lang : {"ar", "en", "fr"}) {
+            runTask(L::setLang(lang));
+            hints << listing({}).listHint << listing({"Office"}).listHint;
+        }
+    }
+    L::setOrvaneMode(false);
+    for (const QString &hint : hints) {
+        EXPECT_FALSE(hint.isEmpty());
+        for (const char *platform : {"Windows", "ويندوز", "Linux", "CUPS"})
+            EXPECT_FALSE(hint.contains(QString::fromUtf8(platform), Qt::CaseInsensitive)) << hint.toStdString();
+        for (const char32_t c : hint.toUcs4())
+            EXPECT_TRUE(QChar::isSpace(c) || font.supportsCharacter(uint(c)))
+                << "U+" << std::hex << uint(c) << " in " << hint.toStdString();
+    }
 }

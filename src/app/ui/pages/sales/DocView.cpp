@@ -144,6 +144,7 @@ QCoro::Task<> DocView::_loadWindows(int width)
     if (overtaken())
         co_return;
     if (failure) {
+        Crash::log(failure, QStringLiteral("DocView.Preview"));
         showFailure(L::t(QStringLiteral("prn.loadFail")) + ErrorText::of(failure));
         co_return;
     }
