@@ -111,16 +111,17 @@ struct Readme {
     }
 };
 
-// The demo company's sales of today as its server lists them, asked as the README's user.
+// The demo company's sales of today as its server lists them, asked as the second user of the
+// README: a sign-in of the program's own user would end the program's session.
 class DaySales {
 public:
     explicit DaySales(QString url) : url_(std::move(url)) {}
 
     // The sales' numbers; nothing when the server could not be asked.
-    std::optional<QStringList> numbers(const Readme &readme)
+    std::optional<QStringList> numbers()
     {
-        const QJsonObject signIn{{"Server", "demo"}, {"UserName", readme.user}, {"Password", readme.password},
-                                 {"SecretKey", ""}, {"Timeout", 60}};
+        const QJsonObject signIn{{"Server", "demo"}, {"UserName", "rep1"}, {"Password", "1111"},
+                                 {"SecretKey", "77"}, {"Timeout", 60}};
         if (!post("Mobile/Login", "application/json", QJsonDocument(signIn).toJson()).value("ok").toBool())
             return std::nullopt;
         const QString today = QDate::currentDate().toString(Qt::ISODate);
@@ -212,16 +213,16 @@ TEST(DemoRun, TheReadmesNewcomerSellsOnAndOfflineAndTheServerKeepsBothSalesOverI
         << p.texts().toStdString();
 
     DaySales server(url);
-    const std::optional<QStringList> atStart = server.numbers(readme);
+    const std::optional<QStringList> atStart = server.numbers();
     ASSERT_TRUE(atStart);
     ASSERT_TRUE(sellAtTheCounter(p, QStringLiteral("IT-1002"))) << p.said() << p.texts().toStdString();
-    const std::optional<QStringList> afterSale = server.numbers(readme);
+    const std::optional<QStringList> afterSale = server.numbers();
     ASSERT_TRUE(afterSale);
     ASSERT_EQ(afterSale->size(), atStart->size() + 1) << "the online sale reached the server";
     const QString online = afterSale->last();
 
     ASSERT_EQ(QProcess::execute(QStringLiteral("bash"), {QStringLiteral("-c"), stop}), 0) << stop.toStdString();
-    ASSERT_TRUE(test_support::waitUntil([&] { return !DaySales(url).numbers(readme); }, 30s)) << "the server went";
+    ASSERT_TRUE(test_support::waitUntil([&] { return !DaySales(url).numbers(); }, 30s)) << "the server went";
     ASSERT_TRUE(sellAtTheCounter(p, QStringLiteral("IT-1003"))) << "sold offline\n" << p.texts().toStdString();
 
     ProgramProcess again(QStringLiteral("setsid"), runtime,
@@ -235,7 +236,7 @@ TEST(DemoRun, TheReadmesNewcomerSellsOnAndOfflineAndTheServerKeepsBothSalesOverI
     std::optional<QStringList> atEnd;
     EXPECT_TRUE(test_support::waitUntil(
         [&] {
-            atEnd = DaySales(url).numbers(readme);
+            atEnd = DaySales(url).numbers();
             return atEnd && atEnd->size() == atStart->size() + 2;
         },
         120s))
