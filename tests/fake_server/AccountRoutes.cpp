@@ -172,7 +172,7 @@ Answer ledgerRows(Call &call)
     QJsonArray rows;
     if (in.value("PrevBalance").toBool()) {
         for (const QJsonObject &d : documentsIn(call.company(), {}, from))
-            if (aids.contains(d.value("GetCSAID")) && d.value("GetIDate").toString().left(10) < from)
+            if (aids.contains(d.value("GetCSAID")) && dateOf(d).left(10) < from)
                 balance += d.value("Remaining").toDouble();
         rows.append(QJsonObject{{"GetID", -1}, {"GetStatment", QString::fromUtf8("رصيد سابق")},
                                 {"GetBalance", amountText(balance)}});
@@ -188,7 +188,7 @@ Answer ledgerRows(Call &call)
                                 {"GetIID", d.value("Id")},
                                 {"GetTP", d.value("GetTp")},
                                 {"GetPropId", d.value("GetPropID")},
-                                {"GetDate", d.value("GetIDate")},
+                                {"GetDate", dateOf(d)},
                                 {"GetNumber", d.value("GetINum")},
                                 {"GetTransType", typeName(d.value("GetTp").toInt())},
                                 {"GetAccOpposite", QString::fromUtf8("المبيعات")},
@@ -262,7 +262,7 @@ Answer dailyMoves(Call &call)
         rows.append(QJsonObject{{"Tp", tp},
                                 {"TypeName", typeName(tp)},
                                 {"Num", d.value("GetINum")},
-                                {"Date", d.value("GetIDate")},
+                                {"Date", dateOf(d)},
                                 {"Doc", d.value("GetCSName").toString().isEmpty() ? d.value("GetNote") : d.value("GetCSName")},
                                 {"Branch", QString::fromUtf8("الفرع الرئيسي")},
                                 {"Net", netOf(d)},

@@ -1,6 +1,10 @@
 #include "RouteKit.h"
 #include "Routes.h"
 
+#include <QLocale>
+#include <string>
+#include <utility>
+
 namespace fake {
 
 namespace {
@@ -18,25 +22,31 @@ QStringList searchTexts(const QJsonObject &item)
             item.value("Barcode").toString()};
 }
 
+bool shown(const QJsonObject &item, qint64 cat, const QString &term)
+{
+    return (cat <= 0 || item.value("CatId").toInteger() == cat) && (term.isEmpty() || matches(searchTexts(item), term));
+}
+
 Answer posCatalog(Call &call)
 {
     const Request &r = call.request;
     const QString term = r.field("term").trimmed();
-    const qint64 cat = num(r, "cat"), wid = num(r, "wid"), skip = num(r, "skip");
+    const qint64 cat = num(r, "cat"), wid = num(r, "wid"), skip = std::max<qint64>(0, num(r, "skip"));
     const qint64 take = num(r, "take") > 0 ? num(r, "take") : 1000;
     const bool withBalance = num(r, "noBal") == 0;
+    const bool withPictures = r.field("noImg") != "1";
+    const QJsonArray items = itemsOf(call);
+    // Unfiltered, a page is a slice of the list; a filter is matched from the start.
+    const bool everyItem = cat <= 0 && term.isEmpty();
     QJsonArray page;
     qint64 seen = 0;
-    for (const auto &e : itemsOf(call)) {
-        const QJsonObject item = e.toObject();
-        if ((cat > 0 && item.value("CatId").toInteger() != cat) || !matches(searchTexts(item), term))
+    for (qsizetype at = everyItem ? std::min<qsizetype>(skip, items.size()) : 0;
+         at < items.size() && page.size() < take; ++at) {
+        const QJsonObject item = items.at(at).toObject();
+        if (!everyItem && (!shown(item, cat, term) || seen++ < skip))
             continue;
-        if (seen++ < skip)
-            continue;
-        if (page.size() >= take)
-            break;
         QJsonObject row = posItem(item, wid, withBalance);
-        if (r.field("noImg") != "1" && item.value("Id").toInteger() % 5 == 0)
+        if (withPictures && item.value("Id").toInteger() % 5 == 0)
             row["GetFoto"] = tinyPng;
         page.append(row);
     }
@@ -62,29 +72,69 @@ Answer categories(Call &call)
     return ok({{"Cats", cats}});
 }
 
-QJsonObject unitCodesOf(const QJsonObject &item)
+void addString(std::string &out, const QString &text)
 {
-    const double price = item.value("Price").toDouble();
-    QJsonArray codes{QJsonObject{{"C", item.value("Barcode")}, {"K", 0}, {"N", 1}, {"U", 0}, {"UN", item.value("Unit")},
-                                 {"R", 1}, {"P", price}, {"Q", 1}}};
-    const auto carton = cartonItem(item, 1, false);
-    if (carton)
-        codes.append(QJsonObject{{"C", carton->value("GetNum")}, {"K", 0}, {"N", 2}, {"U", 2},
-                                 {"UN", carton->value("GetUnitName")}, {"R", 12}, {"P", carton->value("GetPrice")},
-                                 {"Q", 1}});
-    return {{"M", item.value("Id")},
-            {"U2", carton ? 2 : 0},
-            {"U2N", carton ? carton->value("GetUnitName") : QJsonValue()},
-            {"C2", carton ? 12.0 : 0.0},
-            {"X", codes}};
+    out += '"';
+    for (const char c : text.toStdString()) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (static_cast<unsigned char>(c) < 0x20) {
+            out += QStringLiteral("\\u%1").arg(int(c), 4, 16, QChar('0')).toStdString();
+        } else {
+            out += c;
+        }
+    }
+    out += '"';
 }
 
+void addNumber(std::string &out, double value)
+{
+    out += QByteArray::number(value, 'g', QLocale::FloatingPointShortest).toStdString();
+}
+
+void addCode(std::string &out, const QString &code, int number, int unit, const QString &unitName, int factor,
+             double price)
+{
+    out += "{\"C\":";
+    addString(out, code);
+    out += ",\"K\":0,\"N\":" + std::to_string(number) + ",\"U\":" + std::to_string(unit) + ",\"UN\":";
+    addString(out, unitName);
+    out += ",\"R\":" + std::to_string(factor) + ",\"P\":";
+    addNumber(out, price);
+    out += ",\"Q\":1}";
+}
+
+// An item's codes: its own unit's, and its carton's when it is sold by the piece.
+void addUnitCodes(std::string &out, const QJsonObject &item)
+{
+    const bool carton = hasCarton(item);
+    out += "{\"M\":" + std::to_string(item.value("Id").toInteger());
+    out += carton ? ",\"U2\":2,\"U2N\":" : ",\"U2\":0,\"U2N\":null";
+    if (carton)
+        addString(out, cartonName());
+    out += carton ? ",\"C2\":12,\"X\":[" : ",\"C2\":0,\"X\":[";
+    addCode(out, item.value("Barcode").toString(), 1, 0, item.value("Unit").toString(), 1,
+            item.value("Price").toDouble());
+    if (carton) {
+        out += ',';
+        addCode(out, cartonCode(item), 2, 2, cartonName(), 12, cartonPrice(item));
+    }
+    out += "]}";
+}
+
+// Written as text: building a JSON object for each of 100,000 items first took seconds.
 Answer unitCodes(Call &call)
 {
-    QJsonArray rows;
-    for (const auto &e : itemsOf(call))
-        rows.append(unitCodesOf(e.toObject()));
-    return ok({{"Rows", rows}});
+    std::string out = "{\"Rows\":[";
+    bool first = true;
+    for (const auto &e : itemsOf(call)) {
+        if (!std::exchange(first, false))
+            out += ',';
+        addUnitCodes(out, e.toObject());
+    }
+    out += "],\"ok\":true}";
+    return Answer::json(out);
 }
 
 Answer unitCodeScan(Call &call)
@@ -95,8 +145,8 @@ Answer unitCodeScan(Call &call)
         std::optional<QJsonObject> found;
         if (item.value("Barcode").toString() == code)
             found = posItem(item, 1, true);
-        else if (const auto carton = cartonItem(item, 1, true); carton && carton->value("GetNum").toString() == code)
-            found = carton;
+        else if (hasCarton(item) && cartonCode(item) == code)
+            found = cartonItem(item, 1, true);
         if (found) {
             (*found)["GetQuant"] = 1.0;
             return ok({{"Item", *found}});

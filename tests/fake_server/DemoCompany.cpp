@@ -4,12 +4,47 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QSaveFile>
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
 namespace fake {
 
 namespace {
+
+// The days the records carry: the fixed January and February the tests know, or, for a
+// person's demo, the weeks up to the day the company was first seeded, so that its
+// dashboard opens on them. Nothing lies before the financial year's start.
+class SeedDays {
+public:
+    explicit SeedDays(std::optional<QDate> today) : today_(today) {}
+
+    QString yearStart() const { return today_ ? text(QDate(today_->year(), 1, 1)) : QStringLiteral("2026-01-01"); }
+    QString invoice(int n) const
+    {
+        return today_ ? before(26 - n % 27) : QStringLiteral("2026-01-%1").arg(2 + n % 27, 2, 10, QChar('0'));
+    }
+    QString transfer(int n) const
+    {
+        return today_ ? before(5 - n) : QStringLiteral("2026-02-%1").arg(3 + n, 2, 10, QChar('0'));
+    }
+    QString visit(int n) const
+    {
+        return today_ ? before(7 - n) : QStringLiteral("2026-02-%1").arg(1 + n, 2, 10, QChar('0'));
+    }
+    QString serviceVisit() const { return today_ ? before(0) : QStringLiteral("2026-02-10"); }
+    QString bought() const { return today_ ? before(26) : QStringLiteral("2026-01-15"); }
+    QString reserved() const { return today_ ? before(9) : QStringLiteral("2026-02-01"); }
+
+private:
+    static QString text(const QDate &day) { return day.toString(Qt::ISODate); }
+    QString before(int days) const
+    {
+        return text(std::max(today_->addDays(-days), QDate(today_->year(), 1, 1)));
+    }
+
+    std::optional<QDate> today_;
+};
 
 struct Words {
     const char *ar, *en;
@@ -184,8 +219,8 @@ QJsonArray chartOfAccounts()
     return out;
 }
 
-// Sales invoices of the weeks before today's date of the data: cash and on account.
-QJsonArray documentsOf(int itemCount, int customerCount)
+// Sales invoices of the weeks up to the data's last day: cash and on account.
+QJsonArray documentsOf(int itemCount, int customerCount, const SeedDays &days)
 {
     QJsonArray out;
     const QJsonArray items = itemsOf(itemCount);
@@ -212,7 +247,7 @@ QJsonArray documentsOf(int itemCount, int customerCount)
             {"GetPropID", credit ? 12 : 11},
             {"GetBook", "A"},
             {"GetINum", QString::number(1001 + n / 2)},
-            {"GetIDate", QStringLiteral("2026-01-%1").arg(2 + n % 27, 2, 10, QChar('0'))},
+            {"GetIDate", days.invoice(n)},
             {"GetHowBill", credit ? 2 : 1},
             {"GetCSAID", credit ? c.value("Aid") : QJsonValue(0)},
             {"GetCSName", credit ? c.value("Name") : QJsonValue("")},
@@ -228,7 +263,7 @@ QJsonArray documentsOf(int itemCount, int customerCount)
     return out;
 }
 
-QJsonArray transfersOf(int itemCount)
+QJsonArray transfersOf(int itemCount, const SeedDays &days)
 {
     QJsonArray out;
     const QJsonArray items = itemsOf(itemCount);
@@ -248,7 +283,7 @@ QJsonArray transfersOf(int itemCount)
         out.append(QJsonObject{{"Rid", 7001 + n},
                                {"PropId", 17},
                                {"Num", QString::number(301 + n)},
-                               {"Date", QStringLiteral("2026-02-%1").arg(3 + n, 2, 10, QChar('0'))},
+                               {"Date", days.transfer(n)},
                                {"FromStore", n % 2 ? 2 : 1},
                                {"ToStore", n % 2 ? 1 : 2},
                                {"FUserId", n % 2 ? 2 : 1},
@@ -262,7 +297,7 @@ QJsonArray transfersOf(int itemCount)
     return out;
 }
 
-QJsonArray serviceVisits()
+QJsonArray serviceVisits(const SeedDays &days)
 {
     const struct {
         int id;
@@ -273,6 +308,7 @@ QJsonArray serviceVisits()
         {9102, "بقالة خالد الحربي", "طريق الملك فهد", "مكينة قهوة", "CM-20", "SN-11902", 2},
         {9103, "تموينات سعيد القحطاني", "حي الروضة", "ميزان إلكتروني", "SC-7", "SN-55310", 3},
     };
+    const QString day = days.serviceVisit();
     QJsonArray out;
     for (const auto &r : rows) {
         out.append(QJsonObject{
@@ -288,11 +324,11 @@ QJsonArray serviceVisits()
             {"Phone", "0551234567"},
             {"Address", QString::fromUtf8(r.site)},
             {"Note", QString::fromUtf8("صيانة دورية")},
-            {"PlanDate", "2026-02-10"},
+            {"PlanDate", day},
             {"PlanFrom", "09:00"},
             {"PlanTo", "11:00"},
-            {"StartAt", r.status >= 2 ? QJsonValue("2026-02-10 09:12") : QJsonValue()},
-            {"EndAt", r.status == 3 ? QJsonValue("2026-02-10 10:40") : QJsonValue()},
+            {"StartAt", r.status >= 2 ? QJsonValue(day + " 09:12") : QJsonValue()},
+            {"EndAt", r.status == 3 ? QJsonValue(day + " 10:40") : QJsonValue()},
             {"VisStatus", r.status},
             {"HasSign", r.status == 3},
             {"RequireSign", true},
@@ -313,7 +349,7 @@ QJsonArray serviceVisits()
     return out;
 }
 
-QJsonArray visitLog(int customerCount)
+QJsonArray visitLog(int customerCount, const SeedDays &days)
 {
     QJsonArray out;
     const QJsonArray customers = customersOf(customerCount);
@@ -322,7 +358,7 @@ QJsonArray visitLog(int customerCount)
         out.append(QJsonObject{{"Vid", 8001 + n},
                                {"Aid", c.value("Aid")},
                                {"Name", c.value("Name")},
-                               {"VDate", QStringLiteral("2026-02-%1 %2:30").arg(1 + n, 2, 10, QChar('0')).arg(9 + n)},
+                               {"VDate", QStringLiteral("%1 %2:30").arg(days.visit(n)).arg(9 + n)},
                                {"State", 1 + n % 4},
                                {"Location", QStringLiteral("24.71%1,46.67%2").arg(n).arg(n * 3)},
                                {"Note", n % 2 ? QString::fromUtf8("العميل طلب زيارة الأسبوع القادم") : QString()},
@@ -331,7 +367,7 @@ QJsonArray visitLog(int customerCount)
     return out;
 }
 
-QJsonArray serialsOf(int itemCount)
+QJsonArray serialsOf(int itemCount, const SeedDays &days)
 {
     QJsonArray out;
     const QJsonArray items = itemsOf(itemCount);
@@ -358,12 +394,12 @@ QJsonArray serialsOf(int itemCount)
             {"IsBlocked", reserved ? 1 : 0},
             {"Oid", reserved ? 3301 + n : 0},
             {"INum", reserved ? QJsonValue(QString::number(55 + n)) : QJsonValue()},
-            {"ODate", reserved ? QJsonValue("2026-02-01") : QJsonValue()},
+            {"ODate", reserved ? QJsonValue(days.reserved()) : QJsonValue()},
             {"ODays", reserved ? 9 : 0},
             {"Agent", reserved ? QJsonValue(QString::fromUtf8("سالم الحربي")) : QJsonValue()},
             {"Phone", reserved ? QJsonValue("0551112003") : QJsonValue()},
             {"Note", ""},
-            {"BuyDate", "2026-01-15"},
+            {"BuyDate", days.bought()},
         });
     }
     return out;
@@ -434,8 +470,9 @@ QJsonArray reportDesigns()
 }
 
 QJsonObject DemoCompany::build(const QString &slug, const QString &name, const QString &nameEn, int itemCount,
-                               int customerCount)
+                               int customerCount, std::optional<QDate> today)
 {
+    const SeedDays days(today);
     QJsonArray cats;
     for (int i = 0; i < count(categories); ++i)
         cats.append(QJsonObject{{"Id", i + 1}, {"Name", ar(categories[i])}, {"NameEn", en(categories[i])}});
@@ -444,7 +481,7 @@ QJsonObject DemoCompany::build(const QString &slug, const QString &name, const Q
         {"Name", name},
         {"NameEn", nameEn},
         {"VatNo", "310122393500003"},
-        {"YearStart", "2026-01-01"},
+        {"YearStart", days.yearStart()},
         {"Users", QJsonArray{user("admin", "1234", "", 1, "مدير النظام", 0, true),
                              user("rep1", "1111", "77", 2, "مندوب المبيعات سالم", 3, false)}},
         {"Branches", QJsonArray{named(1, QString::fromUtf8("الفرع الرئيسي")), named(2, QString::fromUtf8("فرع جدة"))}},
@@ -460,24 +497,30 @@ QJsonObject DemoCompany::build(const QString &slug, const QString &name, const Q
         {"Books", books()},
         {"CatalogStamp", QStringLiteral("%1-%2").arg(slug).arg(itemCount)},
         {"Accounts", chartOfAccounts()},
-        {"Documents", documentsOf(itemCount, customerCount)},
-        {"Transfers", transfersOf(itemCount)},
-        {"ServiceVisits", serviceVisits()},
-        {"Visits", visitLog(customerCount)},
-        {"Serials", serialsOf(itemCount)},
+        {"Documents", documentsOf(itemCount, customerCount, days)},
+        {"Transfers", transfersOf(itemCount, days)},
+        {"ServiceVisits", serviceVisits(days)},
+        {"Visits", visitLog(customerCount, days)},
+        {"Serials", serialsOf(itemCount, days)},
         {"Reports", reportDesigns()},
     };
 }
 
-QJsonArray DemoCompany::all()
+QJsonArray DemoCompany::all(std::optional<QDate> today)
 {
-    QJsonObject north = build("north", QString::fromUtf8("مؤسسة الشمال التجارية"), "North Trading Est.", 24, 8);
+    QJsonObject north = build("north", QString::fromUtf8("مؤسسة الشمال التجارية"), "North Trading Est.", 24, 8, today);
     QJsonArray users = north.value("Users").toArray();
     QJsonObject admin = users.at(0).toObject();
     admin["Password"] = "4321";
     north["Users"] = QJsonArray{admin};
-    return {build("demo", QString::fromUtf8("شركة الواحة للتجارة والتوزيع"), "Al Waha Trading & Distribution", 300, 60),
+    return {build("demo", QString::fromUtf8("شركة الواحة للتجارة والتوزيع"), "Al Waha Trading & Distribution", 300, 60, today),
             north};
+}
+
+bool DemoCompany::keep(const QString &dir, const QJsonArray &companies)
+{
+    QSaveFile out(dir + "/company.json");
+    return out.open(QIODevice::WriteOnly) && out.write(QJsonDocument(companies).toJson()) >= 0 && out.commit();
 }
 
 QJsonArray DemoCompany::loadOrSeed(const QString &dir)
@@ -485,14 +528,8 @@ QJsonArray DemoCompany::loadOrSeed(const QString &dir)
     if (!QDir().mkpath(dir))
         throw std::runtime_error("cannot create " + dir.toStdString());
     const QString path = dir + "/company.json";
-    if (!QFile::exists(path)) {
-        QSaveFile out(path);
-        if (!out.open(QIODevice::WriteOnly))
-            throw std::runtime_error("cannot write " + path.toStdString());
-        out.write(QJsonDocument(all()).toJson());
-        if (!out.commit())
-            throw std::runtime_error("cannot write " + path.toStdString());
-    }
+    if (!QFile::exists(path) && !keep(dir, all(QDate::currentDate())))
+        throw std::runtime_error("cannot write " + path.toStdString());
     QFile in(path);
     if (!in.open(QIODevice::ReadOnly))
         throw std::runtime_error("cannot read " + path.toStdString());

@@ -97,7 +97,7 @@ Answer printDocument(Call &call)
     return page(*design,
                 QStringLiteral("<p>%1 %2 — %3</p><table>%4</table><p>%5</p>")
                     .arg(escaped(company.value("Name").toString()), escaped(doc->value("GetINum").toString()),
-                         escaped(doc->value("GetIDate").toString()), rows, amountText(netOf(*doc))));
+                         escaped(dateOf(*doc)), rows, amountText(netOf(*doc))));
 }
 
 Answer printQuery(Call &call)

@@ -105,18 +105,26 @@ QJsonObject posItem(const QJsonObject &item, qint64 warehouseId, bool withBalanc
     };
 }
 
+bool hasCarton(const QJsonObject &item) { return item.value("Factor").toInt() == 1; }
+
+QString cartonCode(const QJsonObject &item) { return "1" + item.value("Barcode").toString(); }
+
+QString cartonName() { return QString::fromUtf8("كرتون"); }
+
+double cartonPrice(const QJsonObject &item) { return money(item.value("Price").toDouble() * 12 * 0.97); }
+
 std::optional<QJsonObject> cartonItem(const QJsonObject &item, qint64 warehouseId, bool withBalance)
 {
-    if (item.value("Factor").toInt() != 1)
+    if (!hasCarton(item))
         return std::nullopt;
     QJsonObject carton = posItem(item, warehouseId, withBalance);
     carton["GetUID"] = 2;
-    carton["GetUnitName"] = QString::fromUtf8("كرتون");
+    carton["GetUnitName"] = cartonName();
     carton["GetCu"] = 12;
     carton["GetUnit"] = 2;
-    carton["GetPrice"] = money(item.value("Price").toDouble() * 12 * 0.97);
+    carton["GetPrice"] = cartonPrice(item);
     carton["GetSalePrice"] = carton["GetPrice"];
-    carton["GetNum"] = "1" + item.value("Barcode").toString();
+    carton["GetNum"] = cartonCode(item);
     return carton;
 }
 
@@ -148,12 +156,18 @@ QString typeName(qint64 tp)
     }
 }
 
+QString dateOf(const QJsonObject &document)
+{
+    const qint64 tp = document.value("GetTp").toInteger();
+    return document.value(tp == 7 || tp == 8 ? "GetPDate" : "GetIDate").toString();
+}
+
 std::vector<QJsonObject> documentsIn(const QJsonObject &company, const QString &from, const QString &to)
 {
     std::vector<QJsonObject> out;
     for (const auto &e : company.value("Documents").toArray()) {
         const QJsonObject d = e.toObject();
-        const QString day = d.value("GetIDate").toString().left(10);
+        const QString day = dateOf(d).left(10);
         if ((!from.isEmpty() && day < from) || (!to.isEmpty() && day > to) || d.value("Deleted").toBool())
             continue;
         out.push_back(d);

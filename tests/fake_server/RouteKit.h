@@ -39,6 +39,10 @@ qint64 nextId(const QJsonObject &company, const char *listKey, const char *key, 
 QJsonObject posItem(const QJsonObject &item, qint64 warehouseId, bool withBalance);
 // The same item in its carton of 12, for items sold by the piece; nothing for the others.
 std::optional<QJsonObject> cartonItem(const QJsonObject &item, qint64 warehouseId, bool withBalance);
+bool hasCarton(const QJsonObject &item);
+QString cartonCode(const QJsonObject &item);
+QString cartonName();
+double cartonPrice(const QJsonObject &item);
 double balanceIn(const QJsonObject &item, qint64 warehouseId);
 double priceIn(const QJsonObject &item, qint64 priceList);
 // Text contains every blank-separated word of the term, case aside.
@@ -47,6 +51,8 @@ bool matches(const QStringList &texts, const QString &term);
 // A document's net amount and its kind's name.
 double netOf(const QJsonObject &document);
 QString typeName(qint64 tp);
+// The document's date as its kind sends it: vouchers in "GetPDate", the others in "GetIDate".
+QString dateOf(const QJsonObject &document);
 // Documents of the company whose date lies within [from, to] (day texts; empty means open).
 std::vector<QJsonObject> documentsIn(const QJsonObject &company, const QString &from, const QString &to);
 

@@ -100,6 +100,14 @@ void Server::start(int port)
     std::signal(SIGPIPE, SIG_IGN);
     http_ = std::make_unique<httplib::Server>();
     http_->set_keep_alive_timeout(2);
+    // Without it a kept-alive answer waits on the client's delayed acknowledgement: tens of ms a request.
+    http_->set_tcp_nodelay(true);
+    // The library's default also shares the port with any other listener that asks; a port held
+    // by another program must refuse this one.
+    http_->set_socket_options([](int socket) {
+        const int yes = 1;
+        setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    });
     const auto plain = [this](const httplib::Request &in, httplib::Response &out) { handle(in, out, in.body); };
     const auto withBody = [this](const httplib::Request &in, httplib::Response &out,
                                  const httplib::ContentReader &reader) {

@@ -12,6 +12,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 
+#include <algorithm>
 #include <chrono>
 
 // The program started as a process of its own against a data folder, driven
@@ -24,7 +25,7 @@ public:
     static constexpr std::chrono::seconds replyMargin{60};
 
     ProgramDriver(const QString &program, const QString &runtimeFolder, const QString &appData,
-                  const QList<std::pair<QString, QString>> &settings = {})
+                  const QList<std::pair<QString, QString>> &settings = {}, const QStringList &arguments = {})
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         for (const auto &[name, value] : settings)
@@ -37,7 +38,7 @@ public:
         environment.insert(QStringLiteral("LOCALAPPDATA"), appData);
         process_.setProcessEnvironment(environment);
         process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process_.start(program, {});
+        process_.start(program, arguments);
     }
 
     ~ProgramDriver() { kill(); }
@@ -54,6 +55,7 @@ public:
                         reply = QJsonDocument::fromJson(line.mid(6)).object();
                         return true;
                     }
+                    said_.append(QString::fromUtf8(line));
                 }
                 return process_.state() == QProcess::NotRunning;
             },
@@ -99,6 +101,26 @@ public:
         return true;
     }
 
+    // Waits for a line besides the replies that begins with `start` (one that starts the program
+    // may say things first); false when the program ended or the bound passed before it.
+    bool waitForLine(const QString &start, std::chrono::milliseconds bound)
+    {
+        const auto seen = [&] {
+            return std::any_of(said_.cbegin(), said_.cend(), [&](const QString &line) { return line.startsWith(start); });
+        };
+        return test_support::waitUntil(
+                   [&] {
+                       while (process_.canReadLine())
+                           said_.append(QString::fromUtf8(process_.readLine().trimmed()));
+                       return seen() || process_.state() == QProcess::NotRunning;
+                   },
+                   bound)
+               && seen();
+    }
+
+    // The lines besides the replies read so far.
+    QStringList lines() const { return said_; }
+
     // What went wrong last, for a failure message.
     std::string said() const { return QJsonDocument(last_).toJson(QJsonDocument::Compact).toStdString(); }
 
@@ -116,4 +138,5 @@ public:
 private:
     QProcess process_;
     QJsonObject last_;
+    QStringList said_;
 };

@@ -3,6 +3,7 @@
 #include "core/AppVersion.h"
 #include "core/L.h"
 #include "data/PendingOp.h"
+#include "data/Settings.h"
 #include "net/Api.h"
 #include "session/UpdateService.h"
 #include "ui/IcText.h"
@@ -100,6 +101,17 @@ TEST_F(LoginCompanies, TheSavedCompanyIsChosenAgainByEveryLoadWhateverTheLetterC
     EXPECT_TRUE(waitUntil([&] { return countOf("Mobile/Stores") == 2 && !find("login.busy"); }));
     EXPECT_EQ(storeShown(), demoName);
     EXPECT_EQ(fieldText("login.storeSearch"), "") << "the search that hid the saved company is cleared";
+}
+
+TEST_F(LoginCompanies, APresetCompanyIsChosenOnADeviceThatNeverSignedInButTheSavedOneWins)
+{
+    Settings::put("PresetStore", "NORTH");
+    openLoaded();
+    EXPECT_EQ(storeShown(), northName);
+
+    saveCred("admin", "1234", "demo");
+    openLoaded();
+    EXPECT_EQ(storeShown(), demoName);
 }
 
 TEST_F(LoginCompanies, AFailedLoadWithoutASavedSignInSaysWhy)

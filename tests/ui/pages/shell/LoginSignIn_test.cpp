@@ -55,6 +55,7 @@ TEST_F(LoginSignIn, OnlineSignInSavesTheSignInAndTheSnapshotAndOpensHomeOnce)
     EXPECT_EQ(countOf("Mobile/Login"), 0);
 
     chooseStore(demoName);
+    EXPECT_TRUE(waitAlert("")) << "the company asked for is chosen: the request goes";
     type("login.secret", " 77 ");
     pressEnter("login.pass");
     pressEnter("login.pass");

@@ -4,6 +4,7 @@
 #include "core/L.h"
 #include "data/Creds.h"
 #include "data/LocalStore.h"
+#include "data/Settings.h"
 #include "net/Api.h"
 #include "net/NetFault.h"
 #include "ui/BoxRorod.h"
@@ -15,6 +16,9 @@
 namespace {
 
 QString t(const char *key) { return L::t(QString::fromLatin1(key)); }
+
+// The company offered first on a device that never signed in (a demo's preferences name it).
+const QString presetStoreKey = QStringLiteral("PresetStore");
 
 }
 
@@ -56,6 +60,8 @@ void LoginPage::applyStores(const QList<StoreItem> &stores, const std::optional<
     bindStores();
     if (saved)
         selectStore(saved->slug);
+    else if (const QString preset = Settings::str(presetStoreKey); !preset.isEmpty())
+        selectStore(preset);
     if (state_.allStores.isEmpty())
         state_.message = t("login.storesFail");
     refresh();
@@ -113,6 +119,9 @@ QCoro::Task<> LoginPage::pickStore()
     if (!self || !choice)
         co_return;
     state_.pickByName(*choice);
+    // Asked for a company, the user just chose one.
+    if (state_.message == t("login.needStore"))
+        state_.message.reset();
     refresh();
 }
 
