@@ -103,7 +103,8 @@ TEST_F(ErrorNoticeTest, TheActionShowsTheDetailsOrOpensTheRepairForADatabaseErro
     ASSERT_TRUE(test_support::click("error.notice.action"));
     DataRepairDialog *repair = nullptr;
     ASSERT_TRUE(test_support::waitUntil([&] { return (repair = test_support::openDialog<DataRepairDialog>()); }));
-    EXPECT_NE(repair->findChild<QWidget *>("repair.cause"), nullptr);
+    auto *cause = repair->findChild<QWidget *>("repair.cause");
+    EXPECT_TRUE(cause && cause->isVisible());
     repair->close();
 }
 

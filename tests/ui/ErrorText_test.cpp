@@ -98,7 +98,8 @@ TEST_F(ErrorTextTest, ShowErrorOpensTheRepairForADatabaseErrorAndAMessageForAnyt
     Pending<void> broken(error_text::showError(&screen, errorOf(SqliteError(11, "malformed")), "Error"));
     DataRepairDialog *repair = nullptr;
     ASSERT_TRUE(test_support::waitUntil([&] { return (repair = test_support::openDialog<DataRepairDialog>()); }));
-    EXPECT_NE(repair->findChild<QWidget *>("repair.cause"), nullptr);
+    auto *cause = repair->findChild<QWidget *>("repair.cause");
+    EXPECT_TRUE(cause && cause->isVisible());
     EXPECT_EQ(dialogs->asked().size(), 1) << "no message for a database error";
     ASSERT_TRUE(test_support::click("repair.close"));
     ASSERT_TRUE(broken.wait());

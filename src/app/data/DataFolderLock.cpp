@@ -2,7 +2,9 @@
 
 #include "core/AppPaths.h"
 #include "core/L.h"
+#include "core/OwnerOnly.h"
 
+#include <QFile>
 #include <QLockFile>
 #include <memory>
 
@@ -28,9 +30,11 @@ bool DataFolderLock::take()
     auto lock = std::make_unique<QLockFile>(path);
     // Held for the whole run: only a holder that no longer runs makes it stale, never its age.
     lock->setStaleLockTime(0);
-    if (lock->tryLock())
+    if (lock->tryLock()) {
+        // The lock file names this process; like every file of the folder, it is the user's alone.
+        QFile::setPermissions(path, OwnerOnly::permissions);
         held() = std::move(lock);
-    else if (lock->error() == QLockFile::LockFailedError)
+    } else if (lock->error() == QLockFile::LockFailedError)
         return false;
     return true;
 }

@@ -1,5 +1,7 @@
 #include "ui/FitText.h"
 
+#include "ui_kit/TextScale.h"
+
 #include <QPainter>
 
 namespace {
@@ -10,8 +12,7 @@ constexpr qreal stepDown = 0.96;
 
 void scaleText(TextPainter &text, qreal scale)
 {
-    text.style.size *= scale;
-    text.style.font.setPointSizeF(text.style.font.pointSizeF() * scale);
+    text.style = TextScale::by(text.style, scale);
 }
 
 }

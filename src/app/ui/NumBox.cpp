@@ -5,6 +5,7 @@
 #include "ui_kit/CardLook.h"
 #include "ui_kit/QelTheme.h"
 #include "ui_kit/T.h"
+#include "ui_kit/TextScale.h"
 #include "ui_kit/WidgetLook.h"
 
 #include <QEvent>
@@ -90,12 +91,12 @@ void NumBox::fitText()
 {
     if (!look_.readOnly)
         return;
-    QFont font = T::reg(look_.fontSize).font;
+    TextStyle style = T::reg(look_.fontSize);
     const qreal room = line_->contentsRect().width() - 6;
-    const qreal natural = QFontMetricsF(font).horizontalAdvance(line_->text());
+    const qreal natural = QFontMetricsF(style.font).horizontalAdvance(line_->text());
     if (room > 0 && natural > room)
-        font.setPointSizeF(font.pointSizeF() * room / natural * 0.96);
-    line_->setFont(font);
+        style = TextScale::by(style, room / natural * 0.96);
+    line_->setFont(style.font);
 }
 
 void NumBox::resizeEvent(QResizeEvent *event)

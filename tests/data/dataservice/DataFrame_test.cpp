@@ -265,6 +265,8 @@ protected:
             server.script(read.path, Answer::withStatus(500, "boom"));
             break;
         case SessionLoss:
+            // The session really is gone: a write asks the heartbeat before it is sent again.
+            server.dropSessions();
             server.script(read.path, Answer::redirectToLogin(), 5);
             break;
         case EmptyReply:

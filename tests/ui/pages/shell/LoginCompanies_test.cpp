@@ -83,8 +83,8 @@ TEST_F(LoginCompanies, LoadsTheCompaniesThenFiltersAndChoosesOne)
 
     ASSERT_TRUE(click("login.repair"));
     ASSERT_TRUE(waitUntil([&] { return test_support::openDialog<DataRepairDialog>() != nullptr; }));
-    EXPECT_EQ(test_support::openDialog<DataRepairDialog>()->findChild<QWidget *>("repair.cause"), nullptr)
-        << "the repair button opens the repair without a cause";
+    auto *cause = test_support::openDialog<DataRepairDialog>()->findChild<QWidget *>("repair.cause");
+    EXPECT_FALSE(cause && cause->isVisible()) << "the repair button opens the repair without a cause";
     ASSERT_TRUE(click("repair.close"));
 }
 
