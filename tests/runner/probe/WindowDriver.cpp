@@ -29,6 +29,27 @@
 
 namespace {
 
+// The driven program keeps its own clock: keys go straight to the box, with no time made up between them.
+bool typeInto(const QString &name, const QString &text)
+{
+    QWidget *target = test_support::shown(name);
+    if (!target)
+        return false;
+    target->setFocus();
+    for (const QChar c : text) {
+        if (c.unicode() < 0x80) {
+            QTest::keyClick(target, c.toLatin1());
+            continue;
+        }
+        // QTest knows keys of ASCII letters only; Arabic and accented ones come as text.
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QCoreApplication::sendEvent(target, &press);
+        QCoreApplication::sendEvent(target, &release);
+    }
+    return true;
+}
+
 constexpr int lookEveryMs = 40;
 constexpr int defaultBoundMs = 20000;
 
@@ -213,7 +234,7 @@ void WindowDriver::run(const QJsonObject &command)
         auto *field = test_support::shown<QLineEdit>(name);
         if (field && what == "retype")
             field->clear();
-        return reply(test_support::type(name, text));
+        return reply(typeInto(name, text));
     }
     if (what == "key") {
         const auto key = keyNamed(command.value("key").toString());
