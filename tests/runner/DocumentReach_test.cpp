@@ -1,4 +1,5 @@
 #include "HostFixture.h"
+#include "OutsideHost.h"
 
 #include <QFile>
 #include <QHostAddress>
@@ -22,31 +23,6 @@ namespace {
 // Set, to the name server's address, when this process runs inside the namespace the
 // outer test made for it.
 constexpr auto insideVariable = "QEL_DOCUMENT_REACH_NAMESERVER";
-
-// A host outside the company standing on loopback: it counts every connection and every datagram.
-struct Listener {
-    Listener()
-    {
-        tcp.listen(QHostAddress::LocalHost);
-        udp.bind(QHostAddress::LocalHost);
-        QObject::connect(&tcp, &QTcpServer::newConnection, [this] {
-            while (QTcpSocket *socket = tcp.nextPendingConnection()) {
-                ++connections;
-                socket->deleteLater();
-            }
-        });
-        QObject::connect(&udp, &QUdpSocket::readyRead, [this] {
-            while (udp.hasPendingDatagrams()) {
-                udp.receiveDatagram();
-                ++datagrams;
-            }
-        });
-    }
-    QTcpServer tcp;
-    QUdpSocket udp;
-    int connections = 0;
-    int datagrams = 0;
-};
 
 // Answers nothing, notes every name asked for, over UDP and TCP, on the system's name-server address.
 struct NameServerLog {
@@ -153,11 +129,11 @@ TEST_F(HostFixture, NoFrameADocumentMakesSendsADatagramAConnectionOrALookup)
         lookups = std::make_unique<NameServerLog>(QHostAddress(nameServer));
         ASSERT_TRUE(lookups->listening) << "no name server log on " << nameServer.toStdString();
     }
-    std::map<QString, std::unique_ptr<Listener>> listeners;
+    std::map<QString, std::unique_ptr<OutsideHost>> listeners;
     QStringList ports;
     QString body;
     for (const auto &route : routes) {
-        auto &listener = listeners[route[0]] = std::make_unique<Listener>();
+        auto &listener = listeners[route[0]] = std::make_unique<OutsideHost>();
         ports << QString("%1: {udp: %2, tcp: %3}").arg(route[0]).arg(listener->udp.localPort()).arg(listener->tcp.serverPort());
         body += route[1];
     }
@@ -165,13 +141,13 @@ TEST_F(HostFixture, NoFrameADocumentMakesSendsADatagramAConnectionOrALookup)
                          "};</script>" + goScript + "</head><body>" + body + "<p>x</p></body></html>";
     ASSERT_TRUE(load(page).isSuccess());
 
-    Listener control;
+    OutsideHost control;
     EXPECT_EQ(value(QString(controlScript).arg(control.udp.localPort())), 1);
     const bool controlSeen = test_support::waitUntil(
         [&] { return control.datagrams > 0 && (!lookups || lookups->lookupsOf("control") > 0); }, 30s);
 
     for (const auto &route : routes) {
-        const Listener &listener = *listeners[route[0]];
+        const OutsideHost &listener = *listeners[route[0]];
         const QJsonValue ran = value(QString("document.documentElement.dataset.ran_%1 || 'no script ran'").arg(route[0]));
         const int named = lookups ? lookups->lookupsOf(route[0]) : 0;
         std::cout << "route " << route[0] << ": found " << ran.toString().toStdString() << "; listener "

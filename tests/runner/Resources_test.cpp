@@ -1,4 +1,5 @@
 #include "HostFixture.h"
+#include "OutsideHost.h"
 
 #include "runner/DialogPlacement.h"
 #include "runner/PrintHostAddress.h"
@@ -49,32 +50,6 @@ struct FontsFolder {
     }
     QString fonts() const { return dir.path() + "/assets/fonts"; }
     QTemporaryDir dir;
-};
-
-// A host outside the company standing on loopback: it counts every connection and every datagram.
-struct OutsideHost {
-    OutsideHost()
-    {
-        tcp.listen(QHostAddress::LocalHost);
-        udp.bind(QHostAddress::LocalHost);
-        QObject::connect(&tcp, &QTcpServer::newConnection, [this] {
-            while (QTcpSocket *socket = tcp.nextPendingConnection()) {
-                ++connections;
-                socket->deleteLater();
-            }
-        });
-        QObject::connect(&udp, &QUdpSocket::readyRead, [this] {
-            while (udp.hasPendingDatagrams()) {
-                udp.receiveDatagram();
-                ++datagrams;
-            }
-        });
-    }
-    QString http(const QString &path) const { return QString("http://127.0.0.1:%1/%2").arg(tcp.serverPort()).arg(path); }
-    QTcpServer tcp;
-    QUdpSocket udp;
-    int connections = 0;
-    int datagrams = 0;
 };
 
 // The company server of a print test, on loopback.
