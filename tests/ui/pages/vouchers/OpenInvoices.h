@@ -18,4 +18,18 @@ inline void addOpenInvoice(fake::Server &server, qint64 aid, qint64 id, const QS
     company["Documents"] = docs;
 }
 
+// The demo administrator without collecting oldest first (bit 0 of "Opt5" off): the
+// voucher's invoices are allocated by hand once signed in again.
+inline void allocateByHand(fake::Server &server)
+{
+    QJsonObject &company = *server.companyOf("demo");
+    QJsonArray users = company.value("Users").toArray();
+    QJsonObject admin = users[0].toObject();
+    QJsonObject perms = admin.value("Perms").toObject();
+    perms["Opt5"] = 0x7ffffffe;
+    admin["Perms"] = perms;
+    users[0] = admin;
+    company["Users"] = users;
+}
+
 }

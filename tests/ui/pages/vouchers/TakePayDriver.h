@@ -27,14 +27,7 @@ protected:
     // The demo admin allocating by hand: bit 0 of "Opt5" off, signed in again.
     void allocateByHand()
     {
-        QJsonObject &company = *server.companyOf("demo");
-        QJsonArray users = company.value("Users").toArray();
-        QJsonObject admin = users[0].toObject();
-        QJsonObject perms = admin.value("Perms").toObject();
-        perms["Opt5"] = 0x7ffffffe;
-        admin["Perms"] = perms;
-        users[0] = admin;
-        company["Users"] = users;
+        test_support::allocateByHand(server);
         signInAs("admin", "1234");
         ASSERT_FALSE(AppSession::collectOldestFirst());
     }
