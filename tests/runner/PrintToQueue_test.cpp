@@ -93,15 +93,13 @@ TEST_F(HostFixture, PrintingToAQueueSendsAJobOfTheRequestedPageSize)
                                                                {"heightIn", 150 / 25.4}, {"landscape", false}});
         ASSERT_TRUE(result.isSuccess()) << result.code.toStdString() << result.message.toStdString();
         EXPECT_EQ(result.value, "ok");
-        // Other tests print to the same queue meanwhile: a longer roll and sheets.
+        // Other tests print rolls and sheets of other sizes to the same queue meanwhile, so only
+        // a job of the requested size is this one's; a print of the wrong size never arrives.
         const QByteArray job = awaitJob(c.queue, before, [](const QByteArray &pdf) {
-            return pdf.startsWith("%PDF") && PrintEngine::sheetFromPdf(pdf).width < 100
-                && PrintEngine::sheetFromPdf(pdf).height < 300;
+            const Sheet sheet = PrintEngine::sheetFromPdf(pdf);
+            return pdf.startsWith("%PDF") && std::abs(sheet.width - 80) < 0.5 && std::abs(sheet.height - 150) < 0.5;
         }, callBound);
-        ASSERT_FALSE(job.isEmpty()) << "no job reached " << c.queue.toStdString();
-        const Sheet sheet = PrintEngine::sheetFromPdf(job);
-        EXPECT_NEAR(sheet.width, 80, 0.5);
-        EXPECT_NEAR(sheet.height, 150, 0.5);
+        EXPECT_FALSE(job.isEmpty()) << "no job of 80 x 150 mm reached " << c.queue.toStdString();
     }
 }
 
