@@ -4,7 +4,7 @@
 #include "support/TempDataDir.h"
 #include "ui/pages/sales/PosFixture.h"
 #include "ui/pages/sales/PosPage.h"
-#include "ui/pages/sales/SourceInvoicePickerPage.h"
+#include "ui/pages/sales/SourceInvoiceModel.h"
 
 #include <gtest/gtest.h>
 
@@ -94,12 +94,20 @@ TEST(SourceInvoiceSearch, EveryWordMustOccurInOneOfTheFieldsAndTheCapComesAfterT
     QList<SourceInvoiceRow> rows;
     for (int i = 1; i <= 95; ++i)
         rows << invoice(i, i == 90 ? QStringLiteral("Nasser Trading") : QStringLiteral("Shop %1").arg(i));
-    EXPECT_EQ(SourceInvoicePickerPage::matching(rows, QString()).size(), 80);
-    const QList<SourceInvoiceRow> found = SourceInvoicePickerPage::matching(rows, QStringLiteral("nasser"));
-    ASSERT_EQ(found.size(), 1);
-    EXPECT_EQ(found.first().iid(), 90);
-    EXPECT_EQ(SourceInvoicePickerPage::matching(rows, QStringLiteral("1090   trad")).size(), 1)
-        << "a number and a customer word in different fields";
-    EXPECT_TRUE(SourceInvoicePickerPage::matching(rows, QStringLiteral("1090 shop")).isEmpty());
-    EXPECT_EQ(SourceInvoicePickerPage::matching(rows, QStringLiteral("shop")).size(), 80);
+    SourceInvoiceModel model;
+    model.setInvoices(rows);
+    const auto found = [&](const QString &search) {
+        model.setSearch(search);
+        QList<qint64> ids;
+        for (int row = 0; row < model.rowCount(); ++row)
+            ids << model.invoice(row).iid();
+        return ids;
+    };
+    EXPECT_EQ(found(QString()).size(), 80);
+    EXPECT_EQ(found(QStringLiteral("nasser")), QList<qint64>{90});
+    EXPECT_EQ(found(QStringLiteral("1090   trad")), QList<qint64>{90}) << "a number and a customer word in different fields";
+    EXPECT_TRUE(found(QStringLiteral("1090 shop")).isEmpty());
+    EXPECT_EQ(found(QStringLiteral("shop")).size(), 80);
+    EXPECT_EQ(found(QStringLiteral("SHOP\t95")), QList<qint64>{95}) << "any case; a tab parts words too";
+    EXPECT_EQ(found(QStringLiteral("2026-01-")).size(), 80) << "the date is searched too";
 }

@@ -25,6 +25,7 @@
 #include "ui/pages/sales/PrintPreviewPage.h"
 #include "ui/pages/sales/PrintPreviewState.h"
 #include "ui/pages/sales/SourceInvoicePickerPage.h"
+#include "ui/pages/sales/SourceInvoiceDriver.h"
 #include "ui/pages/shell/HomeScreens.h"
 #include "ui/widgets.h"
 #include "ui_kit/C.h"
@@ -250,8 +251,8 @@ TEST_F(PosScreen, AReturnIsFilledFromItsSourceInvoiceAndRefusesOtherItems)
     ASSERT_FALSE(invoices.isEmpty());
     const qint64 iid = invoices.first().iid();
     EXPECT_GT(invoices.first().total(), 0);
-    ASSERT_TRUE(waitFor(QStringLiteral("src.row.%1").arg(iid)));
-    ASSERT_TRUE(click(QStringLiteral("src.row.%1").arg(iid)));
+    ASSERT_TRUE(waitUntil([iid] { return sales_test::listsInvoice(iid); }));
+    ASSERT_TRUE(sales_test::tapInvoice(iid));
     ASSERT_TRUE(waitUntil([this] { return top() == page && !s().lines.isEmpty() && !s().busy; }));
     EXPECT_EQ(s().retInvId, iid);
     EXPECT_TRUE(shown("pos.rettag").startsWith(invoices.first().iNum().value_or(QString()) + " :: "));
@@ -324,7 +325,7 @@ TEST_F(PosScreen, CheckoutAndSourceInvoicePictures)
 {
     const QList<SourceInvoiceRow> invoices = runTask(Api::sourceInvoices(1, 0));
     ASSERT_FALSE(invoices.isEmpty());
-    const QString firstRow = QStringLiteral("src.row.%1").arg(invoices.first().iid());
+    const qint64 firstRow = invoices.first().iid();
     for (const QString lang : {"ar", "en"}) {
         useLook(lang, "teal");
         openPos();
@@ -339,7 +340,7 @@ TEST_F(PosScreen, CheckoutAndSourceInvoicePictures)
 
         openPos(23, 13);
         ASSERT_TRUE(click("pos.retsrc"));
-        ASSERT_TRUE(waitFor(firstRow));
+        ASSERT_TRUE(waitUntil([firstRow] { return sales_test::listsInvoice(firstRow); }));
         settle();
         savePicture("sales", "pos-source-list");
         ASSERT_TRUE(click("src.close"));
@@ -360,12 +361,11 @@ TEST_F(PosScreen, TheSourceInvoicePickerFiltersAsTheUserTypesAndClosesWithNothin
                                                .arg(i * 10.5)
                                                .toUtf8()));
     Pending<std::optional<SourceInvoiceRow>> picked(SourceInvoicePickerPage::pick(top(), rows));
-    ASSERT_TRUE(waitFor("src.row.1"));
-    EXPECT_TRUE(find<QWidget>("src.row.80"));
-    EXPECT_FALSE(find<QWidget>("src.row.81")) << "80 rows at most";
+    ASSERT_TRUE(waitUntil([] { return sales_test::listsInvoice(1); }));
+    EXPECT_TRUE(sales_test::listsInvoice(80));
+    EXPECT_FALSE(sales_test::listsInvoice(81)) << "80 rows at most";
     ASSERT_TRUE(type("src.search", "nasser"));
-    ASSERT_TRUE(waitFor("src.row.90"));
-    EXPECT_FALSE(find<QWidget>("src.row.1"));
+    ASSERT_TRUE(waitUntil([] { return sales_test::listedInvoices() == QList<qint64>{90}; }));
     ASSERT_TRUE(type("src.search", "zzz"));
     ASSERT_TRUE(waitFor("src.none"));
     savePicture("sales", "pos-source");
@@ -521,9 +521,9 @@ TEST_F(PosScreen, ACreditReturnTakenFromItsSourceInvoicePrintsNoBalanceAndKeepsT
 
     openPos(23, 13);
     ASSERT_TRUE(click("pos.retsrc"));
-    const QString row = QStringLiteral("src.row.%1").arg(credit->iid());
-    ASSERT_TRUE(waitFor(row));
-    ASSERT_TRUE(click(row));
+    const qint64 iid = credit->iid();
+    ASSERT_TRUE(waitUntil([iid] { return sales_test::listsInvoice(iid); }));
+    ASSERT_TRUE(sales_test::tapInvoice(iid));
     ASSERT_TRUE(waitUntil([this] { return top() == page && !s().lines.isEmpty() && !s().busy; }));
     ASSERT_TRUE(s().customer);
     EXPECT_EQ(s().customer->accountId, credit->aidDebt()) << "the credit invoice brings its customer";

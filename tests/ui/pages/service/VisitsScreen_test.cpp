@@ -10,9 +10,13 @@
 #include "ui/pages/service/VisitLogModel.h"
 #include "ui/pages/service/VisitLogView.h"
 #include "ui/pages/service/VisitsPage.h"
+#include "ui/pages/sales/AccountPickerPage.h"
+#include "ui/pages/sales/PickRow.h"
 #include "ui/widgets.h"
 
 #include <QDesktopServices>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QPlainTextEdit>
 #include <QTimeEdit>
 #include <gtest/gtest.h>
@@ -43,16 +47,38 @@ protected:
     QStringList keysOf(int row) const { return logModel()->index(row, 0).data(VisitLogModel::KeysRole).toStringList(); }
     QString locText() const { return find<IcText>("vis.loctext") ? find<IcText>("vis.loctext")->source() : QString(); }
 
-    // Fills the form as a representative does: the customer from the list,
-    // the time, the type, the location and a note.
-    void fillForm(const QString &note)
+    // Chooses the customer in the account picker as a representative does:
+    // searches for its number, then taps its row.
+    void chooseCustomer(const QString &number)
     {
         ASSERT_TRUE(tap("vis.cust"));
-        ASSERT_TRUE(waitUntil([&] { return dialogs().waiting() == 1; }));
-        ASSERT_GE(dialogs().asked().last().options.size(), 3);
-        customer = dialogs().asked().last().options.at(2);
-        answer(customer);
-        ASSERT_TRUE(waitUntil([&] { return find<KitButton>("vis.cust")->text() == customer; }));
+        ASSERT_TRUE(waitFor("pick.search"));
+        ASSERT_TRUE(type("pick.search", number));
+        test_support::press(find("pick.search")->window(), Qt::Key_Return);
+        PickRow *row = nullptr;
+        ASSERT_TRUE(waitUntil([&] { return (row = rowNumbered(number)) != nullptr; })) << number.toStdString();
+        customer = row->row().name;
+        ASSERT_TRUE(click(row->objectName()));
+        ASSERT_TRUE(waitUntil([&] {
+            auto *button = find<KitButton>("vis.cust");
+            return button && button->text() == customer;
+        }));
+    }
+    // The picker's row of the account with that number, once it is listed alone.
+    PickRow *rowNumbered(const QString &number) const
+    {
+        auto *picker = qobject_cast<AccountPickerPage *>(top());
+        if (!picker || picker->state().busy)
+            return nullptr;
+        const QList<PickRow *> rows = picker->findChildren<PickRow *>();
+        return rows.size() == 1 && rows.first()->row().name.startsWith(number + " — ") ? rows.first() : nullptr;
+    }
+
+    // Fills the form as a representative does: the customer found in the
+    // picker, the time, the type, the location and a note.
+    void fillForm(const QString &note, const QString &number = QStringLiteral("C503"))
+    {
+        chooseCustomer(number);
         auto *time = find<QTimeEdit>("vis.time");
         time->setFocus();
         time->setSelectedSection(QDateTimeEdit::HourSection);
@@ -107,7 +133,7 @@ TEST_F(VisitsScreen, AVisitLoggedOnlineReachesTheServerWithItsLocationAndJoinsTh
     ASSERT_TRUE(
         waitUntil([&] { return server.countOf("Mobile/VisitSave") == 1 && loaded() && !page()->state().saving; }));
     EXPECT_EQ(server.requestsTo("Mobile/VisitSave").back().form(), expectedForm(" paid half "));
-    EXPECT_EQ(dialogs().asked().size(), 1) << "an online save shows nothing";
+    EXPECT_TRUE(dialogs().asked().isEmpty()) << "an online save shows nothing";
     EXPECT_EQ(find("vis.cust"), nullptr) << "the form is cleared and hidden";
     EXPECT_EQ(page()->state().location, "");
     EXPECT_EQ(logModel()->rowCount(), 9);
@@ -119,6 +145,42 @@ TEST_F(VisitsScreen, AVisitLoggedOnlineReachesTheServerWithItsLocationAndJoinsTh
     ASSERT_FALSE(recent.isEmpty());
     EXPECT_EQ(recent.first().picked.name, customer);
     EXPECT_EQ(recent.first().job, "visit");
+}
+
+TEST_F(VisitsScreen, AnyCustomerOfALongDirectoryIsFoundInThePickerAndLogged)
+{
+    QJsonArray customers = server.companyOf("demo")->value("Customers").toArray();
+    for (int i = customers.size(); i < 400; ++i)
+        customers.append(QJsonObject{{"Mid", 501 + i}, {"Aid", 12001 + i}, {"No", QStringLiteral("C%1").arg(501 + i)},
+                                     {"Name", QStringLiteral("متجر %1").arg(i)}, {"Balance", 0}});
+    (*server.companyOf("demo"))["Customers"] = customers;
+    auto opened = open(new VisitsPage);
+    ASSERT_TRUE(waitUntil([&] { return loaded(); }));
+    ASSERT_TRUE(tap("vis.toggle"));
+    fillForm("far down the list", QStringLiteral("C850"));
+    EXPECT_EQ(customer, "C850 — متجر 349");
+    const auto asked = server.requestsTo("Documents/EntryAccountList");
+    ASSERT_FALSE(asked.empty());
+    EXPECT_EQ(asked.back().field("opt"), "3") << "the customers of the entry accounts";
+    EXPECT_EQ(asked.back().field("term"), "C850");
+
+    ASSERT_TRUE(tap("vis.save"));
+    ASSERT_TRUE(waitUntil([&] { return server.countOf("Mobile/VisitSave") == 1 && loaded(); }));
+    EXPECT_EQ(server.requestsTo("Mobile/VisitSave").back().form(), expectedForm("far down the list"));
+    EXPECT_EQ(customerAid(), "12350");
+}
+
+TEST_F(VisitsScreen, ALeftPickerChangesNothing)
+{
+    auto opened = open(new VisitsPage);
+    ASSERT_TRUE(waitUntil([&] { return loaded(); }));
+    ASSERT_TRUE(tap("vis.toggle"));
+    ASSERT_TRUE(tap("vis.cust"));
+    ASSERT_TRUE(waitFor("pick.close"));
+    ASSERT_TRUE(click("pick.close"));
+    ASSERT_TRUE(waitUntil([&] { return page() && find("vis.cust"); }));
+    EXPECT_FALSE(page()->state().customer);
+    EXPECT_EQ(find<KitButton>("vis.cust")->text(), L::t("vis.pickCust"));
 }
 
 TEST_F(VisitsScreen, OfflineTheVisitIsQueuedListedFirstAsPendingAndSentLaterOnce)
@@ -256,9 +318,7 @@ TEST_F(VisitsScreen, PicturesOfTheVisitLog)
         ASSERT_TRUE(waitUntil([&] { return loaded() && !page()->state().saving; }));
         AppSession::setOffline(false);
         ASSERT_TRUE(tap("vis.toggle"));
-        ASSERT_TRUE(tap("vis.cust"));
-        ASSERT_TRUE(waitUntil([&] { return dialogs().waiting() == 1; }));
-        answer(dialogs().asked().last().options.at(5));
+        chooseCustomer(QStringLiteral("C506"));
         ASSERT_TRUE(tap("vis.locbtn"));
         ASSERT_TRUE(waitUntil([&] { return !page()->state().location.isEmpty(); }));
         settle();

@@ -4,16 +4,17 @@
 #include "net/LoginResponse.h"
 #include "ui/IcText.h"
 #include "ui/PageHeader.h"
-#include "ui/StatusChip.h"
 #include "ui/pages/stock/ScreenDriver.h"
 #include "ui/pages/stock/StockSession.h"
+#include "ui/pages/stock/TransferListModel.h"
+#include "ui/pages/stock/TransferListView.h"
 #include "ui/pages/stock/TransferPage.h"
 #include "ui/widgets.h"
-#include "ui_kit/CoatCard.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace test_support;
@@ -39,7 +40,24 @@ protected:
 
     int loads() const { return server.countOf("Mobile/TransferInbox") - before; }
     QString lastBox() const { return server.requestsTo("Mobile/TransferInbox").back().field("box"); }
-    QWidget *row(qint64 rid) const { return page->findChild<QWidget *>(QStringLiteral("trn.row.%1").arg(rid)); }
+    // Whether the transfer is one of the list's cards.
+    bool listed(qint64 rid) const { return page->list()->transfers()->rowOf(rid) >= 0; }
+    QString chipOf(qint64 rid) const { return page->list()->cardOf(rid).chip; }
+    // Taps the transfer's card where the user would, scrolled into view first.
+    bool tapRow(qint64 rid) const
+    {
+        TransferListView *list = page->list();
+        const int row = list->transfers()->rowOf(rid);
+        if (row < 0)
+            return false;
+        list->scrollTo(list->transfers()->index(row));
+        settle();
+        const QRect place = list->rectOf(QStringLiteral("trn.row.%1").arg(rid));
+        if (place.isEmpty())
+            return false;
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, place.center());
+        return true;
+    }
     QString note() const { return control<IcText>(page, "trn.note")->source(); }
 
     // The signed-in session with these transfer books in its menu.
@@ -63,10 +81,12 @@ TEST_F(TransferListPageTest, TheTabsShowTheirOwnTransfersAndOnlyAnotherTabOrTheR
     openList();
     EXPECT_EQ(lastBox(), "0") << "the inbox first";
     for (qint64 rid : {7002, 7004, 7006})
-        EXPECT_NE(row(rid), nullptr) << rid;
-    EXPECT_EQ(row(7001), nullptr) << "sent by the user, so in the outbox";
-    EXPECT_EQ(control<StatusChip>(page, "trn.state.7006")->text(), L::t("trn.pending")) << "pending whatever its state";
-    EXPECT_EQ(control<StatusChip>(page, "trn.state.7002")->text(), L::t("trn.st3"));
+        EXPECT_TRUE(listed(rid)) << rid;
+    EXPECT_FALSE(listed(7001)) << "sent by the user, so in the outbox";
+    EXPECT_EQ(chipOf(7006), L::t("trn.pending")) << "pending whatever its state";
+    EXPECT_TRUE(page->list()->cardOf(7006).pending);
+    EXPECT_EQ(chipOf(7002), L::t("trn.st3"));
+    EXPECT_FALSE(page->list()->cardOf(7002).pending);
     EXPECT_EQ(page->header()->title(), L::t("trn.title"));
 
     test_support::click(control<QWidget>(page, "trn.tab0"));
@@ -75,8 +95,8 @@ TEST_F(TransferListPageTest, TheTabsShowTheirOwnTransfersAndOnlyAnotherTabOrTheR
     test_support::click(control<QWidget>(page, "trn.tab1"));
     ASSERT_TRUE(waitUntil([this] { return loads() == 2 && !page->state().busy; }));
     EXPECT_EQ(lastBox(), "1");
-    EXPECT_NE(row(7001), nullptr);
-    EXPECT_EQ(row(7002), nullptr) << "the inbox's rows are gone";
+    EXPECT_TRUE(listed(7001));
+    EXPECT_FALSE(listed(7002)) << "the inbox's rows are gone";
 
     test_support::click(control<QWidget>(page, "trn.refresh"));
     ASSERT_TRUE(waitUntil([this] { return loads() == 3 && !page->state().busy; }));
@@ -89,14 +109,14 @@ TEST_F(TransferListPageTest, TheTabsShowTheirOwnTransfersAndOnlyAnotherTabOrTheR
 TEST_F(TransferListPageTest, ARowOpensItsTransferAndTheListReloadsWhenItCloses)
 {
     openList();
-    test_support::click(row(7004));
+    ASSERT_TRUE(tapRow(7004));
     ASSERT_TRUE(waitUntil([this] { return qobject_cast<TransferPage *>(top()) != nullptr; }));
     auto *opened = qobject_cast<TransferPage *>(top());
     EXPECT_EQ(opened->state().docId, 7004);
     ASSERT_TRUE(waitUntil([opened] { return opened->state().loaded; }));
     widgets::pop(opened);
     ASSERT_TRUE(waitUntil([this] { return top() == page && loads() == 2 && !page->state().busy; }));
-    EXPECT_NE(row(7004), nullptr);
+    EXPECT_TRUE(listed(7004));
 }
 
 TEST_F(TransferListPageTest, ANewTransferUsesTheOnlyBookOrTheOneChosenAndACancelledChoiceOpensNothing)
@@ -154,6 +174,31 @@ TEST_F(TransferListPageTest, ALostSessionReturnsToLogin)
     test_support::click(control<QWidget>(page, "trn.refresh"));
     ASSERT_TRUE(waitUntil([this] { return top() && top()->objectName() == "login"; }));
     EXPECT_FALSE(AppSession::hasSession());
+}
+
+TEST_F(TransferListPageTest, AnInboxOfTwoThousandTransfersOpensWithEveryCardReachableAndNoWidgetPerRow)
+{
+    constexpr int count = 2000;
+    QJsonArray rows;
+    for (int i = 0; i < count; ++i)
+        rows.append(QJsonObject{{"Rid", 20000 + i}, {"Num", QStringLiteral("T-%1").arg(i)}, {"Date", "2026-02-03"},
+                                {"FUser", "Ali"}, {"TUser", "Omar"}, {"MatCnt", 1 + i % 9}, {"WidOut", 1},
+                                {"WidIn", 2}, {"DState", 1 + i % 6}, {"IsPost", i % 2}, {"IsPending", i % 7 == 0},
+                                {"Total", 10.5 * i}, {"TotDelivery", i % 4}});
+    const QByteArray answer = QJsonDocument(QJsonObject{{"ok", true}, {"Rows", rows}}).toJson(QJsonDocument::Compact);
+    server.script("Mobile/TransferInbox", fake::Answer::json(answer.toStdString()));
+    openList();
+    ASSERT_EQ(page->list()->transfers()->rowCount(), count);
+    EXPECT_LT(page->findChildren<QWidget *>().size(), 200) << "the cards are painted, not built";
+
+    const qint64 last = 20000 + count - 1;
+    EXPECT_TRUE(page->list()->rectOf(QStringLiteral("trn.row.%1").arg(last)).isEmpty()) << "far below the window";
+    EXPECT_EQ(page->list()->cardOf(last).title, L::f("trn.rowNo", {QStringLiteral("T-%1").arg(count - 1)}));
+    ASSERT_TRUE(tapRow(last));
+    ASSERT_TRUE(waitUntil([this] { return qobject_cast<TransferPage *>(top()) != nullptr; }));
+    EXPECT_EQ(qobject_cast<TransferPage *>(top())->state().docId, last);
+    widgets::pop(top());
+    ASSERT_TRUE(waitUntil([this] { return top() == page && !page->state().busy; }));
 }
 
 TEST_F(TransferListPageTest, Pictures)

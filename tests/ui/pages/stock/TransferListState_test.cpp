@@ -97,13 +97,13 @@ TEST_F(TransferListTest, RowTextsShowStateStoresAndAmounts)
     const TransferRow row = rowOf(R"({"Rid":70,"Date":"2026-02-03","WidIn":1,"WidOut":9,"MatCnt":3,)"
                                   R"("TotDelivery":4.5,"Total":12,"IsPost":1})");
     EXPECT_EQ(TransferListState::titleText(row), L::f("trn.rowNo", {"70"})) << "without a number, the id";
-    const QString stores = list.storesText(row);
+    const QString stores = TransferListState::storesText(row, list.stores);
     EXPECT_TRUE(stores.contains(QChar(0x2192))) << "English reads left to right";
     EXPECT_FALSE(stores.contains(QChar(0x2190)));
     EXPECT_TRUE(stores.contains("Main"));
     EXPECT_TRUE(TransferListState::amountsText(row).endsWith(L::t("trn.posted")));
     runTask(L::setLang("ar"));
-    EXPECT_TRUE(list.storesText(row).contains(QChar(0x2190)));
+    EXPECT_TRUE(TransferListState::storesText(row, list.stores).contains(QChar(0x2190)));
 }
 
 TEST_F(TransferListTest, ANewTransferTakesTheChosenBookOrTheFirst)

@@ -8,6 +8,7 @@
 #include "data/OrvaneStore.h"
 #include "native/Launch.h"
 #include "net/SaveResponse.h"
+#include "ui/AccountPick.h"
 #include "ui/ErrorText.h"
 #include "ui/PageHeader.h"
 #include "ui/grid_ui.h"
@@ -84,9 +85,9 @@ QCoro::Task<> VisitsPage::_load()
 QCoro::Task<> VisitsPage::_pickCustomer()
 {
     QPointer<VisitsPage> alive(this);
-    const QString title = L::t(QStringLiteral("vis.pickCustTitle"));
-    const std::optional<Picked> picked =
-        co_await service_shell::orShown(this, service_shell::pickCustomer(this, title), L::t(QStringLiteral("error")));
+    const AccountPick::Request customers{.kind = QStringLiteral("entry"), .tp = 22, .scope = 3,
+                                         .title = L::t(QStringLiteral("vis.pickCustTitle")), .showScopes = false};
+    const std::optional<Picked> picked = co_await AccountPick::open(this, customers);
     if (!alive || !picked)
         co_return;
     state_.customer = picked;

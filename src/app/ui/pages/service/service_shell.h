@@ -1,6 +1,5 @@
 #pragma once
 
-#include "data/Picked.h"
 #include "ui/ErrorText.h"
 
 #include <QCoro/QCoroTask>
@@ -11,8 +10,7 @@
 #include <optional>
 
 // What the service screens need beyond the shell: whether a failure is the
-// lost session, a work's failure shown once, and the customer picker (the
-// sales screens' own picker once that stands).
+// lost session, and a work's failure shown once.
 namespace service_shell {
 
 bool isSessionLost(std::exception_ptr error);
@@ -33,9 +31,5 @@ QCoro::Task<std::optional<T>> orShown(QPointer<QWidget> context, QCoro::Task<std
         co_await error_text::showError(context, failure, title);
     co_return answer;
 }
-
-// A customer of the customers' scope of the entry accounts, named by number
-// and name, chosen from a list; nothing when the list is left.
-QCoro::Task<std::optional<Picked>> pickCustomer(QPointer<QWidget> context, QString title);
 
 }

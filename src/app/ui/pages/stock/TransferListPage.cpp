@@ -9,36 +9,24 @@
 #include "ui/GlassIcon.h"
 #include "ui/IcText.h"
 #include "ui/PageHeader.h"
-#include "ui/StatusChip.h"
 #include "ui/grid_ui.h"
-#include "ui/ListLayout.h"
 #include "ui/pages/stock/StockNav.h"
+#include "ui/pages/stock/TransferListModel.h"
+#include "ui/pages/stock/TransferListView.h"
 #include "ui/pages/stock/TransferPage.h"
+#include "ui/safety_net.h"
 #include "ui/widgets.h"
 #include "ui_kit/C.h"
-#include "ui_kit/CoatCard.h"
-#include "ui_kit/QelPalette.h"
-#include "ui_kit/QelTheme.h"
-#include "ui_kit/T.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QPointer>
-#include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
 
 const QString task = QStringLiteral("transfer list");
-
-// Cards cast their soft shadow on the light palettes only.
-bool lightPalette() { return !QelTheme::current().dark; }
-
-IcText *rowLine(const QString &text, StyleRole style)
-{
-    return new IcText(text, IcText::Look{.style = std::move(style), .maxLines = 1, .ellipsis = true});
-}
 
 // The screen's closing value is of no use to the list.
 QCoro::Task<> discarded(QCoro::Task<QVariant> work) { co_await std::move(work); }
@@ -60,13 +48,17 @@ TransferListPage::TransferListPage(QWidget *parent)
                               .badge = true});
     connect(header_, &PageHeader::backClicked, this, [this] { widgets::pop(this); });
     setHeader(header_);
-    auto *body = new QWidget;
-    auto *column = new QVBoxLayout(body);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    column->addWidget(buildFilters());
-    column->addWidget(buildBody(), 1);
-    setBody(body);
+    const bool built = safety_net::buildBody(this, [this] {
+        auto *body = new QWidget;
+        auto *column = new QVBoxLayout(body);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(0);
+        column->addWidget(buildFilters());
+        column->addWidget(buildBody(), 1);
+        return body;
+    });
+    if (!built)
+        return;
     refresh();
     QTimer::singleShot(0, this, [this] { Crash::act(_appear(), task); });
 }
@@ -109,59 +101,28 @@ QWidget *TransferListPage::buildBody()
     auto *box = new QWidget;
     auto *stack = new QGridLayout(box);
     stack->setContentsMargins(0, 0, 0, 0);
+    auto *column = new QVBoxLayout;
+    column->setContentsMargins(0, 4, 0, 12);
+    column->setSpacing(0);
     note_ = grid_ui::emptyNote(QString(), QStringLiteral("trn.note"));
-    auto *rowsBox = new QWidget;
-    auto *column = new QVBoxLayout(rowsBox);
-    column->setContentsMargins(12, 8, 12, 16);
-    column->setSpacing(8);
-    column->addWidget(note_);
-    rows_ = new QVBoxLayout;
-    rows_->setSpacing(8);
-    column->addLayout(rows_);
-    column->addStretch(1);
-    list_ = list_layout::scrollColumn(QStringLiteral("trn.list"), rowsBox);
+    noteBox_ = new QWidget;
+    auto *noteMargins = new QVBoxLayout(noteBox_);
+    noteMargins->setContentsMargins(12, 4, 12, 4);
+    noteMargins->addWidget(note_);
+    column->addWidget(noteBox_);
+    list_ = new TransferListView;
+    connect(list_, &TransferListView::opened, this,
+            [this](qint64 rid) { Crash::act(_open(new TransferPage(rid, std::nullopt, QString())), task); });
+    column->addWidget(list_, 1);
     busy_ = new Busy(28);
-    stack->addWidget(list_, 0, 0);
+    stack->addLayout(column, 0, 0);
     stack->addWidget(busy_, 0, 0, Qt::AlignCenter);
     return box;
 }
 
-QWidget *TransferListPage::_row(const TransferRow &row)
-{
-    const qint64 rid = row.rid();
-    auto *card = new CoatCard({.id = QStringLiteral("trn.row.") + QString::number(rid),
-                               .padding = QMargins(12, 10, 12, 10),
-                               .tappable = true,
-                               .radius = 14,
-                               .shadow = lightPalette()});
-    QelTheme::follow(card, [card] { card->setShadow(lightPalette()); });
-    connect(card, &CoatCard::tapped, this,
-            [this, rid] { Crash::act(_open(new TransferPage(rid, std::nullopt, QString())), task); });
-    auto *first = new QHBoxLayout;
-    first->setSpacing(8);
-    first->addWidget(rowLine(TransferListState::titleText(row), [] { return T::bold(13.5); }), 1);
-    const bool pending = row.isPending() == 1;
-    first->addWidget(new StatusChip(TransferListState::chipText(row),
-                                    pending ? ColorRole(&C::accent) : ColorRole(&C::muted),
-                                    QStringLiteral("trn.state.") + QString::number(rid)),
-                     0, Qt::AlignVCenter);
-    card->content()->setSpacing(3);
-    card->content()->addLayout(first);
-    const auto muted = [] { return T::reg(12, C::muted()); };
-    card->content()->addWidget(rowLine(state_->storesText(row), muted));
-    card->content()->addWidget(rowLine(TransferListState::usersText(row), muted));
-    card->content()->addWidget(rowLine(TransferListState::amountsText(row), [] { return T::reg(12, C::ink()); }));
-    return card;
-}
-
 void TransferListPage::showRows()
 {
-    while (QLayoutItem *item = rows_->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
-    for (const TransferRow &row : state_->rows)
-        rows_->addWidget(_row(row));
+    list_->transfers()->setRows(state_->rows, state_->stores);
 }
 
 void TransferListPage::refresh()
@@ -169,7 +130,7 @@ void TransferListPage::refresh()
     header_->setSubtitle(subtitleOf(state_->tabIndex));
     for (BlueButton *tab : tabs_)
         tab->update();
-    note_->setVisible(state_->note.has_value());
+    noteBox_->setVisible(state_->note.has_value());
     if (state_->note)
         note_->setSource(*state_->note);
     busy_->setVisible(state_->busy);

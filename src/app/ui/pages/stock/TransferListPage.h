@@ -10,8 +10,7 @@ class BlueButton;
 class Busy;
 class IcText;
 class PageHeader;
-class QScrollArea;
-class QVBoxLayout;
+class TransferListView;
 
 // The transfers of the signed-in user, incoming and outgoing, one tab at a
 // time; a row opens the transfer, the new button starts one from a book, and
@@ -22,12 +21,12 @@ public:
     explicit TransferListPage(QWidget *parent = nullptr);
 
     const TransferListState &state() const { return *state_; }
+    TransferListView *list() const { return list_; }
 
 private:
     QWidget *buildFilters();
     QWidget *buildBody();
     BlueButton *_tabButton(const QString &label, int index);
-    QWidget *_row(const TransferRow &row);
     void showRows();
     void refresh();
 
@@ -40,8 +39,8 @@ private:
     std::shared_ptr<TransferListState> state_;
     PageHeader *header_ = nullptr;
     QList<BlueButton *> tabs_;
+    QWidget *noteBox_ = nullptr;
     IcText *note_ = nullptr;
-    QScrollArea *list_ = nullptr;
-    QVBoxLayout *rows_ = nullptr;
+    TransferListView *list_ = nullptr;
     Busy *busy_ = nullptr;
 };

@@ -90,7 +90,7 @@ QString TransferListState::chipText(const TransferRow &row)
     return row.isPending() == 1 ? L::t("trn.pending") : _stateText(row.dState());
 }
 
-QString TransferListState::_storeName(qint64 wid) const
+QString TransferListState::storeNameIn(const QHash<qint64, QString> &stores, qint64 wid)
 {
     if (wid < 1)
         return {};
@@ -111,11 +111,11 @@ QString TransferListState::titleText(const TransferRow &row)
     return L::f("trn.rowNo", {row.num().value_or(QString::number(row.rid()))});
 }
 
-QString TransferListState::storesText(const TransferRow &row) const
+QString TransferListState::storesText(const TransferRow &row, const QHash<qint64, QString> &stores)
 {
-    const QString stores =
-        _fromTo(L::f("trn.rowStores", {L::iso(_storeName(row.widIn())), L::iso(_storeName(row.widOut()))}));
-    return L::ltr(row.date().value_or(QString())) + gap + stores;
+    const QString names = _fromTo(
+        L::f("trn.rowStores", {L::iso(storeNameIn(stores, row.widIn())), L::iso(storeNameIn(stores, row.widOut()))}));
+    return L::ltr(row.date().value_or(QString())) + gap + names;
 }
 
 QString TransferListState::usersText(const TransferRow &row)

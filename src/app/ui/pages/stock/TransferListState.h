@@ -36,10 +36,11 @@ public:
 
     static QString _stateText(qint64 state);
     static QString chipText(const TransferRow &row);
-    QString _storeName(qint64 wid) const;
+    QString _storeName(qint64 wid) const { return storeNameIn(stores, wid); }
+    static QString storeNameIn(const QHash<qint64, QString> &stores, qint64 wid);
     static QString _fromTo(const QString &text);
     static QString titleText(const TransferRow &row);
-    QString storesText(const TransferRow &row) const;
+    static QString storesText(const TransferRow &row, const QHash<qint64, QString> &stores);
     static QString usersText(const TransferRow &row);
     static QString amountsText(const TransferRow &row);
 

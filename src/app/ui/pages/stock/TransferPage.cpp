@@ -16,6 +16,7 @@
 #include "ui/grid_ui.h"
 #include "ui/pages/stock/StockNav.h"
 #include "ui/pages/stock/TrnLineRow.h"
+#include "ui/safety_net.h"
 #include "ui/widgets.h"
 
 #include <QHBoxLayout>
@@ -46,7 +47,8 @@ TransferPage::TransferPage(qint64 docId, std::optional<qint64> prop, QString boo
     connect(header_, &PageHeader::backClicked, this, [this] { Crash::act(_back(), task); });
     setHeader(header_);
     setRaw(true);
-    setBody(buildBody());
+    if (!safety_net::buildBody(this, [this] { return buildBody(); }))
+        return;
     setFoot(_bottomBar());
     ScanTargets::attach(this);
     refresh();
@@ -187,6 +189,7 @@ QCoro::Task<> TransferPage::_load()
     // The screen may have been closed while the transfer was read.
     if (!alive)
         co_return;
+    showPickerOptions();
     refresh();
     const std::exception_ptr failure = loaded.failure;
     if (failure) {

@@ -69,6 +69,8 @@ private:
 
     void refresh();
     void refreshLayout();
+    // The stores and users the pickers offer: they change only with a load, never with a key.
+    void showPickerOptions();
     void refreshHeaderCard();
     void refreshLines();
     void rebuildLines();

@@ -154,15 +154,24 @@ QWidget *TransferPage::_headerCard()
     return card;
 }
 
+void TransferPage::showPickerOptions()
+{
+    const TransferPageState &s = *state_;
+    const QStringList stores = storeOptions(s);
+    list_layout::showOptions(from_, stores, s.fromIdx);
+    list_layout::showOptions(to_, stores, s.toIdx);
+    list_layout::showOptions(user_, userOptions(s), s.userIdx);
+}
+
 void TransferPage::refreshHeaderCard()
 {
     const TransferPageState &s = *state_;
     const bool send = s.mode == TransferMode::Send;
     number_->setSource(s.number.isEmpty() ? QStringLiteral("—") : s.number);
     date_->setSource(s.date);
-    list_layout::showOptions(from_, storeOptions(s), s.fromIdx);
-    list_layout::showOptions(to_, storeOptions(s), s.toIdx);
-    list_layout::showOptions(user_, userOptions(s), s.userIdx);
+    from_->setSelected(s.fromIdx);
+    to_->setSelected(s.toIdx);
+    user_->setSelected(s.userIdx);
     for (PickBox *picker : {from_, to_, user_})
         picker->setEnabled(send);
     const qint64 way = s._wayStore();

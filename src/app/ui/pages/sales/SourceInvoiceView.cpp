@@ -1,0 +1,54 @@
+#include "ui/pages/sales/SourceInvoiceView.h"
+
+#include "core/L.h"
+#include "ui/pages/sales/SourceInvoiceDelegate.h"
+#include "ui/pages/sales/SourceInvoiceModel.h"
+#include "ui_kit/QelTheme.h"
+
+#include <QMouseEvent>
+
+SourceInvoiceView::SourceInvoiceView(QWidget *parent) : QListView(parent), model_(new SourceInvoiceModel(this))
+{
+    setObjectName(QStringLiteral("src.list"));
+    setModel(model_);
+    setItemDelegate(new SourceInvoiceDelegate(this));
+    setFrameShape(QFrame::NoFrame);
+    setSelectionMode(QAbstractItemView::NoSelection);
+    setFocusPolicy(Qt::NoFocus);
+    setResizeMode(QListView::Adjust);
+    // Every card has the same two lines, so one card's height serves them all.
+    setUniformItemSizes(true);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setMouseTracking(true);
+    setCursor(Qt::PointingHandCursor);
+    setAutoFillBackground(false);
+    viewport()->setAutoFillBackground(false);
+    viewport()->setAttribute(Qt::WA_Hover);
+    QelTheme::follow(this, [this] { viewport()->update(); });
+    connect(L::changed(), &LangNotifier::changed, this, [this] { scheduleDelayedItemsLayout(); });
+}
+
+QRect SourceInvoiceView::rectOf(const QString &key) const
+{
+    const QString prefix = QStringLiteral("src.row.");
+    bool ok = false;
+    const qint64 iid = key.startsWith(prefix) ? key.mid(prefix.size()).toLongLong(&ok) : 0;
+    const int row = ok ? model_->rowOf(iid) : -1;
+    if (row < 0)
+        return {};
+    const QModelIndex index = model_->index(row);
+    const QRect card = SourceInvoiceDelegate::layout(model_->invoice(row), visualRect(index), layoutDirection()).card;
+    return card.intersected(viewport()->rect());
+}
+
+void SourceInvoiceView::mouseReleaseEvent(QMouseEvent *event)
+{
+    QListView::mouseReleaseEvent(event);
+    const QModelIndex index = indexAt(event->position().toPoint());
+    if (event->button() != Qt::LeftButton || !index.isValid())
+        return;
+    const SourceInvoiceRow &row = model_->invoice(index.row());
+    if (SourceInvoiceDelegate::layout(row, visualRect(index), layoutDirection()).card.contains(event->position().toPoint()))
+        emit picked(row.iid());
+}
