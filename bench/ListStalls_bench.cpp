@@ -2,6 +2,7 @@
 // the same screen with an empty list in the same run (its floor):
 //   - the transfer list opening on an inbox of 2,000 transfers read from the fake
 //     company server, to its cards painted;
+//   - the list's own share of that: the cards handed to its view and painted;
 //   - a 6-letter search typed key by key into the source-invoice picker over 2,000
 //     invoices, each key's repaint included.
 #include "core/L.h"
@@ -17,7 +18,9 @@
 #include "support/ScreenLook.h"
 #include "support/TempDataDir.h"
 #include "ui/pages/sales/SourceInvoicePickerPage.h"
+#include "ui/pages/stock/TransferListModel.h"
 #include "ui/pages/stock/TransferListPage.h"
+#include "ui/pages/stock/TransferListView.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -29,6 +32,7 @@
 #include <QTimer>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <memory>
 
 using test_support::runTask;
@@ -133,33 +137,77 @@ QList<SourceInvoiceRow> invoicesOf(int count)
     return rows;
 }
 
+double median(QList<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.isEmpty() ? 0 : values[values.size() / 2];
+}
+
+// Opens the list to its cards painted; the longest stall meanwhile, or -1 when it never loaded.
+double openTransfers(int count, Probe &probe)
+{
+    probe.start();
+    auto page = std::make_unique<TransferListPage>();
+    page->resize(window);
+    page->show();
+    const bool shown = runUntil([&] { return !page->state().busy && page->state().rows.size() == count; });
+    page->repaint();
+    QCoreApplication::processEvents();
+    const double stall = probe.stopMs();
+    page.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return shown ? stall : -1;
+}
+
 void BM_TransferListOpenStall(benchmark::State &state)
 {
     const int count = int(state.range(0));
     Company company;
     company.server.script("Mobile/TransferInbox", fake::Answer::json(inboxOf(count)), 1000000);
     Probe probe;
-    double worst = 0;
+    // The first page of the process also loads the fonts and styles: left out.
+    if (openTransfers(count, probe) < 0) {
+        state.SkipWithError("the list never loaded");
+        return;
+    }
+    QList<double> stalls;
     for (auto _ : state) {
-        probe.start();
-        auto page = std::make_unique<TransferListPage>();
-        page->resize(window);
-        page->show();
-        const bool shown = runUntil([&] { return !page->state().busy && page->state().rows.size() == count; });
-        page->repaint();
-        QCoreApplication::processEvents();
-        worst = std::max(worst, probe.stopMs());
-        if (!shown) {
+        const double stall = openTransfers(count, probe);
+        if (stall < 0) {
             state.SkipWithError("the list never loaded");
             return;
         }
+        stalls << stall;
+    }
+    state.counters["rows"] = count;
+    state.counters["longestStallMs"] = *std::max_element(stalls.begin(), stalls.end());
+    state.counters["medianStallMs"] = median(stalls);
+}
+
+// The list's own share of the open: the cards of the inbox handed to the view and painted.
+void BM_TransferCardsShown(benchmark::State &state)
+{
+    const int count = int(state.range(0));
+    test_support::TempDataDir dir;
+    runTask(Settings::init());
+    test_support::useLook(QStringLiteral("en"), QStringLiteral("teal"));
+    QList<TransferRow> rows;
+    for (const Js &row : Js::parse(QByteArray::fromStdString(inboxOf(count))).list(u"Rows"))
+        rows << TransferRow(row);
+    const QHash<qint64, QString> stores{{1, QStringLiteral("Main")}, {2, QStringLiteral("Van 1")}};
+    TransferListView view;
+    view.resize(window);
+    view.show();
+    QCoreApplication::processEvents();
+    for (auto _ : state) {
+        view.transfers()->setRows(rows, stores);
+        view.repaint();
         state.PauseTiming();
-        page.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        view.transfers()->setRows({}, {});
+        QCoreApplication::processEvents();
         state.ResumeTiming();
     }
     state.counters["rows"] = count;
-    state.counters["longestStallMs"] = worst;
 }
 
 void BM_SourceInvoiceTypingStall(benchmark::State &state)
@@ -170,7 +218,7 @@ void BM_SourceInvoiceTypingStall(benchmark::State &state)
     test_support::useLook(QStringLiteral("en"), QStringLiteral("teal"));
     const QList<SourceInvoiceRow> invoices = invoicesOf(count);
     Probe probe;
-    double worst = 0;
+    QList<double> stalls;
     for (auto _ : state) {
         state.PauseTiming();
         auto page = std::make_unique<SourceInvoicePickerPage>(invoices);
@@ -181,26 +229,28 @@ void BM_SourceInvoiceTypingStall(benchmark::State &state)
         search->setFocus();
         page->repaint();
         state.ResumeTiming();
-        probe.start();
         for (const QChar letter : typed) {
+            probe.start();
             QTest::keyClick(search, letter.toLatin1());
             page->repaint();
             QCoreApplication::processEvents();
+            stalls << probe.stopMs();
         }
-        worst = std::max(worst, probe.stopMs());
         state.PauseTiming();
         page.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         state.ResumeTiming();
     }
     state.counters["rows"] = count;
-    state.counters["longestStallMs"] = worst;
+    state.counters["longestStallMs"] = *std::max_element(stalls.begin(), stalls.end());
+    state.counters["medianKeyStallMs"] = median(stalls);
 }
 
 }
 
 // The empty list first: the floor of the same screen.
 BENCHMARK(BM_TransferListOpenStall)->Arg(0)->Arg(2000)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_TransferCardsShown)->Arg(0)->Arg(2000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SourceInvoiceTypingStall)->Arg(0)->Arg(2000)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 int main(int argc, char **argv)
