@@ -52,3 +52,17 @@ TEST_F(SourceInvoicePicker, TwoThousandInvoicesOpenAsPaintedCardsAndTheSearchRea
     EXPECT_EQ(picked.value()->iid(), 1750);
     EXPECT_EQ(picked.value()->csName(), "Nasser Trading");
 }
+
+TEST_F(SourceInvoicePicker, TheKeyboardReachesTheCardsFromTheSearchAndEnterPicksOne)
+{
+    Pending<std::optional<SourceInvoiceRow>> picked(SourceInvoicePickerPage::pick(top(), invoices(300)));
+    ASSERT_TRUE(type("src.search", "shop 29"));
+    ASSERT_TRUE(waitUntil([] { return listedInvoices().value(0) == 29; }));
+    test_support::tabAway();
+    ASSERT_TRUE(waitUntil([] { return invoiceList()->hasFocus(); }));
+    test_support::press(invoiceList()->window(), Qt::Key_Down);
+    test_support::press(invoiceList()->window(), Qt::Key_Return);
+    ASSERT_TRUE(picked.wait());
+    ASSERT_TRUE(picked.value());
+    EXPECT_EQ(picked.value()->iid(), 129) << "the second card of the search";
+}

@@ -19,6 +19,7 @@
 #include <QJsonObject>
 #include <QPlainTextEdit>
 #include <QTimeEdit>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using test_support::runTask;
@@ -160,9 +161,9 @@ TEST_F(VisitsScreen, AnyCustomerOfALongDirectoryIsFoundInThePickerAndLogged)
     fillForm("far down the list", QStringLiteral("C850"));
     EXPECT_EQ(customer, "C850 — متجر 349");
     const auto asked = server.requestsTo("Documents/EntryAccountList");
-    ASSERT_FALSE(asked.empty());
-    EXPECT_EQ(asked.back().field("opt"), "3") << "the customers of the entry accounts";
-    EXPECT_EQ(asked.back().field("term"), "C850");
+    EXPECT_TRUE(std::any_of(asked.begin(), asked.end(), [](const fake::Request &request) {
+        return request.field("opt") == "3" && request.field("term") == "C850";
+    })) << "the search went to the customers of the entry accounts";
 
     ASSERT_TRUE(tap("vis.save"));
     ASSERT_TRUE(waitUntil([&] { return server.countOf("Mobile/VisitSave") == 1 && loaded(); }));

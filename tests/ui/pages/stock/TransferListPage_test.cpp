@@ -119,6 +119,21 @@ TEST_F(TransferListPageTest, ARowOpensItsTransferAndTheListReloadsWhenItCloses)
     EXPECT_TRUE(listed(7004));
 }
 
+TEST_F(TransferListPageTest, TheKeyboardReachesTheCardsAndEnterOpensOne)
+{
+    openList();
+    ASSERT_TRUE(test_support::activate(page));
+    page->list()->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(waitUntil([this] { return page->list()->hasFocus() && page->list()->currentIndex().isValid(); }));
+    test_support::press(page->window(), Qt::Key_Down);
+    test_support::press(page->window(), Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([this] { return qobject_cast<TransferPage *>(top()) != nullptr; }));
+    ASSERT_GE(page->state().rows.size(), 2);
+    EXPECT_EQ(qobject_cast<TransferPage *>(top())->state().docId, page->state().rows.at(1).rid());
+    widgets::pop(top());
+    ASSERT_TRUE(waitUntil([this] { return top() == page && !page->state().busy; }));
+}
+
 TEST_F(TransferListPageTest, ANewTransferUsesTheOnlyBookOrTheOneChosenAndACancelledChoiceOpensNothing)
 {
     openList();

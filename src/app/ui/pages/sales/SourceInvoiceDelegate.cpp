@@ -108,6 +108,10 @@ void SourceInvoiceDelegate::paint(QPainter *painter, const QStyleOptionViewItem 
     }
     p.setPen(QPen(C::line(), 1));
     p.drawPath(shape);
+    if (option.state & QStyle::State_HasFocus) {
+        p.setPen(QPen(C::accent(), 2));
+        p.drawPath(shape);
+    }
     titleText(row, direction).paint(p, laid.title);
     customerText(row, direction).paint(p, laid.customer);
     totalText(row).paint(p, laid.total);

@@ -5,6 +5,7 @@
 #include "ui/pages/sales/SourceInvoiceModel.h"
 #include "ui_kit/QelTheme.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 
 SourceInvoiceView::SourceInvoiceView(QWidget *parent) : QListView(parent), model_(new SourceInvoiceModel(this))
@@ -14,7 +15,7 @@ SourceInvoiceView::SourceInvoiceView(QWidget *parent) : QListView(parent), model
     setItemDelegate(new SourceInvoiceDelegate(this));
     setFrameShape(QFrame::NoFrame);
     setSelectionMode(QAbstractItemView::NoSelection);
-    setFocusPolicy(Qt::NoFocus);
+    setFocusPolicy(Qt::TabFocus);
     setResizeMode(QListView::Adjust);
     // Every card has the same two lines, so one card's height serves them all.
     setUniformItemSizes(true);
@@ -51,4 +52,15 @@ void SourceInvoiceView::mouseReleaseEvent(QMouseEvent *event)
     const SourceInvoiceRow &row = model_->invoice(index.row());
     if (SourceInvoiceDelegate::layout(row, visualRect(index), layoutDirection()).card.contains(event->position().toPoint()))
         emit picked(row.iid());
+}
+
+void SourceInvoiceView::keyPressEvent(QKeyEvent *event)
+{
+    const QModelIndex index = currentIndex();
+    const bool opens = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space;
+    if (!opens || !index.isValid()) {
+        QListView::keyPressEvent(event);
+        return;
+    }
+    emit picked(model_->invoice(index.row()).iid());
 }

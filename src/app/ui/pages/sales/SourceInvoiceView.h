@@ -20,6 +20,8 @@ signals:
 
 protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
+    // Enter or Space on the card with the keyboard opens it, as a tap does.
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     SourceInvoiceModel *model_;

@@ -135,6 +135,10 @@ void TransferListDelegate::paint(QPainter *painter, const QStyleOptionViewItem &
     }
     p.setPen(QPen(C::line(), 1));
     p.drawPath(shape);
+    if (option.state & QStyle::State_HasFocus) {
+        p.setPen(QPen(C::accent(), 2));
+        p.drawPath(shape);
+    }
 
     titleText(card, direction).paint(p, laid.title);
     paintChip(p, laid.chip, card.chip, card.pending ? C::accent() : C::muted());

@@ -5,6 +5,7 @@
 #include "ui/pages/stock/TransferListModel.h"
 #include "ui_kit/QelTheme.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 
 TransferListView::TransferListView(QWidget *parent) : QListView(parent), model_(new TransferListModel(this))
@@ -14,7 +15,7 @@ TransferListView::TransferListView(QWidget *parent) : QListView(parent), model_(
     setItemDelegate(new TransferListDelegate(this));
     setFrameShape(QFrame::NoFrame);
     setSelectionMode(QAbstractItemView::NoSelection);
-    setFocusPolicy(Qt::NoFocus);
+    setFocusPolicy(Qt::TabFocus);
     setResizeMode(QListView::Adjust);
     // Every card has the same four lines, so one card's height serves them all.
     setUniformItemSizes(true);
@@ -67,4 +68,15 @@ void TransferListView::mouseReleaseEvent(QMouseEvent *event)
         TransferListDelegate::layout(model_->card(index.row()), visualRect(index), layoutDirection());
     if (laid.card.contains(event->position().toPoint()))
         emit opened(model_->transfer(index.row()).rid());
+}
+
+void TransferListView::keyPressEvent(QKeyEvent *event)
+{
+    const QModelIndex index = currentIndex();
+    const bool opens = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space;
+    if (!opens || !index.isValid()) {
+        QListView::keyPressEvent(event);
+        return;
+    }
+    emit opened(model_->transfer(index.row()).rid());
 }

@@ -26,6 +26,8 @@ signals:
 
 protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
+    // Enter or Space on the card with the keyboard opens it, as a tap does.
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     TransferListModel *model_;
