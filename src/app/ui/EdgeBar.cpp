@@ -1,6 +1,7 @@
 #include "ui/EdgeBar.h"
 
 #include <QAbstractScrollArea>
+#include <QEvent>
 
 EdgeBar::EdgeBar(QWidget *page) : QScrollBar(Qt::Vertical, page)
 {
@@ -35,6 +36,15 @@ void EdgeBar::place(const QRect &band)
     const int x = layoutDirection() == Qt::RightToLeft ? band.left() : band.right() + 1 - width;
     setGeometry(x, band.top(), width, band.height());
     raise();
+}
+
+void EdgeBar::watch(QAbstractScrollArea *area) { area->installEventFilter(this); }
+
+bool EdgeBar::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Show || event->type() == QEvent::Hide)
+        emit areaShownOrHidden();
+    return QScrollBar::eventFilter(watched, event);
 }
 
 void EdgeBar::leave()

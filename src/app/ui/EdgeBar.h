@@ -20,6 +20,14 @@ public:
     QAbstractScrollArea *followed() const { return area_; }
     // Stands at the end of the band (in the page's coordinates) on the reading side's end.
     void place(const QRect &band);
+    // Tells when the area is shown or hidden (a stack turning its page): another may then be the main one.
+    void watch(QAbstractScrollArea *area);
+
+signals:
+    void areaShownOrHidden();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void leave();

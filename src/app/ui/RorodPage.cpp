@@ -35,6 +35,7 @@ RorodPage::RorodPage(QWidget *parent) : QWidget(parent), column_(new QVBoxLayout
     bodyLayout_ = new CentreLayout([this](int available) { return bodyRect({0, 0, available, 0}, raw_).width(); }, host_);
     column_->addWidget(host_, 1);
     edge_ = new EdgeBar(this);
+    connect(edge_, &EdgeBar::areaShownOrHidden, this, &RorodPage::placeEdge);
     QelTheme::follow(this, [this] { update(); });
 }
 
@@ -61,8 +62,10 @@ void RorodPage::setBody(QWidget *body)
     if (!body)
         return;
     // Areas shown or filled later are looked at again when their range moves.
-    for (QAbstractScrollArea *area : areasOf(body))
+    for (QAbstractScrollArea *area : areasOf(body)) {
         connect(area->verticalScrollBar(), &QScrollBar::rangeChanged, this, &RorodPage::placeEdge);
+        edge_->watch(area);
+    }
     placeEdge();
 }
 
@@ -95,7 +98,6 @@ void RorodPage::paintEvent(QPaintEvent *)
 void RorodPage::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    column_->activate();
     placeEdge();
 }
 
