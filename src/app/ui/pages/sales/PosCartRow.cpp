@@ -48,7 +48,7 @@ PosCartRow::PosCartRow(PosState::LinePtr line, QWidget *parent)
     stack->setStackingMode(QStackedLayout::StackAll);
     stack->addWidget(thumb_);
     stack->addWidget(thumbIcon_);
-    code_ = text([] { return T::reg(11, C::muted()); }, 1, Qt::LeftToRight);
+    code_ = text([] { return T::reg(11, C::muted()); }, 1);
     name_ = text([] { return T::bold(13, C::ink()); }, 2);
     unitButton_ = new GhostButton(QString(), QString());
     unitButton_->setFixedHeight(28);
