@@ -402,7 +402,8 @@ QWidget *PosPage::buildSearchBar()
         state_->searchC = text;
         Crash::act(state_->_loadItems(true), task);
     });
-    scanNote_ = new IcText(QString(), IcText::Look{.style = [] { return T::reg(11.5, C::success()); }, .maxLines = 1,
+    scanNote_ = new IcText(QString(), IcText::Look{.style = [] { return T::reg(11.5, C::success()); },
+                                                   .alignment = Qt::AlignLeading | Qt::AlignVCenter, .maxLines = 1,
                                                    .ellipsis = true},
                            search_);
     scanNote_->setObjectName(QStringLiteral("pos.scannote"));
