@@ -16,6 +16,7 @@
 #include "ui/ThemeChoice.h"
 #include "ui/widgets.h"
 #include "ui_kit/KitFonts.h"
+#include "ui_kit/KitStyle.h"
 
 Main::RootHost &Main::_host()
 {
@@ -40,6 +41,7 @@ QCoro::Task<> Main::main(RootHost host)
     StartSteps::installHooks();
     // Texts drawn before the first screen (a failed start) need the kit's fonts too.
     KitFonts::pin();
+    KitStyle::install();
     _installErrorRoutes();
     Crash::notice = &ErrorNotice::show;
     co_await startApp();

@@ -5,6 +5,7 @@
 #include "support/ImageBytes.h"
 #include "support/RunTask.h"
 #include "ui_kit/KitFonts.h"
+#include "ui_kit/KitStyle.h"
 #include "ui_kit/QelTheme.h"
 
 #include <QCoreApplication>
@@ -19,6 +20,7 @@ void useLook(const QString &lang, const QString &paletteId)
 {
     if (!KitFonts::pin())
         throw std::runtime_error("the kit's fonts did not load");
+    KitStyle::install();
     runTask(L::setLang(lang));
     QGuiApplication::setLayoutDirection(L::dir());
     QelTheme::use(QelTheme::byId(paletteId));

@@ -182,3 +182,22 @@ TEST_F(DashKit, MoreTextRevealsTheLongWordingOnlyWhenThereIsOne)
     EXPECT_FALSE(longBox->isVisible());
     EXPECT_EQ(text.toggleIcon(), Sym::help);
 }
+
+TEST_F(DashKit, TheNightBandsGradientIsDitheredNotBanded)
+{
+    QelTheme::use(QelTheme::byId("night"));
+    DeepBand band(QMargins(12, 10, 12, 12), {120, 30, -24});
+    band.resize(1200, 100);
+    const QImage shot = test_support::grabShot(&band);
+    // Below the mark: the gradient alone. Undithered, its close dark colours stand in runs of ~90 px.
+    const int y = 98;
+    int longest = 0;
+    int run = 0;
+    for (int x = 1; x < shot.width(); ++x) {
+        run = shot.pixel(x, y) == shot.pixel(x - 1, y) ? run + 1 : 0;
+        longest = std::max(longest, run);
+    }
+    EXPECT_LT(longest, 16);
+    EXPECT_LE(std::abs(shot.pixelColor(1, y).lightness() - C::deep().lightness()), 3) << "the colours stay the palette's";
+    EXPECT_LE(std::abs(shot.pixelColor(1198, y).lightness() - C::deeper().lightness()), 3);
+}

@@ -10,7 +10,7 @@ namespace {
 const QStringList lookFiles{
     "src/app/ui_kit/QelPalette", "src/app/ui_kit/C", "src/app/ui_kit/Cat",  "src/app/ui_kit/PicColors",
     "src/app/ui_kit/HeadInk",    "src/app/ui_kit/F", "src/app/ui_kit/T",    "src/app/ui_kit/KitFonts",
-    "src/app/ui_kit/TextScale",
+    "src/app/ui_kit/TextScale", "src/app/ui_kit/Dither",
 };
 
 bool isLookFile(const QString &path)

@@ -1,9 +1,12 @@
+#include "ui/GhostButton.h"
 #include "ui_kit/C.h"
 #include "ui_kit/KitFonts.h"
 #include "ui_kit/QelPalette.h"
 #include "ui_kit/QelTheme.h"
 #include "ui_kit/Sym.h"
 #include "ui_kit/T.h"
+#include "support/ScreenLook.h"
+#include "support/TempDataDir.h"
 
 #include <QFontInfo>
 #include <QGuiApplication>
@@ -71,4 +74,22 @@ TEST_F(TextStyles, EverySymbolTheProgramDrawsHasAGlyphInTheIconFont)
     ASSERT_TRUE(raw.isValid());
     for (const char32_t code : Sym::all)
         EXPECT_TRUE(raw.supportsCharacter(uint(code))) << std::hex << uint(code);
+}
+
+// The back labels ("‹ Back to items") keep their "‹": a right-to-left label mirrors it.
+TEST(TextMarks, AMirroredMarkInARightToLeftLabelPointsTheReadingWay)
+{
+    test_support::TempDataDir dir;
+    test_support::useLook("ar", "teal");
+    const auto shot = [](const char *text, Qt::LayoutDirection direction) {
+        QWidget host;
+        host.setLayoutDirection(direction);
+        auto *button = new GhostButton(QString::fromUtf8(text), "mark", &host);
+        button->resize(200, 38);
+        host.resize(200, 38);
+        host.show();
+        return test_support::grabShot(button);
+    };
+    EXPECT_EQ(shot("‹", Qt::RightToLeft), shot("›", Qt::LeftToRight));
+    EXPECT_NE(shot("‹", Qt::RightToLeft), shot("‹", Qt::LeftToRight));
 }

@@ -82,6 +82,26 @@ void KitButton::paintEvent(QPaintEvent *)
     }
     p.setOpacity(f.opacity * f.contentOpacity);
     paintContent(p, box, f.content);
+    if (marked_)
+        paintMark(p, box);
+}
+
+void KitButton::setMarked(bool marked)
+{
+    if (marked == marked_)
+        return;
+    marked_ = marked;
+    update();
+}
+
+void KitButton::paintMark(QPainter &painter, const QRectF &box) const
+{
+    constexpr qreal side = 8;
+    constexpr qreal inset = 3;
+    const qreal x = layoutDirection() == Qt::RightToLeft ? box.left() + inset : box.right() - inset - side;
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(C::amber());
+    painter.drawEllipse(QRectF(x, box.top() + inset, side, side));
 }
 
 void KitButton::changeEvent(QEvent *event)

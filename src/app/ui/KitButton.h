@@ -20,6 +20,10 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
+    // A small amber dot at the button's top corner on the reading side's end.
+    void setMarked(bool marked);
+    bool marked() const { return marked_; }
+
 protected:
     KitButton(const QString &label, const QString &id, QWidget *parent);
 
@@ -49,4 +53,9 @@ protected:
 
     void paintEvent(QPaintEvent *event) override;
     void changeEvent(QEvent *event) override;
+
+private:
+    void paintMark(QPainter &painter, const QRectF &box) const;
+
+    bool marked_ = false;
 };

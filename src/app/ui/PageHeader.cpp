@@ -50,10 +50,13 @@ PageHeader::PageHeader(const Args &args, QWidget *parent)
     subtitle_->setMaxLines(1);
     subtitle_->setElide(true);
     subtitle_->setVisible(!args.subtitle.isEmpty());
+    // The texts stand on the back control's centre line, however tall the row.
+    column->addStretch(1);
     column->addWidget(title_);
     column->addWidget(subtitle_);
     if (args.extra)
         column->addWidget(args.extra);
+    column->addStretch(1);
     row->addLayout(column, 1);
 
     if (!args.actions.isEmpty()) {

@@ -1,6 +1,7 @@
 #include "ui_kit/DeepBand.h"
 
 #include "ui_kit/C.h"
+#include "ui_kit/Dither.h"
 #include "ui_kit/F.h"
 #include "ui_kit/QelMarkPainter.h"
 #include "ui_kit/QelPalette.h"
@@ -65,11 +66,28 @@ const QPixmap &DeepBand::markLayer()
     return layer_;
 }
 
+const QPixmap &DeepBand::groundLayer()
+{
+    const qreal ratio = devicePixelRatioF();
+    const QSize pixels = (QSizeF(size()) * ratio).toSize();
+    const QString key = QStringLiteral("%1/%2/%3/%4x%5").arg(C::deep().rgba()).arg(C::deeper().rgba())
+                            .arg(int(layoutDirection())).arg(pixels.width()).arg(pixels.height());
+    if (key == groundKey_)
+        return ground_;
+    groundKey_ = key;
+    ground_ = QPixmap();
+    if (pixels.isEmpty())
+        return ground_;
+    ground_ = QPixmap::fromImage(Dither::fill(F::band(QRectF(QPointF(0, 0), pixels), layoutDirection()), pixels));
+    ground_.setDevicePixelRatio(ratio);
+    return ground_;
+}
+
 void DeepBand::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     const QRectF all = rect();
-    p.fillRect(all, F::band(all, layoutDirection()));
+    p.drawPixmap(QPointF(0, 0), groundLayer());
     p.drawPixmap(markBox().topLeft(), markLayer());
     const QColor line = C::bandLine();
     if (line.alpha() > 0)

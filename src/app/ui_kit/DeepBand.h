@@ -33,6 +33,7 @@ protected:
 private:
     void applyPadding();
     const QPixmap &markLayer();
+    const QPixmap &groundLayer();
 
     QMargins padding_;
     Mark mark_;
@@ -40,4 +41,7 @@ private:
     // The mark is painted once into its own layer and reused until its look changes.
     QPixmap layer_;
     QString layerKey_;
+    // The gradient, dithered, likewise.
+    QPixmap ground_;
+    QString groundKey_;
 };

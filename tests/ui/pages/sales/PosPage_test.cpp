@@ -459,6 +459,34 @@ TEST_F(PosScreen, TheOrvaneModesTilesAreRefusedWhileItsPaymentSaves)
     })) << "the Orvane mode closes the page once paid";
 }
 
+TEST_F(PosScreen, TheOrvaneNoteButtonIsMarkedWithADotOnceANoteIsEntered)
+{
+    for (const QString lang : {"ar", "en"}) {
+        useLook(lang, "teal");
+        page = new PosPage(22, 11, QStringLiteral("Sale"), PosPage::Args{.orvane = true});
+        opened.emplace(open(page));
+        ASSERT_TRUE(waitUntil([this] { return top() == page && !s().busy; }));
+        auto *note = find<KitButton>("pos.vnote");
+        ASSERT_NE(note, nullptr);
+        const QString label = note->text();
+        EXPECT_FALSE(note->marked());
+        const struct {
+            const char *typed;
+            bool marked;
+        } cases[] = {{"   ", false}, {"Deliver after five", true}};
+        for (const auto &c : cases) {
+            ASSERT_TRUE(click("pos.vnote"));
+            ASSERT_TRUE(reply(QString::fromLatin1(c.typed)));
+            ASSERT_TRUE(waitUntil([&] { return note->marked() == c.marked; })) << c.typed;
+            EXPECT_EQ(note->text(), label) << "the mark is drawn, not added to the label";
+        }
+        settle();
+        savePicture("sales", "pos-orvane");
+        widgets::pop(page);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
 TEST_F(PosScreen, BackAsksBeforeDroppingACartOfLinesAndAnEmptyCartLeavesAtOnce)
 {
     useLook("ar", "teal");

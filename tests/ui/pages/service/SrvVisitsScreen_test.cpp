@@ -112,3 +112,12 @@ TEST_F(SrvVisitsScreen, ALostSessionIsShownLikeAnyFailureAndTheListStays)
     EXPECT_NE(list(), nullptr) << "no return to the login page from this list";
     EXPECT_FALSE(opened.done());
 }
+
+TEST_F(SrvVisitsScreen, PictureInArabic)
+{
+    useLang("ar");
+    auto opened = open(new SrvVisitsPage);
+    ASSERT_TRUE(waitFor("srv.row.9103"));
+    settle();
+    savePicture("service", "visits");
+}

@@ -305,6 +305,21 @@ TEST_F(VisitsScreen, AVisitNeedsACustomerTheServerKnows)
     EXPECT_EQ(find<QPlainTextEdit>("vis.note")->toPlainText(), "kept");
 }
 
+TEST_F(VisitsScreen, PictureOfTheQuickVisitInArabic)
+{
+    useLang("ar");
+    const Picked shop{12003, 0, QStringLiteral("Omar Stores"), std::nullopt, std::nullopt, 0};
+    auto opened = open(new VisitsPage(true, shop));
+    ASSERT_TRUE(waitFor("vis.locok"));
+    ASSERT_TRUE(tap("vis.type.2"));
+    ASSERT_TRUE(waitUntil([&] { return page()->state().typeIdx == 2 && find("vis.type.2"); }));
+    ASSERT_TRUE(typeText("vis.note", "نقدًا"));
+    settle();
+    savePicture("service", "visitquick");
+    widgets::pop(top());
+    ASSERT_TRUE(opened.wait());
+}
+
 TEST_F(VisitsScreen, PicturesOfTheVisitLog)
 {
     for (const char *lang : {"ar", "en"}) {

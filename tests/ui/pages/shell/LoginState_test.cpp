@@ -85,8 +85,9 @@ TEST(LoginStateTexts, VersionLineShowsTheSystemWithoutItsVersionNumber)
 {
     EXPECT_EQ(LoginState::systemText(R"("Windows 10 Pro" 10.0 (Build 19045))", "DESK-7"),
               QString::fromUtf8("Windows 10 Pro (Build 19045) · X64 · DESK-7"));
-    EXPECT_EQ(LoginState::systemText("Debian GNU/Linux 12 (bookworm)", ""), QString::fromUtf8("Debian GNU/Linux 12 (bookworm) · X64 ·"))
-        << "a version number without a dot stays, and no machine name leaves the last separator";
+    EXPECT_EQ(LoginState::systemText("Debian GNU/Linux 12 (bookworm)", ""), QString::fromUtf8("Debian GNU/Linux 12 (bookworm) · X64"))
+        << "a version number without a dot stays, and no machine name leaves no separator behind";
+    EXPECT_EQ(LoginState::systemText("", " "), QString::fromUtf8("X64")) << "nor does a blank system name";
     EXPECT_EQ(LoginState::versionLine("1.4 (212)", "Win"), QString::fromUtf8("Ver:1.4 (212)  ·  Win"));
     EXPECT_EQ(LoginState::versionLine("1.4 (212)", ""), "Ver:1.4 (212)");
 }

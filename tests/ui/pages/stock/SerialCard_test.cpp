@@ -187,3 +187,10 @@ TEST_F(SerialCardTest, AReservedUnitShowsSinceWhenAndByWhichOrder)
     EXPECT_EQ(page->findChild<QWidget *>("sn.order"), nullptr) << "a reserved unit is not ordered again";
     savePicture("stock", "serialcard");
 }
+
+TEST_F(SerialCardTest, PictureInArabic)
+{
+    useLang("ar");
+    openCard(6002);
+    savePicture("stock", "serialcard");
+}

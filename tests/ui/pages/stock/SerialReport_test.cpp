@@ -88,6 +88,7 @@ TEST_F(SerialReportTest, TheRouteArrowFollowsTheLanguageAndAMovementWithoutATarg
     const SerialReportRow moved = rowOf(R"({"Serial":"S1","FromStock":"Main","ToStock":"Van","Price":"10"})");
     EXPECT_EQ(SerialReportState::detailOf(moved), "S1  ·  " + L::iso("Main") + QString::fromUtf8(" → ") + L::iso("Van") + "  ·  10");
     EXPECT_EQ(SerialReportState::detailOf(rowOf(R"({"FromStock":"Main","ToStock":" "})")), "Main");
+    EXPECT_EQ(SerialReportState::detailOf(rowOf(R"({"FromStock":" ","ToStock":"Van"})")), "Van") << "no dangling arrow";
     runTask(L::setLang("ar"));
     EXPECT_EQ(SerialReportState::detailOf(moved), "S1  ·  " + L::iso("Main") + QString::fromUtf8(" ← ") + L::iso("Van") + "  ·  10");
 }
@@ -105,4 +106,14 @@ TEST_F(SerialReportTest, OfflineTheReportFailsWithItsReasonAndKeepsItsRows)
     ASSERT_TRUE(said);
     EXPECT_EQ(said->body, L::f("svc.liveOnly", {L::t("sr.title")}));
     EXPECT_EQ(page->state().rows.size(), held);
+}
+
+TEST_F(SerialReportTest, PictureInArabic)
+{
+    useLang("ar");
+    openReport();
+    emit control<DateBox>(page, "sr.from")->picked(QDate(2026, 1, 1));
+    run();
+    ASSERT_GT(page->state().rows.size(), 0);
+    savePicture("stock", "serialreport");
 }

@@ -434,3 +434,13 @@ TEST_F(StockCountPageTest, BalancesReadOfflineAreMarkedAsCachedAndANegativeOneIs
 TEST_F(StockCountPageTest, PictureInArabic) { picture("ar"); }
 
 TEST_F(StockCountPageTest, PictureInEnglish) { picture("en"); }
+
+TEST_F(StockCountPageTest, PickListPictureInArabic)
+{
+    useLang("ar");
+    openCount();
+    typeCode("IT-100");
+    ASSERT_TRUE(waitUntil([this] { return page->state().picking && !page->state().busy; }));
+    QCoreApplication::processEvents();
+    savePicture("stock", "count-pick");
+}

@@ -24,10 +24,11 @@ namespace {
 
 const QString task = QStringLiteral("pos");
 
+// A caption wider than its column is drawn smaller, never cut.
 IcText *headCaption(const QString &text, Qt::Alignment alignment)
 {
-    return new IcText(text, IcText::Look{.style = [] { return T::bold(11.5, C::muted()); }, .alignment = alignment,
-                                         .maxLines = 1});
+    return new FitText(text, IcText::Look{.style = [] { return T::bold(11.5, C::muted()); }, .alignment = alignment,
+                                          .maxLines = 1});
 }
 
 // One figure of the totals card: the label small and muted, the value under it.
@@ -66,7 +67,8 @@ QWidget *PosPage::buildCartPanel()
     headDis_->setFixedWidth(PosCartRow::disWidth);
     auto *qty = headCaption(L::t(QStringLiteral("pos.qty")), Qt::AlignCenter);
     qty->setFixedWidth(PosCartRow::qtyWidth);
-    headTotal_ = headCaption(L::t(QStringLiteral("pos.total")), Qt::AlignTrailing | Qt::AlignVCenter);
+    // Over the rows' totals, which are figures set right whatever the language.
+    headTotal_ = headCaption(L::t(QStringLiteral("pos.total")), Qt::AlignAbsolute | Qt::AlignRight | Qt::AlignVCenter);
     headTotal_->setFixedWidth(PosCartRow::totalWidth);
     headTotalCap_ = headCaption(L::t(QStringLiteral("pos.total")), Qt::AlignCenter);
     headTotalCap_->setObjectName(QStringLiteral("pos.totalcap"));

@@ -48,6 +48,7 @@ PosCartRow::PosCartRow(PosState::LinePtr line, QWidget *parent)
     stack->setStackingMode(QStackedLayout::StackAll);
     stack->addWidget(thumb_);
     stack->addWidget(thumbIcon_);
+    code_ = text([] { return T::reg(11, C::muted()); }, 1);
     name_ = text([] { return T::bold(13, C::ink()); }, 2);
     unitButton_ = new GhostButton(QString(), QString());
     unitButton_->setFixedHeight(28);
@@ -59,7 +60,11 @@ PosCartRow::PosCartRow(PosState::LinePtr line, QWidget *parent)
     auto *first = new QHBoxLayout;
     first->setSpacing(8);
     first->addWidget(thumbBox);
-    first->addWidget(name_, 1);
+    auto *naming = new QVBoxLayout;
+    naming->setSpacing(0);
+    naming->addWidget(code_);
+    naming->addWidget(name_);
+    first->addLayout(naming, 1);
     first->addWidget(unitButton_);
     first->addWidget(unitText_);
     first->addWidget(nameTotal_);
@@ -149,8 +154,10 @@ void PosCartRow::present(const Shown &how)
     name(rateMissing_, "pos.ratemiss.", i);
     name(this, "pos.line.", i);
 
-    const QString code = how.matCode && !isBlank(l.code) ? l.code + QStringLiteral("  ") : QString();
-    name_->setSource(code + l.name);
+    const bool showCode = how.matCode && !isBlank(l.code);
+    code_->setSource(showCode ? l.code : QString());
+    code_->setVisible(showCode);
+    name_->setSource(l.name);
     const bool hasUnit = l.serial.isEmpty() && !isBlank(l.unitName);
     const bool canPick = hasUnit && l.units && l.units->size() > 1;
     unitButton_->setText(l.unitName + QStringLiteral(" ▾"));

@@ -52,6 +52,7 @@ private:
     PosState::LinePtr line_;
     PictureBox *thumb_;
     IcText *thumbIcon_;
+    IcText *code_;
     IcText *name_;
     GhostButton *unitButton_;
     IcText *unitText_;

@@ -295,7 +295,7 @@ void PosPage::refreshHeader()
     header_->setSubtitle(L::t(has ? QStringLiteral("oh.onAccount") : QStringLiteral("oh.noCust")));
     custButton_->setText(symbol(Sym::group));
     const bool noted = !s.noteC.trimmed().isEmpty();
-    noteButton_->setText(symbol(Sym::document) + (noted ? QStringLiteral(" •") : QString()));
+    noteButton_->setMarked(noted);
 }
 
 QCoro::Task<> PosPage::_pickCustomer()
@@ -341,7 +341,16 @@ QWidget *PosPage::buildRateBar()
     rateText_ = new IcText(QString(), IcText::Look{.style = [] { return T::reg(12, C::ink()); }, .maxLines = 2,
                                                    .ellipsis = true});
     rateText_->setObjectName(QStringLiteral("pos.ratetext"));
-    rateBar_->content()->addWidget(rateText_);
+    // The warning's symbol and words are bold amber, after the rule.
+    rateWarn_ = new IcText(QString(), IcText::Look{.style = [] { return T::bold(12, C::amber()); }, .maxLines = 2,
+                                                   .ellipsis = true});
+    rateWarn_->setObjectName(QStringLiteral("pos.ratewarn"));
+    auto *line = new QHBoxLayout;
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(4);
+    line->addWidget(rateText_);
+    line->addWidget(rateWarn_, 1);
+    rateBar_->content()->addLayout(line);
     return rateBar_;
 }
 
@@ -350,7 +359,8 @@ QWidget *PosPage::buildRetSrcBar()
     auto *pick = new GhostButton(L::t(QStringLiteral("pos.retSrcBtn")), QStringLiteral("pos.retsrc"));
     pick->setFixedHeight(36);
     connect(pick, &QAbstractButton::clicked, this, [this] { Crash::act(state_->_retSrcPick(), task); });
-    retTag_ = new IcText(QString(), IcText::Look{.style = [] { return T::reg(12.5, C::ink()); }, .maxLines = 1,
+    retTag_ = new IcText(QString(), IcText::Look{.style = [] { return T::reg(12.5, C::ink()); },
+                                                 .alignment = Qt::AlignLeading | Qt::AlignVCenter, .maxLines = 1,
                                                  .ellipsis = true});
     retTag_->setObjectName(QStringLiteral("pos.rettag"));
     retClear_ = new SoftButton(QString(), QStringLiteral("pos.retclear"),
@@ -372,7 +382,9 @@ void PosPage::refreshBars()
     if (s.rates) {
         const PosState::RateText text = s._rateText();
         const bool warn = !text.warning.isEmpty();
-        rateText_->setSource(text.rule + (warn ? QStringLiteral(" · ⚠ ") + text.warning : QString()));
+        rateText_->setSource(text.rule + (warn ? QStringLiteral(" · ") : QString()));
+        rateWarn_->setSource(warn ? QStringLiteral("⚠ ") + text.warning : QString());
+        rateWarn_->setVisible(warn);
         rateBar_->setColors(warn ? ColorRole(&C::amberSoft) : ColorRole(&C::coat), ColorRole(&C::line));
     }
     retBar_->setVisible(s.tp == 23);
@@ -390,7 +402,8 @@ QWidget *PosPage::buildSearchBar()
         state_->searchC = text;
         Crash::act(state_->_loadItems(true), task);
     });
-    scanNote_ = new IcText(QString(), IcText::Look{.style = [] { return T::reg(11.5, C::success()); }, .maxLines = 1,
+    scanNote_ = new IcText(QString(), IcText::Look{.style = [] { return T::reg(11.5, C::success()); },
+                                                   .alignment = Qt::AlignLeading | Qt::AlignVCenter, .maxLines = 1,
                                                    .ellipsis = true},
                            search_);
     scanNote_->setObjectName(QStringLiteral("pos.scannote"));
@@ -498,9 +511,10 @@ void PosPage::refreshItems()
         const bool miss = s.scanNoteMiss;
         scanNote_->setSource(s.scanNote);
         scanNote_->setStyle([miss] { return T::reg(11.5, miss ? C::danger() : C::success()); });
-        const int side = 40;
-        const int w = std::max(0, search_->width() - side * 2);
-        const int x = layoutDirection() == Qt::RightToLeft ? search_->width() - side - w : side;
+        // At the field's end, no wider than its words or half the field: the typed text stays readable.
+        const int side = 12;
+        const int w = std::min(scanNote_->sizeHint().width(), search_->width() / 2);
+        const int x = layoutDirection() == Qt::RightToLeft ? side : search_->width() - side - w;
         scanNote_->setGeometry(x, 4, w, search_->height() - 8);
     }
     scanNote_->setVisible(!s.scanNote.isEmpty());

@@ -110,6 +110,7 @@ private:
     KitButton *noteButton_ = nullptr;
     CoatCard *rateBar_ = nullptr;
     IcText *rateText_ = nullptr;
+    IcText *rateWarn_ = nullptr;
     QWidget *retBar_ = nullptr;
     IcText *retTag_ = nullptr;
     SoftButton *retClear_ = nullptr;

@@ -4,6 +4,7 @@
 #include "ui/Glyph.h"
 
 #include <QRegularExpression>
+#include <QStringList>
 #include <algorithm>
 
 std::optional<StoreItem> LoginState::selectedStore() const
@@ -79,7 +80,12 @@ QString LoginState::systemText(const QString &osVersion, const QString &computer
     QString os = osVersion;
     os.remove(u'"');
     os.replace(versionBeforeBuild, QStringLiteral(" ("));
-    return (os + QStringLiteral(" · X64 · ") + computerName).trimmed();
+    // A part that is blank (the computer's name on Linux) leaves no separator behind.
+    QStringList parts;
+    for (const QString &part : {os.trimmed(), QStringLiteral("X64"), computerName.trimmed()})
+        if (!part.isEmpty())
+            parts << part;
+    return parts.join(QStringLiteral(" · "));
 }
 
 QString LoginState::versionLine(const QString &version, const QString &system)

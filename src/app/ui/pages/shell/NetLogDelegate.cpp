@@ -1,5 +1,6 @@
 #include "ui/pages/shell/NetLogDelegate.h"
 
+#include "core/L.h"
 #include "ui/pages/shell/NetLogModel.h"
 #include "ui_kit/C.h"
 #include "ui_kit/CardLook.h"
@@ -25,6 +26,12 @@ TextPainter textOf(const NetLogRow &row)
     else if (row.kind == NetLogRow::Kind::Path)
         style = T::reg(12.5);
     TextPainter painter{.text = row.text, .style = style, .icon = std::nullopt};
+    // The heading is a sentence of the user's language; the figures below it are left to right.
+    if (row.kind == NetLogRow::Kind::Heading) {
+        painter.direction = L::dir();
+        painter.alignment = Qt::AlignLeading | Qt::AlignTop;
+        return painter;
+    }
     painter.direction = Qt::LeftToRight;
     painter.alignment = Qt::AlignLeft | Qt::AlignAbsolute | Qt::AlignTop;
     return painter;

@@ -53,8 +53,6 @@ NetLogPage::NetLogPage(QWidget *parent) : RorodPage(parent)
     column->setSpacing(8);
     summary_ = new TextBlock(QString(), [] { return T::semi(C::ink(), 13); });
     summary_->setObjectName(QStringLiteral("net.summary"));
-    summary_->setTextDirection(Qt::LeftToRight);
-    summary_->setAlignment(Qt::AlignLeft | Qt::AlignAbsolute | Qt::AlignTop);
     summary_->setContentsMargins(12, 0, 12, 0);
     column->addWidget(summary_);
     rows_ = new NetLogModel(this);
@@ -88,6 +86,10 @@ void NetLogPage::refresh()
     copyButton_->setText(copyLabel());
     const QList<NetLogEntry> entries = NetLog::snapshot();
     summary_->setText(NetLog::summary(entries));
+    // Without entries the summary is a sentence of the user's language, not figures.
+    const bool figures = !entries.isEmpty();
+    summary_->setTextDirection(figures ? Qt::LeftToRight : L::dir());
+    summary_->setAlignment(figures ? Qt::AlignLeft | Qt::AlignAbsolute | Qt::AlignTop : Qt::AlignLeading | Qt::AlignTop);
     rows_->setRows(NetLogState::rows(entries));
 }
 

@@ -63,7 +63,12 @@ QString SerialReportState::detailOf(const SerialReportRow &row)
     const QString to = row.toStock().value_or(QString());
     const QString arrow = L::lang() == QLatin1String("ar") ? QStringLiteral(" ← ") : QStringLiteral(" → ");
     // Store names are isolated so the arrow stands between them in either direction.
-    const QString route = to.trimmed().isEmpty() ? from : (L::iso(from) + arrow + L::iso(to)).trimmed();
+    // A movement with one store only names it, with no arrow left hanging.
+    QString route = (L::iso(from) + arrow + L::iso(to)).trimmed();
+    if (to.trimmed().isEmpty())
+        route = from;
+    else if (from.trimmed().isEmpty())
+        route = to;
     QStringList parts;
     for (const QString &part : {row.serial().value_or(QString()), route, row.price().value_or(QString())})
         if (!part.trimmed().isEmpty())
