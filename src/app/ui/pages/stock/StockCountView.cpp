@@ -45,6 +45,9 @@ QLineEdit *StockCountView::openField(qint64 lineId, bool focus)
         fieldLine_ = lineId;
         openPersistentEditor(at);
         wire(indexWidget(at), lineId);
+        // The view selects an editor's text on opening; a box opened for a scan shows its figure plain.
+        if (editor_)
+            editor_->deselect();
     }
     scrollTo(at);
     if (focus && editor_)
