@@ -15,6 +15,8 @@
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QTimer>
+
+#include <algorithm>
 #include <benchmark/benchmark.h>
 
 using test_support::runTask;
@@ -97,24 +99,33 @@ public:
     }
 };
 
+void report(benchmark::State &state, QList<double> stalls)
+{
+    std::sort(stalls.begin(), stalls.end());
+    state.counters["worstStallMs"] = stalls.isEmpty() ? 0 : stalls.last();
+    state.counters["medianStallMs"] = stalls.isEmpty() ? 0 : stalls[stalls.size() / 2];
+}
+
 void BM_LongestStallOpeningACount(benchmark::State &state)
 {
     const int lines = int(state.range(0));
     CountScreen screen;
+    // The first screen of the run pays for the fonts and styles of every screen.
+    screen.close(screen.openCount(0));
     Probe probe;
-    double worst = 0;
+    QList<double> stalls;
     for (auto _ : state) {
         state.PauseTiming();
         screen.seed(lines);
         state.ResumeTiming();
         probe.start();
         StockCountPage *page = screen.openCount(lines);
-        worst = std::max(worst, probe.stopMs());
+        stalls << probe.stopMs();
         state.PauseTiming();
         screen.close(page);
         state.ResumeTiming();
     }
-    state.counters["stallMs"] = worst;
+    report(state, stalls);
 }
 
 void BM_LongestStallTypingASearchInACount(benchmark::State &state)
@@ -124,22 +135,23 @@ void BM_LongestStallTypingASearchInACount(benchmark::State &state)
     screen.seed(lines);
     StockCountPage *page = screen.openCount(lines);
     auto *search = page->findChild<QLineEdit *>(QStringLiteral("jr.search"));
+    test_support::typeOverInto(search, typed);
     Probe probe;
-    double worst = 0;
+    QList<double> stalls;
     for (auto _ : state) {
         probe.start();
         test_support::typeOverInto(search, typed);
-        worst = std::max(worst, probe.stopMs());
+        stalls << probe.stopMs();
     }
-    state.counters["stallMs"] = worst;
+    report(state, stalls);
     screen.close(page);
 }
 
 }
 
 // 0 lines: the floor, the screen with nothing counted.
-BENCHMARK(BM_LongestStallOpeningACount)->Arg(0)->Arg(2000)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_LongestStallTypingASearchInACount)->Arg(0)->Arg(2000)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_LongestStallOpeningACount)->Arg(0)->Arg(2000)->Unit(benchmark::kMillisecond)->Iterations(7);
+BENCHMARK(BM_LongestStallTypingASearchInACount)->Arg(0)->Arg(2000)->Unit(benchmark::kMillisecond)->Iterations(9);
 
 int main(int argc, char **argv)
 {
