@@ -505,30 +505,45 @@ TEST_F(StockCountPageTest, ACountOfTwoThousandLinesIsTypedIntoScannedAndAppliedW
     EXPECT_EQ(shownQty(51500), std::nullopt);
 }
 
-// A quantity typed into a line while the apply waits on the server is kept, committed as the box is left.
+// A quantity typed into a line while the apply waits on the server is kept: committed as the
+// box is left before the answer, or still in the box when the answer comes.
 TEST_F(StockCountPageTest, AQuantityTypedWhileTheApplyWaitsIsKept)
 {
-    openCount();
-    scan("IT-1001");
-    scan("IT-1002");
-    ASSERT_TRUE(waitUntil([this] { return stored().size() == 2; }));
-    server.script("Mobile/StockCountSave", fake::Answer::delayed(1500));
-    test_support::click(control<GreenButton>(page, "jr.apply"));
-    ASSERT_TRUE(reply(true));
-    ASSERT_TRUE(waitUntil([this] { return server.countOf("Mobile/StockCountSave") == 1; }));
-    scan("IT-1005");
-    ASSERT_TRUE(waitUntil([this] { return stored().size() == 3; }));
-    ASSERT_TRUE(typeOverInto(qty(1005), "9"));
-    tabAway();
-    ASSERT_TRUE(waitUntil([this] { return stored().size() == 3 && stored()[2].qty == 9; }));
-    const auto done = reply();
-    ASSERT_TRUE(done);
-    EXPECT_EQ(done->title, "Done");
-    const QList<CountLine> left = stored();
-    ASSERT_EQ(left.size(), 1);
-    EXPECT_EQ(left[0].mid, 1005);
-    EXPECT_DOUBLE_EQ(left[0].qty, 9);
-    EXPECT_EQ(shownQty(1005), "9");
+    for (const bool leftBeforeTheAnswer : {true, false}) {
+        SCOPED_TRACE(leftBeforeTheAnswer);
+        openCount();
+        scan("IT-1001");
+        scan("IT-1002");
+        ASSERT_TRUE(waitUntil([this] { return stored().size() == 2; }));
+        server.script("Mobile/StockCountSave", fake::Answer::delayed(1500));
+        test_support::click(control<GreenButton>(page, "jr.apply"));
+        ASSERT_TRUE(reply(true));
+        ASSERT_TRUE(waitUntil([this] { return server.countOf("Mobile/StockCountSave") == 1; }));
+        scan("IT-1005");
+        ASSERT_TRUE(waitUntil([this] { return stored().size() == 3; }));
+        QLineEdit *box = qty(1005);
+        ASSERT_TRUE(typeOverInto(box, "9"));
+        if (leftBeforeTheAnswer) {
+            tabAway();
+            ASSERT_TRUE(waitUntil([this] { return stored().size() == 3 && stored()[2].qty == 9; }));
+        }
+        const auto done = reply();
+        ASSERT_TRUE(done);
+        EXPECT_EQ(done->title, "Done");
+        EXPECT_EQ(shownQty(1005), "9");
+        if (!leftBeforeTheAnswer) {
+            EXPECT_EQ(box->text(), "9") << "the box still holds what is being typed";
+            EXPECT_TRUE(box->hasFocus());
+            tabAway();
+        }
+        ASSERT_TRUE(waitUntil([this] { return stored().size() == 1 && stored()[0].qty == 9; }));
+        EXPECT_EQ(stored()[0].mid, 1005);
+        server.clearScripts();
+        widgets::pop(page);
+        flushDeletes();
+        server.clearRequests();
+        runTask(LocalStore::clearCount(AppSession::scope(), 1));
+    }
 }
 
 TEST_F(StockCountPageTest, PictureInArabic) { picture("ar"); }
