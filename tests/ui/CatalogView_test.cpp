@@ -166,6 +166,46 @@ TEST_F(CatalogViewTest, ARowTakesTapsOnItsAddButtonOnly)
     }
 }
 
+// One column per 125 pixels of width, never fewer than 2, rows 180 high: a wider
+// window gains larger tiles, not an empty band.
+TEST_F(CatalogViewTest, TheGridSharesItsWidthOutInColumnsOfTilesThatGrowWithIt)
+{
+    const struct {
+        int width, columns, cellWidth;
+    } cases[] = {
+        {180, 2, 90}, {250, 2, 125}, {374, 2, 187}, {375, 3, 125}, {640, 5, 128}, {1180, 9, 131},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.width);
+        EXPECT_EQ(CatalogView::columnsFor(c.width), c.columns);
+        EXPECT_EQ(CatalogView::cellFor(c.width), QSize(c.cellWidth, 180));
+    }
+    // Views of several widths: their tiles fill the width the grid shares out, no band left.
+    for (const int width : {200, 400, 640, 1180}) {
+        SCOPED_TRACE(width);
+        CatalogView *grid = shownView(false, vmsOf(24, false), {width, 400});
+        const int columns = CatalogView::columnsFor(grid->gridWidth());
+        const QSize cell = CatalogView::cellFor(grid->gridWidth());
+        EXPECT_GT(grid->gridWidth(), width - 30) << "only the scroll bar's room is kept";
+        const int firstRow = grid->rectOf("pos.tile.1001").top();
+        int onFirstRow = 0;
+        for (int i = 0; i < 24; ++i) {
+            const QRect tile = grid->rectOf(QStringLiteral("pos.tile.%1").arg(1001 + i));
+            EXPECT_EQ(tile.size(), cell - QSize(ItemTile::gap, ItemTile::gap)) << i;
+            onFirstRow += tile.top() == firstRow ? 1 : 0;
+        }
+        EXPECT_EQ(onFirstRow, columns);
+    }
+
+    CatalogView *grid = shownView(false, vmsOf(8, false), {400, 400});
+    const int narrow = grid->rectOf("pos.tile.1001").width();
+    grid->resize(480, 400);
+    test_support::grabShot(grid);
+    EXPECT_EQ(grid->rectOf("pos.tile.1001").width(), CatalogView::cellFor(grid->gridWidth()).width() - ItemTile::gap);
+    EXPECT_GT(grid->rectOf("pos.tile.1001").width(), narrow) << "the window widened: larger tiles";
+    EXPECT_EQ(grid->rectOf("pos.tile.1003").top(), grid->rectOf("pos.tile.1001").top()) << "the same 3 columns";
+}
+
 TEST_F(CatalogViewTest, ShownTilesAskForTheirPicturesAndRowsNever)
 {
     const QList<PosItemVmPtr> vms = vmsOf(400, false);

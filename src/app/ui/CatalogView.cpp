@@ -8,9 +8,14 @@
 #include "ui_kit/C.h"
 #include "ui_kit/QelTheme.h"
 
+#include <QEvent>
 #include <QPalette>
+#include <QScrollBar>
+#include <QStyle>
 #include <QPointer>
 #include <QTimer>
+
+#include <algorithm>
 
 CatalogView::CatalogView(const QString &id, QWidget *parent) : QListView(parent), model_(new CatalogModel(this))
 {
@@ -45,9 +50,40 @@ void CatalogView::setListMode(bool list)
     setResizeMode(QListView::Adjust);
     setMovement(QListView::Static);
     setSpacing(0);
-    setHorizontalScrollBarPolicy(list ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
-    setGridSize(list ? QSize() : QSize(ItemTile::width + ItemTile::gap, ItemTile::height + ItemTile::gap));
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    if (list)
+        setGridSize(QSize());
+    else
+        fitGrid();
     doItemsLayout();
+}
+
+int CatalogView::columnsFor(int width) { return std::max(2, width / 125); }
+
+QSize CatalogView::cellFor(int width) { return {std::max(0, width) / columnsFor(width), 180}; }
+
+int CatalogView::gridWidth() const
+{
+    // The list lays tiles out in that room whether the bar shows or not, and wraps a tile
+    // that would end on the room's last pixel.
+    const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, verticalScrollBar());
+    return maximumViewportSize().width() - bar - 1;
+}
+
+void CatalogView::fitGrid()
+{
+    const QSize cell = cellFor(gridWidth());
+    if (cell == gridSize())
+        return;
+    tiles_->setCell(cell);
+    setGridSize(cell);
+}
+
+bool CatalogView::viewportEvent(QEvent *event)
+{
+    if (event->type() == QEvent::Resize && !listMode_)
+        fitGrid();
+    return QListView::viewportEvent(event);
 }
 
 // Painting only notes the need; the fetch starts after the paint, so a picture

@@ -10,12 +10,16 @@
 
 #include <QPainter>
 
+#include <algorithm>
+
 namespace {
 
 constexpr qreal radius = 14;
 constexpr qreal inset = 8;
 constexpr qreal textSide = 10;
 constexpr qreal badgeInset = 6;
+constexpr qreal pictureGap = 6;
+constexpr qreal priceGap = 2;
 
 TextPainter line(const QString &text, const TextStyle &style, int lines, Qt::LayoutDirection direction)
 {
@@ -38,15 +42,9 @@ ItemTile::ItemTile(const CatalogModel *model, Action onTap, Action onNeedImage, 
 {
 }
 
-QRect ItemTile::tileRect(const QRect &cell)
-{
-    return QRect(cell.left() + gap / 2, cell.top() + gap / 2, width, height);
-}
+QRect ItemTile::tileRect(const QRect &cell) { return cell.adjusted(gap / 2, gap / 2, -gap / 2, -gap / 2); }
 
-QSize ItemTile::sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const
-{
-    return {width + gap, height + gap};
-}
+QSize ItemTile::sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const { return cell_; }
 
 void ItemTile::paintPicture(QPainter &painter, const QRectF &area, const PosItemVm &vm) const
 {
@@ -71,16 +69,23 @@ void ItemTile::paint(QPainter *painter, const QStyleOptionViewItem &option, cons
     painter->setBrush(C::coat());
     painter->drawPath(CardShape{radius}.path(box));
 
+    const TextPainter name = line(vm->name(), T::bold(13), 2, direction);
+    const TextPainter code = line(vm->tileCode(), T::reg(11, C::muted()), 1, direction);
+    const TextPainter price = line(vm->priceText(), T::bold(14, C::accent()), 1, direction);
+    const TextPainter balance = line(vm->balanceText(), T::reg(11, C::muted()), 1, direction);
+    // The texts keep their bands at the foot; the picture takes what the tile has left.
+    const qreal texts = 2 * name.lineHeight() + code.lineHeight() + priceGap + price.lineHeight() + balance.lineHeight();
+    const qreal pictureHeight = std::max(0.0, box.height() - 2 * inset - pictureGap - texts);
     const QRectF picture(box.left() + inset, box.top() + inset, box.width() - 2 * inset, pictureHeight);
     paintPicture(*painter, picture, *vm);
 
     const qreal left = box.left() + textSide;
     const qreal textWidth = box.width() - 2 * textSide;
-    qreal top = picture.bottom() + 6;
-    top = paintBand(*painter, line(vm->name(), T::bold(13), 2, direction), left, top, textWidth, 2);
-    top = paintBand(*painter, line(vm->tileCode(), T::reg(11, C::muted()), 1, direction), left, top, textWidth, 1);
-    top = paintBand(*painter, line(vm->priceText(), T::bold(14, C::accent()), 1, direction), left, top + 2, textWidth, 1);
-    paintBand(*painter, line(vm->balanceText(), T::reg(11, C::muted()), 1, direction), left, top, textWidth, 1);
+    qreal top = picture.bottom() + pictureGap;
+    top = paintBand(*painter, name, left, top, textWidth, 2);
+    top = paintBand(*painter, code, left, top, textWidth, 1);
+    top = paintBand(*painter, price, left, top + priceGap, textWidth, 1);
+    paintBand(*painter, balance, left, top, textWidth, 1);
 
     if (vm->badgeOn()) {
         const QPointF corner = direction == Qt::RightToLeft ? box.topRight() + QPointF(-badgeInset, badgeInset)

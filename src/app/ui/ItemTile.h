@@ -15,10 +15,8 @@ class ItemTile : public QStyledItemDelegate {
 public:
     using Action = std::function<void(const PosItemVmPtr &)>;
 
-    static constexpr int width = 152;
-    static constexpr int height = 204;
+    // Between two tiles of the grid.
     static constexpr int gap = 8;
-    static constexpr int pictureHeight = 84;
 
     ItemTile(const CatalogModel *model, Action onTap, Action onNeedImage, QObject *parent = nullptr);
 
@@ -27,6 +25,8 @@ public:
     bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
                      const QModelIndex &index) override;
 
+    // The grid's cell, which every tile fills.
+    void setCell(QSize cell) { cell_ = cell; }
     // The tile inside its grid cell.
     static QRect tileRect(const QRect &cell);
 
@@ -36,4 +36,5 @@ private:
     const CatalogModel *model_;
     Action onTap_;
     Action onNeedImage_;
+    QSize cell_;
 };

@@ -3,6 +3,7 @@
 #include "core/Crash.h"
 #include "data/LocalStore.h"
 #include "scan/ScanTargets.h"
+#include "support/CountLines.h"
 #include "support/FakeClock.h"
 #include "support/ScreenLook.h"
 #include "support/TempHome.h"
@@ -18,7 +19,8 @@
 #include "ui/PickBox.h"
 #include "ui_kit/C.h"
 #include "ui/pages/stock/ScreenDriver.h"
-#include "ui/pages/stock/StockCountRow.h"
+#include "ui/pages/stock/StockCountDelegate.h"
+#include "ui/pages/stock/StockCountView.h"
 #include "ui/pages/stock/StockNav.h"
 #include "ui/widgets.h"
 #include "ui/pages/stock/StockSession.h"
@@ -92,7 +94,35 @@ protected:
         savePicture("stock", "count");
     }
 
-    QLineEdit *qty(qint64 mid) { return page->findChild<QLineEdit *>(QStringLiteral("jr.qty.%1").arg(mid)); }
+    StockCountView *lines() { return control<StockCountView>(page, "jr.list"); }
+    // The line's open quantity box, else opened as a user does: scrolled to and clicked.
+    QLineEdit *qty(qint64 mid)
+    {
+        const QString key = QStringLiteral("jr.qty.%1").arg(mid);
+        if (QLineEdit *open = openQty(key))
+            return open;
+        lines()->scrollToKey(key);
+        const QRect box = lines()->rectOf(key);
+        if (box.isEmpty())
+            return nullptr;
+        QTest::mouseClick(lines()->viewport(), Qt::LeftButton, {}, box.center());
+        return openQty(key);
+    }
+    QLineEdit *openQty(const QString &key)
+    {
+        for (QLineEdit *box : page->findChildren<QLineEdit *>(key))
+            if (box->isVisible())
+                return box;
+        return nullptr;
+    }
+    // What the line's quantity box shows, painted or open; empty without the line.
+    std::optional<QString> shownQty(qint64 mid)
+    {
+        const QList<LineCell> cells = lines()->cellsOf(mid);
+        if (cells.isEmpty())
+            return std::nullopt;
+        return cells[StockCountDelegate::Qty].field;
+    }
     QList<CountLine> stored() { return runTask(LocalStore::countLines(AppSession::scope(), 1)); }
     QString shownText(const char *id) { return control<IcText>(page, id)->source(); }
 
@@ -111,10 +141,12 @@ TEST_F(StockCountPageTest, ScansAndTypedCodesMakeLinesWhoseQuantitiesAreEditedIn
     scan("IT-1001");
     typeCode("it-1002");
     ASSERT_TRUE(waitUntil([this] { return stored().size() == 2; }));
-    ASSERT_NE(qty(1001), nullptr);
-    EXPECT_EQ(qty(1001)->text(), "2");
-    EXPECT_EQ(qty(1002)->text(), "1");
+    EXPECT_EQ(shownQty(1001), "2");
+    EXPECT_EQ(shownQty(1002), "1");
     EXPECT_TRUE(control<QLineEdit>(page, "jr.search")->text().isEmpty()) << "ready for the next code";
+    ASSERT_NE(openQty("jr.qty.1002"), nullptr) << "the line just counted holds the box for the next figure";
+    EXPECT_EQ(openQty("jr.qty.1002")->text(), "1");
+    EXPECT_EQ(openQty("jr.qty.1001"), nullptr) << "one box open at a time";
 
     test_support::click(qty(1002));
     qty(1002)->selectAll();
@@ -133,6 +165,11 @@ TEST_F(StockCountPageTest, AScanWhileTheLinesQuantityIsBeingTypedAddsToTheTypedV
         const char *how;
         std::function<bool()> leave;
     } leaves[] = {
+        {"Tab",
+         [] {
+             tabAway();
+             return true;
+         }},
         {"a click on the search box", [this] { return clickThrough(control<QLineEdit>(page, "jr.search")); }},
         {"the header's back", [this] { return clickThrough(control<QWidget>(page, "back")); }},
     };
@@ -320,8 +357,8 @@ TEST_F(StockCountPageTest, LinesScannedWhileTheApplyWaitsStayAndTheMessageSaysSo
     EXPECT_EQ(left[1].mid, 1005);
     EXPECT_DOUBLE_EQ(left[1].qty, 1);
     ASSERT_EQ(page->state().lines.size(), 2);
-    EXPECT_EQ(qty(1001)->text(), "1");
-    EXPECT_EQ(qty(1002), nullptr);
+    EXPECT_EQ(shownQty(1001), "1");
+    EXPECT_EQ(shownQty(1002), std::nullopt);
 }
 
 // A database that cannot be read while a line is added, raised by a scan or typed takes the
@@ -379,7 +416,7 @@ TEST_F(StockCountPageTest, ADatabaseFailureWhileALineIsAddedOrTypedOffersTheRepa
             scanning.reset();
         }
         EXPECT_EQ(page->state().lines.size(), 1);
-        EXPECT_EQ(qty(1001)->text(), "1") << "the field shows the stored quantity";
+        EXPECT_EQ(shownQty(1001), "1") << "the field shows the stored quantity";
         mendStore();
         ASSERT_EQ(stored().size(), 1);
         EXPECT_DOUBLE_EQ(stored()[0].qty, 1);
@@ -409,17 +446,13 @@ TEST_F(StockCountPageTest, BalancesReadOfflineAreMarkedAsCachedAndANegativeOneIs
 {
     openCount();
     scan("IT-1001");
-    ASSERT_TRUE(waitUntil([this] { return page->findChild<StockCountRow *>() != nullptr; }));
-    const auto balanceShown = [this]() -> IcText * {
-        for (StockCountRow *row : page->findChildren<StockCountRow *>())
-            for (IcText *text : row->findChildren<IcText *>())
-                if (row->isVisible() && text->source().contains("20.00"))
-                    return text;
-        return nullptr;
+    ASSERT_TRUE(waitUntil([this] { return shownQty(1001).has_value(); }));
+    const auto balanceShown = [this] {
+        const QList<LineCell> cells = lines()->cellsOf(1001);
+        return cells.isEmpty() ? GridText{} : cells[StockCountDelegate::Balance].texts[0];
     };
-    ASSERT_NE(balanceShown(), nullptr);
-    EXPECT_EQ(balanceShown()->source(), "-20.00");
-    EXPECT_EQ(balanceShown()->painter().style.color, C::danger());
+    EXPECT_EQ(balanceShown().text, "-20.00");
+    EXPECT_EQ(balanceShown().style.color, C::danger());
 
     AppSession::setOffline(true);
     auto *store = control<PickBox>(page, "jr.store");
@@ -427,8 +460,90 @@ TEST_F(StockCountPageTest, BalancesReadOfflineAreMarkedAsCachedAndANegativeOneIs
     ASSERT_TRUE(waitUntil([this] { return page->state().balWid == 2; }));
     emit store->activated(0);
     ASSERT_TRUE(waitUntil([this] { return page->state().balWid == 1 && !stored()[0].balanceLive; }));
-    ASSERT_TRUE(waitUntil([&] { return balanceShown() && balanceShown()->source() == QString::fromUtf8("≈-20.00"); }));
+    ASSERT_TRUE(waitUntil([&] { return balanceShown().text == QString::fromUtf8("≈-20.00"); }));
     EXPECT_EQ(stored().size(), 1) << "switching back shows the first store's count unchanged";
+}
+
+// Only the rows in view are painted and one quantity box is built, whatever the count's length.
+TEST_F(StockCountPageTest, ACountOfTwoThousandLinesIsTypedIntoScannedAndAppliedWithOneQuantityBox)
+{
+    seedCount(AppSession::scope(), 1, 2000, 50001);
+    openCount();
+    ASSERT_TRUE(waitUntil([this] { return page->state().lines.size() == 2000 && !page->state().busy; }));
+    EXPECT_EQ(shownText("jr.footcount"), "Lines: 2000");
+    EXPECT_EQ(page->findChildren<QLineEdit *>().size(), 1) << "the search box alone until a line is typed into";
+
+    QLineEdit *far = qty(51500);
+    ASSERT_NE(far, nullptr);
+    ASSERT_TRUE(typeOverInto(far, "12"));
+    tabAway();
+    ASSERT_TRUE(waitUntil([this] { return stored()[1499].qty == 12; }));
+    EXPECT_EQ(shownQty(51500), "12");
+
+    scan("IT-1001");
+    ASSERT_TRUE(waitUntil([this] { return stored().size() == 2001; }));
+    EXPECT_FALSE(lines()->rectOf("jr.line.1001").isEmpty()) << "the line scanned is scrolled into view";
+    ASSERT_NE(openQty("jr.qty.1001"), nullptr);
+    EXPECT_EQ(openQty("jr.qty.1001")->text(), "1");
+    flushDeletes();
+    EXPECT_EQ(page->findChildren<QLineEdit *>().size(), 2);
+
+    test_support::click(control<GreenButton>(page, "jr.apply"));
+    const auto asked = reply(true);
+    ASSERT_TRUE(asked);
+    EXPECT_TRUE(asked->body.contains("2001")) << asked->body.toStdString();
+    const auto done = reply();
+    ASSERT_TRUE(done);
+    EXPECT_EQ(done->title, "Done");
+    const QJsonArray sent = server.requestsTo("Mobile/StockCountSave").front().json()["Lines"].toArray();
+    ASSERT_EQ(sent.size(), 2001);
+    EXPECT_EQ(sent[1499].toObject()["Mid"].toInteger(), 51500);
+    EXPECT_EQ(sent[1499].toObject()["Qty"].toDouble(), 12);
+    EXPECT_EQ(sent[2000].toObject()["Mid"].toInteger(), 1001);
+    EXPECT_TRUE(stored().isEmpty());
+    EXPECT_TRUE(waitUntil([this] { return control<QWidget>(page, "jr.empty")->isVisible(); }));
+    EXPECT_EQ(shownQty(51500), std::nullopt);
+}
+
+// A quantity typed into a line while the apply waits on the server is kept: committed as the
+// box is left before the answer, or still in the box when the answer comes.
+TEST_F(StockCountPageTest, AQuantityTypedWhileTheApplyWaitsIsKept)
+{
+    for (const bool leftBeforeTheAnswer : {true, false}) {
+        SCOPED_TRACE(leftBeforeTheAnswer);
+        openCount();
+        scan("IT-1001");
+        scan("IT-1002");
+        ASSERT_TRUE(waitUntil([this] { return stored().size() == 2; }));
+        server.script("Mobile/StockCountSave", fake::Answer::delayed(1500));
+        test_support::click(control<GreenButton>(page, "jr.apply"));
+        ASSERT_TRUE(reply(true));
+        ASSERT_TRUE(waitUntil([this] { return server.countOf("Mobile/StockCountSave") == 1; }));
+        scan("IT-1005");
+        ASSERT_TRUE(waitUntil([this] { return stored().size() == 3; }));
+        QLineEdit *box = qty(1005);
+        ASSERT_TRUE(typeOverInto(box, "9"));
+        if (leftBeforeTheAnswer) {
+            tabAway();
+            ASSERT_TRUE(waitUntil([this] { return stored().size() == 3 && stored()[2].qty == 9; }));
+        }
+        const auto done = reply();
+        ASSERT_TRUE(done);
+        EXPECT_EQ(done->title, "Done");
+        EXPECT_EQ(shownQty(1005), "9");
+        if (!leftBeforeTheAnswer) {
+            EXPECT_EQ(box->text(), "9") << "the box still holds what is being typed";
+            EXPECT_TRUE(box->hasFocus());
+            tabAway();
+        }
+        ASSERT_TRUE(waitUntil([this] { return stored().size() == 1 && stored()[0].qty == 9; }));
+        EXPECT_EQ(stored()[0].mid, 1005);
+        server.clearScripts();
+        widgets::pop(page);
+        flushDeletes();
+        server.clearRequests();
+        runTask(LocalStore::clearCount(AppSession::scope(), 1));
+    }
 }
 
 TEST_F(StockCountPageTest, PictureInArabic) { picture("ar"); }

@@ -25,7 +25,9 @@
 #include "ui/PickBox.h"
 #include "ui/StarRow.h"
 #include "ui/grid_ui.h"
-#include "ui/pages/stock/StockCountRow.h"
+#include "ui/pages/stock/StockCountDelegate.h"
+#include "ui/pages/stock/StockCountModel.h"
+#include "ui/pages/stock/StockCountView.h"
 #include "ui/ListLayout.h"
 #include "ui/pages/stock/StockNav.h"
 #include "ui/safety_net.h"
@@ -40,7 +42,6 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPointer>
-#include <QScrollArea>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -73,7 +74,13 @@ StockCountPage::StockCountPage(QWidget *parent) : RorodPage(parent), state_(std:
     QTimer::singleShot(0, this, [this] { Crash::act(_start(), task); });
 }
 
-StockCountPage::~StockCountPage() { ScanTargets::detach(this); }
+StockCountPage::~StockCountPage()
+{
+    ScanTargets::detach(this);
+    // The editor's last focus-out comes while the children go: no commit reaches a page half gone.
+    if (lines_)
+        disconnect(lines_, nullptr, this, nullptr);
+}
 
 FilterCard *StockCountPage::buildFilters()
 {
@@ -98,19 +105,14 @@ FilterCard *StockCountPage::buildFilters()
 
 QWidget *StockCountPage::buildGrid()
 {
-    auto *head = new StarRow(StockCountRow::widths,
+    auto *head = new StarRow(StockCountDelegate::widths,
                              {grid_ui::headCell(L::t("mb.colItem"), false),
                               grid_ui::headCell(L::t("jr.colBalance"), true, &HeadInk::green),
                               grid_ui::headCell(L::t("jr.colQty")), new QWidget});
     views_ = new QStackedWidget;
     empty_ = grid_ui::emptyNote(L::t("jr.empty") + u'\n' + L::t("jr.snapLegend"), QStringLiteral("jr.empty"));
-    auto *rowsBox = new QWidget;
-    rowsLayout_ = new QVBoxLayout(rowsBox);
-    rowsLayout_->setContentsMargins(0, 0, 0, 0);
-    rowsLayout_->setSpacing(0);
-    rowsLayout_->addStretch(1);
-    // The rows stand on the card.
-    scroll_ = list_layout::scrollColumn(QStringLiteral("jr.list"), rowsBox);
+    lines_ = new StockCountView;
+    wireLines();
     pickEmpty_ = grid_ui::emptyNote(L::t("mb.none"), QStringLiteral("jr.pickempty"));
     pickList_ = new GridList(QStringLiteral("jr.picklist"), pickWidths, 60,
                              {.count = [this] { return int(state_->picks.size()); },
@@ -123,7 +125,7 @@ QWidget *StockCountPage::buildGrid()
             Crash::act(_addCount(state_->picks[row]), task);
     });
     views_->insertWidget(CountEmpty, list_layout::noteBox(empty_));
-    views_->insertWidget(CountRows, scroll_);
+    views_->insertWidget(CountRows, lines_);
     views_->insertWidget(PickEmpty, list_layout::noteBox(pickEmpty_));
     views_->insertWidget(PickRows, pickList_);
     grid_ = new GridFrame(head, views_);
@@ -185,47 +187,31 @@ void StockCountPage::refresh()
 
 void StockCountPage::refreshRows()
 {
-    QSet<qint64> kept;
-    for (qsizetype i = 0; i < state_->lines.size(); ++i) {
-        const CountLine &line = state_->lines[i];
-        kept.insert(line.id);
-        StockCountRow *row = rowFor(line);
-        if (rowsLayout_->indexOf(row) != i) {
-            rowsLayout_->removeWidget(row);
-            rowsLayout_->insertWidget(int(i), row);
-            row->show();
-        }
-        row->showLine(line, state_->_editOf(line).text, i % 2 == 1);
-    }
-    for (auto it = rows_.begin(); it != rows_.end();) {
-        if (kept.contains(it.key())) {
-            ++it;
-            continue;
-        }
-        it.value()->hide();
-        it.value()->deleteLater();
-        it = rows_.erase(it);
-    }
+    QList<CountRowShown> rows;
+    rows.reserve(state_->lines.size());
+    for (const CountLine &line : state_->lines)
+        rows.append(CountRowShown{line, state_->_editOf(line).text});
+    lines_->lines()->show(rows);
 }
 
-StockCountRow *StockCountPage::rowFor(const CountLine &line)
+void StockCountPage::wireLines()
 {
-    if (StockCountRow *row = rows_.value(line.id))
-        return row;
-    auto *row = new StockCountRow(line);
-    const qint64 id = line.id;
-    connect(row, &StockCountRow::qtyEdited, this, [this, id](const QString &text) {
-        if (state_->lineById(id))
-            state_->_editOf(*state_->lineById(id)).text = text;
+    connect(lines_, &StockCountView::qtyEdited, this, [this](qint64 id, const QString &text) {
+        if (const CountLine *line = state_->lineById(id))
+            state_->_editOf(*line).text = text;
     });
     // The state's text, not the field's: the field may not show yet what a scan just made of it.
-    connect(row, &StockCountRow::qtyCommitted, this, [this, id] {
+    connect(lines_, &StockCountView::qtyCommitted, this, [this](qint64 id) {
         if (const CountLine *line = state_->lineById(id))
             Crash::act(_commitQty(id, state_->_editOf(*line).text), task);
     });
-    connect(row, &StockCountRow::deleteClicked, this, [this, id] { Crash::act(_deleteLine(id), task); });
-    rows_.insert(id, row);
-    return row;
+    connect(lines_, &StockCountView::deleteClicked, this, [this](qint64 id) { Crash::act(_deleteLine(id), task); });
+}
+
+void StockCountPage::showCounted(qint64 mid)
+{
+    if (const CountLine *line = state_->lineOfItem(mid))
+        lines_->openField(line->id, false);
 }
 
 void StockCountPage::back()
@@ -365,6 +351,7 @@ QCoro::Task<> StockCountPage::_resolve(QString code)
         }
         refresh();
         _afterScanAdd();
+        showCounted(found.item->getMID());
     } else if (found.kind == CountLookup::Kind::Pick) {
         _showPick(found.items);
     }
@@ -430,12 +417,16 @@ QCoro::Task<> StockCountPage::_addCount(PosItem item)
 {
     QPointer<StockCountPage> alive(this);
     const std::shared_ptr<StockCountState> s = state_;
+    const qint64 mid = item.getMID();
     const stock_nav::Fault added = co_await stock_nav::caught(s->_addCount(item));
     if (!alive)
         co_return;
     refresh();
-    if (added.failure)
+    if (added.failure) {
         co_await _storeFailed(added.failure);
+        co_return;
+    }
+    showCounted(mid);
 }
 
 QCoro::Task<> StockCountPage::_commitQty(qint64 lineId, QString text)
@@ -626,11 +617,11 @@ QList<GridCell> StockCountPage::_pickCells(int row) const
     const double balance = s._balOf(item.getMID(), &item);
     const QString approx = s.bal && !s.balLive ? QStringLiteral("≈") : QString();
     const QString sub =
-        StockCountRow::subText(item.getNum().value_or(QString()), item.getCode().value_or(QString()));
+        StockCountDelegate::subText(item.getNum().value_or(QString()), item.getCode().value_or(QString()));
     return {
         GridCell{.texts = {{StockCountState::_name(item), T::reg(12, C::ink()), 2},
                            {sub, T::reg(10, C::muted()), 1}}},
-        GridCell{.texts = {{approx + Fmt::n(balance), T::reg(11.5, StockCountRow::balColor(balance)), 1, true,
+        GridCell{.texts = {{approx + Fmt::n(balance), T::reg(11.5, StockCountDelegate::balColor(balance)), 1, true,
                             Qt::LeftToRight}}},
         GridCell{.texts = {}, .icon = Sym::plus, .iconColor = &C::accent},
     };

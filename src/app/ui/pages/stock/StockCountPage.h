@@ -6,7 +6,6 @@
 #include "ui/RorodPage.h"
 #include "ui/pages/stock/StockCountState.h"
 
-#include <QHash>
 #include <memory>
 
 class BoxRorod;
@@ -17,10 +16,8 @@ class GreenButton;
 class GridFrame;
 class IcText;
 class PickBox;
-class QScrollArea;
 class QStackedWidget;
-class QVBoxLayout;
-class StockCountRow;
+class StockCountView;
 
 // The stock count of one store: items added by scan, by a typed code or from
 // the pick list, counted quantities edited in place, then exported as a
@@ -43,7 +40,9 @@ private:
     QWidget *buildFoot();
     void refresh();
     void refreshRows();
-    StockCountRow *rowFor(const CountLine &line);
+    void wireLines();
+    // The item's line takes the quantity editor, for the next figure typed.
+    void showCounted(qint64 mid);
 
     QCoro::Task<> _start();
     QCoro::Task<> _loadLines();
@@ -82,9 +81,7 @@ private:
     GridFrame *grid_ = nullptr;
     QStackedWidget *views_ = nullptr;
     IcText *empty_ = nullptr;
-    QScrollArea *scroll_ = nullptr;
-    QVBoxLayout *rowsLayout_ = nullptr;
-    QHash<qint64, StockCountRow *> rows_;
+    StockCountView *lines_ = nullptr;
     IcText *pickEmpty_ = nullptr;
     GridList *pickList_ = nullptr;
     IcText *footCount_ = nullptr;

@@ -418,10 +418,15 @@ QList<CountSent> StockCountState::sentLines() const
 
 void StockCountState::_takeLeft(const CountStore::Left &left)
 {
+    // The apply committed every box first: a text still pending was typed while it waited.
+    const QList<qint64> typing = _pendingEdits();
     lines = left;
     QHash<qint64, CountEdit> kept;
-    for (const CountLine &line : lines)
-        if (edits.contains(line.id))
+    for (const CountLine &line : lines) {
+        if (typing.contains(line.id))
+            kept.insert(line.id, edits.value(line.id));
+        else if (edits.contains(line.id))
             kept.insert(line.id, CountEdit{_q(line.qty)});
+    }
     edits = kept;
 }

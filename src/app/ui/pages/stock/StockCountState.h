@@ -108,7 +108,8 @@ public:
 
     // What an apply of the lines shown now sends of each.
     QList<CountSent> sentLines() const;
-    // After an apply cleared what it sent: the lines left, each field showing its stored quantity.
+    // After an apply cleared what it sent: the lines left, each field showing its stored
+    // quantity, but for a figure typed meanwhile and not yet committed, which stays.
     void _takeLeft(const CountStore::Left &left);
 
 private:
