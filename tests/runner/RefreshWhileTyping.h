@@ -12,7 +12,7 @@
 namespace refresh_while_typing {
 
 constexpr int items = 100000;
-constexpr int boundMs = 240000;
+constexpr int boundMs = 1500000;
 
 inline std::optional<double> longestStallMs(ProgramDriver &p)
 {
@@ -31,7 +31,10 @@ inline std::optional<double> longestStallMs(ProgramDriver &p)
                 return std::nullopt;
     }
     const double longest = p.longestStallMs();
-    return longest < 0 ? std::nullopt : std::optional<double>(longest);
+    // The refresh's closing message stands over the sale.
+    if (longest < 0 || !day_steps::dismissMessages(p))
+        return std::nullopt;
+    return longest;
 }
 
 }

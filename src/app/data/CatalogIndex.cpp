@@ -134,7 +134,7 @@ std::shared_ptr<const CatalogIndex> CatalogIndex::of(const QList<PosItem> &items
     return index;
 }
 
-std::shared_ptr<const CatalogIndex> CatalogIndex::_made(std::vector<ItemKeys::Fields> fields)
+std::shared_ptr<const CatalogIndex> CatalogIndex::_made(const std::vector<ItemKeys::Fields> &fields)
 {
     std::shared_ptr<CatalogIndex> index(new CatalogIndex());
     index->starts_.reserve(fields.size() + 1);
