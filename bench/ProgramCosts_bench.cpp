@@ -3,15 +3,23 @@
 //   - sign-in to the home page with the catalogue kept on the device, for the
 //     demo's catalogue and for one of 100,000 items;
 //   - the peak memory of the program with that catalogue loaded, beside the size
-//     of the catalogue's JSON as the server sent it, and the bare window's peak.
+//     of the catalogue's JSON as the server sent it, and the bare window's peak;
+//   - on the point of sale of 100,000 items, the longest stall of the event loop
+//     while the kept data is refreshed and a search is typed meanwhile, beside the
+//     same typing without a refresh; a scan to its painted cart line, beside a key
+//     to its painted search box; the longest stalls of opening the checkout of 50
+//     lines and of saving them, beside the loop left idle; the memory after the
+//     first and the tenth refresh.
 // Each start is a process of its own, so every iteration is one real start.
 #include "fake_server/DemoCompany.h"
 #include "fake_server/Server.h"
 #include "runner/DayFolder.h"
+#include "runner/RefreshWhileTyping.h"
 
 #include "data/LocalDb.h"
 
 #include <QApplication>
+#include <algorithm>
 #include <cstdio>
 #include <thread>
 #include <QDirIterator>
@@ -138,6 +146,109 @@ void BM_SignInToHomeWithCachedCatalogue(benchmark::State &state)
     state.counters["database_MB"] = database / (1024 * 1024);
 }
 
+// Kilobytes the process holds now.
+double residentKb(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    const QRegularExpressionMatch held =
+        QRegularExpression(QStringLiteral("VmRSS:\\s+(\\d+) kB")).match(QString::fromLatin1(status.readAll()));
+    return held.hasMatch() ? held.captured(1).toDouble() : 0;
+}
+
+// The longest stall while the search is typed `rounds` times with nothing else running.
+double typingStallMs(ProgramDriver &p, int rounds)
+{
+    p.watchStalls();
+    for (int round = 0; round < rounds; ++round) {
+        p.retype("pos.search", QString());
+        for (const QChar key : QStringLiteral("it-100"))
+            p.type("pos.search", QString(key));
+    }
+    return p.longestStallMs();
+}
+
+double median(std::vector<double> values)
+{
+    if (values.empty())
+        return -1;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// The point of sale's own stalls on a catalogue of 100,000 items, each beside its floor.
+void BM_PointOfSaleStalls(benchmark::State &state)
+{
+    constexpr int lines = 50;
+    fake::Server server(companyWith(refresh_while_typing::items));
+    server.start();
+    for (auto _ : state) {
+        DayFolder folder;
+        folder.pointAt(server.baseUrl());
+        auto program = folder.start(QStringLiteral(QEL_DAY_PROBE));
+        ProgramDriver &p = *program;
+        const std::optional<double> refresh = refresh_while_typing::longestStallMs(p);
+        if (!refresh) {
+            std::fprintf(stderr, "%s\n%s\n", p.said().c_str(), qPrintable(p.texts()));
+            state.SkipWithError("the refresh while typing did not run to its end");
+            return;
+        }
+        state.counters["refreshTypingStallMs"] = *refresh;
+        state.counters["typingStallMs_floor"] = typingStallMs(p, 5);
+        p.retype("pos.search", QString());
+
+        std::vector<double> scans, keys;
+        for (int line = 0; line < lines; ++line) {
+            keys.push_back(p.keyPainted("pos.search", "x", "pos.search"));
+            p.retype("pos.search", QString());
+            scans.push_back(p.burstPainted(QStringLiteral("IT-%1").arg(1001 + line), QStringLiteral("pos.line.%1").arg(line)));
+        }
+        state.counters["scanToPaintedLineMs"] = median(scans);
+        state.counters["keyToPaintedBoxMs_floor"] = median(keys);
+
+        p.watchStalls();
+        p.wait(QStringLiteral("no.such.control"), 1000);
+        state.counters["idleStallMs_floor"] = p.longestStallMs();
+
+        p.watchStalls();
+        if (!p.click("pos.save") || !p.wait("pos.checkout")) {
+            std::fprintf(stderr, "the checkout never opened: %s\n", qPrintable(p.texts()));
+            continue;
+        }
+        state.counters["openCheckoutStallMs"] = p.longestStallMs();
+        p.watchStalls();
+        if (!p.click("chk.save") || !p.wait("dlg.no", 60000)) {
+            std::fprintf(stderr, "the sale was not saved: %s\n", qPrintable(p.texts()));
+            continue;
+        }
+        state.counters["save50LinesStallMs"] = p.longestStallMs();
+        // Printing, then sending by message, declined.
+        p.click("dlg.no");
+        if (p.wait("dlg.no", 5000))
+            p.click("dlg.no");
+
+        // The memory a refresh gives back: after the first and after the tenth.
+        std::vector<double> held;
+        for (int refresh = 0; refresh < 10; ++refresh) {
+            // Back is refused until the save's last step has ended.
+            test_support::waitUntil([&] { return p.click("back") && p.waitTop("main", 2000); }, std::chrono::seconds(60));
+            if (!p.click("main.load"))
+                break;
+            test_support::waitUntil([&] { return !p.refreshing(); }, std::chrono::minutes(5));
+            day_steps::dismissMessages(p);
+            held.push_back(residentKb(program->processId()) / 1024);
+            if (!p.click("tile.sale.11") || !p.wait("pos.search", 60000))
+                break;
+        }
+        if (held.size() == 10) {
+            state.counters["rssAfterFirstRefreshMB"] = held.front();
+            state.counters["rssAfterTenthRefreshMB"] = held.back();
+        }
+        state.counters["catalogue_json_MB"] = catalogueBytes(companyWith(refresh_while_typing::items)) / (1024 * 1024);
+    }
+}
+
 BENCHMARK(BM_BaselineBareWindowPainted)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_StartToLoginPainted)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_SignInToHomeWithCachedCatalogue)
@@ -146,6 +257,7 @@ BENCHMARK(BM_SignInToHomeWithCachedCatalogue)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
+BENCHMARK(BM_PointOfSaleStalls)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }
 

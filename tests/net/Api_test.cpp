@@ -606,4 +606,41 @@ TEST_F(ApiTest, ServerMessagesArriveInTheUsersLanguage)
     }
 }
 
+// An answer long enough to be read on a worker, as the unit codes of a large catalogue are.
+std::string longAnswer(const std::string &head, const std::string &tail)
+{
+    std::string body = "\xEF\xBB\xBF" + head + R"("Rows":[)";
+    for (int row = 0; body.size() < size_t(Api::parseAsideFrom) * 2; ++row)
+        body += (row ? "," : "") + std::string(R"({"M":)") + std::to_string(row) + R"(,"C2":2.0,"U2N":"حبة"})";
+    return body + "]" + tail;
+}
+
+TEST_F(ApiTest, ALongAnswerReadsAsAShortOneDoes)
+{
+    signIn();
+    runTask(L::setLang("en"));
+    server.script("Mobile/UnitCodes", Answer::json(longAnswer(R"({"z":1,"MESSAGE":"المشترك غير معروف","a":2.0,)", R"(,"m":"x"})")));
+    const std::optional<Js> got = runTask(Api::postForm("Mobile/UnitCodes"));
+    ASSERT_TRUE(got) << "a long answer behind a byte-order mark";
+    QStringList keys;
+    for (const auto &entry : *got->map())
+        keys << entry.first;
+    EXPECT_EQ(keys, QStringList({"z", "MESSAGE", "a", "Rows", "m"})) << "in the order the server wrote them";
+    EXPECT_TRUE((*got)[u"z"].isInt());
+    EXPECT_TRUE((*got)[u"a"].isReal());
+    EXPECT_EQ(got->s(u"Message"), "Unknown subscriber") << "in the user's language";
+    const QList<Js> rows = got->list(u"Rows");
+    ASSERT_GT(rows.size(), 1000);
+    EXPECT_EQ(rows.last().i(u"M"), rows.size() - 1);
+    EXPECT_TRUE(rows.first()[u"C2"].isReal());
+    EXPECT_EQ(rows.first().s(u"U2N"), QString::fromUtf8("حبة"));
+
+    server.script("Mobile/UnitCodes", Answer::json(longAnswer("{", ",")));
+    EXPECT_FALSE(runTask(Api::postForm("Mobile/UnitCodes"))) << "a long broken answer";
+    EXPECT_EQ(NetLog::snapshot().last().path, "bad-json/Mobile/UnitCodes");
+
+    server.script("Mobile/UnitCodes", Answer::withStatus(500, longAnswer("{", "}")));
+    EXPECT_THROW(runTask(Api::postForm("Mobile/UnitCodes")), HttpStatusError);
+}
+
 #include "Api_test.moc"

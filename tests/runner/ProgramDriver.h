@@ -87,6 +87,26 @@ public:
     QJsonArray pending() { return send({{"do", "pending"}}).value("operations").toArray(); }
     bool press(const QString &key) { return ok({{"do", "press"}, {"key", key}}); }
     QString texts() { return QJsonDocument(send({{"do", "texts"}}).value("texts").toArray()).toJson(); }
+    bool watchStalls() { return ok({{"do", "watchStalls"}}); }
+    // The longest the program's event loop was held since watchStalls(); below zero without an answer.
+    double longestStallMs()
+    {
+        const QJsonObject answer = send({{"do", "stalls"}});
+        return answer.value("ok").toBool() ? answer.value("longestMs").toDouble() : -1;
+    }
+    // Milliseconds from the first key until the widget `paint` was painted; below zero when it was not.
+    double burstPainted(const QString &code, const QString &paint)
+    {
+        const QJsonObject answer = send({{"do", "burstPainted"}, {"text", code}, {"paint", paint}, {"ms", 10000}});
+        return answer.value("ok").toBool() ? answer.value("ms").toDouble() : -1;
+    }
+    double keyPainted(const QString &name, const QString &text, const QString &paint)
+    {
+        const QJsonObject answer =
+            send({{"do", "keyPainted"}, {"name", name}, {"text", text}, {"paint", paint}, {"ms", 10000}});
+        return answer.value("ok").toBool() ? answer.value("ms").toDouble() : -1;
+    }
+    bool refreshing() { return send({{"do", "refreshing"}}).value("refreshing").toBool(); }
 
     // The window as the user sees it now, saved under the artifacts as `name`.
     bool picture(const QString &name, const QString &scratch)

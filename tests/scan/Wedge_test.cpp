@@ -248,6 +248,19 @@ TEST_F(WedgeTest, FieldIsPutBackAtOnceAndAgainJustBeforeTheCodeGoesOn)
     EXPECT_EQ(field->text(), fieldStart);
 }
 
+TEST_F(WedgeTest, TheCodeGoesOnAtTheNextTurnOfTheEventLoopWithNoWaitBeforeIt)
+{
+    ScanTargets::attach(&page);
+    field->setText(fieldStart);
+    field->setFocus();
+    play(then(burst(typedUs("ABC123"), 10ms), {enterAfter(10ms)}));
+    EXPECT_TRUE(page.codes.isEmpty());
+
+    QCoreApplication::processEvents();
+    EXPECT_EQ(page.codes, QStringList{"ABC123"});
+    EXPECT_EQ(field->text(), fieldStart);
+}
+
 TEST_F(WedgeTest, AFieldClosedBeforeItsRestoreDoesNotStopTheCode)
 {
     ScanTargets::attach(&page);

@@ -4,6 +4,10 @@
 #include "data/ItemKeys.h"
 #include "data/LaterRelease.h"
 
+#include <QCoro/QCoroFuture>
+#include <QPromise>
+#include <QtConcurrent/QtConcurrentRun>
+
 #include <algorithm>
 
 namespace {
@@ -26,6 +30,28 @@ std::vector<Held> &held()
     return lists;
 }
 
+// An index being made: its list, and what a second caller for the same list waits on.
+struct Making {
+    QList<PosItem> items;
+    QFuture<void> done;
+};
+
+std::vector<Making> &making()
+{
+    static std::vector<Making> lists;
+    return lists;
+}
+
+bool sameList(const QList<PosItem> &a, const QList<PosItem> &b)
+{
+    return a.constData() == b.constData() && a.size() == b.size();
+}
+
+std::vector<Making>::iterator makingOf(const QList<PosItem> &items)
+{
+    return std::ranges::find_if(making(), [&](const Making &m) { return sameList(m.items, items); });
+}
+
 }
 
 CatalogIndex::CatalogIndex(const QList<PosItem> &items)
@@ -33,14 +59,14 @@ CatalogIndex::CatalogIndex(const QList<PosItem> &items)
     starts_.reserve(size_t(items.size()) + 1);
     text_.reserve(items.size() * 64);
     for (const PosItem &item : items)
-        _add(item);
+        _add(ItemKeys::make(item));
     _finish();
 }
 
-void CatalogIndex::_add(const PosItem &item)
+void CatalogIndex::_add(const QString &text)
 {
     starts_.push_back(text_.size());
-    text_ += ItemKeys::make(item);
+    text_ += text;
     text_ += itemEnd;
 }
 
@@ -84,7 +110,7 @@ QList<qsizetype> CatalogIndex::find(const ItemMatcher &matcher) const
 std::shared_ptr<const CatalogIndex> CatalogIndex::_held(const QList<PosItem> &items)
 {
     for (const Held &h : held())
-        if (h.items.constData() == items.constData() && h.items.size() == items.size())
+        if (sameList(h.items, items))
             return h.index;
     return nullptr;
 }
@@ -108,23 +134,57 @@ std::shared_ptr<const CatalogIndex> CatalogIndex::of(const QList<PosItem> &items
     return index;
 }
 
+std::shared_ptr<const CatalogIndex> CatalogIndex::_made(const std::vector<ItemKeys::Fields> &fields)
+{
+    std::shared_ptr<CatalogIndex> index(new CatalogIndex());
+    index->starts_.reserve(fields.size() + 1);
+    index->text_.reserve(qsizetype(fields.size()) * 64);
+    for (const ItemKeys::Fields &item : fields)
+        index->_add(ItemKeys::make(item));
+    index->_finish();
+    return index;
+}
+
 QCoro::Task<> CatalogIndex::prepare(QList<PosItem> items)
 {
     if (_held(items))
         co_return;
-    std::shared_ptr<CatalogIndex> index(new CatalogIndex());
-    index->starts_.reserve(size_t(items.size()) + 1);
-    index->text_.reserve(items.size() * 64);
+    if (const auto running = makingOf(items); running != making().end()) {
+        QFuture<void> done = running->done;
+        co_await done;
+        co_return;
+    }
+    QPromise<void> promise;
+    promise.start();
+    making().push_back(Making{items, promise.future()});
+    // The items stay on this thread: the worker gets copies of the fields it reads.
+    std::vector<ItemKeys::Fields> fields;
+    fields.reserve(size_t(items.size()));
     Slices slices;
     for (const PosItem &item : std::as_const(items)) {
-        index->_add(item);
+        fields.push_back(ItemKeys::fieldsOf(item));
         if (slices.spent())
             co_await Slices::yield();
     }
-    index->_finish();
-    // Another search may have made it meanwhile.
-    if (!_held(items))
-        _hold(items, std::move(index));
+    std::shared_ptr<const CatalogIndex> index = co_await QtConcurrent::run(&CatalogIndex::_made, std::move(fields));
+    // A list forgotten meanwhile is not held; another search may have made its index meanwhile.
+    if (const auto mine = makingOf(items); mine != making().end()) {
+        making().erase(mine);
+        if (!_held(items))
+            _hold(items, std::move(index));
+    }
+    promise.finish();
 }
 
-void CatalogIndex::resetForTest() { held().clear(); }
+void CatalogIndex::forget(const QList<PosItem> &items)
+{
+    std::erase_if(held(), [&](const Held &h) { return sameList(h.items, items); });
+    if (const auto running = makingOf(items); running != making().end())
+        making().erase(running);
+}
+
+void CatalogIndex::resetForTest()
+{
+    held().clear();
+    making().clear();
+}

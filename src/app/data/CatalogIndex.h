@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/ItemKeys.h"
 #include "data/ItemMatcher.h"
 
 #include <QCoro/QCoroTask>
@@ -21,15 +22,20 @@ public:
 
     // The index of this very list (the same shared array); made on first use.
     static std::shared_ptr<const CatalogIndex> of(const QList<PosItem> &items);
-    // Makes the index of the list with turns of the event loop between slices, so that
-    // the first search of a long catalogue does not hold the loop; of() then finds it.
+    // Makes the index of the list aside, so that neither the load of a long catalogue nor
+    // its first search holds the event loop: the items' fields are copied out between turns
+    // of the loop and the index is made from them on a worker; of() then finds it. A call
+    // for a list already being made waits for that one.
     static QCoro::Task<> prepare(QList<PosItem> items);
+    // Lets go of the index of a list no longer searched, and of the index's copy of it.
+    static void forget(const QList<PosItem> &items);
     static void resetForTest();
 
 private:
     CatalogIndex() = default;
-    void _add(const PosItem &item);
+    void _add(const QString &text);
     void _finish();
+    static std::shared_ptr<const CatalogIndex> _made(const std::vector<ItemKeys::Fields> &fields);
     static void _hold(const QList<PosItem> &items, std::shared_ptr<const CatalogIndex> index);
     static std::shared_ptr<const CatalogIndex> _held(const QList<PosItem> &items);
     QStringView _textOf(qsizetype item) const;

@@ -2,6 +2,7 @@
 #include "data/DataThrough.h"
 
 #include "core/Clock.h"
+#include "core/Crash.h"
 #include "data/CatalogIndex.h"
 #include "core/Slices.h"
 #include "data/ItemKeys.h"
@@ -57,6 +58,13 @@ JsonListPtr objectsOf(const QList<PosItem> &items)
     return list;
 }
 
+// A catalogue just loaded gets its search index made aside, before anyone types.
+void prepareSearch(const QList<PosItem> &items)
+{
+    if (!items.isEmpty())
+        Crash::run(CatalogIndex::prepare(items), QStringLiteral("CatalogIndex"));
+}
+
 // Stored objects keep the name order of the language they were fetched in: a list that is
 // kept is put in order through its own mark when handed out, one read once through freshItemsOf.
 // A long list is wrapped with turns of the event loop between slices.
@@ -94,9 +102,11 @@ QCoro::Task<QList<PosItem>> storedItemsOf(JsonListPtr list)
         co_return QList<PosItem>();
     if (lastList.lock() != list) {
         QList<PosItem> made = co_await itemsSliced(list);
+        CatalogIndex::forget(lastItems);
         LaterRelease::items(std::exchange(lastItems, std::move(made)));
         lastList = list;
         lastNames = {};
+        prepareSearch(lastItems);
     }
     co_await CatalogNames::fitSliced(lastItems, &lastNames);
     const QList<PosItem> items = lastItems;
@@ -162,11 +172,14 @@ const QString &Data::_itemKey(const PosItem &item) { return ItemKeys::of(item); 
 
 void Data::_keepHot(Items items)
 {
-    if (_catalogHot)
+    if (_catalogHot) {
+        CatalogIndex::forget(*_catalogHot);
         LaterRelease::items(std::exchange(*_catalogHot, std::move(items)));
-    else
+    } else {
         _catalogHot = std::move(items);
+    }
     _catalogHotNames = {};
+    prepareSearch(*_catalogHot);
 }
 
 const Data::Items &Data::_hotItems()

@@ -1,11 +1,48 @@
 #include "data/Data.h"
 #include "data/DataThrough.h"
 
+#include "core/HeapTuning.h"
 #include "net/Api.h"
+
+#include <QCoro/QCoroFuture>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace {
 
 const QString unitCodesKey = QStringLiteral("unitcodes");
+
+// Runs on a worker: the rows are read by nothing else meanwhile.
+UnitCodes tableOf(QList<UnitCodeItem> rows) { return std::make_shared<const UnitCodeTable>(rows); }
+
+QFuture<UnitCodes> &making()
+{
+    static QFuture<UnitCodes> future;
+    return future;
+}
+
+// A large catalogue's table holds a hundred thousand items: it is made on a worker, one at a
+// time, since two makers could be reading the same cached rows.
+QCoro::Task<UnitCodes> madeAside(QList<UnitCodeItem> rows)
+{
+    while (making().isRunning()) {
+        QFuture<UnitCodes> earlier = making();
+        co_await earlier;
+    }
+    making() = QtConcurrent::run(&tableOf, std::move(rows));
+    QFuture<UnitCodes> mine = making();
+    UnitCodes made = co_await mine;
+    co_return made;
+}
+
+// The table a refresh replaced is let go of on a worker; a holder left on this thread frees it here.
+void dropAside(UnitCodes old)
+{
+    if (old.use_count() == 1)
+        (void)QtConcurrent::run([old = std::move(old)]() mutable {
+            old.reset();
+            HeapTuning::giveBack();
+        });
+}
 
 }
 
@@ -30,7 +67,8 @@ QCoro::Task<UnitCodes> Data::unitCodesMap(bool refresh)
         rows = co_await _cachedList<UnitCodeItem>(k(unitCodesKey));
     if (!rows)
         co_return UnitCodes();
-    _unitCodes = std::make_shared<const UnitCodeTable>(*rows);
+    UnitCodes made = co_await madeAside(*std::move(rows));
+    dropAside(std::exchange(_unitCodes, std::move(made)));
     _unitCodesScope = AppSession::scope();
     co_return std::as_const(_unitCodes);
 }

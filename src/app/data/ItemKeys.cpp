@@ -14,6 +14,12 @@ void appendField(QString &out, const JsonValue &value)
         out += Js::textOf(value);
 }
 
+// A shared object or list is written out here, so that nothing shared is read later.
+JsonValue copied(const JsonValue &value)
+{
+    return value.isObject() || value.isList() ? JsonValue(Js::textOf(value)) : value;
+}
+
 }
 
 std::unordered_map<const JsonObject *, ItemKeys::Entry> &ItemKeys::entries()
@@ -22,19 +28,24 @@ std::unordered_map<const JsonObject *, ItemKeys::Entry> &ItemKeys::entries()
     return map;
 }
 
-QString ItemKeys::make(const PosItem &item)
+ItemKeys::Fields ItemKeys::fieldsOf(const PosItem &item)
 {
     const Js &js = item.js;
+    return {copied(js[u"GetANa"]), copied(js[u"GetENa"]), copied(js[u"GetCode"]), copied(js[u"GetNum"])};
+}
+
+QString ItemKeys::make(const Fields &fields)
+{
     QString text;
-    appendField(text, js[u"GetANa"]);
-    text += separator;
-    appendField(text, js[u"GetENa"]);
-    text += separator;
-    appendField(text, js[u"GetCode"]);
-    text += separator;
-    appendField(text, js[u"GetNum"]);
+    for (size_t i = 0; i < fields.size(); ++i) {
+        if (i > 0)
+            text += separator;
+        appendField(text, fields[i]);
+    }
     return text.toLower();
 }
+
+QString ItemKeys::make(const PosItem &item) { return make(fieldsOf(item)); }
 
 const QString &ItemKeys::of(const PosItem &item)
 {

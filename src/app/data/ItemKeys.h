@@ -3,6 +3,7 @@
 #include "net/PosItem.h"
 
 #include <QString>
+#include <array>
 #include <memory>
 #include <unordered_map>
 
@@ -16,6 +17,11 @@ public:
     // The reference stays good while the item lives.
     static const QString &of(const PosItem &item);
     static QString make(const PosItem &item);
+    // The fields the text is made of, copied out of the item: a text made from them
+    // reads no item, so it may be made on a worker.
+    using Fields = std::array<JsonValue, 4>;
+    static Fields fieldsOf(const PosItem &item);
+    static QString make(const Fields &fields);
 
     static qsizetype sizeForTest();
     static void resetForTest();

@@ -1,6 +1,7 @@
 #include "data/LaterRelease.h"
 
 #include "core/Crash.h"
+#include "core/HeapTuning.h"
 #include "core/Slices.h"
 
 namespace {
@@ -46,6 +47,7 @@ QCoro::Task<> LaterRelease::_drain()
             co_await Slices::yield();
     }
     draining_ = false;
+    HeapTuning::giveBack();
 }
 
 void LaterRelease::resetForTest()

@@ -9,6 +9,7 @@ UnitCodeTable::UnitCodeTable(const QList<UnitCodeItem> &rows)
             order_ << id;
         items_.insert(id, row);
     }
+    _index();
 }
 
 std::optional<UnitCodeItem> UnitCodeTable::entryOf(qint64 itemId) const
@@ -26,15 +27,14 @@ QString UnitCodeTable::matchedPart(const UnitCodeRow &unit)
     return code;
 }
 
-void UnitCodeTable::_index() const
+void UnitCodeTable::_index()
 {
-    byCode_.emplace();
     for (qint64 id : order_) {
         const UnitCodeItem &entry = *items_.constFind(id);
         for (const UnitCodeRow &unit : entry.x()) {
             const QString code = matchedPart(unit);
             if (!code.isEmpty())
-                (*byCode_)[code].append(Candidate{id, unit.n(), unit});
+                byCode_[code].append(Candidate{id, unit.n(), unit});
         }
     }
 }
@@ -44,10 +44,8 @@ std::optional<UnitCodeTable::Match> UnitCodeTable::match(const QString &code, co
     const QString text = code.trimmed().toUpper();
     if (text.isEmpty())
         return std::nullopt;
-    if (!byCode_)
-        _index();
-    const auto found = byCode_->constFind(text);
-    if (found == byCode_->cend())
+    const auto found = byCode_.constFind(text);
+    if (found == byCode_.cend())
         return std::nullopt;
     const Candidate *best = nullptr;
     for (const Candidate &c : *found) {

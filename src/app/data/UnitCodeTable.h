@@ -10,7 +10,8 @@
 #include <optional>
 
 // The coded units of every item, by item id, with the codes prepared for
-// matching once instead of on every scan.
+// matching once instead of on every scan. Made whole by its constructor and
+// only read after, so it may be made on a worker and handed over.
 class UnitCodeTable {
 public:
     struct Match {
@@ -39,11 +40,11 @@ private:
         qint64 number;
         UnitCodeRow unit;
     };
-    void _index() const;
+    void _index();
 
     QList<qint64> order_;
     QHash<qint64, UnitCodeItem> items_;
-    mutable std::optional<QHash<QString, QList<Candidate>>> byCode_;
+    QHash<QString, QList<Candidate>> byCode_;
 };
 
 using UnitCodes = std::shared_ptr<const UnitCodeTable>;

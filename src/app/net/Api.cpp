@@ -16,10 +16,12 @@
 #include "net/ServerText.h"
 #include "net/SessionLost.h"
 
+#include <QCoro/QCoroFuture>
 #include <QCoro/QCoroSignal>
 #include <QCoro/QCoroTimer>
 #include <QElapsedTimer>
 #include <QSet>
+#include <QtConcurrent/QtConcurrentRun>
 #include <memory>
 
 namespace {
@@ -410,20 +412,38 @@ QCoro::Task<QString> Api::_getText(QString pathAndQuery)
     co_return reply.text();
 }
 
-// The body is parsed as it came, without a byte-order mark (as reading it as text drops one);
-// only a body that is not JSON is turned into text, to tell a blank one from a broken one.
 std::optional<Js> Api::_parse(const RawResponse &reply, const QString &path)
+{
+    _checkStatus(reply);
+    return _settled(reply, path, _decoded(reply.body));
+}
+
+// The body is parsed as it came, without a byte-order mark (as reading it as text drops one).
+// Touches nothing but its own bytes, so it may run on a worker.
+std::optional<Js> Api::_decoded(QByteArray body)
+{
+    QByteArrayView bytes = body;
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        bytes = bytes.sliced(3);
+    try {
+        return Js::parse(bytes);
+    } catch (const JsonFormatError &) {
+    }
+    return std::nullopt;
+}
+
+void Api::_checkStatus(const RawResponse &reply)
 {
     if (reply.status < 200 || reply.status > 299)
         throw HttpStatusError(reply.status, _trim(reply.text()));
-    QByteArrayView body = reply.body;
-    if (body.startsWith("\xEF\xBB\xBF"))
-        body = body.sliced(3);
-    try {
-        Js view = Js::parse(body);
-        ServerText::localize(view);
+}
+
+// Only a body that is not JSON is turned into text, to tell a blank one from a broken one.
+std::optional<Js> Api::_settled(const RawResponse &reply, const QString &path, std::optional<Js> view)
+{
+    if (view) {
+        ServerText::localize(*view);
         return view;
-    } catch (const JsonFormatError &) {
     }
     const QString text = reply.text();
     if (!text.trimmed().isEmpty())
@@ -431,11 +451,23 @@ std::optional<Js> Api::_parse(const RawResponse &reply, const QString &path)
     return std::nullopt;
 }
 
+// A long answer (a large catalogue's unit codes run to megabytes) is parsed on a worker, so
+// the window keeps painting meanwhile; the parsed value is handed back whole.
+QCoro::Task<std::optional<Js>> Api::_parseAside(RawResponse reply, QString path)
+{
+    if (reply.body.size() < parseAsideFrom)
+        co_return _parse(reply, path);
+    _checkStatus(reply);
+    std::optional<Js> view = co_await QtConcurrent::run(&Api::_decoded, reply.body);
+    co_return _settled(reply, path, std::move(view));
+}
+
 QCoro::Task<std::optional<Js>> Api::_sendJson(QString path, QString contentType, QByteArray body,
                                               std::optional<std::chrono::milliseconds> timeout)
 {
     const RawResponse reply = co_await _send(QStringLiteral("POST"), path, contentType, body, timeout, true);
-    co_return _parse(reply, path);
+    std::optional<Js> view = co_await _parseAside(reply, path);
+    co_return view;
 }
 
 QCoro::Task<std::optional<Js>> Api::postForm(QString path, FormFields fields,

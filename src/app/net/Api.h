@@ -162,6 +162,9 @@ public:
     static QCoro::Task<std::optional<Js>> _sendJson(QString path, QString contentType, QByteArray body,
                                                     std::optional<std::chrono::milliseconds> timeout);
     static std::optional<Js> _parse(const RawResponse &reply, const QString &path);
+    // As _parse; a body of parseAsideFrom bytes or more is parsed on a worker.
+    static QCoro::Task<std::optional<Js>> _parseAside(RawResponse reply, QString path);
+    static constexpr qsizetype parseAsideFrom = 256 * 1024;
 
     // Gives the body as text for a status from 200 to 299, else HttpStatusError.
     static QCoro::Task<QString> _getText(QString pathAndQuery);
@@ -194,6 +197,9 @@ public:
     static void resetForTest();
 
 private:
+    static std::optional<Js> _decoded(QByteArray body);
+    static void _checkStatus(const RawResponse &reply);
+    static std::optional<Js> _settled(const RawResponse &reply, const QString &path, std::optional<Js> view);
     static void _ensureModeMigrated();
     static void _tellIfAddressChanged(const QString &before);
     static QCoro::Task<bool> _heal();

@@ -20,7 +20,6 @@ constexpr qint64 scanEnterGapMs = 100;
 constexpr qint64 scanMsPerKey = 60;
 constexpr int scanMinLength = 3;
 constexpr int openMinLength = 2;
-constexpr std::chrono::milliseconds secondRestore(120);
 constexpr quint32 keyboardPage = 0x00070000;
 constexpr quint32 firstLetter = 0x04;
 constexpr quint32 lastLetter = 0x1D;
@@ -252,11 +251,12 @@ void Wedge::_hand(Hand hand)
     Crash::run(restoreThenDeliver(hand.code, hand.field, hand.saved), scanLabel);
 }
 
-// The field is put back once more just before the code goes on, in case its
-// text was touched again after the Enter.
+// The field is put back once more just before the code goes on, in case its text was
+// touched again after the Enter: on the next turn of the event loop, by when what the
+// window had queued behind the Enter has landed, and with no fixed wait before the code.
 QCoro::Task<> Wedge::restoreThenDeliver(QString code, QPointer<QWidget> field, TextField::Value saved)
 {
-    co_await QCoro::sleepFor(secondRestore);
+    co_await QCoro::sleepFor(std::chrono::milliseconds(0));
     restore(field, saved);
     co_await ScanTargets::deliver(code);
 }

@@ -68,8 +68,17 @@ TEST(ItemKeys, MadeOncePerObjectAndForgottenWithIt)
 }
 
 #include "data/CatalogIndex.h"
+#include "support/RunTask.h"
 
 namespace {
+
+QCoro::Task<> prepareTwice(QList<PosItem> items)
+{
+    QCoro::Task<> first = CatalogIndex::prepare(items);
+    QCoro::Task<> second = CatalogIndex::prepare(items);
+    co_await std::move(first);
+    co_await std::move(second);
+}
 
 TEST(CatalogIndex, FindsWhatTheMatcherAcceptsInListOrder)
 {
@@ -108,6 +117,27 @@ TEST(CatalogIndex, KeptForTheSameListOnly)
     const auto grown = CatalogIndex::of(items);
     EXPECT_NE(grown, index);
     EXPECT_EQ(grown->find(ItemMatcher(u"salt")), QList<qsizetype>{1});
+}
+
+TEST(CatalogIndex, MadeAsideItFindsWhatTheOneMadeHereFindsAndLetsGoOfAForgottenList)
+{
+    CatalogIndex::resetForTest();
+    QList<PosItem> items;
+    for (int i = 0; i < 3000; ++i)
+        items << item(i % 2 ? "سكر" : "ملح", i % 3 ? "Sugar" : "Salt", "IT-1", i % 5 ? "" : "62800");
+    // A name the server sent as a number, and one as an object, read as their text.
+    items << PosItem(Js::build({{"GetANa", 628}, {"GetENa", JsonValue(Js::build({{"x", "salt"}}).map())}}));
+    const CatalogIndex direct(items);
+    test_support::runTask(prepareTwice(items));
+    const auto prepared = CatalogIndex::of(items);
+    EXPECT_EQ(CatalogIndex::of(items), prepared) << "both callers were served by one index";
+    for (const char *term : {"sugar", "salt", "سكر ملح", "62800", "628", "it-1 salt", "nothing"}) {
+        const ItemMatcher matcher(QString::fromUtf8(term));
+        EXPECT_EQ(prepared->find(matcher), direct.find(matcher)) << term;
+    }
+    CatalogIndex::forget(items);
+    EXPECT_TRUE(items.isDetached()) << "no copy of a forgotten list is kept";
+    EXPECT_NE(CatalogIndex::of(items), prepared);
 }
 
 }

@@ -1,6 +1,9 @@
 #include "WindowDriver.h"
 
+#include "PaintWatch.h"
+
 #include "support/Widgets.h"
+#include "sync/SyncService.h"
 #include "ui/IcText.h"
 #include "ui/PageStack.h"
 #include "ui/pages/shell/PendingOpsModel.h"
@@ -47,6 +50,18 @@ bool typeInto(const QString &name, const QString &text)
         QCoreApplication::sendEvent(target, &press);
         QCoreApplication::sendEvent(target, &release);
     }
+    return true;
+}
+
+// Through the window, as the platform hands a scanner's keys in.
+bool burstInto(QWidget *top, const QString &code)
+{
+    QWindow *window = top ? top->windowHandle() : nullptr;
+    if (!window)
+        return false;
+    for (const QChar c : code)
+        QTest::keyClick(window, c.toLatin1());
+    QTest::keyClick(window, Qt::Key_Return);
     return true;
 }
 
@@ -244,15 +259,15 @@ void WindowDriver::run(const QJsonObject &command)
         QTest::keyClick(target, *key);
         return reply(true);
     }
-    if (what == "burst") {
-        // Through the window, as the platform hands a scanner's keys in.
-        QWindow *window = window_ ? window_->windowHandle() : nullptr;
-        if (!window)
-            return reply(false);
-        for (const QChar c : text)
-            QTest::keyClick(window, c.toLatin1());
-        QTest::keyClick(window, Qt::Key_Return);
-        return reply(true);
+    if (what == "burst")
+        return reply(burstInto(window_, text));
+    if (what == "burstPainted" || what == "keyPainted") {
+        const auto told = [this](bool painted, double ms) { reply(painted, {{"ms", ms}}); };
+        new PaintWatch(command.value("paint").toString(), command.value("ms").toInt(defaultBoundMs), told);
+        const bool sent = what == "burstPainted" ? burstInto(window_, text) : typeInto(name, text);
+        if (!sent)
+            qWarning("the keys of %s found nowhere to go", qPrintable(what));
+        return;
     }
     if (what == "shot")
         return reply(window_ && withDialogs(*window_).save(command.value("path").toString()));
@@ -266,5 +281,13 @@ void WindowDriver::run(const QJsonObject &command)
         return reply(pressInPendingList(command.value("key").toString()));
     if (what == "texts")
         return reply(true, {{"texts", QJsonArray::fromStringList(shownTexts())}});
+    if (what == "watchStalls") {
+        stalls_.start();
+        return reply(true);
+    }
+    if (what == "stalls")
+        return reply(true, {{"longestMs", stalls_.longestMs()}});
+    if (what == "refreshing")
+        return reply(true, {{"refreshing", SyncService::refreshing()}});
     reply(false, {{"error", "unknown command " + what}});
 }

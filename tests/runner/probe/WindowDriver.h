@@ -8,6 +8,8 @@
 #include <QSocketNotifier>
 #include <QWidget>
 
+#include "support/StallWatch.h"
+
 #include <functional>
 
 // Drives the program's window as a user would, one command at a time, for a
@@ -21,11 +23,16 @@
 //   {"do":"type","name":N,"text":T}    keys typed into N; "retype" replaces its text first
 //   {"do":"key","name":N,"key":K}      one key (Return, Escape, Back, Tab) on N
 //   {"do":"burst","text":T}            a scanner's key burst ending with Return, where the focus is
+//   {"do":"burstPainted","text":T,"paint":P,"ms":M}  the same, timed until the widget P is painted, "ms"
+//   {"do":"keyPainted","name":N,"text":T,"paint":P}  keys typed into N, timed until P is painted
 //   {"do":"shot","path":P}             a picture of the window
 //   {"do":"text","name":N}             the text N shows
 //   {"do":"pending"}                   the operations the pending page lists
 //   {"do":"press","key":K}             a button of a pending card ("pend.again.7")
 //   {"do":"texts"}                     the shown texts
+//   {"do":"watchStalls"}               starts timing the event loop's longest stall
+//   {"do":"stalls"}                    the longest stall since then, "longestMs"
+//   {"do":"refreshing"}                whether the refresh of the kept data runs, "refreshing"
 class WindowDriver : public QObject {
 public:
     explicit WindowDriver(QWidget &window);
@@ -42,4 +49,5 @@ private:
     QByteArray buffer_;
     QList<QJsonObject> queue_;
     bool busy_ = false;
+    test_support::StallWatch stalls_;
 };
