@@ -182,30 +182,25 @@ void CardLook::draw(QPainter *painter)
 void CardLook::drawCard(QPainter *painter)
 {
     QPoint offset;
-    const QPixmap source = sourcePixmap(Qt::LogicalCoordinates, &offset, QGraphicsEffect::NoPad);
+    QPixmap source = sourcePixmap(Qt::LogicalCoordinates, &offset, QGraphicsEffect::NoPad);
     if (source.isNull())
         return;
     const qreal ratio = source.devicePixelRatio();
     const QSizeF size = source.deviceIndependentSize();
     for (const CardShadow &s : shadows_)
         _drawShadow(painter, QRectF(QPointF(offset), size), s, ratio);
-    // The shape as coverage: anti-aliased at its edge, empty outside it.
-    QImage mask(source.size(), QImage::Format_ARGB32_Premultiplied);
-    mask.setDevicePixelRatio(ratio);
-    mask.fill(Qt::transparent);
+    // Only what lies outside the shape goes, anti-aliased at its edge: the
+    // corners, cleared in the card's own picture, which nothing else holds.
+    const QRectF bounds(QPointF(0, 0), size);
+    QPainterPath outside;
+    outside.setFillRule(Qt::OddEvenFill);
+    outside.addRect(bounds);
+    outside.addPath(shape_.path(bounds));
     {
-        QPainter shape(&mask);
-        shape.setRenderHint(QPainter::Antialiasing);
-        shape.fillPath(shape_.path(QRectF(QPointF(0, 0), size)), QBrush(Qt::SolidPattern));
+        QPainter corners(&source);
+        corners.setRenderHint(QPainter::Antialiasing);
+        corners.setCompositionMode(QPainter::CompositionMode_Clear);
+        corners.fillPath(outside, Qt::black);
     }
-    QImage clipped(source.size(), QImage::Format_ARGB32_Premultiplied);
-    clipped.setDevicePixelRatio(ratio);
-    clipped.fill(Qt::transparent);
-    {
-        QPainter compose(&clipped);
-        compose.drawPixmap(0, 0, source);
-        compose.setCompositionMode(QPainter::CompositionMode_DestinationIn);
-        compose.drawImage(0, 0, mask);
-    }
-    painter->drawImage(offset, clipped);
+    painter->drawPixmap(offset, source);
 }
