@@ -1,7 +1,5 @@
 #include "runner/AppWindow.h"
 
-#include "runner/WinPrintHost.h"
-
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QTimer>
@@ -28,7 +26,7 @@ bool AppWindow::Open()
     winId();
     if (!windowHandle() || !windowHandle()->handle())
         return false;
-    host_ = std::make_unique<WinPrintHost>(this);
+    host_ = std::make_unique<PrintHostLoader>(this);
     return true;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "runner/PrintHostLoader.h"
+
 #include <QPointer>
 #include <QRect>
 #include <QWidget>
@@ -7,7 +9,6 @@
 #include <memory>
 
 class QVBoxLayout;
-class WinPrintHost;
 
 // The program's main window. It hosts the application's root, owns the print
 // host and stays hidden until its root has painted a first frame, so nobody
@@ -32,7 +33,7 @@ public:
     void SetRoot(QWidget *root);
     QWidget *Root() const { return root_; }
     // Null before Open() and once the window has closed.
-    WinPrintHost *PrintHost() const { return host_.get(); }
+    PrintHostLoader *PrintHost() const { return host_.get(); }
     bool IsRevealed() const { return revealed_; }
     // What a later start of the program asks for: a minimised window comes
     // back and the window comes to the front. Before the first frame nothing
@@ -49,7 +50,7 @@ protected:
 private:
     void PaintFirstFrame();
 
-    std::unique_ptr<WinPrintHost> host_;
+    std::unique_ptr<PrintHostLoader> host_;
     QVBoxLayout *layout_;
     QPointer<QWidget> root_;
     bool framePending_ = false;

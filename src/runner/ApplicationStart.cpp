@@ -4,7 +4,7 @@
 #include "data/Settings.h"
 #include "net/Api.h"
 #include "runner/AppWindow.h"
-#include "runner/WinPrintHost.h"
+#include "runner/PrintHostLoader.h"
 
 #include <QPointer>
 #include <QUrl>
@@ -27,7 +27,7 @@ void ApplicationStart::FollowServerAddress(AppWindow &window)
 {
     if (!Settings::isInitialised())
         return;
-    const auto tell = [host = QPointer<WinPrintHost>(window.PrintHost())] {
+    const auto tell = [host = QPointer<PrintHostLoader>(window.PrintHost())] {
         if (host)
             host->SetServerAddress(QUrl(Api::baseUrl()));
     };

@@ -3,8 +3,8 @@
 #include "runner/AppWindow.h"
 #include "runner/BrowserSwitches.h"
 #include "runner/ProgramArguments.h"
+#include "runner/PrintHostLoader.h"
 #include "runner/SingleInstance.h"
-#include "runner/WinPrintHost.h"
 
 #include "RorodApplication.h"
 #include "core/HeapTuning.h"
@@ -34,7 +34,7 @@ int QelRorod::Run(int argc, char **argv, const Start &start)
 {
     HeapTuning::apply();
     BrowserSwitches::Prepare(argc, argv);
-    WinPrintHost::PrepareProcess();
+    PrintHostLoader::PrepareProcess();
     RorodApplication application(argc, argv);
     // Qt has taken its own options out of argv by now.
     const QStringList arguments = ProgramArguments::FromArgv(argc, argv);

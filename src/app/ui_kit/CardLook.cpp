@@ -8,6 +8,8 @@
 #include <QGraphicsScene>
 #include <QPainter>
 
+#include <cmath>
+
 namespace {
 
 // How far a blur reaches beyond the shape it blurs.
@@ -33,6 +35,25 @@ QImage blurred(const QImage &image, qreal radius)
     const QRectF all(QPointF(0, 0), image.size());
     scene.render(&painter, all, all);
     return out;
+}
+
+// One stretch of a shadow along one axis: where it comes from in the image
+// (device pixels) and where it goes (logical pixels).
+struct Span {
+    qreal from, fromLength, to, toLength;
+};
+
+// The image's ends as they are and, when the target is longer, its middle
+// pixel stretched over the rest.
+QList<Span> spans(int imageLength, qreal ratio, qreal cornerPixels, qreal at, qreal length)
+{
+    const qreal drawnLength = imageLength / ratio;
+    if (length <= drawnLength + 0.5 / ratio)
+        return {{0, qreal(imageLength), at, length}};
+    const qreal end = cornerPixels, middle = imageLength - 2 * cornerPixels;
+    return {{0, end, at, end / ratio},
+            {end, middle, at + end / ratio, length - 2 * end / ratio},
+            {end + middle, end, at + length - end / ratio, end / ratio}};
 }
 
 }
@@ -91,29 +112,48 @@ QRectF CardLook::boundingRectFor(const QRectF &rect) const
     return bounds;
 }
 
-QImage CardLook::_shadowImage(const QSizeF &size, const CardShadow &shadow, qreal ratio) const
+// A blurred shape is the same all along a straight side, so a shape just long
+// enough for both corners and the blur between them stands for every longer one:
+// its middle stretches. Cards of one look then share one blur, whatever their size.
+qreal CardLook::_cornerReach(const CardShadow &shadow) const { return std::ceil(shape_.radius + 2 * reach(shadow)); }
+
+QImage CardLook::_shadowImage(const QSizeF &body, const CardShadow &shadow, qreal ratio) const
 {
     static QCache<QString, QImage> cache(64);
-    const QString key = QStringLiteral("%1x%2/%3/%4/%5/%6/%7%8/%9")
-                            .arg(size.width()).arg(size.height()).arg(shadow.color.rgba())
-                            .arg(shadow.blur).arg(shadow.spread).arg(shape_.radius)
+    const qreal shortest = 2 * _cornerReach(shadow) + 1;
+    const QSizeF drawn(std::min(body.width(), shortest), std::min(body.height(), shortest));
+    const QString key = QStringLiteral("%1x%2/%3/%4/%5/%6%7/%8")
+                            .arg(drawn.width()).arg(drawn.height()).arg(shadow.color.rgba())
+                            .arg(shadow.blur).arg(shape_.radius)
                             .arg(shape_.roundTop).arg(shape_.roundBottom).arg(ratio);
     if (const QImage *hit = cache.object(key))
         return *hit;
     const qreal r = reach(shadow);
-    const QRectF body = QRectF(QPointF(0, 0), size).adjusted(-shadow.spread, -shadow.spread, shadow.spread, shadow.spread);
-    QImage image(((body.size() + QSizeF(2 * r, 2 * r)) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    QImage image(((drawn + QSizeF(2 * r, 2 * r)) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     {
         QPainter painter(&image);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.scale(ratio, ratio);
-        painter.fillPath(shape_.path(body.translated(r - body.left(), r - body.top())), shadow.color);
+        painter.fillPath(shape_.path(QRectF(QPointF(r, r), drawn)), shadow.color);
     }
     QImage out = blurred(image, shadow.blur * ratio);
     out.setDevicePixelRatio(ratio);
     cache.insert(key, new QImage(out));
     return out;
+}
+
+void CardLook::_drawShadow(QPainter *painter, const QRectF &card, const CardShadow &shadow, qreal ratio) const
+{
+    const qreal r = reach(shadow);
+    const QRectF body = shadowRect(card, shadow);
+    const QImage image = _shadowImage(body.size(), shadow, ratio);
+    const qreal cornerPixels = std::round((r + _cornerReach(shadow)) * ratio);
+    const QRectF target = body.adjusted(-r, -r, r, r);
+    for (const Span &x : spans(image.width(), ratio, cornerPixels, target.left(), target.width()))
+        for (const Span &y : spans(image.height(), ratio, cornerPixels, target.top(), target.height()))
+            painter->drawImage(QRectF(x.to, y.to, x.toLength, y.toLength), image,
+                               QRectF(x.from, y.from, x.fromLength, y.fromLength));
 }
 
 void CardLook::draw(QPainter *painter)
@@ -142,33 +182,25 @@ void CardLook::draw(QPainter *painter)
 void CardLook::drawCard(QPainter *painter)
 {
     QPoint offset;
-    const QPixmap source = sourcePixmap(Qt::LogicalCoordinates, &offset, QGraphicsEffect::NoPad);
+    QPixmap source = sourcePixmap(Qt::LogicalCoordinates, &offset, QGraphicsEffect::NoPad);
     if (source.isNull())
         return;
     const qreal ratio = source.devicePixelRatio();
     const QSizeF size = source.deviceIndependentSize();
-    for (const CardShadow &s : shadows_) {
-        const qreal r = reach(s);
-        const QPointF at = QPointF(offset) + shadowRect(QRectF(QPointF(0, 0), size), s).topLeft() - QPointF(r, r);
-        painter->drawImage(at, _shadowImage(size, s, ratio));
-    }
-    // The shape as coverage: anti-aliased at its edge, empty outside it.
-    QImage mask(source.size(), QImage::Format_ARGB32_Premultiplied);
-    mask.setDevicePixelRatio(ratio);
-    mask.fill(Qt::transparent);
+    for (const CardShadow &s : shadows_)
+        _drawShadow(painter, QRectF(QPointF(offset), size), s, ratio);
+    // Only what lies outside the shape goes, anti-aliased at its edge: the
+    // corners, cleared in the card's own picture, which nothing else holds.
+    const QRectF bounds(QPointF(0, 0), size);
+    QPainterPath outside;
+    outside.setFillRule(Qt::OddEvenFill);
+    outside.addRect(bounds);
+    outside.addPath(shape_.path(bounds));
     {
-        QPainter shape(&mask);
-        shape.setRenderHint(QPainter::Antialiasing);
-        shape.fillPath(shape_.path(QRectF(QPointF(0, 0), size)), QBrush(Qt::SolidPattern));
+        QPainter corners(&source);
+        corners.setRenderHint(QPainter::Antialiasing);
+        corners.setCompositionMode(QPainter::CompositionMode_Clear);
+        corners.fillPath(outside, Qt::black);
     }
-    QImage clipped(source.size(), QImage::Format_ARGB32_Premultiplied);
-    clipped.setDevicePixelRatio(ratio);
-    clipped.fill(Qt::transparent);
-    {
-        QPainter compose(&clipped);
-        compose.drawPixmap(0, 0, source);
-        compose.setCompositionMode(QPainter::CompositionMode_DestinationIn);
-        compose.drawImage(0, 0, mask);
-    }
-    painter->drawImage(offset, clipped);
+    painter->drawPixmap(offset, source);
 }

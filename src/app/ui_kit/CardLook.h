@@ -47,7 +47,11 @@ protected:
 
 private:
     void drawCard(QPainter *painter);
-    QImage _shadowImage(const QSizeF &size, const CardShadow &shadow, qreal ratio) const;
+    // How far from a side's end its blurred corner reaches along it.
+    qreal _cornerReach(const CardShadow &shadow) const;
+    // The shadow of a body that size, as blurred once for every body of its look.
+    QImage _shadowImage(const QSizeF &body, const CardShadow &shadow, qreal ratio) const;
+    void _drawShadow(QPainter *painter, const QRectF &card, const CardShadow &shadow, qreal ratio) const;
 
     CardShape shape_;
     QList<CardShadow> shadows_;

@@ -7,7 +7,6 @@
 // A line "close" on standard input closes the window.
 #include "runner/AppWindow.h"
 #include "runner/QelRorod.h"
-#include "runner/WinPrintHost.h"
 
 #include <QEvent>
 #include <QJsonArray>

@@ -19,6 +19,8 @@ VisitLogView::VisitLogView(QWidget *parent)
     setFocusPolicy(Qt::NoFocus);
     setUniformItemSizes(false);
     setResizeMode(QListView::Adjust);
+    setLayoutMode(QListView::Batched);
+    setBatchSize(layoutBatch);
     setMouseTracking(false);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     viewport()->setAutoFillBackground(false);
@@ -26,6 +28,9 @@ VisitLogView::VisitLogView(QWidget *parent)
     QPalette look = palette();
     look.setColor(QPalette::Base, Qt::transparent);
     setPalette(look);
+    measuring_.setSingleShot(true);
+    measuring_.setInterval(0);
+    connect(&measuring_, &QTimer::timeout, this, &VisitLogView::measureNext);
     connect(model_, &QAbstractItemModel::modelReset, this, &VisitLogView::fitHeight);
     QelTheme::follow(this, [this] { viewport()->update(); });
     fitHeight();
@@ -42,10 +47,21 @@ void VisitLogView::resizeEvent(QResizeEvent *event)
 
 void VisitLogView::fitHeight()
 {
+    measured_ = 0;
+    height_ = 0;
+    measureNext();
+}
+
+void VisitLogView::measureNext()
+{
     QStyleOptionViewItem option;
     initViewItemOption(&option);
-    int height = 0;
-    for (int row = 0; row < model_->rowCount(); ++row)
-        height += delegate_->sizeHint(option, model_->index(row, 0)).height();
-    setFixedHeight(height);
+    const int end = std::min(model_->rowCount(), measured_ + layoutBatch);
+    for (; measured_ < end; ++measured_)
+        height_ += delegate_->sizeHint(option, model_->index(measured_, 0)).height();
+    setFixedHeight(height_);
+    if (fitted())
+        measuring_.stop();
+    else
+        measuring_.start();
 }

@@ -16,6 +16,10 @@ PendingOpsView::PendingOpsView(QWidget *parent) : QListView(parent), model_(new 
     setFocusPolicy(Qt::NoFocus);
     setResizeMode(QListView::Adjust);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    // Cards differ in height, each measured from its texts: a long queue is laid
+    // out a batch per turn of the event loop, the first cards shown at once.
+    setLayoutMode(QListView::Batched);
+    setBatchSize(layoutBatch);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setMouseTracking(true);
     setAutoFillBackground(false);

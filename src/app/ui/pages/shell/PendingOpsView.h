@@ -12,6 +12,8 @@ class PendingOpsModel;
 class PendingOpsView : public QListView {
     Q_OBJECT
 public:
+    static constexpr int layoutBatch = 100;
+
     explicit PendingOpsView(QWidget *parent = nullptr);
 
     PendingOpsModel *operations() const { return model_; }
