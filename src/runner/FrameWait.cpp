@@ -35,8 +35,16 @@ void FrameWait::Start()
     QQuickWindow *window = widget ? widget->quickWindow() : nullptr;
     if (!window)
         return Finish(QStringLiteral("the view has no scene to draw frames in"), {});
-    // Queued: the grab must not run inside the scene's own rendering.
-    frames_ = connect(window, &QQuickWindow::afterRendering, this, &FrameWait::Check, Qt::QueuedConnection);
+    // Queued: the grab must not run inside the scene's own rendering. A grab renders the
+    // scene itself: were that rendering to ask for the next grab, the waits would draw and
+    // read back the whole view without a pause, and a large view on software GL would
+    // leave the browser too little of the machine to draw the frame they wait for.
+    frames_ = connect(window, &QQuickWindow::afterRendering, this, [this] {
+        if (grabbing_ || checkQueued_)
+            return;
+        checkQueued_ = true;
+        QMetaObject::invokeMethod(this, &FrameWait::Check, Qt::QueuedConnection);
+    }, Qt::DirectConnection);
     late_.start(std::max<qint64>(0, deadline_.remainingTime()));
     Check();  // the frame may have been drawn already
 }
@@ -55,10 +63,13 @@ bool FrameWait::Marked(const QImage &frame, QColor mark)
 
 void FrameWait::Check()
 {
+    checkQueued_ = false;
     if (!done_)
         return;
     const QSize device = view_->size() * view_->devicePixelRatioF();
+    grabbing_ = true;
     const QImage frame = view_->grab().toImage();
+    grabbing_ = false;
     if (frame.size() == device && Marked(frame, mark_))
         Finish(QString(), frame);
 }

@@ -42,4 +42,6 @@ private:
     Done done_;
     QTimer late_;
     QMetaObject::Connection frames_;
+    bool grabbing_ = false;
+    bool checkQueued_ = false;
 };

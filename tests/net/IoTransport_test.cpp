@@ -349,6 +349,38 @@ TEST_F(IoTransportTest, AReplyLargerThanTheLimitIsAFaultThatNamesIt)
     EXPECT_EQ(post("Mobile/Ping").body.size(), qint64(3) << 19) << "a reply of the limit's size";
 }
 
+// As fast as loopback carries it, an endless body still fails at the limit as it arrives,
+// whatever its framing: Qt's network thread reads no further ahead than its read buffer.
+TEST_F(IoTransportTest, AnEndlessReplyAtFullSpeedFailsAtTheLimit)
+{
+    struct Case {
+        const char *name;
+        std::string head;
+        std::string piece;
+    };
+    const std::string chunked = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n";
+    const Case cases[] = {
+        {"small chunks", chunked, "4000\r\n" + std::string(0x4000, 'x') + "\r\n"},
+        {"chunks larger than the read buffer", chunked, "400000\r\n" + std::string(0x400000, 'x') + "\r\n"},
+        {"a body that runs until the connection closes", "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n",
+         std::string(0x10000, 'x')},
+    };
+    transport->setReplyLimit(qint64(16) << 20);
+    for (const Case &c : cases) {
+        RawServer endless([&c](int socket, const std::atomic<bool> &stopping) {
+            RawServer::readHead(socket, stopping);
+            if (!RawServer::writeAll(socket, c.head))
+                return;
+            while (!stopping && RawServer::writeAll(socket, c.piece)) {
+            }
+        });
+        const NetFault f = fault(endless.url(), 60s);
+        EXPECT_FALSE(f.isTimeout) << c.name;
+        EXPECT_TRUE(f.requestSent) << c.name;
+        EXPECT_EQ(f.message, "HttpProtocolFault: the reply is larger than the limit of 16 MB") << c.name;
+    }
+}
+
 TEST_F(IoTransportTest, ACookieHoldingAControlCharacterIsRefused)
 {
     RawServer server([](int socket, const std::atomic<bool> &stopping) {

@@ -129,7 +129,7 @@ TEST_F(DocPrinterTest, SilentRoadOutcomes)
         {"ok", PrintOutcome::printed("Office A4")},
         {"unavailable",
          PrintOutcome::failed("Printing on \"" + isolated("Office A4") + "\" failed (The printer \""
-                              + isolated("Office A4") + "\" is not installed in Windows now). Open the print dialog instead?")},
+                              + isolated("Office A4") + "\" is not installed on this computer now). Open the print dialog instead?")},
         {"other", PrintOutcome::failed("Printing on \"" + isolated("Office A4") + "\" failed (" + isolated("other")
                                        + "). Open the print dialog instead?")},
     };
@@ -213,11 +213,11 @@ TEST_F(DocPrinterTest, ThermalRoadOnTheTestSpooler)
         {"WIN:" + queue, "", queue, ""},
         {"WIN:" + offline, "",  "",
          "Printing on " + isolated(offline) + " failed: "
-             + "The printer \"" + isolated(offline) + "\" is offline or paused in Windows"
+             + "The printer \"" + isolated(offline) + "\" is offline or paused"
              + ". Open the system print dialog instead?"},
         {"WIN:qel-gone", "Bar printer", "",
          "Printing on " + isolated("Bar printer") + " failed: "
-             + "The printer \"" + isolated("qel-gone") + "\" is not installed in Windows now"
+             + "The printer \"" + isolated("qel-gone") + "\" is not installed on this computer now"
              + ". Open the system print dialog instead?"},
     };
     for (const auto &c : cases) {
@@ -243,16 +243,16 @@ TEST_F(DocPrinterTest, SpoolMessages)
         QString text;
     } cases[] = {
         {std::make_exception_ptr(SpoolError("missing", "POS")),
-         "The printer \"" + isolated("POS") + "\" is not installed in Windows now"},
+         "The printer \"" + isolated("POS") + "\" is not installed on this computer now"},
         {std::make_exception_ptr(SpoolError("paper", "POS")), "The printer \"" + isolated("POS") + "\" is out of paper"},
         {std::make_exception_ptr(SpoolError("offline", "POS")),
-         "The printer \"" + isolated("POS") + "\" is offline or paused in Windows"},
+         "The printer \"" + isolated("POS") + "\" is offline or paused"},
         {std::make_exception_ptr(SpoolError("error", "POS")),
          "The printer \"" + isolated("POS") + "\" reports an error (cover, paper or connection)"},
         {std::make_exception_ptr(SpoolError("raw", "POS", "StartDoc 0x6ba")),
          "The printer \"" + isolated("POS") + "\" refused the direct send (" + isolated("StartDoc 0x6ba")
-             + "). Its driver does not accept raw data: install it in Windows with the maker's driver or \"Generic / "
-               "Text Only\""},
+             + "). Its driver does not accept raw data: set it up again in the system's printer settings with the "
+               "maker's driver or a raw (text only) one"},
         {std::make_exception_ptr(PrintError("no_webview", "WebView2 is missing")),
          "The program's print service could not start or stopped. Try again."},
         {std::make_exception_ptr(PrintError("busy", "")), "The document could not be prepared for printing."},

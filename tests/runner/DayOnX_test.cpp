@@ -22,13 +22,13 @@ QByteArray screenPng()
     return png;
 }
 
-// Skipped off X before the day's server and folder are made.
+// Off X it stops before the day's server and folder are made: a failure under
+// scripts/test, whose xcb. entries run it on the test X server, else a skip.
 class DayOnX : public DayRun {
 protected:
     void SetUp() override
     {
-        if (!x_windows::onX())
-            GTEST_SKIP() << "runs on the xcb platform: the xcb. entries under scripts/test";
+        QEL_NEED_SERVICE(x_windows::onX(), "the xcb platform on the test X server (the xcb. entries)");
         DayRun::SetUp();
         setUp = true;
     }

@@ -26,6 +26,19 @@ namespace day_run {
 using namespace std::chrono_literals;
 using test_support::runTask;
 
+// Rows of the printed picture with any dot on them.
+inline int inkedRows(const QImage &printed)
+{
+    int rows = 0;
+    for (int y = 0; y < printed.height(); ++y) {
+        bool inked = false;
+        for (int x = 0; x < printed.width() && !inked; ++x)
+            inked = qGray(printed.pixel(x, y)) < 128;
+        rows += inked ? 1 : 0;
+    }
+    return rows;
+}
+
 const QString customer = QString::fromUtf8("C501 — بقالة محمد العتيبي");
 
 // A day of one user against the fake company: the program runs as a process
@@ -88,13 +101,7 @@ protected:
     std::optional<QByteArray> sellOnline(bool printed)
     {
         ProgramDriver &p = *program;
-        EXPECT_TRUE(p.click("tile.sale.11"));
-        EXPECT_TRUE(p.wait("pos.search")) << p.texts().toStdString();
-        EXPECT_TRUE(p.burst("IT-1002"));
-        EXPECT_TRUE(p.wait("pos.line.0")) << "the scanned item is a line";
-        picture("sale-online");
-        EXPECT_TRUE(p.click("pos.save"));
-        EXPECT_TRUE(p.wait("pos.checkout"));
+        scanASaleToCheckout();
         std::optional<QByteArray> job;
         if (printed) {
             EXPECT_TRUE(p.click("chk.payprint"));
@@ -110,6 +117,19 @@ protected:
         EXPECT_TRUE(p.waitTop("pos.page"));
         EXPECT_TRUE(leaveTheSale());
         return job;
+    }
+
+    // A cash sale at the counter by scan, up to its checkout.
+    void scanASaleToCheckout()
+    {
+        ProgramDriver &p = *program;
+        EXPECT_TRUE(p.click("tile.sale.11"));
+        EXPECT_TRUE(p.wait("pos.search")) << p.texts().toStdString();
+        EXPECT_TRUE(p.burst("IT-1002"));
+        EXPECT_TRUE(p.wait("pos.line.0")) << "the scanned item is a line";
+        picture("sale-online");
+        EXPECT_TRUE(p.click("pos.save"));
+        EXPECT_TRUE(p.wait("pos.checkout"));
     }
 
     // Back to the home from the point of sale. The sale refuses back until its save
@@ -138,12 +158,7 @@ protected:
     std::optional<QByteArray> printOnReceiptDesign()
     {
         ProgramDriver &p = *program;
-        const QString design = "opt." + QString::fromUtf8("إيصال حراري 80 مم");
-        EXPECT_TRUE(p.waitEnabled("prn.pick"));
-        EXPECT_TRUE(p.click("prn.pick"));
-        EXPECT_TRUE(p.wait(design));
-        EXPECT_TRUE(p.click(design));
-        EXPECT_TRUE(p.waitEnabled("prn.print", 60000)) << "the receipt is laid out";
+        previewReceiptDesign();
         picture("receipt-preview");
         if (previewShown)
             previewShown();
@@ -155,6 +170,18 @@ protected:
         EXPECT_TRUE(p.waitEnabled("prn.print", 60000)) << "the print is over";
         EXPECT_TRUE(p.click("back"));
         return job;
+    }
+
+    // The preview switched to the 80 mm receipt, laid out and ready to print.
+    void previewReceiptDesign()
+    {
+        ProgramDriver &p = *program;
+        const QString design = "opt." + QString::fromUtf8("إيصال حراري 80 مم");
+        EXPECT_TRUE(p.waitEnabled("prn.pick"));
+        EXPECT_TRUE(p.click("prn.pick"));
+        EXPECT_TRUE(p.wait(design));
+        EXPECT_TRUE(p.click(design));
+        EXPECT_TRUE(p.waitEnabled("prn.print", 60000)) << "the receipt is laid out";
     }
 
     // A receipt job's single copy as the printer prints it, saved under the artifacts.

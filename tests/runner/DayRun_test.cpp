@@ -7,19 +7,6 @@ namespace {
 
 using namespace day_run;
 
-// Rows of the printed picture with any dot on them.
-int inkedRows(const QImage &printed)
-{
-    int rows = 0;
-    for (int y = 0; y < printed.height(); ++y) {
-        bool inked = false;
-        for (int x = 0; x < printed.width() && !inked; ++x)
-            inked = qGray(printed.pixel(x, y)) < 128;
-        rows += inked ? 1 : 0;
-    }
-    return rows;
-}
-
 // A loopback port nothing listens on now.
 quint16 freePort()
 {

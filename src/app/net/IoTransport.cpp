@@ -7,6 +7,7 @@
 #include <QCoro/QCoroSignal>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QHostAddress>
 #include <QNetworkAccessManager>
 #include <QNetworkCookie>
@@ -33,6 +34,9 @@ public:
                 connectTimer.start(connectLimit);
         });
         connect(r, &QNetworkReply::requestSent, this, [this] {
+            // Qt 6.4 hands the size to its network thread only once the request is under way:
+            // set before, it is lost and the thread reads without bound.
+            reply->setReadBufferSize(IoTransport::readBuffer);
             sent = true;
             connectTimer.stop();
         });
@@ -43,7 +47,12 @@ public:
                 emit step();
             }
         });
-        // The body is taken as it arrives, so Qt holds no more of it than one read.
+        // The body is taken as it arrives. Qt's network thread hands it over in pieces, each a
+        // call queued to the reply, yet says readyRead only once no further piece is queued:
+        // at full speed that is never, and neither the cap nor Qt's read buffer would see the
+        // gigabytes gathering meanwhile. So the body is taken before each piece too, which
+        // also frees the read buffer for the network thread to go on.
+        r->installEventFilter(this);
         connect(r, &QNetworkReply::readyRead, this, [this] { take(); });
         connect(r, &QNetworkReply::finished, this, [this] {
             take();
@@ -79,6 +88,14 @@ public:
 
 signals:
     void step();
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::MetaCall)
+            take();
+        return false;
+    }
 
 private:
     void take()

@@ -25,6 +25,10 @@ public:
     // No legitimate reply comes near it (a catalogue page is about 0.3 MB a thousand items);
     // a reply that never ends must not take the process's memory.
     static constexpr qint64 defaultReplyLimit = qint64(64) << 20;
+    // What Qt's network thread may hold of a reply ahead of the transport's reading: it
+    // reads no further from the connection until that much is taken, so the cap is
+    // counted on what has arrived, not after gigabytes have queued up behind it.
+    static constexpr qint64 readBuffer = qint64(1) << 20;
 
     IoTransport();
     ~IoTransport();

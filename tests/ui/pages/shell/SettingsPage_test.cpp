@@ -201,7 +201,7 @@ TEST_F(SettingsPageTest, SaveWritesEveryFieldAndTheNextVisitShowsThem)
     EXPECT_TRUE(page.isNull());
     openPage();
     EXPECT_EQ(shownText("set.curName"), otherQueue);
-    EXPECT_EQ(shownText("set.curKind"), QString::fromUtf8("Windows printer (thermal, silent direct send) · 58 mm paper"));
+    EXPECT_EQ(shownText("set.curKind"), QString::fromUtf8("Installed printer (thermal, silent direct send) · 58 mm paper"));
     EXPECT_EQ(selectedRows(), QStringList{"set.prn.WIN:" + otherQueue});
     EXPECT_EQ(control<PickBox>(page, "set.paper")->shownText(), "58 mm (Sunmi V2 and similar)");
     EXPECT_EQ(shownText("set.copies.v"), "3");

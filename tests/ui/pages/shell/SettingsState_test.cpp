@@ -78,9 +78,9 @@ TEST_F(SettingsStateTest, TheCurrentPrinterNamesItsPaperAndSaysWhenWindowsNoLong
 
     s.choose("WIN:Counter", "Counter");
     EXPECT_EQ(s.curName(), "Counter");
-    EXPECT_EQ(s.curKind(), QString::fromUtf8("Windows printer (thermal, silent direct send) · 80 mm paper"));
+    EXPECT_EQ(s.curKind(), QString::fromUtf8("Installed printer (thermal, silent direct send) · 80 mm paper"));
     s.width = SettingsState::narrowDots;
-    EXPECT_EQ(s.curKind(), QString::fromUtf8("Windows printer (thermal, silent direct send) · 58 mm paper"));
+    EXPECT_EQ(s.curKind(), QString::fromUtf8("Installed printer (thermal, silent direct send) · 58 mm paper"));
     EXPECT_TRUE(s.mayTest());
     s.busy = true;
     EXPECT_FALSE(s.mayTest());
