@@ -285,8 +285,10 @@ void WindowDriver::run(const QJsonObject &command)
         stalls_.start();
         return reply(true);
     }
-    if (what == "stalls")
+    if (what == "stalls") {
+        stalls_.stop();
         return reply(true, {{"longestMs", stalls_.longestMs()}});
+    }
     if (what == "refreshing")
         return reply(true, {{"refreshing", SyncService::refreshing()}});
     reply(false, {{"error", "unknown command " + what}});

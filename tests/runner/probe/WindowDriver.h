@@ -8,7 +8,7 @@
 #include <QSocketNotifier>
 #include <QWidget>
 
-#include "support/StallWatch.h"
+#include "support/UiStallProbe.h"
 
 #include <functional>
 
@@ -49,5 +49,5 @@ private:
     QByteArray buffer_;
     QList<QJsonObject> queue_;
     bool busy_ = false;
-    test_support::StallWatch stalls_;
+    test_support::UiStallProbe stalls_;
 };
