@@ -37,6 +37,7 @@
 #include "ui/pages/shell/LoginPage.h"
 #include "ui/pages/shell/HomeScreens.h"
 #include "ui/pages/sales/PosState.h"
+#include "ui/safety_net.h"
 #include "ui_kit/QelTheme.h"
 
 #include <QApplication>
@@ -108,6 +109,7 @@ void TempDataDir::resetShell()
     RorodApp::loginPage = nullptr;
     LoginPage::resetForTest();
     HomeScreens::resetForTest();
+    safety_net::resetForTest();
     Dialogs::use(nullptr);
     QtTexts::resetForTest();
     QLocale::setDefault(QLocale::system());

@@ -56,15 +56,22 @@ public:
     {
         auto *refresh = new GlassIcon(QString(), "refresh", GlassIcon::Look{.icon = Sym::refresh});
         connect(refresh, &QAbstractButton::clicked, this, [this] { list_->clear(); });
-        auto *header = new PageHeader({.title = "Items", .back = true, .actions = {refresh}});
+        auto *close = new GlassIcon(QString(), "close", GlassIcon::Look{.icon = Sym::close});
+        connect(close, &QAbstractButton::clicked, this, [this] { ++backs; });
+        auto *header = new PageHeader({.title = "Items", .back = true, .actions = {refresh, close}});
         connect(header, &PageHeader::backClicked, this, [this] { ++backs; });
         setHeader(header);
-        built = safety_net::buildBody(this, [this, breaks]() -> QWidget * {
-            if (breaks)
-                throw std::runtime_error("the rows could not be read");
-            list_ = new QListWidget;
-            return list_;
-        });
+        // A foot set first works on the body too.
+        setFoot(new PrimaryButton("Save", "save"));
+        built = safety_net::buildBody(
+            this,
+            [this, breaks]() -> QWidget * {
+                if (breaks)
+                    throw std::runtime_error("the rows could not be read");
+                list_ = new QListWidget;
+                return list_;
+            },
+            {"close"});
     }
     bool built = false;
     int backs = 0;
@@ -92,10 +99,14 @@ TEST(SafetyNet, APageWhoseBodyThrowsShowsTheWarningRowAndKeepsItsWayBack)
     EXPECT_EQ(test_support::crashLabels(), QStringList({"Framework"}));
     EXPECT_EQ(notices, 1);
     EXPECT_FALSE(test_support::shown("refresh")->isEnabled()) << "an action on the missing body is off";
+    EXPECT_FALSE(test_support::shown("save")->isEnabled()) << "so is the foot";
     ASSERT_TRUE(test_support::click("back"));
     EXPECT_EQ(page.backs, 1);
+    ASSERT_TRUE(test_support::click("close")) << "a close stays on";
+    EXPECT_EQ(page.backs, 2);
 
     BrokenBodyPage whole(false);
     EXPECT_TRUE(whole.built);
     EXPECT_NE(whole.body()->objectName(), "safe.error");
+    EXPECT_TRUE(whole.foot()->isEnabled());
 }

@@ -11,8 +11,27 @@
 #include "ui_kit/TextBlock.h"
 
 #include <QHBoxLayout>
+#include <stdexcept>
+#include <utility>
 
 namespace safety_net {
+
+namespace {
+
+bool breakNext = false;
+
+// Only the actions that would work on a missing body go off.
+void disableActions(QWidget *actions, const QStringList &stayOn)
+{
+    if (stayOn.isEmpty()) {
+        actions->setEnabled(false);
+        return;
+    }
+    for (QWidget *action : actions->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+        action->setEnabled(stayOn.contains(action->objectName()));
+}
+
+}
 
 QWidget *safeErrorWidget()
 {
@@ -37,6 +56,8 @@ QWidget *safeErrorWidget()
 QWidget *safeBuild(const std::function<QWidget *()> &build)
 {
     try {
+        if (std::exchange(breakNext, false))
+            throw std::runtime_error("a part broken for a test");
         return build();
     } catch (...) {
         Crash::report(std::current_exception(), Crash::toolkitLabel, StackTrace::capture().text());
@@ -44,7 +65,7 @@ QWidget *safeBuild(const std::function<QWidget *()> &build)
     }
 }
 
-bool buildBody(RorodPage *page, const std::function<QWidget *()> &build)
+bool buildBody(RorodPage *page, const std::function<QWidget *()> &build, const QStringList &stayOn)
 {
     bool built = false;
     page->setBody(safeBuild([&] {
@@ -52,10 +73,17 @@ bool buildBody(RorodPage *page, const std::function<QWidget *()> &build)
         built = true;
         return body;
     }));
-    // The header's actions work on the body; back stays.
-    if (!built && page->header() && page->header()->actions())
-        page->header()->actions()->setEnabled(false);
-    return built;
+    if (built)
+        return true;
+    if (page->header() && page->header()->actions())
+        disableActions(page->header()->actions(), stayOn);
+    if (page->foot())
+        page->foot()->setEnabled(false);
+    return false;
 }
+
+void breakNextBuildForTest() { breakNext = true; }
+
+void resetForTest() { breakNext = false; }
 
 }

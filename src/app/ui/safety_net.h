@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QStringList>
 #include <functional>
 
 class QWidget;
@@ -18,8 +19,14 @@ QWidget *safeErrorWidget();
 QWidget *safeBuild(const std::function<QWidget *()> &build);
 
 // Builds the page's body through safeBuild. False when building threw: the
-// warning row is the body, the header's actions (they work on the body) are
-// off while its back still works, and the page goes no further.
-bool buildBody(RorodPage *page, const std::function<QWidget *()> &build);
+// warning row is the body, the header's actions and a foot already set (they
+// work on the body) are off while its back and the actions named in stayOn
+// (a close, or what never touches the body) still work, and the page goes no
+// further.
+bool buildBody(RorodPage *page, const std::function<QWidget *()> &build, const QStringList &stayOn = {});
+
+// The next part built throws, as a part broken by its data would.
+void breakNextBuildForTest();
+void resetForTest();
 
 }

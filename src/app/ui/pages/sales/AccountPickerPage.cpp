@@ -11,6 +11,7 @@
 #include "ui/IcText.h"
 #include "ui/PageHeader.h"
 #include "ui/grid_ui.h"
+#include "ui/safety_net.h"
 #include "ui/widgets.h"
 #include "ui/pages/sales/PickRow.h"
 
@@ -40,7 +41,15 @@ AccountPickerPage::AccountPickerPage(AccountPickerState::Args args, QWidget *par
     auto *header = new PageHeader({.title = state_.args.title, .actions = {closeButton}, .badge = true});
     connect(header, &PageHeader::backClicked, this, [this] { close(std::nullopt); });
     setHeader(header);
+    if (!safety_net::buildBody(this, [this] { return buildBody(); }, {QStringLiteral("pick.close")}))
+        return;
+    state_.rows = state_.remembered();
+    refresh();
+    Crash::act(search(QString()), label);
+}
 
+QWidget *AccountPickerPage::buildBody()
+{
     auto *body = new QWidget;
     auto *column = new QVBoxLayout(body);
     column->setContentsMargins(12, 10, 12, 10);
@@ -53,11 +62,7 @@ AccountPickerPage::AccountPickerPage(AccountPickerState::Args args, QWidget *par
     list_->setFrameShape(QFrame::NoFrame);
     list_->setWidgetResizable(true);
     column->addWidget(list_, 1);
-    setBody(body);
-
-    state_.rows = state_.remembered();
-    refresh();
-    Crash::act(search(QString()), label);
+    return body;
 }
 
 QWidget *AccountPickerPage::scopeBar()

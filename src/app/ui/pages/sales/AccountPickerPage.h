@@ -33,6 +33,7 @@ public:
     QCoro::Task<> search(QString text);
 
 private:
+    QWidget *buildBody();
     QWidget *scopeBar();
     QWidget *searchBand();
     void refresh();

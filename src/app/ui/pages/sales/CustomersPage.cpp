@@ -15,6 +15,7 @@
 #include "ui/PageHeader.h"
 #include "ui/StarRow.h"
 #include "ui/grid_ui.h"
+#include "ui/safety_net.h"
 #include "ui/widgets.h"
 #include "ui/pages/sales/LedgerPage.h"
 #include "ui_kit/C.h"
@@ -87,16 +88,21 @@ CustomersPage::CustomersPage(QWidget *parent) : RorodPage(parent), state_(std::m
     auto *header = new PageHeader({.title = L::t("cust.title"), .back = true, .actions = actions, .badge = true});
     connect(header, &PageHeader::backClicked, this, [this] { widgets::pop(this); });
     setHeader(header);
+    if (!safety_net::buildBody(this, [this] { return buildBody(); }))
+        return;
+    refresh();
+    QTimer::singleShot(0, this, [this] { Crash::act(_load(), task); });
+}
 
+QWidget *CustomersPage::buildBody()
+{
     auto *body = new QWidget;
     auto *column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     column->addWidget(buildSearch());
     column->addWidget(buildGrid(), 1);
-    setBody(body);
-    refresh();
-    QTimer::singleShot(0, this, [this] { Crash::act(_load(), task); });
+    return body;
 }
 
 QWidget *CustomersPage::buildSearch()

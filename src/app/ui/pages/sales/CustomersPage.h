@@ -25,6 +25,7 @@ public:
     const CustomersState &state() const { return *state_; }
 
 private:
+    QWidget *buildBody();
     QWidget *buildSearch();
     QWidget *buildGrid();
     void refresh();

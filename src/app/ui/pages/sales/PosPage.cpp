@@ -27,6 +27,7 @@
 #include "ui/pages/sales/AccountPickerPage.h"
 #include "ui/pages/sales/PrintPreviewPage.h"
 #include "ui/pages/sales/SourceInvoicePickerPage.h"
+#include "ui/safety_net.h"
 #include "ui/widgets.h"
 #include "ui_kit/C.h"
 #include "ui_kit/CoatCard.h"
@@ -94,28 +95,9 @@ PosPage::PosPage(int tp, int prop, QString title, Args args, QWidget *parent)
     state_->orvane = args.orvane;
     header_ = buildHeader(title_);
     setHeader(header_);
-
-    itemColumn_ = new QWidget;
-    auto *column = new QVBoxLayout(itemColumn_);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(8);
-    column->addWidget(buildSearchBar());
-    column->addWidget(buildCatsBar());
-    column->addWidget(buildItems(), 1);
-
-    auto *row = new QHBoxLayout;
-    row->setSpacing(10);
-    row->addWidget(itemColumn_, 1);
-    row->addWidget(buildCartPanel());
-
-    auto *body = new QWidget;
-    auto *layout = new QVBoxLayout(body);
-    layout->setContentsMargins(10, 10, 10, 10);
-    layout->setSpacing(8);
-    layout->addWidget(buildRateBar());
-    layout->addWidget(buildRetSrcBar());
-    layout->addLayout(row, 1);
-    setBody(body);
+    built_ = safety_net::buildBody(this, [this] { return buildBody(); });
+    if (!built_)
+        return;
     setFoot(buildBottomBar());
 
     ScanTargets::attach(&scan_);
@@ -126,6 +108,35 @@ PosPage::PosPage(int tp, int prop, QString title, Args args, QWidget *parent)
 }
 
 PosPage::~PosPage() { ScanTargets::detach(&scan_); }
+
+QWidget *PosPage::buildBody()
+{
+    auto *row = new QHBoxLayout;
+    row->setSpacing(10);
+    row->addWidget(buildItemColumn(), 1);
+    row->addWidget(buildCartPanel());
+
+    auto *body = new QWidget;
+    auto *layout = new QVBoxLayout(body);
+    layout->setContentsMargins(10, 10, 10, 10);
+    layout->setSpacing(8);
+    layout->addWidget(buildRateBar());
+    layout->addWidget(buildRetSrcBar());
+    layout->addLayout(row, 1);
+    return body;
+}
+
+QWidget *PosPage::buildItemColumn()
+{
+    itemColumn_ = new QWidget;
+    auto *column = new QVBoxLayout(itemColumn_);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    column->addWidget(buildSearchBar());
+    column->addWidget(buildCatsBar());
+    column->addWidget(buildItems(), 1);
+    return itemColumn_;
+}
 
 PosHooks PosPage::hooks()
 {
@@ -190,6 +201,8 @@ int PosPage::totalsNeed(bool wide, bool lineDiscount) { return 196 + (wide ? 66 
 void PosPage::resizeEvent(QResizeEvent *event)
 {
     RorodPage::resizeEvent(event);
+    if (!built_)
+        return;
     const bool wide = wideNow();
     if (wide != state_->wideNow) {
         state_->wideNow = wide;

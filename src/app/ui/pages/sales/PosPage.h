@@ -73,6 +73,8 @@ private:
 
     // Header and bars.
     PageHeader *buildHeader(const QString &title);
+    QWidget *buildBody();
+    QWidget *buildItemColumn();
     QWidget *buildRateBar();
     QWidget *buildRetSrcBar();
     QWidget *buildSearchBar();
@@ -105,6 +107,8 @@ private:
     std::shared_ptr<PosState> state_;
     PosScan scan_;
     QString title_;
+    // False when the body could not be built: nothing refreshes what is not there.
+    bool built_ = false;
     PageHeader *header_ = nullptr;
     KitButton *custButton_ = nullptr;
     KitButton *noteButton_ = nullptr;

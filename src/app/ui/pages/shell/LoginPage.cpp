@@ -31,6 +31,7 @@
 #include "ui/pages/shell/LogoBox.h"
 #include "ui/pages/shell/RepairButton.h"
 #include "ui/pages/shell/StoreBox.h"
+#include "ui/safety_net.h"
 #include "ui_kit/C.h"
 #include "ui_kit/Sym.h"
 #include "ui_kit/T.h"
@@ -95,7 +96,8 @@ LoginPage::LoginPage()
     setObjectName(QStringLiteral("login"));
     setRaw(true);
     AppSession::signOut();
-    build();
+    if (!safety_net::buildBody(this, [this] { return buildBody(); }))
+        return;
     url_->setText(Api::localUrl());
     retranslate();
     loadVersion();
@@ -116,7 +118,7 @@ void LoginPage::resetForTest()
     quit = &QCoreApplication::exit;
 }
 
-void LoginPage::build()
+QWidget *LoginPage::buildBody()
 {
     auto *backdrop = new LoginBackdrop;
     auto *scroll = new QScrollArea(backdrop);
@@ -152,7 +154,7 @@ void LoginPage::build()
     auto *fill = new QVBoxLayout(backdrop);
     fill->setContentsMargins(0, 0, 0, 0);
     fill->addWidget(scroll);
-    setBody(backdrop);
+    return backdrop;
 }
 
 QWidget *LoginPage::topRow()

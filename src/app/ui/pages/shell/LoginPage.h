@@ -55,7 +55,7 @@ public:
 private:
     class SignInHold;
 
-    void build();
+    QWidget *buildBody();
     QWidget *topRow();
     QWidget *signInCard();
     QWidget *connCard();

@@ -99,13 +99,20 @@ MainPage::MainPage(QWidget *parent) : RorodPage(parent), heartbeat_(new Heartbea
     refresh();
 }
 
+// The header's menu and logout never touch the body: they stay when it could not be built.
 void MainPage::build()
 {
     auto *menu = new HomeMenu([this] { return menuEntries(); });
     header_ = new HomeHeader(menu);
     connect(header_, &HomeHeader::logoutClicked, this, [this] { Crash::act(_logout(this), QStringLiteral("Logout")); });
     setHeader(header_);
+    built_ = safety_net::buildBody(this, [this] { return buildBody(); },
+                                   {QStringLiteral("main.avatar"), QStringLiteral("main.menu"),
+                                    QStringLiteral("main.logout")});
+}
 
+QWidget *MainPage::buildBody()
+{
     layouts_ = new QStackedWidget;
     full_ = buildFull();
     layouts_->addWidget(full_);
@@ -114,7 +121,7 @@ void MainPage::build()
     connect(orvane_, &MainOrvaneHome::syncNow, this, &MainPage::startSync);
     connect(orvane_, &MainOrvaneHome::openTile, this, &MainPage::open);
     layouts_->addWidget(orvane_);
-    setBody(layouts_);
+    return layouts_;
 }
 
 QWidget *MainPage::buildFull()
@@ -177,6 +184,10 @@ void MainPage::refresh()
         body()->setVisible(shown);
     if (!shown || !header_)
         return;
+    if (!built_) {
+        header_->refresh();
+        return;
+    }
     if (OrvaneMode::on()) {
         header_->hide();
         layouts_->setCurrentWidget(orvane_);
@@ -225,14 +236,14 @@ void MainPage::fitScrollPadding()
 
 bool MainPage::eventFilter(QObject *watched, QEvent *event)
 {
-    if (scroll_ && watched == scroll_->viewport() && event->type() == QEvent::Resize)
+    if (built_ && watched == scroll_->viewport() && event->type() == QEvent::Resize)
         fitScrollPadding();
     return RorodPage::eventFilter(watched, event);
 }
 
 void MainPage::changeEvent(QEvent *event)
 {
-    if (event->type() == QEvent::LayoutDirectionChange && scroll_)
+    if (event->type() == QEvent::LayoutDirectionChange && built_)
         fitScrollPadding();
     if (event->type() == QEvent::ParentChange && !parentWidget())
         heartbeat_->stop();

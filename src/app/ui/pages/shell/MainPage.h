@@ -47,6 +47,7 @@ protected:
 
 private:
     void build();
+    QWidget *buildBody();
     QWidget *buildFull();
     QWidget *buildScroll();
     QList<HomeMenu::Entry> menuEntries();
@@ -71,6 +72,8 @@ private:
     MainState state_;
     Heartbeat *heartbeat_;
     HomeHeader *header_ = nullptr;
+    // False when the body could not be built: nothing refreshes what is not there.
+    bool built_ = false;
     QStackedWidget *layouts_ = nullptr;
     QWidget *full_ = nullptr;
     MainOrvaneHome *orvane_ = nullptr;

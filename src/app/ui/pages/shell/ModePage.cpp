@@ -5,6 +5,7 @@
 #include "ui/OrvaneMode.h"
 #include "ui/PageHeader.h"
 #include "ui/pages/shell/LookBack.h"
+#include "ui/safety_net.h"
 #include "ui_kit/C.h"
 #include "ui_kit/QelModeCard.h"
 #include "ui_kit/Sym.h"
@@ -48,6 +49,16 @@ ModePage::ModePage(QWidget *parent) : RorodPage(parent)
 {
     setObjectName(QStringLiteral("mode.page"));
     makeHeader();
+    if (!safety_net::buildBody(this, [this] { return buildBody(); }))
+        return;
+    connect(L::changed(), &LangNotifier::changed, this, [this] {
+        makeHeader();
+        refresh();
+    });
+}
+
+QWidget *ModePage::buildBody()
+{
     auto *scroll = new QScrollArea;
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
@@ -69,12 +80,8 @@ ModePage::ModePage(QWidget *parent) : RorodPage(parent)
     column->addLayout(row);
     column->addStretch(1);
     scroll->setWidget(room);
-    setBody(scroll);
     refresh();
-    connect(L::changed(), &LangNotifier::changed, this, [this] {
-        makeHeader();
-        refresh();
-    });
+    return scroll;
 }
 
 void ModePage::makeHeader()

@@ -15,6 +15,7 @@ public:
     explicit ModePage(QWidget *parent = nullptr);
 
 private:
+    QWidget *buildBody();
     void makeHeader();
     void refresh();
     QCoro::Task<> wear(bool orvane);

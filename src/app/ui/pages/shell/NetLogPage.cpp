@@ -7,6 +7,7 @@
 #include "ui/PageHeader.h"
 #include "ui/pages/shell/NetLogDelegate.h"
 #include "ui/pages/shell/NetLogModel.h"
+#include "ui/safety_net.h"
 #include "ui/widgets.h"
 #include "ui_kit/C.h"
 #include "ui_kit/QelTheme.h"
@@ -47,6 +48,18 @@ QListView *logList(NetLogModel *rows)
 NetLogPage::NetLogPage(QWidget *parent) : RorodPage(parent)
 {
     setObjectName(QStringLiteral("net.page"));
+    makeHeader();
+    if (!safety_net::buildBody(this, [this] { return buildBody(); }, {QStringLiteral("net.close")}))
+        return;
+    connect(L::changed(), &LangNotifier::changed, this, [this] {
+        makeHeader();
+        refresh();
+    });
+    refresh();
+}
+
+QWidget *NetLogPage::buildBody()
+{
     auto *body = new QWidget;
     auto *column = new QVBoxLayout(body);
     column->setContentsMargins(0, 12, 0, 0);
@@ -58,13 +71,7 @@ NetLogPage::NetLogPage(QWidget *parent) : RorodPage(parent)
     rows_ = new NetLogModel(this);
     list_ = logList(rows_);
     column->addWidget(list_, 1);
-    setBody(body);
-    makeHeader();
-    connect(L::changed(), &LangNotifier::changed, this, [this] {
-        makeHeader();
-        refresh();
-    });
-    refresh();
+    return body;
 }
 
 void NetLogPage::makeHeader()

@@ -21,6 +21,7 @@ public:
     NetLogModel *rows() const { return rows_; }
 
 private:
+    QWidget *buildBody();
     void makeHeader();
     QString copyLabel() const;
     void refresh();

@@ -17,6 +17,7 @@
 #include "ui/pages/shell/PendingOpsModel.h"
 #include "ui/pages/shell/PendingOpsView.h"
 #include "ui/pages/shell/SyncLogPage.h"
+#include "ui/safety_net.h"
 #include "ui/widgets.h"
 
 #include <QPointer>
@@ -73,6 +74,19 @@ PendingOpsPage::PendingOpsPage(QWidget *parent) : RorodPage(parent)
 {
     setObjectName(QStringLiteral("pend.page"));
     makeHeader();
+    if (!safety_net::buildBody(this, [this] { return buildBody(); }, {QStringLiteral("pend.report")}))
+        return;
+    connect(L::changed(), &LangNotifier::changed, this, [this] {
+        makeHeader();
+        empty_->setSource(t("pend.none"));
+        refresh();
+    });
+    refresh();
+    Crash::act(load(), label);
+}
+
+QWidget *PendingOpsPage::buildBody()
+{
     auto *body = new QWidget;
     auto *column = new QVBoxLayout(body);
     column->setContentsMargins(0, 7, 0, 7);
@@ -86,14 +100,7 @@ PendingOpsPage::PendingOpsPage(QWidget *parent) : RorodPage(parent)
     busy_->setObjectName(QStringLiteral("pend.busy"));
     column->addWidget(busy_, 0, Qt::AlignHCenter);
     column->addStretch(0);
-    setBody(body);
-    connect(L::changed(), &LangNotifier::changed, this, [this] {
-        makeHeader();
-        empty_->setSource(t("pend.none"));
-        refresh();
-    });
-    refresh();
-    Crash::act(load(), label);
+    return body;
 }
 
 void PendingOpsPage::makeHeader()

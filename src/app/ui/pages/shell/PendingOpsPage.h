@@ -28,6 +28,7 @@ public:
     PendingOpsView *list() const { return list_; }
 
 private:
+    QWidget *buildBody();
     void makeHeader();
     void refresh();
     void onButton(PendingCardDelegate::Button button, qint64 id);

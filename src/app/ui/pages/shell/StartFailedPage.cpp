@@ -7,6 +7,7 @@
 #include "ui/DetailsBox.h"
 #include "ui/LineButton.h"
 #include "ui/PrimaryButton.h"
+#include "ui/safety_net.h"
 #include "ui_kit/C.h"
 #include "ui_kit/Sym.h"
 #include "ui_kit/T.h"
@@ -37,6 +38,11 @@ StartFailedPage::StartFailedPage(std::exception_ptr error, Retry retry, QWidget 
 {
     setObjectName(QStringLiteral("start.failed"));
     setRaw(true);
+    safety_net::buildBody(this, [this] { return buildBody(); });
+}
+
+QWidget *StartFailedPage::buildBody()
+{
     auto *scroll = new QScrollArea;
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
@@ -52,7 +58,7 @@ StartFailedPage::StartFailedPage(std::exception_ptr error, Retry retry, QWidget 
     static_cast<CentreLayout *>(room->layout())->setWidget(middle);
     scroll->setWidget(room);
     room->setAutoFillBackground(false);
-    setBody(scroll);
+    return scroll;
 }
 
 QWidget *StartFailedPage::makeColumn()

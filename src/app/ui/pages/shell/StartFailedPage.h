@@ -23,6 +23,7 @@ public:
     bool busy() const { return busy_; }
 
 private:
+    QWidget *buildBody();
     QWidget *makeColumn();
     void setBusy(bool busy);
     QCoro::Task<> retry();

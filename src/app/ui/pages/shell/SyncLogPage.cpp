@@ -7,6 +7,7 @@
 #include "ui/GhostButton.h"
 #include "ui/GlassButton.h"
 #include "ui/PageHeader.h"
+#include "ui/safety_net.h"
 #include "ui/widgets.h"
 #include "ui_kit/C.h"
 #include "ui_kit/QelTheme.h"
@@ -54,6 +55,15 @@ SyncLogPage::SyncLogPage(QWidget *parent) : RorodPage(parent)
 {
     setObjectName(QStringLiteral("synclog.page"));
     makeHeader();
+    if (!safety_net::buildBody(this, [this] { return buildBody(); }))
+        return;
+    connect(L::changed(), &LangNotifier::changed, this, &SyncLogPage::makeHeader);
+    refresh();
+    Crash::act(load(), label);
+}
+
+QWidget *SyncLogPage::buildBody()
+{
     auto *body = new QWidget;
     body->setObjectName(QStringLiteral("synclog.list"));
     auto *column = new QVBoxLayout(body);
@@ -67,10 +77,7 @@ SyncLogPage::SyncLogPage(QWidget *parent) : RorodPage(parent)
                                         GhostButton::Look{.color = &C::danger});
     connect(clearButton, &QAbstractButton::clicked, this, [this] { Crash::act(clear(), label); });
     column->addWidget(clearButton, 0, Qt::AlignLeading);
-    setBody(body);
-    connect(L::changed(), &LangNotifier::changed, this, &SyncLogPage::makeHeader);
-    refresh();
-    Crash::act(load(), label);
+    return body;
 }
 
 void SyncLogPage::makeHeader()

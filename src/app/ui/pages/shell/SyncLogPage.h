@@ -20,6 +20,7 @@ public:
     bool busy() const { return busy_; }
 
 private:
+    QWidget *buildBody();
     void makeHeader();
     void refresh();
     QCoro::Task<> load();

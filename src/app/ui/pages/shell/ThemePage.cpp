@@ -8,6 +8,7 @@
 #include "ui/PageStack.h"
 #include "ui/pages/shell/LookBack.h"
 #include "ui/ThemeChoice.h"
+#include "ui/safety_net.h"
 #include "ui_kit/QelThemeGrid.h"
 #include "ui_kit/Sym.h"
 
@@ -31,16 +32,22 @@ ThemePage::ThemePage(QWidget *parent) : RorodPage(parent)
     setObjectName(QStringLiteral("theme.page"));
     setRaw(true);
     makeHeader();
+    if (!safety_net::buildBody(this, [this] { return buildBody(); }))
+        return;
+    connect(L::changed(), &LangNotifier::changed, this, [this] {
+        makeHeader();
+        makeGrid();
+    });
+}
+
+QWidget *ThemePage::buildBody()
+{
     scroll_ = new QScrollArea;
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setWidgetResizable(true);
     scroll_->viewport()->setAutoFillBackground(false);
     makeGrid();
-    setBody(scroll_);
-    connect(L::changed(), &LangNotifier::changed, this, [this] {
-        makeHeader();
-        makeGrid();
-    });
+    return scroll_;
 }
 
 void ThemePage::makeHeader()

@@ -19,6 +19,7 @@ public:
     QelThemeGrid *grid() const { return grid_; }
 
 private:
+    QWidget *buildBody();
     void makeHeader();
     void makeGrid();
     void shuffled(const QelPalette &palette);

@@ -14,6 +14,7 @@
 #include "ui/RorodCard.h"
 #include "ui/grid_ui.h"
 #include "ui/pages/sales/PosLaunch.h"
+#include "ui/safety_net.h"
 #include "ui/widgets.h"
 #include "ui_kit/C.h"
 #include "ui_kit/QelTheme.h"
@@ -75,7 +76,14 @@ SerialFormPage::SerialFormPage(SerialDashRow row, QWidget *parent)
     auto *header = new PageHeader({.title = L::t("sn.card"), .back = true, .actions = actions, .badge = true});
     connect(header, &PageHeader::backClicked, this, [this] { widgets::pop(this); });
     setHeader(header);
+    if (!safety_net::buildBody(this, [this] { return buildBody(); }))
+        return;
+    refresh();
+    QTimer::singleShot(0, this, [this] { Crash::run(_loadImage(), task); });
+}
 
+QWidget *SerialFormPage::buildBody()
+{
     auto *column = new QWidget;
     auto *layout = new QVBoxLayout(column);
     layout->setContentsMargins(14, 14, 14, 14);
@@ -94,9 +102,7 @@ SerialFormPage::SerialFormPage(SerialDashRow row, QWidget *parent)
     scroll->viewport()->setAutoFillBackground(false);
     scroll->setWidget(column);
     column->setAutoFillBackground(false);
-    setBody(scroll);
-    refresh();
-    QTimer::singleShot(0, this, [this] { Crash::run(_loadImage(), task); });
+    return scroll;
 }
 
 QWidget *SerialFormPage::buildCard()

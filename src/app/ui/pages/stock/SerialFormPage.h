@@ -21,6 +21,7 @@ public:
     const SerialFormState &state() const { return *state_; }
 
 private:
+    QWidget *buildBody();
     QWidget *buildCard();
     QWidget *buildFlags();
     QWidget *buildAmounts();

@@ -47,7 +47,8 @@ TransferPage::TransferPage(qint64 docId, std::optional<qint64> prop, QString boo
     connect(header_, &PageHeader::backClicked, this, [this] { Crash::act(_back(), task); });
     setHeader(header_);
     setRaw(true);
-    if (!safety_net::buildBody(this, [this] { return buildBody(); }))
+    built_ = safety_net::buildBody(this, [this] { return buildBody(); });
+    if (!built_)
         return;
     setFoot(_bottomBar());
     ScanTargets::attach(this);
@@ -64,7 +65,8 @@ bool TransferPage::_wideNow() const { return width() >= RorodPage::wideFrom; }
 void TransferPage::resizeEvent(QResizeEvent *event)
 {
     RorodPage::resizeEvent(event);
-    refreshLayout();
+    if (built_)
+        refreshLayout();
 }
 
 QWidget *TransferPage::buildBody()
@@ -120,7 +122,7 @@ void TransferPage::placeBusy()
 
 bool TransferPage::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == body_ && event->type() == QEvent::Resize)
+    if (built_ && watched == body_ && event->type() == QEvent::Resize)
         placeBusy();
     return RorodPage::eventFilter(watched, event);
 }

@@ -135,6 +135,8 @@ private:
 
     GhostButton *backItems_ = nullptr;
     bool askingLeave_ = false;
+    // False when the body could not be built: nothing refreshes what is not there.
+    bool built_ = false;
     IcText *number_ = nullptr;
     IcText *date_ = nullptr;
     PickBox *from_ = nullptr;

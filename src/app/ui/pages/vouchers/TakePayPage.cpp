@@ -24,6 +24,7 @@
 #include "ui/StatusChip.h"
 #include "ui/grid_ui.h"
 #include "ui/pages/sales/PrintPreviewPage.h"
+#include "ui/safety_net.h"
 #include "ui/widgets.h"
 #include "ui_kit/C.h"
 #include "ui_kit/T.h"
@@ -111,7 +112,22 @@ TakePayPage::TakePayPage(qint64 tp, std::optional<Picked> preset, bool orvane, Q
     header_ = new PageHeader({.title = orvane_ ? L::t("vis.tTake") : state_->_title(), .back = true, .badge = true});
     connect(header_, &PageHeader::backClicked, this, [this] { widgets::pop(this); });
     setHeader(header_);
+    setFoot(orvane_ ? orvaneFoot() : standardFoot());
+    if (!safety_net::buildBody(this, [this] { return buildBody(); }))
+        return;
+    QTimer::singleShot(0, this, [this, preset] {
+        Crash::act(_refreshNumber(), task);
+        if (!preset)
+            return;
+        const quint64 first = state_->_lines.first().key;
+        Crash::act(_loadInvoices(first), task);
+        Crash::act(_refreshBalance(first), task);
+    });
+}
 
+// Built after the foot: the layout shows its total there.
+QWidget *TakePayPage::buildBody()
+{
     auto *scroll = new QScrollArea;
     scroll->setObjectName(QStringLiteral("tp.scroll"));
     scroll->setFrameShape(QFrame::NoFrame);
@@ -123,18 +139,8 @@ TakePayPage::TakePayPage(qint64 tp, std::optional<Picked> preset, bool orvane, Q
     column_ = new QVBoxLayout(holder);
     column_->setContentsMargins(14, 14, 14, 14);
     scroll->setWidget(holder);
-    setBody(scroll);
-    setFoot(orvane_ ? orvaneFoot() : standardFoot());
-
     rebuild();
-    QTimer::singleShot(0, this, [this, preset] {
-        Crash::act(_refreshNumber(), task);
-        if (!preset)
-            return;
-        const quint64 first = state_->_lines.first().key;
-        Crash::act(_loadInvoices(first), task);
-        Crash::act(_refreshBalance(first), task);
-    });
+    return scroll;
 }
 
 QWidget *TakePayPage::standardFoot()

@@ -29,6 +29,7 @@ public:
     const TakePayPageState &state() const { return *state_; }
 
 private:
+    QWidget *buildBody();
     QWidget *standardFoot();
     QWidget *orvaneFoot();
     void rebuild();
