@@ -39,7 +39,9 @@ inline int inkedRows(const QImage &printed)
     return rows;
 }
 
-const QString customer = QString::fromUtf8("C501 — بقالة محمد العتيبي");
+// The demo company's first shop, found in the account picker by its number.
+const QString customerNumber = QStringLiteral("C501");
+const QString customerAccount = QStringLiteral("12001");
 
 // A day of one user against the fake company: the program runs as a process
 // of its own with a data folder that outlives its kills, and is driven only
@@ -222,8 +224,11 @@ protected:
         ASSERT_TRUE(p.click("vis.toggle"));
         ASSERT_TRUE(p.wait("vis.cust"));
         ASSERT_TRUE(p.click("vis.cust"));
-        ASSERT_TRUE(p.wait("opt." + customer)) << p.texts().toStdString();
-        ASSERT_TRUE(p.click("opt." + customer));
+        ASSERT_TRUE(p.wait("pick.search")) << p.texts().toStdString();
+        ASSERT_TRUE(p.type("pick.search", customerNumber));
+        ASSERT_TRUE(p.key("pick.search", "Return"));
+        ASSERT_TRUE(p.wait("pick.row." + customerAccount)) << p.texts().toStdString();
+        ASSERT_TRUE(p.click("pick.row." + customerAccount));
         ASSERT_TRUE(p.type("vis.note", note));
         ASSERT_TRUE(p.click("vis.save"));
         ASSERT_TRUE(p.wait("dlg.ok")) << "the visit is kept on the device and says so";

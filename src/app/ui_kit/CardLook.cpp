@@ -200,7 +200,7 @@ void CardLook::drawCard(QPainter *painter)
         QPainter corners(&source);
         corners.setRenderHint(QPainter::Antialiasing);
         corners.setCompositionMode(QPainter::CompositionMode_Clear);
-        corners.fillPath(outside, Qt::black);
+        corners.fillPath(outside, QBrush(Qt::SolidPattern));
     }
     painter->drawPixmap(offset, source);
 }
