@@ -9,6 +9,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QPageLayout>
+#include <QPainter>
 #include <QPixmap>
 #include <QPointer>
 #include <QTimer>
@@ -91,12 +92,14 @@ const char *mediaScript = R"JS(
 
 // Resolves once the page has laid itself out at the wanted CSS size and zoom
 // and two animation frames have passed at it, so that its own resize handlers
-// have run. With a mark, the mark then goes into the bottom right corner: the
-// first frame that shows it is one drawn at this size. A newer size, or the
-// caller giving up, ends the wait for an older one.
+// have run. With a scroll, the page is scrolled there, an empty element below
+// the viewport's end making room for it at the document's foot. With a mark,
+// the mark then goes into the bottom right corner: the first frame that shows
+// it is one drawn at this size and place. A newer size, or the caller giving
+// up, ends the wait for an older one.
 const char *settleScript = R"JS(
 new Promise(function(r){
-  var w = %1, h = %2, ratio = %3, mark = %4, token = %5;
+  var w = %1, h = %2, ratio = %3, mark = %4, token = %5, scroll = %6;
   window.__qelSettling = token;
   function live(){ return window.__qelSettling === token; }
   function ready(){
@@ -106,6 +109,15 @@ new Promise(function(r){
   function settled(){
     if (!live()) return;
     if (!ready()) return requestAnimationFrame(wait);
+    if (scroll){
+      if (!window.__qelScrollFrom) window.__qelScrollFrom = {x: window.scrollX, y: window.scrollY};
+      var room = document.querySelector('qel-capture-room') || document.createElement('qel-capture-room');
+      room.setAttribute('style', 'all:initial !important;display:block !important;position:absolute !important;' +
+        'left:0 !important;top:' + (scroll.y + h) + 'px !important;width:1px !important;height:1px !important;' +
+        'visibility:hidden !important');
+      document.documentElement.appendChild(room);
+      window.scrollTo({left: scroll.x, top: scroll.y, behavior: 'instant'});
+    }
     if (mark){
       var m = document.createElement('qel-capture-mark');
       m.setAttribute('style', 'all:initial !important;display:block !important;position:fixed !important;' +
@@ -129,6 +141,16 @@ const char *stopSettlingScript = "if (window.__qelSettling === %1) window.__qelS
 
 const char *unmarkScript =
     "document.querySelectorAll('qel-capture-mark').forEach(function(m){ m.remove(); })";
+
+// After a capture in strips: the room made for their scrolls goes, and the page is where it was.
+const char *leaveStripsScript = R"JS(
+(function(){
+  document.querySelectorAll('qel-capture-room').forEach(function(m){ m.remove(); });
+  var from = window.__qelScrollFrom;
+  delete window.__qelScrollFrom;
+  if (from) window.scrollTo({left: from.x, top: from.y, behavior: 'instant'});
+})()
+)JS";
 
 const char *layoutMetricsScript = R"JS(
 (function(){
@@ -188,18 +210,32 @@ QColor markColour(int capture)
     return QColor(32 + int((h >> 24) % 192), 32 + int((h >> 16 & 0xff) % 192), 32 + int((h >> 8 & 0xff) % 192));
 }
 
-QString clipPng(const QImage &frame, const QJsonObject &viewport, const QRectF &clip, double scale)
+// A clip's size in device pixels.
+QSize clipPixels(const QRectF &clip, double scale)
+{
+    return {qMax(1, qRound(clip.width() * scale)), qMax(1, qRound(clip.height() * scale))};
+}
+
+// Where the clip's top left corner lies in a frame of the page scrolled as the viewport says.
+QPoint clipOrigin(const QJsonObject &viewport, const QPointF &clipTopLeft, double scale)
 {
     const double scrollX = viewport.value(QStringLiteral("x")).toDouble();
     const double scrollY = viewport.value(QStringLiteral("y")).toDouble();
-    const QSize wanted(qMax(1, qRound(clip.width() * scale)), qMax(1, qRound(clip.height() * scale)));
-    const QRect area(qRound((clip.x() - scrollX) * scale), qRound((clip.y() - scrollY) * scale), wanted.width(),
-                     wanted.height());
+    return {qRound((clipTopLeft.x() - scrollX) * scale), qRound((clipTopLeft.y() - scrollY) * scale)};
+}
+
+QString pngText(const QImage &image)
+{
     QByteArray png;
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);
-    frame.copy(area).save(&buffer, "PNG");
+    image.save(&buffer, "PNG");
     return QString::fromLatin1(png.toBase64());
+}
+
+QString clipPng(const QImage &frame, const QJsonObject &viewport, const QRectF &clip, double scale)
+{
+    return pngText(frame.copy(QRect(clipOrigin(viewport, clip.topLeft(), scale), clipPixels(clip, scale))));
 }
 
 }
@@ -350,13 +386,16 @@ void DevToolsBridge::SetMetrics(QSize cssSize, Done done)
 }
 
 void DevToolsBridge::ResizeTo(QSize cssSize, double zoom, QDeadlineTimer deadline, std::optional<QColor> mark,
-                              Settled done)
+                              Settled done, std::optional<QPointF> scroll)
 {
     page_->setZoomFactor(zoom);
     view_->resize(qMax(1, qRound(cssSize.width() * zoom)), qMax(1, qRound(cssSize.height() * zoom)));
     const QJsonValue markValue = mark ? QJsonValue(QJsonObject{{QStringLiteral("size"), markSize(zoom)},
                                                                {QStringLiteral("colour"), mark->name()}})
                                       : QJsonValue();
+    const QJsonValue scrollValue =
+        scroll ? QJsonValue(QJsonObject{{QStringLiteral("x"), scroll->x()}, {QStringLiteral("y"), scroll->y()}})
+               : QJsonValue();
     const QString late = protocolError(-32000, QStringLiteral("the page did not take the size %1x%2 at zoom %3 within %4 s")
                                                    .arg(cssSize.width())
                                                    .arg(cssSize.height())
@@ -368,7 +407,8 @@ void DevToolsBridge::ResizeTo(QSize cssSize, double zoom, QDeadlineTimer deadlin
                    .arg(cssSize.height())
                    .arg(zoom * view_->devicePixelRatioF())
                    .arg(jsLiteral(markValue))
-                   .arg(token),
+                   .arg(token)
+                   .arg(jsLiteral(scrollValue)),
                deadline, late, [this, token, done](const QString &error, const QJsonObject &viewport) {
                    if (!error.isEmpty())
                        page_->runJavaScript(QString::fromLatin1(stopSettlingScript).arg(token), worldId);
@@ -392,8 +432,13 @@ void DevToolsBridge::CaptureScreenshot(const QJsonObject &params, Done done)
 
     const QSize restore = cssSize_;
     const QDeadlineTimer deadline(frameDeadline_);
-    const QColor mark = markColour(++captures_);
     const QSize cssSize = CaptureSize(clip, scale, params.value(QStringLiteral("captureBeyondViewport")).toBool());
+    if (cssSize.height() * scale > tallestFramePx) {
+        auto strips = std::make_shared<Strips>(Strips{clip, scale, cssSize.width(), QImage(), 0, restore, deadline, done});
+        strips->picture = QImage(clipPixels(clip, scale), QImage::Format_ARGB32);
+        return CaptureStrip(strips);
+    }
+    const QColor mark = markColour(++captures_);
     ResizeTo(cssSize, scale, deadline, mark, [=, this](const QString &error, const QJsonObject &viewport) {
         if (!error.isEmpty())
             return FailCapture(error, restore, done);
@@ -403,6 +448,37 @@ void DevToolsBridge::CaptureScreenshot(const QJsonObject &params, Done done)
             FinishCapture(clipPng(frame, viewport, clip, scale), restore, deadline, done);
         });
     });
+}
+
+// One strip of a tall capture after the other: the view takes the strip's height and
+// the page scrolls to it, with the mark's height more below so the mark covers none of it.
+void DevToolsBridge::CaptureStrip(std::shared_ptr<Strips> strips)
+{
+    const int rows = std::min(tallestFramePx, strips->picture.height() - strips->row);
+    const QPointF topLeft(strips->clip.x(), strips->clip.y() + strips->row / strips->scale);
+    const int markRows = markSize(strips->scale) + 1;
+    const QSize cssSize(strips->cssWidth, int(std::ceil(rows / strips->scale)) + markRows);
+    const QColor mark = markColour(++captures_);
+    const auto failed = [this, strips](const QString &error) { FailCapture(error, strips->restore, strips->done); };
+    ResizeTo(cssSize, strips->scale, strips->deadline, mark, [=, this](const QString &error, const QJsonObject &viewport) {
+        if (!error.isEmpty())
+            return failed(error);
+        AwaitMarkedFrame(mark, strips->deadline, [=, this](const QString &error, const QImage &frame) {
+            if (!error.isEmpty())
+                return failed(protocolError(-32000, error));
+            const QRect area(clipOrigin(viewport, topLeft, strips->scale), QSize(strips->picture.width(), rows));
+            QPainter painter(&strips->picture);
+            painter.setCompositionMode(QPainter::CompositionMode_Source);
+            painter.drawImage(QPoint(0, strips->row), frame, area);
+            painter.end();
+            strips->row += rows;
+            Unmark();
+            if (strips->row < strips->picture.height())
+                return CaptureStrip(strips);
+            page_->runJavaScript(QString::fromLatin1(leaveStripsScript), worldId);
+            FinishCapture(pngText(strips->picture), strips->restore, strips->deadline, strips->done);
+        });
+    }, QPointF(0, topLeft.y()));
 }
 
 // Beyond the viewport means: grow the view over the clip for the length of
@@ -444,6 +520,7 @@ void DevToolsBridge::FinishCapture(const QString &png, QSize restore, QDeadlineT
 void DevToolsBridge::FailCapture(const QString &error, QSize restore, Done done)
 {
     Unmark();
+    page_->runJavaScript(QString::fromLatin1(leaveStripsScript), worldId);
     page_->setZoomFactor(1);
     view_->resize(restore);
     done(false, error);

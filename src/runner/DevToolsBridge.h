@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QDeadlineTimer>
 #include <QHash>
+#include <QImage>
 #include <QJsonObject>
 #include <QObject>
 #include <QPointer>
@@ -11,11 +12,11 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class EvalSink;
 class FrameWait;
-class QImage;
 class QWebChannel;
 class QWebEnginePage;
 class QWebEngineView;
@@ -32,6 +33,9 @@ public:
 
     // Longer than a loaded machine needs to lay out and draw, shorter than the caller waits.
     static constexpr std::chrono::milliseconds defaultFrameDeadline{20000};
+    // The tallest view a capture draws at once, in device pixels: on GL the view draws
+    // nothing below a height the driver allows, so a taller capture is taken in strips.
+    static constexpr int tallestFramePx = 4096;
 
     DevToolsBridge(QWebEngineView *view, QWebEnginePage *page, QSize baseSize, QObject *parent);
 
@@ -48,6 +52,17 @@ private:
     using Evaluated = std::function<void(std::optional<QJsonObject>)>;
     // An empty error (else the protocol's error object) and the viewport the page reported.
     using Settled = std::function<void(const QString &error, const QJsonObject &viewport)>;
+    // A capture taller than a frame may be, taken a strip at a time into its picture.
+    struct Strips {
+        QRectF clip;
+        double scale;
+        int cssWidth;
+        QImage picture;
+        int row;
+        QSize restore;
+        QDeadlineTimer deadline;
+        Done done;
+    };
 
     int Evaluate(const QString &expression, bool awaitPromise, Evaluated done);
     void EvaluateBy(const QString &expression, QDeadlineTimer deadline, const QString &lateError, Settled done);
@@ -56,8 +71,10 @@ private:
 
     void SetEmulatedMedia(const QString &media, Done done);
     void SetMetrics(QSize cssSize, Done done);
-    void ResizeTo(QSize cssSize, double zoom, QDeadlineTimer deadline, std::optional<QColor> mark, Settled done);
+    void ResizeTo(QSize cssSize, double zoom, QDeadlineTimer deadline, std::optional<QColor> mark, Settled done,
+                  std::optional<QPointF> scroll = std::nullopt);
     void CaptureScreenshot(const QJsonObject &params, Done done);
+    void CaptureStrip(std::shared_ptr<Strips> strips);
     QSize CaptureSize(const QRectF &clip, double scale, bool beyondViewport) const;
     void AwaitMarkedFrame(QColor mark, QDeadlineTimer deadline, std::function<void(const QString &, const QImage &)> done);
     void FinishCapture(const QString &png, QSize restore, QDeadlineTimer deadline, Done done);

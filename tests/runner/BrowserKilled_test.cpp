@@ -77,9 +77,10 @@ TEST_F(DayRun, ABrowserKilledInTheMiddleOfAPrintFailsInTheUsersWordsAndTheNextPr
     CupsCapture capture;
     ASSERT_TRUE(p.click("prn.print"));
     ASSERT_GT(signalRenderers(p.processId(), SIGKILL), 0);
-    // Held still, it dies while the print measures the page, whose failure the preview
-    // tells in its own words.
-    ASSERT_TRUE(p.waitText(L::t("prn.printFail"), 60000)) << p.texts().toStdString();
+    // Held still, it dies while the print measures the page: the preview says the print
+    // service stopped, not only that the print failed.
+    ASSERT_TRUE(p.waitText(L::t("prn.hostDown"), 60000)) << p.texts().toStdString();
+    EXPECT_FALSE(p.texts().contains(L::t("prn.printFail")));
     EXPECT_TRUE(p.picture("print-browser-killed-ar.png", folder.root()));
     ASSERT_TRUE(p.click("dlg.ok"));
     ASSERT_TRUE(p.waitTop("prn.page")) << "the program runs on";

@@ -225,19 +225,20 @@ QCoro::Task<> PrintPreviewPage::_print()
     s->busy = true;
     refresh();
     PrintOutcome outcome;
-    bool threw = false;
+    std::exception_ptr failure;
     try {
         outcome = co_await DocPrinter::print();
     } catch (...) {
-        threw = true;
+        failure = std::current_exception();
     }
     if (!alive)
         co_return;
     s->busy = false;
     refresh();
     const QString errorTitle = L::t(QStringLiteral("error"));
-    if (threw) {
-        const QString body = L::t(QStringLiteral("prn.printFail"));
+    if (failure) {
+        Crash::log(failure, QStringLiteral("PrintPreview.Print"));
+        const QString body = PrintPreviewState::printFailText(failure);
         co_await widgets::showMessage(this, errorTitle, body);
         co_return;
     }
@@ -262,14 +263,15 @@ QCoro::Task<> PrintPreviewPage::_print()
     try {
         co_await DocPrinter::dialog();
     } catch (...) {
-        threw = true;
+        failure = std::current_exception();
     }
     if (!alive)
         co_return;
     s->busy = false;
     refresh();
-    if (threw) {
-        const QString body = L::t(QStringLiteral("prn.printFail"));
+    if (failure) {
+        Crash::log(failure, QStringLiteral("PrintPreview.Dialog"));
+        const QString body = PrintPreviewState::printFailText(failure);
         co_await widgets::showMessage(this, errorTitle, body);
     }
 }

@@ -7,6 +7,8 @@
 #include "net/NetFault.h"
 #include "print/BarcodeFonts.h"
 #include "print/PrintDesign.h"
+#include "print/PrintError.h"
+#include "print/PrintFailureText.h"
 #include "print/PrinterSettings.h"
 #include "print/ReportRenderer.h"
 #include "ui/ErrorText.h"
@@ -147,4 +149,15 @@ QString PrintPreviewState::failText(std::exception_ptr error)
     } catch (...) {
     }
     return L::t(QStringLiteral("prn.loadFail")) + ErrorText::of(error);
+}
+
+QString PrintPreviewState::printFailText(std::exception_ptr error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const PrintError &e) {
+        return PrintFailureText::of(e);
+    } catch (...) {
+    }
+    return L::t(QStringLiteral("prn.printFail"));
 }

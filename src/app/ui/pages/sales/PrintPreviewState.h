@@ -52,6 +52,8 @@ struct PrintPreviewState {
     QCoro::Task<std::optional<QString>> htmlOf(qint64 id) const;
 
     static QString failText(std::exception_ptr error);
+    // A print that failed: its kind in the user's words when the engine names one.
+    static QString printFailText(std::exception_ptr error);
 
 private:
     std::optional<PrintReportItem> designOf(qint64 id) const;
