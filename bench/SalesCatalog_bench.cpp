@@ -3,6 +3,7 @@
 // the catalogue search alone; the first paint of the list from the memory copy;
 // and the longest the event loop waits while the catalogue is loaded from the
 // cache, searched the first time, stored by a refresh and released.
+#include "support/UiStallProbe.h"
 #include "GeneratedCatalogue.h"
 #include "core/Clock.h"
 #include "core/HeapTuning.h"
@@ -125,40 +126,7 @@ void BM_FirstPaintFromMemory(benchmark::State &state)
     }
 }
 
-// Ticks as often as the event loop lets it and keeps the longest gap between two ticks.
-class Probe {
-public:
-    Probe()
-    {
-        timer_.setInterval(1);
-        QObject::connect(&timer_, &QTimer::timeout, [this] { tick(); });
-    }
-    void start()
-    {
-        clock_.start();
-        last_ = 0;
-        longest_ = 0;
-        timer_.start();
-    }
-    double stopMs()
-    {
-        tick();
-        timer_.stop();
-        return double(longest_) / 1e6;
-    }
-
-private:
-    void tick()
-    {
-        const qint64 now = clock_.nsecsElapsed();
-        longest_ = std::max(longest_, now - last_);
-        last_ = now;
-    }
-    QTimer timer_;
-    QElapsedTimer clock_;
-    qint64 last_ = 0;
-    qint64 longest_ = 0;
-};
+using Probe = test_support::UiStallProbe;
 
 // Waits on the event loop for work handed to later turns (memory released in slices).
 void settle()

@@ -1,6 +1,7 @@
 // The longest the event loop waits while a stock count of 2,000 lines opens on the
 // real root against the fake server, and while a six-letter search is typed into it
 // key by key; beside the same on an empty count, the floor of the screen itself.
+#include "support/UiStallProbe.h"
 #include "data/LocalStore.h"
 #include "session/AppSession.h"
 #include "support/CountLines.h"
@@ -25,40 +26,7 @@ namespace {
 
 const QString typed = QStringLiteral("basmat");
 
-// Ticks as often as the event loop lets it and keeps the longest gap between two ticks.
-class Probe {
-public:
-    Probe()
-    {
-        timer_.setInterval(1);
-        QObject::connect(&timer_, &QTimer::timeout, [this] { tick(); });
-    }
-    void start()
-    {
-        clock_.start();
-        last_ = 0;
-        longest_ = 0;
-        timer_.start();
-    }
-    double stopMs()
-    {
-        tick();
-        timer_.stop();
-        return double(longest_) / 1e6;
-    }
-
-private:
-    void tick()
-    {
-        const qint64 now = clock_.nsecsElapsed();
-        longest_ = std::max(longest_, now - last_);
-        last_ = now;
-    }
-    QTimer timer_;
-    QElapsedTimer clock_;
-    qint64 last_ = 0;
-    qint64 longest_ = 0;
-};
+using Probe = test_support::UiStallProbe;
 
 // The program on the fake server, signed in, for as long as one benchmark runs.
 class CountScreen : public test_support::StockScreenTest {

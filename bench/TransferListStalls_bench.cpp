@@ -5,6 +5,7 @@
 //   - the list's own share of that: the cards handed to its view and painted;
 //   - a 6-letter search typed key by key into the source-invoice picker over 2,000
 //     invoices, each key's repaint included.
+#include "support/UiStallProbe.h"
 #include "core/L.h"
 #include "data/Settings.h"
 #include "fake_server/Answer.h"
@@ -42,40 +43,7 @@ namespace {
 const QString typed = QStringLiteral("nasser");
 const QSize window(560, 820);
 
-// Ticks as often as the event loop lets it and keeps the longest gap between two ticks.
-class Probe {
-public:
-    Probe()
-    {
-        timer_.setInterval(1);
-        QObject::connect(&timer_, &QTimer::timeout, [this] { tick(); });
-    }
-    void start()
-    {
-        clock_.start();
-        last_ = 0;
-        longest_ = 0;
-        timer_.start();
-    }
-    double stopMs()
-    {
-        tick();
-        timer_.stop();
-        return double(longest_) / 1e6;
-    }
-
-private:
-    void tick()
-    {
-        const qint64 now = clock_.nsecsElapsed();
-        longest_ = std::max(longest_, now - last_);
-        last_ = now;
-    }
-    QTimer timer_;
-    QElapsedTimer clock_;
-    qint64 last_ = 0;
-    qint64 longest_ = 0;
-};
+using Probe = test_support::UiStallProbe;
 
 // Runs the event loop until the condition holds; false after ten seconds.
 bool runUntil(const std::function<bool()> &condition)

@@ -26,6 +26,12 @@ public:
     // The longest gap, less the tick itself.
     std::chrono::microseconds longest() const { return longest_; }
     double longestMs() const { return std::chrono::duration<double, std::milli>(longest_).count(); }
+    // Ends the noting and gives the longest gap, in milliseconds.
+    double stopMs()
+    {
+        stop();
+        return longestMs();
+    }
 
 private:
     void note();
