@@ -1,9 +1,8 @@
 #include "ui/pages/sales/SourceInvoiceView.h"
 
-#include "core/L.h"
+#include "ui/CardListView.h"
 #include "ui/pages/sales/SourceInvoiceDelegate.h"
 #include "ui/pages/sales/SourceInvoiceModel.h"
-#include "ui_kit/QelTheme.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -13,21 +12,8 @@ SourceInvoiceView::SourceInvoiceView(QWidget *parent) : QListView(parent), model
     setObjectName(QStringLiteral("src.list"));
     setModel(model_);
     setItemDelegate(new SourceInvoiceDelegate(this));
-    setFrameShape(QFrame::NoFrame);
-    setSelectionMode(QAbstractItemView::NoSelection);
-    setFocusPolicy(Qt::TabFocus);
-    setResizeMode(QListView::Adjust);
     // Every card has the same two lines, so one card's height serves them all.
-    setUniformItemSizes(true);
-    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setMouseTracking(true);
-    setCursor(Qt::PointingHandCursor);
-    setAutoFillBackground(false);
-    viewport()->setAutoFillBackground(false);
-    viewport()->setAttribute(Qt::WA_Hover);
-    QelTheme::follow(this, [this] { viewport()->update(); });
-    connect(L::changed(), &LangNotifier::changed, this, [this] { scheduleDelayedItemsLayout(); });
+    card_list::setUp(this);
 }
 
 QRect SourceInvoiceView::rectOf(const QString &key) const

@@ -1,9 +1,8 @@
 #include "ui/pages/stock/TransferListView.h"
 
-#include "core/L.h"
+#include "ui/CardListView.h"
 #include "ui/pages/stock/TransferListDelegate.h"
 #include "ui/pages/stock/TransferListModel.h"
-#include "ui_kit/QelTheme.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -13,22 +12,8 @@ TransferListView::TransferListView(QWidget *parent) : QListView(parent), model_(
     setObjectName(QStringLiteral("trn.list"));
     setModel(model_);
     setItemDelegate(new TransferListDelegate(this));
-    setFrameShape(QFrame::NoFrame);
-    setSelectionMode(QAbstractItemView::NoSelection);
-    setFocusPolicy(Qt::TabFocus);
-    setResizeMode(QListView::Adjust);
     // Every card has the same four lines, so one card's height serves them all.
-    setUniformItemSizes(true);
-    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setMouseTracking(true);
-    setCursor(Qt::PointingHandCursor);
-    setAutoFillBackground(false);
-    viewport()->setAutoFillBackground(false);
-    viewport()->setAttribute(Qt::WA_Hover);
-    QelTheme::follow(this, [this] { viewport()->update(); });
-    // Texts are read at each paint; their heights change with the language.
-    connect(L::changed(), &LangNotifier::changed, this, [this] { scheduleDelayedItemsLayout(); });
+    card_list::setUp(this);
 }
 
 TransferListCard TransferListView::cardOf(qint64 rid) const
