@@ -1,6 +1,10 @@
 #pragma once
 
+#include <QStyle>
+
 class QListView;
+class QPainter;
+class QPainterPath;
 
 namespace card_list {
 
@@ -8,5 +12,7 @@ namespace card_list {
 // Tab, scrolled by the pixel, hover tracked, repainted when the look changes and laid out
 // again when the language does (the cards' texts are read at each paint).
 void setUp(QListView *view);
+// A card's ground: its coat, a faint hover shade, its outline and the focus ring.
+void paintGround(QPainter &p, const QPainterPath &shape, QStyle::State state);
 
 }

@@ -1,5 +1,6 @@
 #include "ui/pages/sales/SourceInvoiceDelegate.h"
 
+#include "ui/CardListView.h"
 #include "core/Fmt.h"
 #include "core/L.h"
 #include "net/SourceInvoiceRow.h"
@@ -100,18 +101,7 @@ void SourceInvoiceDelegate::paint(QPainter *painter, const QStyleOptionViewItem 
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
     const QPainterPath shape = CardShape{radius}.path(QRectF(laid.card).adjusted(0.5, 0.5, -0.5, -0.5));
-    p.fillPath(shape, C::coat());
-    if (option.state & QStyle::State_MouseOver) {
-        QColor hover = C::ink();
-        hover.setAlphaF(0.03f);
-        p.fillPath(shape, hover);
-    }
-    p.setPen(QPen(C::line(), 1));
-    p.drawPath(shape);
-    if (option.state & QStyle::State_HasFocus) {
-        p.setPen(QPen(C::accent(), 2));
-        p.drawPath(shape);
-    }
+    card_list::paintGround(p, shape, option.state);
     titleText(row, direction).paint(p, laid.title);
     customerText(row, direction).paint(p, laid.customer);
     totalText(row).paint(p, laid.total);

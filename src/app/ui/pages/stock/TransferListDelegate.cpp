@@ -1,5 +1,6 @@
 #include "ui/pages/stock/TransferListDelegate.h"
 
+#include "ui/CardListView.h"
 #include "ui/Glyph.h"
 #include "ui_kit/C.h"
 #include "ui_kit/CardLook.h"
@@ -127,18 +128,7 @@ void TransferListDelegate::paint(QPainter *painter, const QStyleOptionViewItem &
     if (!QelTheme::current().dark)
         p.fillPath(CardShape{radius}.path(frame.translated(0, 1.5)), C::shadowNear());
     const QPainterPath shape = CardShape{radius}.path(frame);
-    p.fillPath(shape, C::coat());
-    if (option.state & QStyle::State_MouseOver) {
-        QColor hover = C::ink();
-        hover.setAlphaF(0.03f);
-        p.fillPath(shape, hover);
-    }
-    p.setPen(QPen(C::line(), 1));
-    p.drawPath(shape);
-    if (option.state & QStyle::State_HasFocus) {
-        p.setPen(QPen(C::accent(), 2));
-        p.drawPath(shape);
-    }
+    card_list::paintGround(p, shape, option.state);
 
     titleText(card, direction).paint(p, laid.title);
     paintChip(p, laid.chip, card.chip, card.pending ? C::accent() : C::muted());
