@@ -2,8 +2,8 @@
 
 #include "core/Crash.h"
 #include "core/L.h"
-#include "net/SessionLost.h"
 #include "session/AppSession.h"
+#include "ui/Attempt.h"
 #include "ui/BoxRorod.h"
 #include "ui/Busy.h"
 #include "ui/CatChip.h"
@@ -30,6 +30,19 @@ struct Scope {
     const char *key;
 };
 const Scope scopeButtons[] = {{3, "pick.scopeCust"}, {4, "pick.scopeSupp"}, {1, "pick.scopeSub"}};
+
+// The accounts a search finds in the customers' list or the entry accounts'.
+QCoro::Task<QList<Picked>> foundBy(bool customers, qint64 tp, qint64 scope, QString text)
+{
+    if (customers) {
+        const QList<CustRow> rows = co_await Data::accountList(tp, text);
+        const QList<Picked> picked = AccountPickerState::fromCustomers(rows);
+        co_return picked;
+    }
+    const QList<EntryAccountRow> rows = co_await Data::entryAccountList(text, scope);
+    const QList<Picked> picked = AccountPickerState::fromEntries(rows);
+    co_return picked;
+}
 
 }
 
@@ -157,33 +170,22 @@ QCoro::Task<> AccountPickerPage::search(QString text)
     std::optional<QList<Picked>> found;
     Data::Effects effects;
     bool offline = offlineBefore;
-    bool lost = false;
-    QList<CustRow> customerRows;
-    QList<EntryAccountRow> entryRows;
-    try {
-        if (customers) {
-            customerRows = co_await Data::accountList(tp, text);
-            found = AccountPickerState::fromCustomers(customerRows);
-        } else {
-            entryRows = co_await Data::entryAccountList(text, scope);
-            found = AccountPickerState::fromEntries(entryRows);
-        }
+    const Attempted<QList<Picked>> listed = co_await Attempt::of(foundBy(customers, tp, scope, text));
+    Attempt ended = listed;
+    if (!listed.failure) {
+        found = listed.value;
         // A search that lost the server on the way was answered from the cache.
         offline = offlineBefore || AppSession::offline();
-        if (offline)
-            effects = co_await Data::pendingBalanceEffects(listKey);
-    } catch (const SessionLost &) {
-        lost = true;
-    } catch (const std::exception &) {
-        // Any other failure ends the search quietly.
+        if (offline) {
+            const Attempted<Data::Effects> pending = co_await Attempt::of(Data::pendingBalanceEffects(listKey));
+            effects = pending.value;
+            ended = pending;
+        }
     }
-    if (!self)
-        co_return;
-    if (lost) {
-        grid_ui::goLogin(this);
-        co_return;
-    }
-    if (generation != state_.generation)
+    // Any other failure ends the search quietly.
+    const Attempt::Steps steps{.showsFailure = false};
+    const Attempt done = co_await Attempt::take(self.data(), ended, steps);
+    if (!done.shown || generation != state_.generation)
         co_return;
     if (found) {
         state_.offline = offline;

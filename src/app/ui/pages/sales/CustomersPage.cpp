@@ -7,7 +7,6 @@
 #include "ui/BoxRorod.h"
 #include "ui/CountChip.h"
 #include "ui/Desk.h"
-#include "ui/ErrorText.h"
 #include "ui/GlassIcon.h"
 #include "ui/GridFrame.h"
 #include "ui/IcText.h"
@@ -205,23 +204,17 @@ QCoro::Task<> CustomersPage::openRow(PartyRow row)
 // A load and an addition may overlap; whichever sets the rows last wins.
 QCoro::Task<> CustomersPage::_load()
 {
-    QPointer<CustomersPage> alive(this);
     const std::shared_ptr<CustomersState> s = state_;
     s->busy = true;
     refresh();
-    const Attempt done = co_await Attempt::of(s->_load());
-    if (!alive)
-        co_return;
-    s->busy = false;
-    if (done.lost) {
-        grid_ui::goLogin(this);
-        co_return;
-    }
-    if (!done.failure)
-        s->_filter(search_->text());
-    showRows();
-    if (done.failure)
-        co_await error_text::showError(this, done.failure, L::t("error"));
+    Attempt::Steps steps;
+    steps.settle = [s](const Attempt &) { s->busy = false; };
+    steps.redraw = [this, s](const Attempt &done) {
+        if (!done.failure)
+            s->_filter(search_->text());
+        showRows();
+    };
+    co_await Attempt::on(this, s->_load(), steps);
 }
 
 QCoro::Task<> CustomersPage::_newCustomer()
@@ -242,19 +235,15 @@ QCoro::Task<> CustomersPage::_newCustomer()
     const std::shared_ptr<CustomersState> s = state_;
     s->busy = s->adding = true;
     refresh();
-    const Attempt done = co_await Attempt::of(s->_add(name, values[1], values[2], values[4], values[3]));
-    if (!alive)
+    Attempt::Steps steps;
+    steps.settle = [s](const Attempt &) { s->busy = s->adding = false; };
+    steps.redraw = [this](const Attempt &done) {
+        if (done.failure)
+            showRows();
+    };
+    const Attempt done = co_await Attempt::on(this, s->_add(name, values[1], values[2], values[4], values[3]), steps);
+    if (!done.ok())
         co_return;
-    s->busy = s->adding = false;
-    if (done.lost) {
-        grid_ui::goLogin(this);
-        co_return;
-    }
-    if (done.failure) {
-        showRows();
-        co_await error_text::showError(this, done.failure, L::t("error"));
-        co_return;
-    }
     const bool saved = s->added->ok();
     if (saved)
         s->_filter(search_->text());

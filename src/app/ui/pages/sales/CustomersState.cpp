@@ -2,8 +2,8 @@
 
 #include "core/Fmt.h"
 #include "core/L.h"
-#include "net/SessionLost.h"
 #include "session/AppSession.h"
+#include "ui/Attempt.h"
 
 #include <QStringList>
 
@@ -46,14 +46,11 @@ QCoro::Task<> CustomersState::_add(QString name, QString mobile, QString taxNum,
     added = answer;
     if (!answer.ok())
         co_return;
-    try {
-        const QList<PartyRow> read = co_await Data::customers();
-        allRows = read;
-    } catch (const SessionLost &) {
-        throw;
-    } catch (const std::exception &) {
+    const std::optional<QList<PartyRow>> read = co_await Attempt::orNothing(Data::customers());
+    if (read)
+        allRows = *read;
+    else
         refreshFailed = true;
-    }
 }
 
 void CustomersState::_filter(const QString &text)

@@ -7,7 +7,6 @@
 #include "ui/BlueButton.h"
 #include "ui/CountChip.h"
 #include "ui/DateBox.h"
-#include "ui/ErrorText.h"
 #include "ui/FilterCard.h"
 #include "ui/GridFrame.h"
 #include "ui/IcText.h"
@@ -129,23 +128,17 @@ QList<GridCell> DailyMovesPage::_cells(int index) const
 
 QCoro::Task<> DailyMovesPage::_load()
 {
-    QPointer<DailyMovesPage> alive(this);
     const std::shared_ptr<DailyMovesState> s = state_;
     if (s->busy)
         co_return;
     s->busy = true;
     refresh();
-    const Attempt done = co_await Attempt::of(s->_load());
-    if (!alive)
-        co_return;
-    s->busy = false;
-    if (done.lost) {
-        grid_ui::goLogin(this);
-        co_return;
-    }
-    lines_ = s->_items();
-    list_->reload();
-    refresh();
-    if (done.failure)
-        co_await error_text::showError(this, done.failure, L::t("error"));
+    Attempt::Steps steps;
+    steps.settle = [s](const Attempt &) { s->busy = false; };
+    steps.redraw = [this, s](const Attempt &) {
+        lines_ = s->_items();
+        list_->reload();
+        refresh();
+    };
+    co_await Attempt::on(this, s->_load(), steps);
 }

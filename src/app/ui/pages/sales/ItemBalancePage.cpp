@@ -7,7 +7,6 @@
 #include "ui/BlueButton.h"
 #include "ui/BoxRorod.h"
 #include "ui/CountChip.h"
-#include "ui/ErrorText.h"
 #include "ui/FilterCard.h"
 #include "ui/GridFrame.h"
 #include "ui/IcText.h"
@@ -153,39 +152,29 @@ void ItemBalancePage::reloadIfReady(bool serverSearch)
 
 QCoro::Task<> ItemBalancePage::_open()
 {
-    QPointer<ItemBalancePage> alive(this);
     const std::shared_ptr<ItemBalanceState> s = state_;
-    const Attempt done = co_await Attempt::of(s->_loadFilters());
-    if (!alive)
+    // A failure leaves the filters at "all".
+    const Attempt::Steps steps{.showsFailure = false};
+    const Attempt done = co_await Attempt::on(this, s->_loadFilters(), steps);
+    if (!done.shown)
         co_return;
-    if (done.lost) {
-        grid_ui::goLogin(this);
-        co_return;
-    }
     refresh();
     co_await _load(false);
 }
 
 QCoro::Task<> ItemBalancePage::_load(bool serverSearch)
 {
-    QPointer<ItemBalancePage> alive(this);
     const std::shared_ptr<ItemBalanceState> s = state_;
     s->busy = true;
     refresh();
     const qint64 mine = s->generation + 1;
-    const Attempt done = co_await Attempt::of(s->_load(search_->text(), serverSearch));
-    if (!alive)
-        co_return;
-    if (done.lost) {
-        grid_ui::goLogin(this);
-        co_return;
-    }
+    const Attempt::Steps steps{.showsFailure = false};
+    const Attempt done = co_await Attempt::on(this, s->_load(search_->text(), serverSearch), steps);
     // A newer load decides the list and the busy mark.
-    if (mine != s->generation)
+    if (!done.shown || mine != s->generation)
         co_return;
     s->busy = false;
     list_->reload();
     refresh();
-    if (done.failure)
-        co_await error_text::showError(this, done.failure, L::t("error"));
+    co_await Attempt::tell(this, done);
 }

@@ -6,9 +6,9 @@
 #include "net/BookDefaults.h"
 #include "net/EssentialsInfo.h"
 #include "net/MenuInfo.h"
-#include "net/SessionLost.h"
 #include "net/UserInfo.h"
 #include "session/AppSession.h"
+#include "ui/Attempt.h"
 #include "ui/ErrorText.h"
 #include "ui/ListLayout.h"
 #include "ui/PosItemVm.h"
@@ -29,20 +29,10 @@ qint64 wholeOf(const QString &text)
 QCoro::Task<> ItemBalanceState::_loadFilters()
 {
     branch = AppSession::user().branchId();
-    try {
-        co_await _readBook();
-    } catch (const SessionLost &) {
-        throw;
-    } catch (const std::exception &) {
-        // The book only refines the branch and the store; the page works without it.
-    }
-    try {
-        co_await _readLists();
-    } catch (const SessionLost &) {
-        throw;
-    } catch (const std::exception &) {
-        // Offline without the lists cached: the filters offer "all" alone.
-    }
+    // The book only refines the branch and the store; the page works without it.
+    co_await Attempt::quietly(_readBook());
+    // Offline without the lists cached: the filters offer "all" alone.
+    co_await Attempt::quietly(_readLists());
     if (storeNames.isEmpty()) {
         storeIds = {0};
         storeNames = {L::t("mb.allStores")};

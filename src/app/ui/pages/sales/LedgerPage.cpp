@@ -259,7 +259,6 @@ QCoro::Task<> LedgerPage::_pickAccount()
 
 QCoro::Task<> LedgerPage::_run()
 {
-    QPointer<LedgerPage> alive(this);
     const std::shared_ptr<LedgerState> s = state_;
     if (s->busy)
         co_return;
@@ -275,17 +274,10 @@ QCoro::Task<> LedgerPage::_run()
     s->rows.reset();
     s->payload.reset();
     showRows();
-    const Attempt done = co_await Attempt::of(s->_run());
-    if (!alive)
-        co_return;
-    s->busy = false;
-    if (done.lost) {
-        grid_ui::goLogin(this);
-        co_return;
-    }
-    showRows();
-    if (done.failure)
-        co_await error_text::showError(this, done.failure, L::t("error"));
+    Attempt::Steps steps;
+    steps.settle = [s](const Attempt &) { s->busy = false; };
+    steps.redraw = [this](const Attempt &) { showRows(); };
+    co_await Attempt::on(this, s->_run(), steps);
 }
 
 QCoro::Task<> LedgerPage::_print()
@@ -302,15 +294,15 @@ QCoro::Task<> LedgerPage::_print()
     }
     s->busy = true;
     refresh();
-    const Attempt done = co_await Attempt::of(s->_fetchReports());
-    if (!alive)
+    Attempt::Steps steps;
+    steps.settle = [this, s](const Attempt &) {
+        s->busy = false;
+        refresh();
+    };
+    steps.showsFailure = false;
+    const Attempt done = co_await Attempt::on(this, s->_fetchReports(), steps);
+    if (!done.shown)
         co_return;
-    s->busy = false;
-    refresh();
-    if (done.lost) {
-        grid_ui::goLogin(this);
-        co_return;
-    }
     if (done.failure) {
         const QString said = printFailureText(done.failure);
         co_await widgets::showMessage(this, L::t("error"), said);
@@ -364,17 +356,10 @@ QCoro::Task<> LedgerPage::_waSend()
         co_await widgets::promptText(this, L::t("wa.title"), L::t("wa.number"), QStringLiteral("led.wato"), args);
     if (!alive || !number || number->trimmed().isEmpty())
         co_return;
-    const Attempt done = co_await Attempt::of(s->_sendSummary(*number, *text));
-    if (!alive)
+    const Attempt::Steps steps{.title = L::t("wa.title")};
+    const Attempt done = co_await Attempt::on(this, s->_sendSummary(*number, *text), steps);
+    if (!done.ok())
         co_return;
-    if (done.lost) {
-        grid_ui::goLogin(this);
-        co_return;
-    }
-    if (done.failure) {
-        co_await error_text::showError(this, done.failure, L::t("wa.title"));
-        co_return;
-    }
     const QString shown = s->sentReply && !s->sentReply->isEmpty() ? *s->sentReply : L::t("error");
     co_await widgets::showMessage(this, L::t("wa.title"), shown);
 }

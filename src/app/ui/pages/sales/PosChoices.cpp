@@ -5,9 +5,9 @@
 #include "core/L.h"
 #include "data/Data.h"
 #include "net/NamedItem.h"
-#include "net/SessionLost.h"
 #include "net/UserInfo.h"
 #include "session/AppSession.h"
+#include "ui/Attempt.h"
 
 namespace {
 
@@ -152,18 +152,11 @@ QCoro::Task<> PosState::_chkTaxChanged(int position)
         co_return;
     }
     const std::weak_ptr<char> life = alive();
-    std::pair<double, qint64> found(0.0, 0);
-    bool lost = false;
-    try {
-        found = co_await Data::taxData(id);
-    } catch (const SessionLost &) {
-        lost = true;
-    } catch (...) {
-        found = {0.0, 0};
-    }
+    const Attempted<std::pair<double, qint64>> done = co_await Attempt::of(Data::taxData(id));
     if (life.expired())
         co_return;
-    if (lost) {
+    const std::pair<double, qint64> found = done.value;
+    if (done.lost) {
         hooks.toLogin();
         co_return;
     }

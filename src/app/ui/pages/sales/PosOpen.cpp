@@ -7,7 +7,6 @@
 #include "data/Data.h"
 #include "data/OfflineDataMissing.h"
 #include "data/Settings.h"
-#include "net/SessionLost.h"
 #include "net/UserInfo.h"
 #include "session/AppSession.h"
 #include "ui/Attempt.h"
@@ -98,14 +97,9 @@ QCoro::Task<> PosState::_initSteps()
     co_await _loadItems();
     if (life.expired())
         co_return;
-    QList<CatItem> found;
-    try {
-        found = co_await categories;
-    } catch (const SessionLost &) {
-        throw;
-    } catch (...) {
-        // An empty category bar, no message.
-    }
+    // A failure leaves an empty category bar, no message.
+    const std::optional<QList<CatItem>> read = co_await Attempt::orNothing(std::move(categories));
+    const QList<CatItem> found = read.value_or(QList<CatItem>());
     if (life.expired())
         co_return;
     cats = _validCats(found);
@@ -167,13 +161,9 @@ QCoro::Task<std::optional<RatePricing>> PosState::_loadRate(std::optional<BookDe
         co_return std::nullopt;
     std::optional<RatePricing::Bases> map;
     if (forBook->rateBase() != 4) {
-        try {
-            map = co_await Data::ratePricesMap(forBook->rateBase(), forBook->branchId());
-        } catch (const SessionLost &) {
-            throw;
-        } catch (...) {
-            map.reset();
-        }
+        const std::optional<std::optional<RatePricing::Bases>> read =
+            co_await Attempt::orNothing(Data::ratePricesMap(forBook->rateBase(), forBook->branchId()));
+        map = read.value_or(std::nullopt);
     }
     const std::optional<RatePricing> pricing = RatePricing::of(*forBook, map);
     co_return pricing;

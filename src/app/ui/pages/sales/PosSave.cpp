@@ -12,7 +12,6 @@
 #include "net/Json.h"
 #include "net/JsonList.h"
 #include "net/SaveResponse.h"
-#include "net/SessionLost.h"
 #include "net/UserInfo.h"
 #include "net/WaSendResponse.h"
 #include "net/WhatsAppInfo.h"
@@ -429,14 +428,8 @@ QCoro::Task<> PosState::_saveRun(bool payPrint, JsonObjectPtr payload, CartTotal
     }
     _resetAfterSave();
 
-    QString next;
-    try {
-        next = co_await Data::maxNumInvoice(tp, prop);
-    } catch (const SessionLost &) {
-        throw;
-    } catch (const std::exception &) {
-        next.clear();
-    }
+    const std::optional<QString> read = co_await Attempt::orNothing(Data::maxNumInvoice(tp, prop));
+    const QString next = read.value_or(QString());
     if (life.expired() || !shown())
         co_return;
     invNum = next.isEmpty() ? Data::offlineNumber : next;
@@ -495,24 +488,17 @@ QCoro::Task<> PosState::_serverSend(qint64 id, bool telegram)
     const bool yes = co_await _question(title, question, L::t(QStringLiteral("yes")), L::t(QStringLiteral("no")));
     if (!yes || life.expired() || !shown())
         co_return;
-    std::optional<WaSendResponse> reply;
-    std::exception_ptr failure;
-    try {
-        if (telegram)
-            reply = co_await Api::tgSendInvoice(id, tp, prop);
-        else
-            reply = co_await Api::waSendInvoice(id, tp, prop);
-    } catch (const SessionLost &) {
-        throw;
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    QCoro::Task<std::optional<WaSendResponse>> sending =
+        telegram ? Api::tgSendInvoice(id, tp, prop) : Api::waSendInvoice(id, tp, prop);
+    const Attempted<std::optional<WaSendResponse>> sent = co_await Attempt::of(std::move(sending));
+    sent.raiseLost();
     if (life.expired() || !shown())
         co_return;
-    if (failure) {
-        co_await _showFailure(failure, title);
+    if (sent.failure) {
+        co_await _showFailure(sent.failure, title);
         co_return;
     }
+    const std::optional<WaSendResponse> &reply = sent.value;
     const std::optional<QString> said = reply ? reply->message() : std::nullopt;
     const QString text = said.value_or(L::t(QStringLiteral("pos.unexpected")));
     co_await _tell(title, text);

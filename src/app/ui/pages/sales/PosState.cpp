@@ -5,10 +5,10 @@
 #include "core/L.h"
 #include "core/NumText.h"
 #include "data/Data.h"
-#include "net/SessionLost.h"
 #include "net/UnitScanItem.h"
 #include "net/UserInfo.h"
 #include "session/AppSession.h"
+#include "ui/Attempt.h"
 #include "ui/ErrorText.h"
 
 #include <QSet>
@@ -422,19 +422,13 @@ QCoro::Task<> PosState::_loadItems(bool serverSearch)
         if (!life.expired())
             _previewFirstPage(page, generation);
     };
-    QList<PosItem> found;
-    std::exception_ptr failure;
-    bool lost = false;
-    try {
-        found = co_await Data::posCatalog(text, catId, storeId(), branchId(), serverSearch, firstPage);
-    } catch (const SessionLost &) {
-        lost = true;
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    const Attempted<QList<PosItem>> done =
+        co_await Attempt::of(Data::posCatalog(text, catId, storeId(), branchId(), serverSearch, firstPage));
     if (life.expired())
         co_return;
-    if (lost) {
+    QList<PosItem> found = done.value;
+    const std::exception_ptr failure = done.failure;
+    if (done.lost) {
         hooks.toLogin();
         co_return;
     }

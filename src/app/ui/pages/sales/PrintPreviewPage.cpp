@@ -3,8 +3,8 @@
 #include "core/Crash.h"
 #include "core/L.h"
 #include "data/OfflineDataMissing.h"
-#include "net/SessionLost.h"
 #include "print/DocPrinter.h"
+#include "ui/Attempt.h"
 #include "ui/Busy.h"
 #include "ui/ErrorText.h"
 #include "ui/GlassIcon.h"
@@ -138,20 +138,13 @@ QCoro::Task<> PrintPreviewPage::_init()
         co_return;
     }
     std::exception_ptr failure;
-    bool lost = false;
     if (!s->isQuery()) {
-        try {
-            co_await s->fetchDesigns();
-        } catch (const SessionLost &) {
-            lost = true;
-        } catch (...) {
-            failure = std::current_exception();
-        }
-    }
-    if (lost) {
         // A closed page only clears the session.
-        grid_ui::goLogin(alive);
-        co_return;
+        const Attempt::Steps steps{.showsFailure = false, .signOutWhenClosed = true};
+        const Attempt done = co_await Attempt::on(this, s->fetchDesigns(), steps);
+        if (!done.shown)
+            co_return;
+        failure = done.failure;
     }
     if (!alive)
         co_return;
@@ -181,30 +174,18 @@ QCoro::Task<> PrintPreviewPage::_init()
 QCoro::Task<> PrintPreviewPage::_load(qint64 rid)
 {
     // The user may leave, or pick another design, before this one arrives.
-    QPointer<PrintPreviewPage> alive(this);
     const std::shared_ptr<PrintPreviewState> s = state_;
     const int mine = s->beginLoad(rid);
     refresh();
-    std::optional<QString> html;
-    std::exception_ptr failure;
-    bool lost = false;
-    try {
-        html = co_await s->htmlOf(rid);
-    } catch (const SessionLost &) {
-        lost = true;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (lost) {
-        // A closed page only clears the session.
-        grid_ui::goLogin(alive);
+    // A closed page only clears the session.
+    const Attempt::Steps steps{.showsFailure = false, .signOutWhenClosed = true};
+    const Attempted<std::optional<QString>> done = co_await Attempt::on(this, s->htmlOf(rid), steps);
+    if (!done.shown || !s->isNewest(mine))
         co_return;
-    }
-    if (!alive || !s->isNewest(mine))
-        co_return;
+    const std::optional<QString> &html = done.value;
     s->busy = false;
-    if (failure)
-        s->error = PrintPreviewState::failText(failure);
+    if (done.failure)
+        s->error = PrintPreviewState::failText(done.failure);
     else if (!html)
         s->error = L::t(QStringLiteral("prn.noReports"));
     else {

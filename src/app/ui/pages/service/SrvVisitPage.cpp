@@ -6,9 +6,8 @@
 #include "net/OkResponse.h"
 #include "print/SrvMedia.h"
 #include "session/AppSession.h"
-#include "ui/ErrorText.h"
+#include "ui/Attempt.h"
 #include "ui/PageHeader.h"
-#include "ui/grid_ui.h"
 #include "ui/pages/service/SrvSignPage.h"
 #include "ui/pages/service/service_shell.h"
 #include "ui/pages/service/service_ui.h"
@@ -61,26 +60,18 @@ QCoro::Task<bool> SrvVisitPage::_loadOnce()
     QPointer<SrvVisitPage> alive(this);
     state_.busy = true;
     refresh();
-    std::optional<SrvVisitDataResp> answer;
-    std::exception_ptr failure;
-    try {
-        answer = co_await Data::srvVisit(state_.id);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    Attempt::Steps steps;
+    steps.settle = [this](const Attempt &) {
+        state_.busy = false;
+        refresh();
+    };
+    steps.title = L::t(QStringLiteral("warn"));
     // The screen may have been closed while the visit was read.
-    if (!alive)
+    const Attempted<std::optional<SrvVisitDataResp>> read =
+        co_await Attempt::on(this, Data::srvVisit(state_.id), steps);
+    if (!read.ok())
         co_return false;
-    state_.busy = false;
-    refresh();
-    if (failure) {
-        if (service_shell::isSessionLost(failure)) {
-            grid_ui::goLogin(this);
-            co_return false;
-        }
-        co_await error_text::showError(this, failure, L::t(QStringLiteral("warn")));
-        co_return false;
-    }
+    const std::optional<SrvVisitDataResp> &answer = read.value;
     if (!answer || !answer->visit()) {
         const std::optional<QString> message = answer ? answer->message() : std::nullopt;
         co_await widgets::showMessage(this, L::t(QStringLiteral("warn")),
@@ -104,24 +95,22 @@ QCoro::Task<bool> SrvVisitPage::_runAction(Action action, JsonObjectPtr body, bo
     }
     QPointer<SrvVisitPage> alive(this);
     refresh();
-    std::optional<OkResponse> answer;
-    std::exception_ptr failure;
-    try {
-        answer = co_await Data::srvAction(state_.id, qint64(action), body, L::t(SrvVisitPageState::labelKey(action)));
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    // The screen may have been closed while the action was sent.
-    if (!alive)
-        co_return false;
-    bool accepted = false;
-    if (failure) {
-        if (service_shell::isSessionLost(failure)) {
+    Attempt::Steps steps;
+    steps.settle = [this](const Attempt &done) {
+        if (done.lost)
             state_.sending = false;
-            grid_ui::goLogin(this);
-            co_return false;
-        }
-        co_await error_text::showError(this, failure, L::t(QStringLiteral("error")));
+    };
+    steps.showsFailure = false;
+    // The screen may have been closed while the action was sent.
+    const QString label = L::t(SrvVisitPageState::labelKey(action));
+    const Attempted<std::optional<OkResponse>> sent =
+        co_await Attempt::on(this, Data::srvAction(state_.id, qint64(action), body, label), steps);
+    if (!sent.shown)
+        co_return false;
+    const std::optional<OkResponse> &answer = sent.value;
+    bool accepted = false;
+    if (sent.failure) {
+        co_await Attempt::tell(this, sent);
     } else if (answer && answer->ok()) {
         accepted = true;
         if (AppSession::offline())

@@ -9,19 +9,34 @@
 #include "native/Launch.h"
 #include "net/SaveResponse.h"
 #include "ui/AccountPick.h"
+#include "ui/Attempt.h"
 #include "ui/ErrorText.h"
 #include "ui/PageHeader.h"
-#include "ui/grid_ui.h"
 #include "ui/pages/service/VisitLogDelegate.h"
 #include "ui/pages/service/VisitLogModel.h"
 #include "ui/pages/service/VisitLogView.h"
-#include "ui/pages/service/service_shell.h"
 #include "ui/pages/service/service_ui.h"
 #include "ui/safety_net.h"
 #include "ui/widgets.h"
 
 #include <QPointer>
 #include <QTimer>
+
+namespace {
+
+// Offline with no log kept for these days: the queued visits are all there is.
+QCoro::Task<QList<VisitRow>> loggedVisits(std::pair<QString, QString> window)
+{
+    QList<VisitRow> listed;
+    try {
+        listed = co_await Data::visits(window.first, window.second);
+    } catch (const OfflineDataMissing &) {
+    }
+    const QList<VisitRow> kept = listed;
+    co_return kept;
+}
+
+}
 
 VisitsPage::VisitsPage(bool quick, std::optional<Picked> customer, QWidget *parent)
     : RorodPage(parent), state_(quick, std::move(customer))
@@ -55,29 +70,18 @@ QCoro::Task<> VisitsPage::_load()
     refresh();
     const std::pair<QString, QString> window = VisitsPageState::logWindow(Clock::now());
     const QList<VisitRow> pending = co_await Data::pendingVisits();
-    QList<VisitRow> listed;
-    std::exception_ptr failure;
-    try {
-        listed = co_await Data::visits(window.first, window.second);
-    } catch (const OfflineDataMissing &) {
-        // Offline with no log kept for these days: the queued visits are all there is.
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    Attempt::Steps steps;
     // The screen may have been closed, or a newer load started, meanwhile.
-    if (!alive || generation != loadGen_)
+    steps.current = [this, generation] { return generation == loadGen_; };
+    steps.settle = [this](const Attempt &done) {
+        state_.busy = false;
+        if (done.failure)
+            refresh();
+    };
+    const Attempted<QList<VisitRow>> done = co_await Attempt::on(alive.data(), loggedVisits(window), steps);
+    if (!done.ok())
         co_return;
-    state_.busy = false;
-    if (failure) {
-        refresh();
-        if (service_shell::isSessionLost(failure)) {
-            grid_ui::goLogin(this);
-            co_return;
-        }
-        co_await error_text::showError(this, failure, L::t(QStringLiteral("error")));
-        co_return;
-    }
-    state_.rows = pending + listed;
+    state_.rows = pending + done.value;
     log_->logModel()->setRows(state_.rows);
     refresh();
 }
@@ -132,23 +136,20 @@ QCoro::Task<> VisitsPage::_save()
     state_.saving = true;
     refresh();
     const Picked customer = *state_.customer;
-    std::optional<SaveResponse> answer;
-    std::exception_ptr failure;
-    try {
-        answer = co_await Data::saveVisit(state_.payload(), state_.descr());
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    // The visit is saved or queued; a closed screen has nothing more to show.
-    if (!alive)
-        co_return;
-    if (failure) {
-        if (service_shell::isSessionLost(failure)) {
+    Attempt::Steps steps;
+    steps.settle = [this](const Attempt &done) {
+        if (done.lost)
             state_.saving = false;
-            grid_ui::goLogin(this);
-            co_return;
-        }
-        co_await error_text::showError(this, failure, L::t(QStringLiteral("error")));
+    };
+    steps.showsFailure = false;
+    // The visit is saved or queued; a closed screen has nothing more to show.
+    const Attempted<std::optional<SaveResponse>> saved =
+        co_await Attempt::on(this, Data::saveVisit(state_.payload(), state_.descr()), steps);
+    if (!saved.shown)
+        co_return;
+    const std::optional<SaveResponse> &answer = saved.value;
+    if (saved.failure) {
+        co_await Attempt::tell(this, saved);
     } else if (answer && answer->ok()) {
         Crash::run(OrvaneStore::addVisit(), QStringLiteral("Visits.tally"));
         Crash::run(OrvaneStore::touch(customer, QStringLiteral("visit")), QStringLiteral("Visits.recent"));

@@ -5,17 +5,15 @@
 #include "core/Fmt.h"
 #include "core/L.h"
 #include "data/Data.h"
-#include "net/SessionLost.h"
 #include "net/UserInfo.h"
 #include "session/AppSession.h"
+#include "ui/Attempt.h"
 #include "ui/BlueButton.h"
 #include "ui/Busy.h"
 #include "ui/Caption.h"
 #include "ui/DateBox.h"
-#include "ui/ErrorText.h"
 #include "ui/FilterCard.h"
 #include "ui/PageHeader.h"
-#include "ui/grid_ui.h"
 #include "ui/pages/shell/DashCard.h"
 #include "ui/safety_net.h"
 #include "ui/widgets.h"
@@ -30,15 +28,18 @@ namespace {
 
 QString t(const char *key) { return L::t(QString::fromLatin1(key)); }
 
-bool isSessionLost(std::exception_ptr error)
+struct Figures {
+    std::optional<DashboardMetrics> documents;
+    std::optional<DailyIncomeMetrics> income;
+};
+
+QCoro::Task<Figures> figuresOf(QString from, QString to, qint64 branch)
 {
-    try {
-        std::rethrow_exception(error);
-    } catch (const SessionLost &) {
-        return true;
-    } catch (...) {
-        return false;
-    }
+    Figures read;
+    read.documents = co_await Data::dashboard(from, to, branch);
+    read.income = co_await Data::dailyIncome(from, to, branch);
+    const Figures kept = read;
+    co_return kept;
 }
 
 }
@@ -163,27 +164,14 @@ QCoro::Task<> DashboardPage::_refresh(QPointer<DashboardPage> self)
     const QString from = Fmt::day(self->state_.from);
     const QString to = Fmt::day(self->state_.to);
     const qint64 branch = AppSession::user().branchId();
-    std::optional<DashboardMetrics> documents;
-    std::optional<DailyIncomeMetrics> income;
-    std::exception_ptr error;
-    try {
-        documents = co_await Data::dashboard(from, to, branch);
-        income = co_await Data::dailyIncome(from, to, branch);
-    } catch (...) {
-        error = std::current_exception();
-    }
-    if (!self)
+    const Attempt::Steps steps{.showsFailure = false};
+    const Attempted<Figures> done = co_await Attempt::on(self.data(), figuresOf(from, to, branch), steps);
+    if (!done.shown)
         co_return;
-    if (error && isSessionLost(error)) {
-        grid_ui::goLogin(self);
-        co_return;
-    }
     self->state_.busy = false;
-    if (!error)
-        self->state_.cards = DashboardState::cardsOf(documents, income);
+    if (!done.failure)
+        self->state_.cards = DashboardState::cardsOf(done.value.documents, done.value.income);
     self->showCards();
     self->redraw();
-    if (!error)
-        co_return;
-    co_await error_text::showError(self.data(), error, t("error"));
+    co_await Attempt::tell(self.data(), done);
 }

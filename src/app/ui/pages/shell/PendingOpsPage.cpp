@@ -4,10 +4,10 @@
 #include "core/L.h"
 #include "data/KnownIds.h"
 #include "data/LocalStore.h"
-#include "net/SessionLost.h"
 #include "session/AppSession.h"
 #include "sync/SyncService.h"
 #include "ui/AccountPick.h"
+#include "ui/Attempt.h"
 #include "ui/Busy.h"
 #include "ui/ErrorText.h"
 #include "ui/GlassButton.h"
@@ -233,24 +233,12 @@ QCoro::Task<> PendingOpsPage::sendAgain(PendingOp op)
 QCoro::Task<> PendingOpsPage::sendHeldCustomer(PendingOp op)
 {
     QPointer<PendingOpsPage> self(this);
-    std::optional<PartyRow> match;
-    std::exception_ptr failure;
-    bool lost = false;
-    try {
-        match = co_await SyncService::heldCustomerMatch(op.id);
-    } catch (const SessionLost &) {
-        lost = true;
-    } catch (const std::exception &) {
-        failure = std::current_exception();
-    }
-    if (lost) {
-        grid_ui::goLogin(self);
+    const Attempt::Steps steps{.title = t("pend.sendAgain"), .evenWhenClosed = true};
+    const Attempted<std::optional<PartyRow>> found =
+        co_await Attempt::on(this, SyncService::heldCustomerMatch(op.id), steps);
+    if (found.lost || found.failure)
         co_return;
-    }
-    if (failure) {
-        co_await error_text::showError(self.data(), failure, t("pend.sendAgain"));
-        co_return;
-    }
+    const std::optional<PartyRow> match = found.value;
     bool take = false;
     if (match) {
         const QString title = L::f(QStringLiteral("pend.matchAsk"), {customerName(*match), customerPhone(*match)});

@@ -2,24 +2,20 @@
 
 #include "core/L.h"
 #include "data/Data.h"
-#include "net/SessionLost.h"
 #include "net/UserInfo.h"
 #include "session/AppSession.h"
+#include "ui/Attempt.h"
 
 SerialDashState::SerialDashState() : storeNames{L::t("mb.allStores")} {}
 
 QCoro::Task<> SerialDashState::_loadStores()
 {
-    std::optional<EssentialsInfo> essentials;
-    try {
-        essentials = co_await Data::essentials();
-    } catch (const SessionLost &) {
-        throw;
-    } catch (const std::exception &) {
+    const std::optional<std::optional<EssentialsInfo>> essentials = co_await Attempt::orNothing(Data::essentials());
+    if (!essentials) {
         storeIndex = 0;
         co_return;
     }
-    _takeStores(essentials);
+    _takeStores(*essentials);
 }
 
 void SerialDashState::_takeStores(const std::optional<EssentialsInfo> &essentials)

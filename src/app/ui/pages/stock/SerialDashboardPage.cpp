@@ -2,10 +2,9 @@
 
 #include "core/Crash.h"
 #include "core/L.h"
-#include "net/SessionLost.h"
+#include "ui/Attempt.h"
 #include "ui/BoxRorod.h"
 #include "ui/CountChip.h"
-#include "ui/ErrorText.h"
 #include "ui/FilterCard.h"
 #include "ui/Glyph.h"
 #include "ui/GridFrame.h"
@@ -162,20 +161,11 @@ QList<GridCell> SerialDashboardPage::_cells(int row) const
 
 QCoro::Task<> SerialDashboardPage::_start()
 {
-    QPointer<SerialDashboardPage> alive(this);
     const std::shared_ptr<SerialDashState> s = state_;
-    bool lost = false;
-    try {
-        co_await s->_loadStores();
-    } catch (const SessionLost &) {
-        lost = true;
-    }
-    if (!alive)
+    const Attempt::Steps steps{.raisesFailure = true};
+    const Attempt done = co_await Attempt::on(this, s->_loadStores(), steps);
+    if (!done.shown)
         co_return;
-    if (lost) {
-        grid_ui::goLogin(this);
-        co_return;
-    }
     refresh();
     s->ready = true;
     co_await _load();
@@ -183,32 +173,18 @@ QCoro::Task<> SerialDashboardPage::_start()
 
 QCoro::Task<> SerialDashboardPage::_load()
 {
-    QPointer<SerialDashboardPage> alive(this);
     const std::shared_ptr<SerialDashState> s = state_;
     s->busy = true;
     refresh();
-    std::exception_ptr failure;
-    bool lost = false;
-    try {
-        co_await s->_load();
-    } catch (const SessionLost &) {
-        lost = true;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!alive)
-        co_return;
-    s->busy = false;
-    if (lost) {
-        grid_ui::goLogin(this);
-        co_return;
-    }
-    if (!failure) {
-        _apply();
-        co_return;
-    }
-    refresh();
-    co_await error_text::showError(this, failure, L::t("error"));
+    Attempt::Steps steps;
+    steps.settle = [s](const Attempt &) { s->busy = false; };
+    steps.redraw = [this](const Attempt &done) {
+        if (done.failure)
+            refresh();
+        else
+            _apply();
+    };
+    co_await Attempt::on(this, s->_load(), steps);
 }
 
 void SerialDashboardPage::_apply()

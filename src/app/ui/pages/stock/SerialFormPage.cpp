@@ -2,17 +2,15 @@
 
 #include "core/Crash.h"
 #include "core/L.h"
-#include "net/SessionLost.h"
+#include "ui/Attempt.h"
 #include "ui/Busy.h"
 #include "ui/Caption.h"
-#include "ui/ErrorText.h"
 #include "ui/GlassButton.h"
 #include "ui/IcText.h"
 #include "ui/NumBox.h"
 #include "ui/PageHeader.h"
 #include "ui/PictureBox.h"
 #include "ui/RorodCard.h"
-#include "ui/grid_ui.h"
 #include "ui/pages/sales/PosLaunch.h"
 #include "ui/safety_net.h"
 #include "ui/widgets.h"
@@ -231,28 +229,15 @@ QCoro::Task<> SerialFormPage::_save()
         co_return;
     s->busy = true;
     refresh();
-    std::optional<OkResponse> answer;
-    std::exception_ptr failure;
-    bool lost = false;
-    try {
-        answer = co_await s->_save(change);
-    } catch (const SessionLost &) {
-        lost = true;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!alive)
+    Attempt::Steps steps;
+    steps.settle = [this, s](const Attempt &) {
+        s->busy = false;
+        refresh();
+    };
+    const Attempted<std::optional<OkResponse>> saved = co_await Attempt::on(this, s->_save(change), steps);
+    if (!saved.ok())
         co_return;
-    s->busy = false;
-    refresh();
-    if (lost) {
-        grid_ui::goLogin(this);
-        co_return;
-    }
-    if (failure) {
-        co_await error_text::showError(this, failure, L::t("error"));
-        co_return;
-    }
+    const std::optional<OkResponse> &answer = saved.value;
     if (!answer || !answer->ok()) {
         const QString said = answer ? answer->message().value_or(QString()) : QString();
         const QString shown = said.isEmpty() ? L::t("svc.unexpected") : said;

@@ -3,12 +3,11 @@
 #include "core/Crash.h"
 #include "core/Fmt.h"
 #include "core/L.h"
-#include "net/SessionLost.h"
+#include "ui/Attempt.h"
 #include "ui/BlueButton.h"
 #include "ui/BoxRorod.h"
 #include "ui/CountChip.h"
 #include "ui/DateBox.h"
-#include "ui/ErrorText.h"
 #include "ui/FilterCard.h"
 #include "ui/GridFrame.h"
 #include "ui/IcText.h"
@@ -146,29 +145,15 @@ QList<GridCell> SerialReportPage::_cells(int row) const
 
 QCoro::Task<> SerialReportPage::_load()
 {
-    QPointer<SerialReportPage> alive(this);
     const std::shared_ptr<SerialReportState> s = state_;
     s->busy = true;
     refresh();
     const QString serial = search_->text();
-    std::exception_ptr failure;
-    bool lost = false;
-    try {
-        co_await s->_load(serial);
-    } catch (const SessionLost &) {
-        lost = true;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!alive)
-        co_return;
-    s->busy = false;
-    if (lost) {
-        grid_ui::goLogin(this);
-        co_return;
-    }
-    list_->reload();
-    refresh();
-    if (failure)
-        co_await error_text::showError(this, failure, L::t("error"));
+    Attempt::Steps steps;
+    steps.settle = [s](const Attempt &) { s->busy = false; };
+    steps.redraw = [this](const Attempt &) {
+        list_->reload();
+        refresh();
+    };
+    co_await Attempt::on(this, s->_load(serial), steps);
 }

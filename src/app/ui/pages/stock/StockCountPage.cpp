@@ -5,9 +5,9 @@
 #include "core/Fmt.h"
 #include "core/L.h"
 #include "data/CountApply.h"
-#include "net/SessionLost.h"
 #include "scan/ScanTargets.h"
 #include "session/AppSession.h"
+#include "ui/Attempt.h"
 #include "ui/BoxRorod.h"
 #include "ui/CountChip.h"
 #include "ui/Desk.h"
@@ -233,20 +233,11 @@ QCoro::Task<> StockCountPage::onHardwareScan(QString code)
 
 QCoro::Task<> StockCountPage::_start()
 {
-    QPointer<StockCountPage> alive(this);
     const std::shared_ptr<StockCountState> s = state_;
-    bool lost = false;
-    try {
-        co_await s->_loadStores();
-    } catch (const SessionLost &) {
-        lost = true;
-    }
-    if (!alive)
+    const Attempt::Steps steps{.raisesFailure = true};
+    const Attempt done = co_await Attempt::on(this, s->_loadStores(), steps);
+    if (!done.shown)
         co_return;
-    if (lost) {
-        grid_ui::goLogin(this);
-        co_return;
-    }
     s->ready = true;
     refresh();
     co_await _loadLines();
@@ -256,7 +247,7 @@ QCoro::Task<> StockCountPage::_loadLines()
 {
     QPointer<StockCountPage> alive(this);
     const std::shared_ptr<StockCountState> s = state_;
-    const stock_nav::Fault loaded = co_await stock_nav::caught(s->_loadLines());
+    const Attempt loaded = co_await Attempt::of(s->_loadLines());
     if (!alive)
         co_return;
     refresh();
@@ -267,12 +258,11 @@ QCoro::Task<> StockCountPage::_loadLines()
     const qint64 wid = s->selWid();
     if (wid <= 0)
         co_return;
-    const stock_nav::Outcome<bool> refreshed = co_await stock_nav::caught(s->_refreshBalances(wid));
-    if (!alive)
+    const Attempt::Steps steps{.showsFailure = false};
+    const Attempted<bool> refreshed = co_await Attempt::on(alive.data(), s->_refreshBalances(wid), steps);
+    if (!refreshed.shown)
         co_return;
-    if (refreshed.failure && kindOf(refreshed.failure) == Failure::Lost)
-        grid_ui::goLogin(this);
-    else if (refreshed.failure)
+    if (refreshed.failure)
         co_await _storeFailed(refreshed.failure);
     else if (refreshed.value)
         refresh();
@@ -308,7 +298,6 @@ void StockCountPage::_searchEnter()
 
 QCoro::Task<std::optional<QList<PosItem>>> StockCountPage::_lookup(QString term)
 {
-    QPointer<StockCountPage> alive(this);
     const std::shared_ptr<StockCountState> s = state_;
     if (s->selWid() <= 0) {
         co_await widgets::showMessage(this, QString(), L::t("jr.needStock"));
@@ -316,20 +305,21 @@ QCoro::Task<std::optional<QList<PosItem>>> StockCountPage::_lookup(QString term)
     }
     s->busy = true;
     refresh();
-    QList<PosItem> items;
-    std::exception_ptr failure;
-    try {
-        items = co_await s->_search(term);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!alive)
-        co_return std::nullopt;
-    if (!failure)
+    Attempt::Steps steps;
+    steps.settle = [this, s](const Attempt &done) {
+        if (!done.failure)
+            return;
+        s->busy = false;
+        refresh();
+    };
+    steps.showsFailure = false;
+    const Attempted<QList<PosItem>> found = co_await Attempt::on(this, s->_search(term), steps);
+    if (found.ok()) {
+        const QList<PosItem> items = found.value;
         co_return items;
-    s->busy = false;
-    refresh();
-    co_await _lookupFailed(failure);
+    }
+    if (found.shown)
+        co_await _lookupFailed(found.failure);
     co_return std::nullopt;
 }
 
@@ -342,7 +332,7 @@ QCoro::Task<> StockCountPage::_resolve(QString code)
         co_return;
     const CountLookup found = StockCountState::_decide(*items, code);
     if (found.kind == CountLookup::Kind::Add) {
-        const stock_nav::Fault added = co_await stock_nav::caught(s->_addCount(*found.item));
+        const Attempt added = co_await Attempt::of(s->_addCount(*found.item));
         if (!alive)
             co_return;
         if (added.failure) {
@@ -363,12 +353,7 @@ QCoro::Task<> StockCountPage::_resolve(QString code)
 
 QCoro::Task<> StockCountPage::_lookupFailed(std::exception_ptr failure)
 {
-    const Failure kind = kindOf(failure);
-    if (kind == Failure::Lost) {
-        grid_ui::goLogin(this);
-        co_return;
-    }
-    const QString title = kind == Failure::Missing ? QString() : L::t("error");
+    const QString title = kindOf(failure) == Failure::Missing ? QString() : L::t("error");
     co_await error_text::showError(this, failure, title);
 }
 
@@ -418,7 +403,7 @@ QCoro::Task<> StockCountPage::_addCount(PosItem item)
     QPointer<StockCountPage> alive(this);
     const std::shared_ptr<StockCountState> s = state_;
     const qint64 mid = item.getMID();
-    const stock_nav::Fault added = co_await stock_nav::caught(s->_addCount(item));
+    const Attempt added = co_await Attempt::of(s->_addCount(item));
     if (!alive)
         co_return;
     refresh();
@@ -433,7 +418,7 @@ QCoro::Task<> StockCountPage::_commitQty(qint64 lineId, QString text)
 {
     QPointer<StockCountPage> alive(this);
     const std::shared_ptr<StockCountState> s = state_;
-    const stock_nav::Outcome<bool> committed = co_await stock_nav::caught(s->_commitQty(lineId, text));
+    const Attempted<bool> committed = co_await Attempt::of(s->_commitQty(lineId, text));
     if (!alive)
         co_return;
     refresh();
@@ -464,7 +449,7 @@ QCoro::Task<> StockCountPage::_deleteLine(qint64 lineId)
     const bool yes = co_await widgets::ask(this, QString(), question);
     if (!alive || !yes)
         co_return;
-    const stock_nav::Fault deleted = co_await stock_nav::caught(s->_deleteLine(lineId));
+    const Attempt deleted = co_await Attempt::of(s->_deleteLine(lineId));
     if (!alive)
         co_return;
     refresh();
@@ -517,7 +502,7 @@ QCoro::Task<> StockCountPage::_apply()
         co_return;
     s->applying = true;
     refresh();
-    const stock_nav::Fault committed = co_await stock_nav::caught(_commitFocused());
+    const Attempt committed = co_await Attempt::of(_commitFocused());
     if (!alive)
         co_return;
     if (committed.failure) {
@@ -557,23 +542,24 @@ QCoro::Task<> StockCountPage::_apply()
     const double total = s->totalQty();
     const QString scope = AppSession::scope();
     const QList<CountSent> sent = s->sentLines();
-    const stock_nav::Outcome<CountApply::Outcome> sending =
-        co_await stock_nav::caught(CountApply::apply(payload, descr, total, scope, wid, sent));
-    if (!alive)
-        co_return;
-    s->busy = false;
+    const Attempted<CountApply::Outcome> sending =
+        co_await Attempt::of(CountApply::apply(payload, descr, total, scope, wid, sent));
     const std::exception_ptr failure = sending.failure;
     const CountApply::Outcome &outcome = sending.value;
-    if (outcome.left && s->selWid() == wid)
-        s->_takeLeft(*outcome.left);
-    refresh();
-    if (failure && kindOf(failure) == Failure::Lost) {
-        grid_ui::goLogin(this);
+    Attempt::Steps steps;
+    steps.settle = [this, s, wid, &outcome](const Attempt &) {
+        s->busy = false;
+        if (outcome.left && s->selWid() == wid)
+            s->_takeLeft(*outcome.left);
+        refresh();
+    };
+    steps.showsFailure = false;
+    const Attempt done = co_await Attempt::take(alive.data(), sending, steps);
+    if (!done.shown)
         co_return;
-    }
     if (failure) {
         const QString title = L::t(kindOf(failure) == Failure::OnlineOnly ? "warn" : "error");
-        co_await error_text::showError(this, failure, title);
+        co_await Attempt::tell(this, done, title);
     } else {
         co_await widgets::showMessage(this, L::t(_appliedTitle(outcome)), _appliedText(outcome));
     }

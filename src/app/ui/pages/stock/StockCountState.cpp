@@ -5,6 +5,7 @@
 #include "core/L.h"
 #include "core/NumText.h"
 #include "data/CountStore.h"
+#include "data/Data.h"
 #include "data/LocalStore.h"
 #include "export/Xlsx.h"
 #include "net/Api.h"
@@ -13,10 +14,10 @@
 #include "net/JsonList.h"
 #include "net/JsonObject.h"
 #include "net/MenuInfo.h"
-#include "net/SessionLost.h"
 #include "net/UserInfo.h"
 #include "session/AppSession.h"
 #include "sync/Completion.h"
+#include "ui/Attempt.h"
 
 #include <cmath>
 
@@ -29,6 +30,18 @@ qint64 storeIdOf(const NamedItem &store)
     bool ok = false;
     const qint64 id = store.id().trimmed().toLongLong(&ok);
     return ok ? id : 0;
+}
+
+// The count's defaults come from the first sale book, else the first order book.
+QCoro::Task<std::optional<BookDefaults>> countBook(QList<BookItem> sale, QList<BookItem> orders)
+{
+    std::optional<BookDefaults> book;
+    if (!sale.isEmpty())
+        book = co_await Data::bookDefaults(22, sale.first().prop());
+    else if (!orders.isEmpty())
+        book = co_await Data::bookDefaults(37, orders.first().prop());
+    const std::optional<BookDefaults> kept = book;
+    co_return kept;
 }
 
 }
@@ -75,26 +88,13 @@ QCoro::Task<> StockCountState::_loadStores()
     const MenuInfo menu = AppSession::menu();
     const QList<BookItem> sale = menu.sale();
     const QList<BookItem> orders = menu.orders();
-    std::optional<BookDefaults> book;
-    try {
-        if (!sale.isEmpty())
-            book = co_await Data::bookDefaults(22, sale.first().prop());
-        else if (!orders.isEmpty())
-            book = co_await Data::bookDefaults(37, orders.first().prop());
-        _takeBook(book);
-    } catch (const SessionLost &) {
-        throw;
-    } catch (const std::exception &) {
-    }
-    std::optional<EssentialsInfo> essentials;
-    try {
-        essentials = co_await Data::essentials();
-    } catch (const SessionLost &) {
-        throw;
-    } catch (const std::exception &) {
+    const std::optional<std::optional<BookDefaults>> book = co_await Attempt::orNothing(countBook(sale, orders));
+    if (book)
+        _takeBook(*book);
+    const std::optional<std::optional<EssentialsInfo>> essentials = co_await Attempt::orNothing(Data::essentials());
+    if (!essentials)
         co_return;
-    }
-    _takeStores(essentials);
+    _takeStores(*essentials);
 }
 
 void StockCountState::_takeBook(const std::optional<BookDefaults> &book)
@@ -143,14 +143,11 @@ QCoro::Task<> StockCountState::_ensureBalances(qint64 wid, bool force)
 {
     if (!force && bal && wid == balWid && branch == balBranch)
         co_return;
-    std::optional<Data::Amounts> got;
-    try {
-        got = co_await Data::stockBalances(wid, branch);
-    } catch (const SessionLost &) {
-        throw;
-    } catch (const std::exception &) {
+    const std::optional<std::optional<Data::Amounts>> read =
+        co_await Attempt::orNothing(Data::stockBalances(wid, branch));
+    if (!read)
         co_return;
-    }
+    const std::optional<Data::Amounts> got = *read;
     if (!got && wid == balWid && bal)
         co_return;
     bal = got;

@@ -3,7 +3,6 @@
 #include "data/OfflineDataMissing.h"
 #include "data/OnlineOnly.h"
 #include "net/HttpStatusError.h"
-#include "net/SessionLost.h"
 
 namespace stock_nav {
 
@@ -11,8 +10,6 @@ Failure kindOf(std::exception_ptr failure)
 {
     try {
         std::rethrow_exception(failure);
-    } catch (const SessionLost &) {
-        return Failure::Lost;
     } catch (const OfflineDataMissing &) {
         return Failure::Missing;
     } catch (const HttpStatusError &) {
@@ -22,18 +19,6 @@ Failure kindOf(std::exception_ptr failure)
     } catch (...) {
     }
     return Failure::Other;
-}
-
-QCoro::Task<Fault> caught(QCoro::Task<> work)
-{
-    Fault fault;
-    try {
-        co_await std::move(work);
-    } catch (...) {
-        fault.failure = std::current_exception();
-    }
-    const Fault kept = fault;
-    co_return kept;
 }
 
 }

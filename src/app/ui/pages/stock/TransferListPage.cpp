@@ -2,6 +2,7 @@
 
 #include "core/Crash.h"
 #include "core/L.h"
+#include "ui/Attempt.h"
 #include "ui/BlueButton.h"
 #include "ui/Busy.h"
 #include "ui/ErrorText.h"
@@ -10,7 +11,6 @@
 #include "ui/IcText.h"
 #include "ui/PageHeader.h"
 #include "ui/grid_ui.h"
-#include "ui/pages/stock/StockNav.h"
 #include "ui/pages/stock/TransferListModel.h"
 #include "ui/pages/stock/TransferListView.h"
 #include "ui/pages/stock/TransferPage.h"
@@ -148,24 +148,18 @@ QCoro::Task<> TransferListPage::_appear()
 
 QCoro::Task<> TransferListPage::_load()
 {
-    QPointer<TransferListPage> alive(this);
     const std::shared_ptr<TransferListState> s = state_;
     QCoro::Task<bool> loading = s->_load();
     showRows();
     refresh();
-    const stock_nav::Outcome<bool> loaded = co_await stock_nav::caught(std::move(loading));
+    Attempt::Steps steps;
+    steps.settle = [this](const Attempt &done) {
+        if (done.failure)
+            refresh();
+    };
     // The list may have been closed while the rows were read.
-    if (!alive)
-        co_return;
-    if (loaded.failure) {
-        refresh();
-        if (stock_nav::kindOf(loaded.failure) == stock_nav::Failure::Lost)
-            grid_ui::goLogin(this);
-        else
-            co_await error_text::showError(this, loaded.failure, L::t("error"));
-        co_return;
-    }
-    if (!loaded.value)
+    const Attempted<bool> loaded = co_await Attempt::on(this, std::move(loading), steps);
+    if (!loaded.ok() || !loaded.value)
         co_return;
     showRows();
     refresh();
@@ -203,8 +197,8 @@ QCoro::Task<> TransferListPage::_new()
 QCoro::Task<> TransferListPage::_open(QWidget *screen)
 {
     QPointer<TransferListPage> alive(this);
-    const stock_nav::Fault fault = co_await stock_nav::caught(discarded(widgets::push(this, screen)));
-    const std::exception_ptr failure = fault.failure;
+    const Attempt pushed = co_await Attempt::of(discarded(widgets::push(this, screen)));
+    const std::exception_ptr failure = pushed.failure;
     if (!alive)
         co_return;
     if (failure)

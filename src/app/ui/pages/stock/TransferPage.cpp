@@ -4,12 +4,12 @@
 #include "core/Fmt.h"
 #include "core/L.h"
 #include "scan/ScanTargets.h"
+#include "ui/Attempt.h"
 #include "ui/Busy.h"
 #include "ui/GlassButton.h"
 #include "ui/GreenButton.h"
 #include "ui/GhostButton.h"
 #include "ui/FootBar.h"
-#include "ui/ErrorText.h"
 #include "ui/IcText.h"
 #include "ui/PageHeader.h"
 #include "ui/PageStack.h"
@@ -187,19 +187,21 @@ QCoro::Task<> TransferPage::_load()
     const std::shared_ptr<TransferPageState> s = state_;
     QCoro::Task<std::optional<TransferNotice>> loading = s->load();
     refresh();
-    const stock_nav::Outcome<std::optional<TransferNotice>> loaded = co_await stock_nav::caught(std::move(loading));
+    Attempt::Steps steps;
+    steps.settle = [this](const Attempt &) {
+        showPickerOptions();
+        refresh();
+    };
+    steps.showsFailure = false;
     // The screen may have been closed while the transfer was read.
-    if (!alive)
+    const Attempted<std::optional<TransferNotice>> loaded = co_await Attempt::on(this, std::move(loading), steps);
+    if (!loaded.shown)
         co_return;
-    showPickerOptions();
-    refresh();
     const std::exception_ptr failure = loaded.failure;
     if (failure) {
         const Failure kind = kindOf(failure);
-        if (kind == Failure::Lost) {
-            grid_ui::goLogin(this);
-        } else if (kind == Failure::Missing) {
-            co_await error_text::showError(this, failure, L::t("warn"));
+        if (kind == Failure::Missing) {
+            co_await Attempt::tell(this, loaded, L::t("warn"));
             if (alive)
                 _pop();
         } else if (kind == Failure::OldServer) {
@@ -208,7 +210,7 @@ QCoro::Task<> TransferPage::_load()
             if (alive)
                 _pop();
         } else {
-            co_await error_text::showError(this, failure, L::t("error"));
+            co_await Attempt::tell(this, loaded);
         }
         co_return;
     }
@@ -230,14 +232,6 @@ QCoro::Task<> TransferPage::showNotice(TransferNotice notice)
         _pop();
 }
 
-QCoro::Task<> TransferPage::showFailure(std::exception_ptr failure, QString title)
-{
-    if (kindOf(failure) == Failure::Lost) {
-        grid_ui::goLogin(this);
-        co_return;
-    }
-    co_await error_text::showError(this, failure, title);
-}
 
 void TransferPage::_pop() { widgets::pop(this); }
 
@@ -263,20 +257,16 @@ QCoro::Task<> TransferPage::_back()
 
 QCoro::Task<> TransferPage::_save()
 {
-    QPointer<TransferPage> alive(this);
     const std::shared_ptr<TransferPageState> s = state_;
     if (s->saving)
         co_return;
     QCoro::Task<std::optional<TransferNotice>> saving = s->_save();
     refresh();
-    const stock_nav::Outcome<std::optional<TransferNotice>> saved = co_await stock_nav::caught(std::move(saving));
+    Attempt::Steps steps;
+    steps.settle = [this](const Attempt &) { refresh(); };
     // The screen may have been closed while the transfer was sent.
-    if (!alive)
-        co_return;
-    refresh();
-    if (saved.failure)
-        co_await showFailure(saved.failure, L::t("error"));
-    else if (saved.value)
+    const Attempted<std::optional<TransferNotice>> saved = co_await Attempt::on(this, std::move(saving), steps);
+    if (saved.ok() && saved.value)
         co_await showNotice(*saved.value);
 }
 

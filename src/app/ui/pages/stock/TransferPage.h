@@ -1,6 +1,7 @@
 #pragma once
 
 #include "scan/ScanTarget.h"
+#include "ui/Attempt.h"
 #include "ui/PosItemVm.h"
 #include "ui/RorodPage.h"
 #include "ui/pages/stock/TransferPageState.h"
@@ -107,8 +108,8 @@ private:
     QCoro::Task<> _back();
     // The notice of the state: a message, then the screen closes when it says so.
     QCoro::Task<> showNotice(TransferNotice notice);
-    // A failed read or save: back to login when the session is gone, else the error under the title.
-    QCoro::Task<> showFailure(std::exception_ptr failure, QString title);
+    // A failed catalogue read redraws before its failure is told.
+    Attempt::Steps catalogueSteps();
     QCoro::Task<> catalogueFailed(std::exception_ptr failure);
 
     std::shared_ptr<TransferPageState> state_;

@@ -3,6 +3,7 @@
 
 #include "core/Crash.h"
 #include "core/L.h"
+#include "ui/Attempt.h"
 #include "ui/BoxRorod.h"
 #include "ui/CatChip.h"
 #include "ui/CatalogModel.h"
@@ -11,7 +12,6 @@
 #include "ui/GhostButton.h"
 #include "ui/Glyph.h"
 #include "ui/StatusChip.h"
-#include "ui/grid_ui.h"
 #include "ui/pages/stock/StockNav.h"
 #include "ui/widgets.h"
 #include "ui_kit/C.h"
@@ -182,12 +182,12 @@ QCoro::Task<> TransferPage::_loadItems(bool serverSearch)
     };
     QCoro::Task<bool> loading = s->_loadItems(serverSearch, firstPage);
     refresh();
-    const stock_nav::Outcome<bool> loaded = co_await stock_nav::caught(std::move(loading));
     // The screen may have been closed while the catalogue was read.
-    if (!alive)
+    const Attempt::Steps steps = catalogueSteps();
+    const Attempted<bool> loaded = co_await Attempt::on(this, std::move(loading), steps);
+    if (!loaded.shown)
         co_return;
     if (loaded.failure) {
-        refresh();
         co_await catalogueFailed(loaded.failure);
         co_return;
     }
@@ -196,14 +196,20 @@ QCoro::Task<> TransferPage::_loadItems(bool serverSearch)
     refresh();
 }
 
+Attempt::Steps TransferPage::catalogueSteps()
+{
+    Attempt::Steps steps;
+    steps.settle = [this](const Attempt &done) {
+        if (done.failure)
+            refresh();
+    };
+    steps.showsFailure = false;
+    return steps;
+}
+
 QCoro::Task<> TransferPage::catalogueFailed(std::exception_ptr failure)
 {
-    const stock_nav::Failure kind = stock_nav::kindOf(failure);
-    const bool missing = kind == stock_nav::Failure::Missing;
-    if (kind == stock_nav::Failure::Lost) {
-        grid_ui::goLogin(this);
-        co_return;
-    }
+    const bool missing = stock_nav::kindOf(failure) == stock_nav::Failure::Missing;
     if (missing) {
         state_->items.clear();
         state_->scanNote.clear();
@@ -249,7 +255,6 @@ void TransferPage::_searchEnter()
 
 QCoro::Task<> TransferPage::handleScannedCode(QString code)
 {
-    QPointer<TransferPage> alive(this);
     const std::shared_ptr<TransferPageState> s = state_;
     if (s->mode != TransferMode::Send) {
         co_await widgets::showMessage(this, QString(), L::t("trn.scanNewOnly"));
@@ -258,12 +263,12 @@ QCoro::Task<> TransferPage::handleScannedCode(QString code)
     search_->setText(code);
     QCoro::Task<TransferScan> scanning = s->handleScannedCode(code);
     refresh();
-    const stock_nav::Outcome<TransferScan> scanned = co_await stock_nav::caught(std::move(scanning));
     // The screen may have been closed while the code was looked up.
-    if (!alive)
+    const Attempt::Steps steps = catalogueSteps();
+    const Attempted<TransferScan> scanned = co_await Attempt::on(this, std::move(scanning), steps);
+    if (!scanned.shown)
         co_return;
     if (scanned.failure) {
-        refresh();
         co_await catalogueFailed(scanned.failure);
         co_return;
     }

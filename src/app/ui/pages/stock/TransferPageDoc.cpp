@@ -5,6 +5,7 @@
 #include "core/Fmt.h"
 #include "core/L.h"
 #include "net/TransferUserItem.h"
+#include "ui/Attempt.h"
 #include "ui/BoxRorod.h"
 #include "ui/Caption.h"
 #include "ui/GhostButton.h"
@@ -17,7 +18,6 @@
 #include "ui/StarRow.h"
 #include "ui/grid_ui.h"
 #include "ui/ListLayout.h"
-#include "ui/pages/stock/StockNav.h"
 #include "ui/pages/stock/TrnLineRow.h"
 #include "ui/widgets.h"
 #include "ui_kit/C.h"
@@ -356,46 +356,34 @@ void TransferPage::startUnitLoads()
 
 QCoro::Task<> TransferPage::_loadUnitsForLine(qint64 mid, qint64 uid)
 {
-    QPointer<TransferPage> alive(this);
     const std::shared_ptr<TransferPageState> s = state_;
-    const stock_nav::Fault fault = co_await stock_nav::caught(s->_loadUnitsForLine(mid, uid));
-    const std::exception_ptr failure = fault.failure;
-    if (!alive)
-        co_return;
-    unitsAsked_.remove({mid, uid});
-    refresh();
-    if (failure)
-        co_await showFailure(failure, L::t("error"));
+    Attempt::Steps steps;
+    steps.settle = [this, mid, uid](const Attempt &) {
+        unitsAsked_.remove({mid, uid});
+        refresh();
+    };
+    co_await Attempt::on(this, s->_loadUnitsForLine(mid, uid), steps);
 }
 
 QCoro::Task<> TransferPage::_fromChanged(int index)
 {
-    QPointer<TransferPage> alive(this);
     const std::shared_ptr<TransferPageState> s = state_;
     QCoro::Task<bool> changing = s->_fromChanged(index);
     refresh();
-    const stock_nav::Outcome<bool> changed = co_await stock_nav::caught(std::move(changing));
-    if (!alive)
-        co_return;
-    refresh();
-    if (changed.failure)
-        co_await showFailure(changed.failure, L::t("error"));
+    Attempt::Steps steps;
+    steps.settle = [this](const Attempt &) { refresh(); };
+    const Attempted<bool> changed = co_await Attempt::on(this, std::move(changing), steps);
     // The catalogue is the from store's.
-    else if (changed.value)
+    if (changed.ok() && changed.value)
         co_await _loadItems();
 }
 
 QCoro::Task<> TransferPage::_toChanged(int index)
 {
-    QPointer<TransferPage> alive(this);
     const std::shared_ptr<TransferPageState> s = state_;
     QCoro::Task<> changing = s->_toChanged(index);
     refresh();
-    const stock_nav::Fault fault = co_await stock_nav::caught(std::move(changing));
-    const std::exception_ptr failure = fault.failure;
-    if (!alive)
-        co_return;
-    refresh();
-    if (failure)
-        co_await showFailure(failure, L::t("error"));
+    Attempt::Steps steps;
+    steps.settle = [this](const Attempt &) { refresh(); };
+    co_await Attempt::on(this, std::move(changing), steps);
 }

@@ -6,9 +6,9 @@
 #include "data/Settings.h"
 #include "net/AccInfo.h"
 #include "net/ApiReply.h"
-#include "net/SessionLost.h"
 #include "net/UnitScanItem.h"
 #include "session/AppSession.h"
+#include "ui/Attempt.h"
 #include "ui/PosItemVm.h"
 
 #include <QCoro/QCoroTimer>
@@ -51,14 +51,8 @@ QCoro::Task<> TransferPageState::_loadCats()
     if (catsLoaded)
         co_return;
     catsLoaded = true;
-    QList<CatItem> found;
-    try {
-        found = co_await Data::categories();
-    } catch (const SessionLost &) {
-        throw;
-    } catch (const std::exception &) {
-        found.clear();
-    }
+    const std::optional<QList<CatItem>> read = co_await Attempt::orNothing(Data::categories());
+    const QList<CatItem> found = read.value_or(QList<CatItem>());
     cats.clear();
     for (const CatItem &cat : found)
         if (parsesAboveZero(cat.id()))
@@ -156,14 +150,11 @@ QCoro::Task<> TransferPageState::_loadUnitsForLine(qint64 mid, qint64 uid)
         co_await QCoro::sleepFor(std::chrono::milliseconds(60));
     const SlotHold held(unitLoads_);
     const qint64 bookList = book ? book->prz() : 0;
-    QList<MatUnitRow> units;
-    try {
-        units = co_await Data::matUnits(mid, bookList > 0 ? bookList : 4);
-    } catch (const SessionLost &) {
-        throw;
-    } catch (const std::exception &) {
+    const std::optional<QList<MatUnitRow>> read =
+        co_await Attempt::orNothing(Data::matUnits(mid, bookList > 0 ? bookList : 4));
+    if (!read)
         co_return;
-    }
+    const QList<MatUnitRow> units = *read;
     TrnLine *line = _lineOf(mid, uid);
     if (!line)
         co_return;

@@ -3,16 +3,15 @@
 #include "core/Crash.h"
 #include "core/Fmt.h"
 #include "core/L.h"
-#include "net/SessionLost.h"
 #include "print/NetFormat.h"
 #include "print/PrinterSettings.h"
 #include "session/AppSession.h"
 #include "ui/AccountPick.h"
+#include "ui/Attempt.h"
 #include "ui/BoxRorod.h"
 #include "ui/Caption.h"
 #include "ui/CatChip.h"
 #include "ui/DateBox.h"
-#include "ui/ErrorText.h"
 #include "ui/FootBar.h"
 #include "ui/GhostButton.h"
 #include "ui/GreenButton.h"
@@ -22,7 +21,6 @@
 #include "ui/PrimaryButton.h"
 #include "ui/RorodCard.h"
 #include "ui/StatusChip.h"
-#include "ui/grid_ui.h"
 #include "ui/pages/sales/PrintPreviewPage.h"
 #include "ui/safety_net.h"
 #include "ui/widgets.h"
@@ -559,17 +557,14 @@ QCoro::Task<> TakePayPage::_refreshNumber()
 {
     QPointer<TakePayPage> alive(this);
     const std::shared_ptr<TakePayPageState> s = state_;
-    bool lost = false;
-    try {
-        co_await s->_refreshNumber();
-        if (alive)
-            refresh();
-        co_await s->_loadReports();
-    } catch (const SessionLost &) {
-        lost = true;
-    }
-    if (alive && lost)
-        grid_ui::goLogin(this);
+    // Only a lost session is taken here; anything else goes on to the runner.
+    const Attempt::Steps steps{.raisesFailure = true};
+    const Attempt number = co_await Attempt::on(this, s->_refreshNumber(), steps);
+    if (number.lost)
+        co_return;
+    if (alive)
+        refresh();
+    co_await Attempt::on(alive.data(), s->_loadReports(), steps);
 }
 
 QCoro::Task<> TakePayPage::_loadInvoices(quint64 key)
@@ -672,27 +667,12 @@ QCoro::Task<> TakePayPage::_save()
     // The save runs up to its first wait here, marking the voucher busy, so the button can show it.
     QCoro::Task<TakePayPageState::SaveOutcome> saving = s->_saveCore();
     refreshFoot();
-    std::optional<TakePayPageState::SaveOutcome> outcome;
-    std::exception_ptr failure;
-    bool lost = false;
-    try {
-        outcome = co_await std::move(saving);
-    } catch (const SessionLost &) {
-        lost = true;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!alive)
+    Attempt::Steps steps;
+    steps.redraw = [this](const Attempt &) { rebuild(); };
+    const Attempted<TakePayPageState::SaveOutcome> saved = co_await Attempt::on(this, std::move(saving), steps);
+    if (!saved.ok())
         co_return;
-    if (lost) {
-        grid_ui::goLogin(this);
-        co_return;
-    }
-    rebuild();
-    if (failure) {
-        co_await error_text::showError(this, failure, L::t("error"));
-        co_return;
-    }
+    const std::optional<TakePayPageState::SaveOutcome> outcome = saved.value;
     using Kind = TakePayPageState::SaveOutcome::Kind;
     if (outcome->kind == Kind::Refused || outcome->kind == Kind::Failed) {
         co_await widgets::showMessage(this, outcome->title, outcome->text);

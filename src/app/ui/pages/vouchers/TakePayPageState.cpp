@@ -13,13 +13,13 @@
 #include "net/MenuInfo.h"
 #include "net/OkResponse.h"
 #include "net/SaveResponse.h"
-#include "net/SessionLost.h"
 #include "net/UserInfo.h"
 #include "print/NetFormat.h"
 #include "print/Tafqit.h"
 #include "session/AppSession.h"
 #include "sync/AccGuard.h"
 #include "sync/DocNote.h"
+#include "ui/Attempt.h"
 #include "ui/pages/orvane/OrvaneJobs.h"
 
 #include <QRandomGenerator>
@@ -30,6 +30,17 @@
 namespace {
 
 using net_format::netNum;
+
+bool isMissing(std::exception_ptr failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const OfflineDataMissing &) {
+        return true;
+    } catch (...) {
+    }
+    return false;
+}
 
 const QString _emDash = QStringLiteral("\u2014");
 const QString _nameJoin = QStringLiteral(" \u2014 ");
@@ -267,16 +278,11 @@ QCoro::Task<> TakePayPageState::_refreshNumber()
     const QList<BookItem> &books = _books();
     const qint64 prop = _bookIndex >= 0 && _bookIndex < books.size() ? books[_bookIndex].prop() : 0;
     _numberPending = true;
-    QString number;
-    try {
-        number = co_await Data::maxNumTakePay(prop, tp);
-    } catch (const SessionLost &) {
-        if (gen == numberGen_)
-            _numberPending = false;
-        throw;
-    } catch (const std::exception &) {
-        number.clear();
-    }
+    const Attempted<QString> read = co_await Attempt::of(Data::maxNumTakePay(prop, tp));
+    if (read.lost && gen == numberGen_)
+        _numberPending = false;
+    read.raiseLost();
+    const QString number = read.value;
     if (gen != numberGen_)
         co_return;
     try {
@@ -296,45 +302,30 @@ QCoro::Task<> TakePayPageState::_refreshNumber()
 QCoro::Task<> TakePayPageState::_loadReports()
 {
     const quint64 gen = numberGen_;
-    std::optional<PrintReportsInfo> reports;
-    try {
-        reports = co_await Data::printReports(tp, _prop);
-    } catch (const SessionLost &) {
-        throw;
-    } catch (const std::exception &) {
-        co_return;
-    }
-    if (gen == numberGen_)
-        _reports = reports;
+    const std::optional<std::optional<PrintReportsInfo>> reports =
+        co_await Attempt::orNothing(Data::printReports(tp, _prop));
+    if (reports && gen == numberGen_)
+        _reports = *reports;
 }
 
 QCoro::Task<> TakePayPageState::_applyBookBox(qint64 prop, quint64 gen)
 {
-    std::optional<BookDefaults> book;
-    try {
-        book = co_await Data::bookDefaults(tp, prop);
-    } catch (const OfflineDataMissing &) {
-        if (gen == numberGen_)
+    const Attempted<std::optional<BookDefaults>> read = co_await Attempt::of(Data::bookDefaults(tp, prop));
+    read.raiseLost();
+    if (read.failure) {
+        if (isMissing(read.failure) && gen == numberGen_)
             _cashText = L::t(QStringLiteral("tp.boxOffline"));
         co_return;
-    } catch (const SessionLost &) {
-        throw;
-    } catch (const std::exception &) {
-        co_return;
     }
+    const std::optional<BookDefaults> book = read.value;
     if (gen != numberGen_ || !book || book->tp() != tp || book->aidBox() <= 0
         || (_cash && _cash->accountId == book->aidBox()))
         co_return;
     const qint64 aid = book->aidBox();
     if (!_entryAccs) {
-        QList<EntryAccountRow> rows;
-        try {
-            rows = co_await Data::entryAccountList(QString(), 0);
-        } catch (const SessionLost &) {
-            throw;
-        } catch (const std::exception &) {
-        }
-        _entryAccs = rows;
+        const std::optional<QList<EntryAccountRow>> rows =
+            co_await Attempt::orNothing(Data::entryAccountList(QString(), 0));
+        _entryAccs = rows.value_or(QList<EntryAccountRow>());
     }
     if (gen != numberGen_)
         co_return;
@@ -698,16 +689,12 @@ QCoro::Task<TakePayPageState::SaveOutcome> TakePayPageState::_saveCore()
         Crash::run(_touchCustomers(saved, total), QStringLiteral("TakePay.recent"));
     if (!answer->queued()) {
         outcome.kind = SaveOutcome::Kind::Sent;
-        std::optional<OkResponse> posted;
-        bool postFailed = false;
-        try {
-            posted = co_await Api::postTakePay(answer->id(), tp, day);
-        } catch (const SessionLost &) {
+        const Attempted<std::optional<OkResponse>> post = co_await Attempt::of(Api::postTakePay(answer->id(), tp, day));
+        if (post.lost)
             _busy = false;
-            throw;
-        } catch (const std::exception &) {
-            postFailed = true;
-        }
+        post.raiseLost();
+        const bool postFailed = bool(post.failure);
+        const std::optional<OkResponse> &posted = post.value;
         if (postFailed)
             outcome.postText = L::t(QStringLiteral("tp.notPosted"));
         else if (posted && posted->ok())
