@@ -60,8 +60,20 @@ protected:
 
     void TearDown() override
     {
+        expectNoStrayWindow();
         program.reset();
         server.stop();
+    }
+
+    // Whatever the day did, the program still running showed no window besides its main one,
+    // its dialogs and its popups (on X one would land over the program, however briefly).
+    void expectNoStrayWindow()
+    {
+        const std::optional<QStringList> strays = program ? program->strayWindows() : std::nullopt;
+        if (strays) {
+            EXPECT_TRUE(strays->isEmpty()) << "windows besides the main one and its dialogs:\n"
+                                           << strays->join('\n').toStdString();
+        }
     }
 
     ProgramDriver &start()

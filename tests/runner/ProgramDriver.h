@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
 
 // The program started as a process of its own against a data folder, driven
 // through its window by the commands its driver understands (one JSON line
@@ -107,6 +108,18 @@ public:
         return answer.value("ok").toBool() ? answer.value("ms").toDouble() : -1;
     }
     bool refreshing() { return send({{"do", "refreshing"}}).value("refreshing").toBool(); }
+    // The windows the program has shown besides its main one, its dialogs and its popups;
+    // nothing when it gave no answer.
+    std::optional<QStringList> strayWindows()
+    {
+        const QJsonObject answer = send({{"do", "strays"}});
+        if (!answer.value("ok").toBool())
+            return std::nullopt;
+        QStringList windows;
+        for (const QJsonValue &window : answer.value("windows").toArray())
+            windows << window.toString();
+        return windows;
+    }
 
     // The window as the user sees it now, saved under the artifacts as `name`.
     bool picture(const QString &name, const QString &scratch)

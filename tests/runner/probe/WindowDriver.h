@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QSocketNotifier>
+#include <QStringList>
 #include <QWidget>
 
 #include "support/UiStallProbe.h"
@@ -33,9 +34,14 @@
 //   {"do":"watchStalls"}               starts timing the event loop's longest stall
 //   {"do":"stalls"}                    the longest stall since then, "longestMs"
 //   {"do":"refreshing"}                whether the refresh of the kept data runs, "refreshing"
+//   {"do":"strays"}                    every window shown so far besides the main one, its dialogs
+//                                      and its popups, "windows" (as "Class \"name\" WxH")
 class WindowDriver : public QObject {
 public:
     explicit WindowDriver(QWidget &window);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void readInput();
@@ -50,4 +56,5 @@ private:
     QList<QJsonObject> queue_;
     bool busy_ = false;
     test_support::UiStallProbe stalls_;
+    QStringList strays_;
 };
