@@ -73,6 +73,10 @@ public:
     {
         return ok({{"do", "waitEnabled"}, {"name", name}, {"ms", ms}});
     }
+    bool waitDisabled(const QString &name, int ms = 30000)
+    {
+        return ok({{"do", "waitDisabled"}, {"name", name}, {"ms", ms}});
+    }
     bool waitTop(const QString &name, int ms = 30000) { return ok({{"do", "waitTop"}, {"name", name}, {"ms", ms}}); }
     bool waitText(const QString &text, int ms = 30000) { return ok({{"do", "waitText"}, {"text", text}, {"ms", ms}}); }
     bool click(const QString &name) { return ok({{"do", "click"}, {"name", name}}); }

@@ -268,6 +268,11 @@ void WindowDriver::run(const QJsonObject &command)
             const QWidget *widget = test_support::shown(name);
             return widget && widget->isEnabled();
         });
+    if (what == "waitDisabled")
+        return waitUntil(command, [name] {
+            const QWidget *widget = test_support::shown(name);
+            return widget && !widget->isEnabled();
+        });
     if (what == "waitTop")
         return waitUntil(command, [name] { return topPage() == name; });
     if (what == "waitText")

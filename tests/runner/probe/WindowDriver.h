@@ -18,6 +18,7 @@
 // lines on standard input; each gets one line "reply {json}" on standard output:
 //   {"do":"wait","name":N,"ms":M}      the control N is shown (bounded by M)
 //   {"do":"waitEnabled","name":N,"ms":M}  N is shown and takes clicks
+//   {"do":"waitDisabled","name":N,"ms":M} N is shown and takes none (its work is under way)
 //   {"do":"waitTop","name":N,"ms":M}   the page on top is named N
 //   {"do":"waitText","text":T,"ms":M}  a shown text holds T
 //   {"do":"click","name":N}            a click in the middle of N
