@@ -60,8 +60,20 @@ protected:
 
     void TearDown() override
     {
+        expectNoStrayWindow();
         program.reset();
         server.stop();
+    }
+
+    // Whatever the day did, the program still running showed no window besides its main one,
+    // its dialogs and its popups (on X one would land over the program, however briefly).
+    void expectNoStrayWindow()
+    {
+        const std::optional<QStringList> strays = program ? program->strayWindows() : std::nullopt;
+        if (strays) {
+            EXPECT_TRUE(strays->isEmpty()) << "windows besides the main one and its dialogs:\n"
+                                           << strays->join('\n').toStdString();
+        }
     }
 
     ProgramDriver &start()
@@ -166,9 +178,13 @@ protected:
             previewShown();
         CupsCapture capture;
         EXPECT_TRUE(p.click("prn.print"));
-        if (printing)
+        if (printing) {
+            // The print under way, its button held, and drawn so.
+            p.waitDisabled("prn.print", 5000);
             printing();
+        }
         std::optional<QByteArray> job = capture.nextOn(receiptQueue, 120s);
+        EXPECT_TRUE(job) << "the receipt reached the printer; the program shows:\n" << p.texts().toStdString();
         EXPECT_TRUE(p.waitEnabled("prn.print", 60000)) << "the print is over";
         EXPECT_TRUE(p.click("back"));
         return job;
@@ -480,7 +496,7 @@ protected:
 
     DayFolder folder;
     QList<std::pair<QString, QString>> settings;
-    // Called once the receipt's preview shows, and right after its print is asked for.
+    // Called once the receipt's preview shows, and once its print is under way.
     std::function<void()> previewShown;
     std::function<void()> printing;
     // The day's pictures come from the fault-free day only.

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
 
 // The program started as a process of its own against a data folder, driven
 // through its window by the commands its driver understands (one JSON line
@@ -72,6 +73,10 @@ public:
     {
         return ok({{"do", "waitEnabled"}, {"name", name}, {"ms", ms}});
     }
+    bool waitDisabled(const QString &name, int ms = 30000)
+    {
+        return ok({{"do", "waitDisabled"}, {"name", name}, {"ms", ms}});
+    }
     bool waitTop(const QString &name, int ms = 30000) { return ok({{"do", "waitTop"}, {"name", name}, {"ms", ms}}); }
     bool waitText(const QString &text, int ms = 30000) { return ok({{"do", "waitText"}, {"text", text}, {"ms", ms}}); }
     bool click(const QString &name) { return ok({{"do", "click"}, {"name", name}}); }
@@ -107,6 +112,18 @@ public:
         return answer.value("ok").toBool() ? answer.value("ms").toDouble() : -1;
     }
     bool refreshing() { return send({{"do", "refreshing"}}).value("refreshing").toBool(); }
+    // The windows the program has shown besides its main one, its dialogs and its popups;
+    // nothing when it gave no answer.
+    std::optional<QStringList> strayWindows()
+    {
+        const QJsonObject answer = send({{"do", "strays"}});
+        if (!answer.value("ok").toBool())
+            return std::nullopt;
+        QStringList windows;
+        for (const QJsonValue &window : answer.value("windows").toArray())
+            windows << window.toString();
+        return windows;
+    }
 
     // The window as the user sees it now, saved under the artifacts as `name`.
     bool picture(const QString &name, const QString &scratch)

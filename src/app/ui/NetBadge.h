@@ -6,10 +6,12 @@
 // for whether the last exchange with the server got a reply, then the kind of
 // session ("Online" or, in amber, "Offline"). Nothing shows until the first
 // exchange; it redraws on every change of the connection or the sync state.
+// It is made inside the header it stands in: shown at the first exchange
+// without a parent, it would be a window of its own.
 class NetBadge : public QWidget {
     Q_OBJECT
 public:
-    explicit NetBadge(QWidget *parent = nullptr);
+    explicit NetBadge(QWidget *parent);
 
     // What the badge says, as read out: "<reply word> · <session kind>".
     QString shownText() const;

@@ -20,13 +20,13 @@ const DeepBand::Mark headerMark{120, 30, -24};
 
 PageHeader::PageHeader(const Args &args, QWidget *parent)
     : DeepBand(QMargins(12, 10, 12, 12), headerMark, parent),
-      title_(new TextBlock(args.title, [] { return T::bold(16, C::onDeep()); })),
-      subtitle_(new TextBlock(args.subtitle, [] { return T::reg(12, C::onDeepMuted()); }))
+      title_(new TextBlock(args.title, [] { return T::bold(16, C::onDeep()); }, this)),
+      subtitle_(new TextBlock(args.subtitle, [] { return T::reg(12, C::onDeepMuted()); }, this))
 {
     if (args.badge) {
         auto *top = new QHBoxLayout;
         top->setContentsMargins(0, 0, 0, 6);
-        badge_ = new NetBadge;
+        badge_ = new NetBadge(this);
         top->addStretch();
         top->addWidget(badge_);
         top->addStretch();
@@ -49,6 +49,7 @@ PageHeader::PageHeader(const Args &args, QWidget *parent)
     title_->setElide(true);
     subtitle_->setMaxLines(1);
     subtitle_->setElide(true);
+    // Inside the header already: shown without a parent it would be a window of its own.
     subtitle_->setVisible(!args.subtitle.isEmpty());
     // The texts stand on the back control's centre line, however tall the row.
     column->addStretch(1);

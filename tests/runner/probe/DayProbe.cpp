@@ -19,8 +19,9 @@ void startDriven(AppWindow &window, const QStringList &arguments)
     // A day with time-outs at the server stays short.
     if (const int ms = qEnvironmentVariableIntValue("QEL_DAY_TIMEOUT_MS"); ms > 0)
         Api::setDefaultTimeoutForTest(std::chrono::milliseconds(ms));
-    ApplicationStart::Begin(window, arguments);
+    // Before the start, so that the driver sees every window the program shows.
     new WindowDriver(window);
+    ApplicationStart::Begin(window, arguments);
 }
 
 int bareWindow(int argc, char **argv)

@@ -152,6 +152,24 @@ QJsonArray pendingShown()
     return shown;
 }
 
+// A window of the program the user would see that is not the main one, a dialog over it or a
+// popup: a widget shown before it was put inside another becomes one, however briefly.
+bool isStray(const QWidget &widget, const QWidget *main)
+{
+    if (!widget.isWindow() || &widget == main || widget.testAttribute(Qt::WA_DontShowOnScreen))
+        return false;
+    const Qt::WindowType type = widget.windowType();
+    return type != Qt::Dialog && type != Qt::Sheet && type != Qt::Popup && type != Qt::ToolTip;
+}
+
+QString describe(const QWidget &widget)
+{
+    return QStringLiteral("%1 \"%2\" %3x%4")
+        .arg(QString::fromLatin1(widget.metaObject()->className()), widget.objectName())
+        .arg(widget.width())
+        .arg(widget.height());
+}
+
 // Presses a painted control of the pending page's cards ("pend.again.7"), scrolled into view.
 bool pressInPendingList(const QString &key)
 {
@@ -174,6 +192,17 @@ WindowDriver::WindowDriver(QWidget &window)
     : QObject(&window), window_(&window), input_(STDIN_FILENO, QSocketNotifier::Read)
 {
     connect(&input_, &QSocketNotifier::activated, this, &WindowDriver::readInput);
+    qApp->installEventFilter(this);
+}
+
+bool WindowDriver::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Show && watched->isWidgetType()) {
+        const auto &widget = *static_cast<QWidget *>(watched);
+        if (isStray(widget, window_))
+            strays_ << describe(widget);
+    }
+    return false;
 }
 
 void WindowDriver::readInput()
@@ -239,6 +268,11 @@ void WindowDriver::run(const QJsonObject &command)
             const QWidget *widget = test_support::shown(name);
             return widget && widget->isEnabled();
         });
+    if (what == "waitDisabled")
+        return waitUntil(command, [name] {
+            const QWidget *widget = test_support::shown(name);
+            return widget && !widget->isEnabled();
+        });
     if (what == "waitTop")
         return waitUntil(command, [name] { return topPage() == name; });
     if (what == "waitText")
@@ -291,5 +325,7 @@ void WindowDriver::run(const QJsonObject &command)
     }
     if (what == "refreshing")
         return reply(true, {{"refreshing", SyncService::refreshing()}});
+    if (what == "strays")
+        return reply(true, {{"windows", QJsonArray::fromStringList(strays_)}});
     reply(false, {{"error", "unknown command " + what}});
 }

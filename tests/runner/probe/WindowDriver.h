@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QSocketNotifier>
+#include <QStringList>
 #include <QWidget>
 
 #include "support/UiStallProbe.h"
@@ -17,6 +18,7 @@
 // lines on standard input; each gets one line "reply {json}" on standard output:
 //   {"do":"wait","name":N,"ms":M}      the control N is shown (bounded by M)
 //   {"do":"waitEnabled","name":N,"ms":M}  N is shown and takes clicks
+//   {"do":"waitDisabled","name":N,"ms":M} N is shown and takes none (its work is under way)
 //   {"do":"waitTop","name":N,"ms":M}   the page on top is named N
 //   {"do":"waitText","text":T,"ms":M}  a shown text holds T
 //   {"do":"click","name":N}            a click in the middle of N
@@ -33,9 +35,14 @@
 //   {"do":"watchStalls"}               starts timing the event loop's longest stall
 //   {"do":"stalls"}                    the longest stall since then, "longestMs"
 //   {"do":"refreshing"}                whether the refresh of the kept data runs, "refreshing"
+//   {"do":"strays"}                    every window shown so far besides the main one, its dialogs
+//                                      and its popups, "windows" (as "Class \"name\" WxH")
 class WindowDriver : public QObject {
 public:
     explicit WindowDriver(QWidget &window);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void readInput();
@@ -50,4 +57,5 @@ private:
     QList<QJsonObject> queue_;
     bool busy_ = false;
     test_support::UiStallProbe stalls_;
+    QStringList strays_;
 };

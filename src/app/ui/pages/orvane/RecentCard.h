@@ -11,13 +11,14 @@
 // with the last job and when it was done. It takes no room while there are
 // none, reloads whenever the Orvane store announces a change, and opens a
 // customer's sheet on a tap; the text that sheet closes with goes to onToast.
+// Its first load may end before the card is placed, so it is made inside its
+// page: shown without a parent it would be a window of its own.
 class RecentCard : public CoatCard {
     Q_OBJECT
 public:
     static constexpr int shownRows = 5;
 
-    explicit RecentCard(std::function<void(QString)> onToast, QWidget *parent = nullptr);
-
+    RecentCard(std::function<void(QString)> onToast, QWidget *parent);
 
     // When the last job was done, as the row's pill says it: the time today,
     // "yesterday", or the day before that.

@@ -136,7 +136,7 @@ QWidget *MainOrvaneBand::texts()
     hello_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     column->addWidget(hello_);
     column->addSpacing(4);
-    column->addWidget(new NetBadge, 0, Qt::AlignLeading);
+    column->addWidget(new NetBadge(box), 0, Qt::AlignLeading);
     return box;
 }
 

@@ -83,9 +83,11 @@ QWidget *MainOrvaneHome::buildScroll()
 // The cards write their texts when made: a new language makes them again in place.
 void MainOrvaneHome::makeCards()
 {
-    auto *today = new TodayCard;
+    // Made inside the column: a card that shows itself before it is placed would be a window.
+    QWidget *inside = column_->parentWidget();
+    auto *today = new TodayCard(inside);
     connect(today, &TodayCard::syncNow, this, &MainOrvaneHome::syncNow);
-    auto *recent = new RecentCard([this](QString text) { toast(this, text); });
+    auto *recent = new RecentCard([this](QString text) { toast(this, text); }, inside);
     if (today_) {
         delete column_->replaceWidget(today_, today);
         delete column_->replaceWidget(recent_, recent);
