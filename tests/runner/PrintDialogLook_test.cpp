@@ -49,11 +49,12 @@ bool hasArabicLetter(const QString &text)
 
 QString shownText(const QAbstractButton *button) { return QString(button->text()).remove(u'&'); }
 
-// The room a push button's label has inside its bevel, as the style lays it out.
+// The room a push button's label has inside its bevel beside its icon, as the style lays it out.
 int labelRoom(const QPushButton *button)
 {
     const int margin = button->style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, button);
-    return button->width() - margin;
+    const int icon = button->icon().isNull() ? 0 : button->iconSize().width() + 4;
+    return button->width() - margin - icon;
 }
 
 }
@@ -93,6 +94,8 @@ TEST_F(HostFixture, ThePrintDialogIsInTheInterfaceLanguageWithWholeButtonLabels)
             const int needed = QFontMetrics(button->font()).horizontalAdvance(text);
             EXPECT_GE(labelRoom(button), needed) << lang << " " << text.toStdString() << " is cut";
             EXPECT_GE(button->width(), button->sizeHint().width()) << lang << " " << text.toStdString();
+            // Qt lays a right-to-left label out past the button's edge beside an icon.
+            EXPECT_TRUE(button->icon().isNull()) << lang << " " << text.toStdString() << " has an icon";
             const bool hasWord = text.contains(QRegularExpression(QStringLiteral("\\w")));
             if (lang == std::string_view("ar")) {
                 EXPECT_TRUE(hasArabicLetter(text) || !hasWord) << text.toStdString() << " is left in English";
