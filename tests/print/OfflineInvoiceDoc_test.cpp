@@ -1,3 +1,4 @@
+#include "core/L.h"
 #include "print/LineTaxSplit.h"
 #include "print/NetFormat.h"
 #include "print/OfflineInvoiceDoc.h"
@@ -191,6 +192,12 @@ TEST(OfflineInvoiceDoc, TextTables)
     EXPECT_EQ(OfflineInvoiceDoc::howBill(2, "ar"), QString::fromUtf8("آجل"));
     EXPECT_EQ(OfflineInvoiceDoc::howBill(19, "en"), "Proforma invoice");
     EXPECT_EQ(OfflineInvoiceDoc::howBill(3, "en"), "");
+    // The printed kind says what the screen says of an invoice without an accounting entry.
+    const QStringList noEntry = L::textsOf("trn.noEntry", false);
+    ASSERT_EQ(noEntry.size(), 3);
+    const char *langs[] = {"ar", "en", "fr"};
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(OfflineInvoiceDoc::howBill(5, langs[i]), noEntry[i]) << langs[i];
 
     OfflineInvoice named = cashSale();
     named.bookName = "  Van sales  ";

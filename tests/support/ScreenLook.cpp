@@ -37,6 +37,18 @@ QImage grabShot(QWidget *widget)
     return widget->grab().toImage();
 }
 
+QRect inkRect(QWidget *widget)
+{
+    const QImage shot = grabShot(widget);
+    const QRgb ground = shot.pixel(0, 0);
+    QRect ink;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x)
+            if (shot.pixel(x, y) != ground)
+                ink |= QRect(x, y, 1, 1);
+    return ink;
+}
+
 QString saveShot(QWidget *widget, const QString &name)
 {
     return saveArtifact(name + ".png", imageBytes(grabShot(widget)));

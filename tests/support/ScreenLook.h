@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QRect>
 #include <QString>
 
 class QWidget;
@@ -14,6 +15,10 @@ void useLook(const QString &lang, const QString &paletteId);
 
 // The widget as the user sees it, laid out and painted offscreen.
 QImage grabShot(QWidget *widget);
+
+// Where the widget's drawing lies: the bounds of its pixels that differ from
+// its top-left corner's; null when it draws nothing on its ground.
+QRect inkRect(QWidget *widget);
 
 // Saves grabShot(widget) as $QEL_ARTIFACTS/<name>.png when that is set;
 // returns the path written, or empty.

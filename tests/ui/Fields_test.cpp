@@ -64,6 +64,25 @@ TEST_F(Fields, ObscuredTextIsOneLineOfDotsAndTheMaximumLengthCutsTyping)
     EXPECT_EQ(edits.last()[0].toString(), "abcde") << "text set by code is not an edit";
 }
 
+// A note typed in Arabic starts at the right, where its hint stood, and moves
+// with the box when its direction changes.
+TEST_F(Fields, ALongTextBoxKeepsItsLinesOnTheReadingSide)
+{
+    QWidget host;
+    host.setLayoutDirection(Qt::RightToLeft);
+    auto *note = new BoxRorod("vis.note", {.hint = "Note", .height = 84, .maxLines = 3}, &host);
+    note->resize(400, 84);
+    host.resize(400, 84);
+    host.show();
+    auto *editor = note->findChild<QPlainTextEdit *>("vis.note");
+    ASSERT_NE(editor, nullptr);
+    editor->setPlainText(QString::fromUtf8("نقدًا"));
+    const auto ink = [&] { return test_support::inkRect(editor->viewport()); };
+    EXPECT_GT(ink().left(), editor->viewport()->width() / 2) << "right to left";
+    host.setLayoutDirection(Qt::LeftToRight);
+    EXPECT_LT(ink().right(), editor->viewport()->width() / 2) << "left to right";
+}
+
 TEST_F(Fields, NumBoxTakesDigitsAndOneDecimalPointOnly)
 {
     NumBox amount("pay.amount", {.hint = "0.00"});

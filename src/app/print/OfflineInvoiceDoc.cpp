@@ -306,7 +306,7 @@ QString OfflineInvoiceDoc::howBill(int howBill, const QString &lang)
     case 1: return pick({u"نقداً", u"Espèces", u"Cash"}, lang);
     case 2: return pick({u"آجل", u"À crédit", u"Credit"}, lang);
     case 4: return pick({u"طلبيات", u"Commandes", u"Orders"}, lang);
-    case 5: return pick({u"بدون قيد", u"Sans écriture", u"Without voucher"}, lang);
+    case 5: return pick({u"بدون قيد", u"Sans écriture", u"Without accounting entry"}, lang);
     case 19: return pick({u"فاتورة مبدئية", u"Facture proforma", u"Proforma invoice"}, lang);
     default: return {};
     }

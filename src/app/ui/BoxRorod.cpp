@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QTextDocument>
 #include <QProxyStyle>
 #include <QTextBlock>
 
@@ -105,6 +106,8 @@ BoxRorod::BoxRorod(const QString &id, const Look &look, QWidget *parent) : QWidg
         edit->setLayoutDirection(Qt::LeftToRight);
     edit->setEnabled(look.enabled);
     edit->installEventFilter(this);
+    if (lines_)
+        alignLines();
     row->addWidget(edit, 1);
     setFocusProxy(edit);
     restyle();
@@ -190,7 +193,18 @@ bool BoxRorod::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == editor() && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
         update();
+    if (lines_ && watched == lines_ && event->type() == QEvent::LayoutDirectionChange)
+        alignLines();
     return QWidget::eventFilter(watched, event);
+}
+
+// Qt's plain text editor keeps its lines at the left in either direction.
+void BoxRorod::alignLines()
+{
+    QTextOption option = lines_->document()->defaultTextOption();
+    const bool rtl = lines_->layoutDirection() == Qt::RightToLeft;
+    option.setAlignment((rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute);
+    lines_->document()->setDefaultTextOption(option);
 }
 
 void BoxRorod::paintHint(QPainter &painter) const

@@ -56,6 +56,7 @@ protected:
 private:
     void restyle();
     void cutToMaxLength();
+    void alignLines();
     QRectF iconBox() const;
     void paintHint(QPainter &painter) const;
 

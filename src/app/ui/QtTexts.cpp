@@ -28,6 +28,18 @@ void drop()
     current.lang.clear();
 }
 
+// Qt's folder on Linux; the Windows build ships the files in a folder beside
+// the program instead, which Qt's own path does not name.
+bool load(QTranslator &translator, const QString &lang)
+{
+    const QStringList folders{QLibraryInfo::path(QLibraryInfo::TranslationsPath),
+                              QCoreApplication::applicationDirPath() + QStringLiteral("/translations")};
+    for (const QString &folder : folders)
+        if (translator.load(QLocale(lang), QStringLiteral("qt"), QStringLiteral("_"), folder))
+            return true;
+    return false;
+}
+
 }
 
 void QtTexts::use(const QString &lang)
@@ -40,8 +52,7 @@ void QtTexts::use(const QString &lang)
     if (lang == u"en")
         return;
     auto translator = std::make_unique<QTranslator>();
-    if (!translator->load(QLocale(lang), QStringLiteral("qt"), QStringLiteral("_"),
-                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+    if (!load(*translator, lang))
         return;
     QCoreApplication::installTranslator(translator.get());
     state() = {std::move(translator), lang};

@@ -72,6 +72,18 @@ int KitStyle::pixelMetric(PixelMetric metric, const QStyleOption *option, const 
     }
 }
 
+// An underlined shortcut letter splits an Arabic word where it falls, so the
+// letters no longer join (Qt's Arabic texts mark one in most words). As on
+// Windows, shortcuts still work with Alt; they are just not underlined. Nor do
+// Qt's dialog buttons get icons: beside one, a right-to-left label is cut.
+int KitStyle::styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
+                        QStyleHintReturn *returnData) const
+{
+    if (hint == SH_UnderlineShortcut || hint == SH_DialogButtonBox_ButtonsHaveIcons)
+        return 0;
+    return QProxyStyle::styleHint(hint, option, widget, returnData);
+}
+
 QRect KitStyle::subControlRect(ComplexControl control, const QStyleOptionComplex *option, SubControl part,
                                const QWidget *widget) const
 {

@@ -6,6 +6,7 @@
 // list, is the kit's thin one in the palette's colours, with a rounded
 // handle and no arrow buttons. Qt puts a vertical bar at the reading side's
 // end (the left in right-to-left layouts), so no direction is handled here.
+// Shortcut letters are not underlined and Qt's dialog buttons have no icons.
 class KitStyle : public QProxyStyle {
 public:
     static constexpr int barWidth = 8;
@@ -15,6 +16,8 @@ public:
     static void install();
 
     int pixelMetric(PixelMetric metric, const QStyleOption *option, const QWidget *widget) const override;
+    int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
+                  QStyleHintReturn *returnData) const override;
     QRect subControlRect(ComplexControl control, const QStyleOptionComplex *option, SubControl part,
                          const QWidget *widget) const override;
     void drawComplexControl(ComplexControl control, const QStyleOptionComplex *option, QPainter *painter,

@@ -1,6 +1,7 @@
 #include "ui/pages/stock/SerialFormPage.h"
 
 #include "data/Data.h"
+#include "support/ScreenLook.h"
 #include "ui/IcText.h"
 #include "ui/NumBox.h"
 #include "ui/pages/stock/ScreenDriver.h"
@@ -193,4 +194,14 @@ TEST_F(SerialCardTest, PictureInArabic)
     useLang("ar");
     openCard(6002);
     savePicture("stock", "serialcard");
+    // The phone number keeps its digits' order yet ends where the other values do.
+    const auto valueEnd = [this](const QString &value) {
+        for (IcText *text : page->findChildren<IcText *>())
+            if (text->source().contains(value))
+                return text->mapTo(page, inkRect(text).topRight()).x();
+        return -1;
+    };
+    const int phoneEnd = valueEnd("0551112003");
+    ASSERT_GT(phoneEnd, 0);
+    EXPECT_NEAR(phoneEnd, valueEnd(QString::fromUtf8("سالم الحربي")), 3);
 }

@@ -1,9 +1,11 @@
 #include "ui/pages/stock/TransferPage.h"
 
 #include "core/Fmt.h"
+#include "core/L.h"
 #include "data/LocalStore.h"
 #include "scan/ScanTargets.h"
 #include "support/FakeClock.h"
+#include "support/ScreenLook.h"
 #include "ui/CatalogModel.h"
 #include "ui/CatalogView.h"
 #include "ui/IcText.h"
@@ -359,6 +361,12 @@ TEST_F(TransferPageTest, Pictures)
         tapItem(vms()[2]->mid());
         ASSERT_TRUE(waitUntil([this] { return visible("trn.unit.0") || page->state().lines[0].units.has_value(); }));
         settle();
+        // The date stands on the reading side under its caption, as the number beside it does.
+        auto *date = control<QWidget>(page, "trn.date");
+        const QRect ink = inkRect(date);
+        ASSERT_FALSE(ink.isNull()) << lang;
+        const int leadingGap = L::dir() == Qt::RightToLeft ? date->width() - 1 - ink.right() : ink.left();
+        EXPECT_LT(leadingGap, 4) << lang;
         savePicture("stock", "transfer-wide");
         resizeTo(820);
         test_support::click(control<QWidget>(page, "trn.doctoggle"));

@@ -49,9 +49,9 @@ protected:
     }
 };
 
-IcText *text(const QString &value, StyleRole style, std::optional<Qt::LayoutDirection> direction = std::nullopt)
+IcText *text(const QString &value, StyleRole style)
 {
-    return new IcText(value, IcText::Look{.style = std::move(style), .direction = direction});
+    return new IcText(value, IcText::Look{.style = std::move(style)});
 }
 
 }
@@ -190,9 +190,9 @@ QWidget *SerialFormPage::detailLine(const SerialDetail &detail)
     auto *label = text(detail.label, [] { return T::reg(12.5, C::muted()); });
     label->setFixedWidth(90);
     line->addWidget(label);
-    const std::optional<Qt::LayoutDirection> direction =
-        detail.ltr ? std::optional<Qt::LayoutDirection>(Qt::LeftToRight) : std::nullopt;
-    line->addWidget(text(detail.value, [] { return T::reg(13, C::ink()); }, direction), 1);
+    // An isolate keeps a phone number's order and leaves it on the reading side like the other values.
+    const QString value = detail.ltr ? L::ltr(detail.value) : detail.value;
+    line->addWidget(text(value, [] { return T::reg(13, C::ink()); }), 1);
     return row;
 }
 

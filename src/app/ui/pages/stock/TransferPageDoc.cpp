@@ -109,7 +109,7 @@ QWidget *TransferPage::_headerCard()
     auto *card = new RorodCard(RorodCard::Shape{.spacing = 10});
     QVBoxLayout *column = card->content();
     number_ = valueText(QStringLiteral("trn.num"), [] { return T::bold(14); });
-    date_ = valueText(QStringLiteral("trn.date"), [] { return T::reg(13); }, Qt::LeftToRight);
+    date_ = valueText(QStringLiteral("trn.date"), [] { return T::reg(13); });
     auto *first = new QHBoxLayout;
     first->setSpacing(12);
     first->addWidget(captioned(L::t("trn.no"), number_), 1);
@@ -168,7 +168,7 @@ void TransferPage::refreshHeaderCard()
     const TransferPageState &s = *state_;
     const bool send = s.mode == TransferMode::Send;
     number_->setSource(s.number.isEmpty() ? QStringLiteral("—") : s.number);
-    date_->setSource(s.date);
+    date_->setSource(L::ltr(s.date));
     from_->setSelected(s.fromIdx);
     to_->setSelected(s.toIdx);
     user_->setSelected(s.userIdx);
