@@ -143,6 +143,15 @@ QCoro::Task<QList<PosItem>> searched(QList<PosItem> items, ItemMatcher matcher, 
     co_return filtered(items, matcher, category, cats);
 }
 
+Data::ItemCats categoriesOf(const QList<ItemCatRow> &rows)
+{
+    Data::ItemCats map;
+    map.reserve(rows.size());
+    for (const ItemCatRow &row : rows)
+        map.insert(row.m(), row.c());
+    return map;
+}
+
 QSet<qint64> idsOf(const QList<PosItem> &items)
 {
     QSet<qint64> ids;
@@ -338,20 +347,14 @@ QCoro::Task<std::optional<Data::ItemCats>> Data::itemCatsMap()
 {
     if (_itemCats && _itemCatsScope == AppSession::scope() && _fresh(_catsHotUtc, mapsFreshMicros))
         co_return std::as_const(_itemCats);
-    const auto mapOf = [](const QList<ItemCatRow> &rows) {
-        ItemCats map;
-        map.reserve(rows.size());
-        for (const ItemCatRow &row : rows)
-            map.insert(row.m(), row.c());
-        return map;
-    };
     if (!AppSession::offline()) {
         try {
             const std::optional<QList<ItemCatRow>> rows = co_await Api::itemCats();
             if (!rows)
                 co_return std::nullopt;
-            co_await LocalStore::set(k(QStringLiteral("itemcats")), JsonValue(_objectsOf(*rows)));
-            _itemCats = mapOf(*rows);
+            ItemCats made = co_await madeAside(&categoriesOf, *rows);
+            co_await LocalStore::setChunked(k(QStringLiteral("itemcats")), _objectsOf(*rows));
+            _itemCats = std::move(made);
             _itemCatsScope = AppSession::scope();
             _catsHotUtc = Clock::utcNow();
             co_return std::as_const(_itemCats);
@@ -362,5 +365,5 @@ QCoro::Task<std::optional<Data::ItemCats>> Data::itemCatsMap()
     const std::optional<QList<ItemCatRow>> cached = co_await _cachedList<ItemCatRow>(k(QStringLiteral("itemcats")));
     if (!cached)
         co_return std::nullopt;
-    co_return mapOf(*cached);
+    co_return categoriesOf(*cached);
 }
