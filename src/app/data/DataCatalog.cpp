@@ -41,21 +41,21 @@ CatalogDownload::Fetch pagesOf(qint64 store, qint64 branch, bool noBalance)
     };
 }
 
-// Pictures come one by one later; a full catalogue is kept without them.
-void dropPictures(const QList<PosItem> &items)
-{
-    for (const PosItem &item : items)
-        if (!item.js.s(u"GetFoto").isEmpty())
-            item.js.set(u"GetFoto", JsonValue());
-}
-
-JsonListPtr objectsOf(const QList<PosItem> &items)
+// The objects of a full catalogue to keep, without their pictures: those come one by one
+// later. A hundred thousand items are walked with turns of the event loop between slices.
+QCoro::Task<JsonListPtr> keptObjectsOf(QList<PosItem> items)
 {
     auto list = JsonList::create();
     list->reserve(size_t(items.size()));
-    for (const PosItem &item : items)
+    Slices slices;
+    for (const PosItem &item : std::as_const(items)) {
+        if (!item.js.s(u"GetFoto").isEmpty())
+            item.js.set(u"GetFoto", JsonValue());
         list->push_back(JsonValue(item.toJson()));
-    return list;
+        if (slices.spent())
+            co_await Slices::yield();
+    }
+    co_return list;
 }
 
 // A catalogue just loaded gets its search index made aside, before anyone types.
@@ -230,12 +230,12 @@ QCoro::Task<Data::Items> Data::fetchFullCatalog(qint64 storeId, qint64 branch, s
         ReadShortfall::note();
         co_return got.items;
     }
-    dropPictures(got.items);
+    const JsonListPtr kept = co_await keptObjectsOf(got.items);
     const bool withStamp = flag == 1 && stamp && !stamp->isEmpty();
     LocalStore::Rows also;
     if (withStamp)
         also.append({k(stampRow(storeId, branch)), JsonValue(*stamp)});
-    co_await LocalStore::setChunked(k(catalogRow(storeId, branch, 0)), objectsOf(got.items), also, false);
+    co_await LocalStore::setChunked(k(catalogRow(storeId, branch, 0)), kept, also, false);
     _keepHot(got.items);
     _catalogHotKey = hotKeyOf(storeId, branch, flag);
     _catalogHotUtc = Clock::utcNow();
@@ -353,7 +353,8 @@ QCoro::Task<std::optional<Data::ItemCats>> Data::itemCatsMap()
             if (!rows)
                 co_return std::nullopt;
             ItemCats made = co_await madeAside(&categoriesOf, *rows);
-            co_await LocalStore::setChunked(k(QStringLiteral("itemcats")), _objectsOf(*rows));
+            const JsonListPtr objects = co_await madeAside(&_objectsOf<ItemCatRow>, *rows);
+            co_await LocalStore::setChunked(k(QStringLiteral("itemcats")), objects);
             _itemCats = std::move(made);
             _itemCatsScope = AppSession::scope();
             _catsHotUtc = Clock::utcNow();

@@ -62,7 +62,8 @@ QCoro::Task<std::optional<Data::Amounts>> Data::itemPricesMap(qint64 priceList, 
             if (!rows)
                 co_return std::nullopt;
             Amounts made = co_await madeAside(&pricesOf, *rows);
-            co_await LocalStore::setChunked(k(row), _objectsOf(*rows));
+            const JsonListPtr objects = co_await madeAside(&_objectsOf<ItemPriceRow>, *rows);
+            co_await LocalStore::setChunked(k(row), objects);
             _przHot = std::move(made);
             _przHotKey = key;
             _przHotUtc = Clock::utcNow();
@@ -126,7 +127,8 @@ QCoro::Task<std::optional<Data::Amounts>> Data::stockBalances(qint64 storeId, qi
             _fellBack();
         if (rows) {
             const Amounts made = co_await madeAside(&balancesOf, *rows);
-            co_await LocalStore::setChunked(k(row), _objectsOf(*rows), {}, false);
+            const JsonListPtr objects = co_await madeAside(&_objectsOf<StockBalRow>, *rows);
+            co_await LocalStore::setChunked(k(row), objects, {}, false);
             co_return made;
         }
     }
