@@ -41,21 +41,21 @@ CatalogDownload::Fetch pagesOf(qint64 store, qint64 branch, bool noBalance)
     };
 }
 
-// Pictures come one by one later; a full catalogue is kept without them.
-void dropPictures(const QList<PosItem> &items)
-{
-    for (const PosItem &item : items)
-        if (!item.js.s(u"GetFoto").isEmpty())
-            item.js.set(u"GetFoto", JsonValue());
-}
-
-JsonListPtr objectsOf(const QList<PosItem> &items)
+// The objects of a full catalogue to keep, without their pictures: those come one by one
+// later. A hundred thousand items are walked with turns of the event loop between slices.
+QCoro::Task<JsonListPtr> keptObjectsOf(QList<PosItem> items)
 {
     auto list = JsonList::create();
     list->reserve(size_t(items.size()));
-    for (const PosItem &item : items)
+    Slices slices;
+    for (const PosItem &item : std::as_const(items)) {
+        if (!item.js.s(u"GetFoto").isEmpty())
+            item.js.set(u"GetFoto", JsonValue());
         list->push_back(JsonValue(item.toJson()));
-    return list;
+        if (slices.spent())
+            co_await Slices::yield();
+    }
+    co_return list;
 }
 
 // A catalogue just loaded gets its search index made aside, before anyone types.
@@ -143,6 +143,15 @@ QCoro::Task<QList<PosItem>> searched(QList<PosItem> items, ItemMatcher matcher, 
     co_return filtered(items, matcher, category, cats);
 }
 
+Data::ItemCats categoriesOf(const QList<ItemCatRow> &rows)
+{
+    Data::ItemCats map;
+    map.reserve(rows.size());
+    for (const ItemCatRow &row : rows)
+        map.insert(row.m(), row.c());
+    return map;
+}
+
 QSet<qint64> idsOf(const QList<PosItem> &items)
 {
     QSet<qint64> ids;
@@ -221,12 +230,12 @@ QCoro::Task<Data::Items> Data::fetchFullCatalog(qint64 storeId, qint64 branch, s
         ReadShortfall::note();
         co_return got.items;
     }
-    dropPictures(got.items);
+    const JsonListPtr kept = co_await keptObjectsOf(got.items);
     const bool withStamp = flag == 1 && stamp && !stamp->isEmpty();
     LocalStore::Rows also;
     if (withStamp)
         also.append({k(stampRow(storeId, branch)), JsonValue(*stamp)});
-    co_await LocalStore::setChunked(k(catalogRow(storeId, branch, 0)), objectsOf(got.items), also, false);
+    co_await LocalStore::setChunked(k(catalogRow(storeId, branch, 0)), kept, also, false);
     _keepHot(got.items);
     _catalogHotKey = hotKeyOf(storeId, branch, flag);
     _catalogHotUtc = Clock::utcNow();
@@ -338,20 +347,15 @@ QCoro::Task<std::optional<Data::ItemCats>> Data::itemCatsMap()
 {
     if (_itemCats && _itemCatsScope == AppSession::scope() && _fresh(_catsHotUtc, mapsFreshMicros))
         co_return std::as_const(_itemCats);
-    const auto mapOf = [](const QList<ItemCatRow> &rows) {
-        ItemCats map;
-        map.reserve(rows.size());
-        for (const ItemCatRow &row : rows)
-            map.insert(row.m(), row.c());
-        return map;
-    };
     if (!AppSession::offline()) {
         try {
             const std::optional<QList<ItemCatRow>> rows = co_await Api::itemCats();
             if (!rows)
                 co_return std::nullopt;
-            co_await LocalStore::set(k(QStringLiteral("itemcats")), JsonValue(_objectsOf(*rows)));
-            _itemCats = mapOf(*rows);
+            ItemCats made = co_await madeAside(&categoriesOf, *rows);
+            const JsonListPtr objects = co_await madeAside(&_objectsOf<ItemCatRow>, *rows);
+            co_await LocalStore::setChunked(k(QStringLiteral("itemcats")), objects);
+            _itemCats = std::move(made);
             _itemCatsScope = AppSession::scope();
             _catsHotUtc = Clock::utcNow();
             co_return std::as_const(_itemCats);
@@ -362,5 +366,5 @@ QCoro::Task<std::optional<Data::ItemCats>> Data::itemCatsMap()
     const std::optional<QList<ItemCatRow>> cached = co_await _cachedList<ItemCatRow>(k(QStringLiteral("itemcats")));
     if (!cached)
         co_return std::nullopt;
-    co_return mapOf(*cached);
+    co_return categoriesOf(*cached);
 }

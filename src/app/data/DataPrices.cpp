@@ -61,8 +61,10 @@ QCoro::Task<std::optional<Data::Amounts>> Data::itemPricesMap(qint64 priceList, 
             // The server was reached and sent nothing: no prices, whatever the cache holds.
             if (!rows)
                 co_return std::nullopt;
-            co_await LocalStore::set(k(row), JsonValue(_objectsOf(*rows)));
-            _przHot = pricesOf(*rows);
+            Amounts made = co_await madeAside(&pricesOf, *rows);
+            const JsonListPtr objects = co_await madeAside(&_objectsOf<ItemPriceRow>, *rows);
+            co_await LocalStore::setChunked(k(row), objects);
+            _przHot = std::move(made);
             _przHotKey = key;
             _przHotUtc = Clock::utcNow();
             co_return std::as_const(_przHot);
@@ -93,7 +95,7 @@ QCoro::Task<std::optional<RatePricing::Bases>> Data::ratePricesMap(qint64 rateBa
         if (fault)
             _fellBack();
         else if (rows)
-            co_await LocalStore::set(k(row), JsonValue(_objectsOf(*rows)), false);
+            co_await LocalStore::setChunked(k(row), _objectsOf(*rows), {}, false);
     }
     if (!rows)
         rows = co_await _cachedList<RatePriceRow>(k(row), _made<RatePriceRow>, false);
@@ -124,8 +126,10 @@ QCoro::Task<std::optional<Data::Amounts>> Data::stockBalances(qint64 storeId, qi
         if (fault)
             _fellBack();
         if (rows) {
-            co_await LocalStore::setChunked(k(row), _objectsOf(*rows), {}, false);
-            co_return balancesOf(*rows);
+            const Amounts made = co_await madeAside(&balancesOf, *rows);
+            const JsonListPtr objects = co_await madeAside(&_objectsOf<StockBalRow>, *rows);
+            co_await LocalStore::setChunked(k(row), objects, {}, false);
+            co_return made;
         }
     }
     const auto cached = co_await _cachedList<StockBalRow>(k(row));

@@ -12,6 +12,9 @@
 #include "net/ServerRefusal.h"
 #include "session/AppSession.h"
 
+#include <QCoro/QCoroFuture>
+#include <QtConcurrent/QtConcurrentRun>
+
 template <typename T>
 JsonListPtr Data::_objectsOf(const QList<T> &models)
 {
@@ -20,6 +23,16 @@ JsonListPtr Data::_objectsOf(const QList<T> &models)
     for (const T &model : models)
         list->push_back(JsonValue(model.toJson()));
     return list;
+}
+
+// A large catalogue's map of rows just fetched (prices, categories, balances) is made on a
+// worker, so the window keeps painting. Rows read from the cache are shared with other readers
+// on this thread, whose lookups move the objects' search hints: they are mapped here.
+template <typename Map, typename Row>
+QCoro::Task<Map> madeAside(Map (*make)(const QList<Row> &), QList<Row> rows)
+{
+    const Map made = co_await QtConcurrent::run(make, std::move(rows));
+    co_return made;
 }
 
 template <typename T>

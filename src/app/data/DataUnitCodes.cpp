@@ -60,8 +60,10 @@ QCoro::Task<UnitCodes> Data::unitCodesMap(bool refresh)
         }
         if (fault)
             _fellBack();
-        else if (rows)
-            co_await LocalStore::setChunked(k(unitCodesKey), _objectsOf(*rows), {}, false);
+        else if (rows) {
+            const JsonListPtr objects = co_await madeAside(&_objectsOf<UnitCodeItem>, *rows);
+            co_await LocalStore::setChunked(k(unitCodesKey), objects, {}, false);
+        }
     }
     if (!rows)
         rows = co_await _cachedList<UnitCodeItem>(k(unitCodesKey));

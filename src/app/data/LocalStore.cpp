@@ -14,7 +14,9 @@
 #include "data/ChunkWriters.h"
 #include "net/Json.h"
 
+#include <QCoro/QCoroFuture>
 #include <QFileInfo>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace {
 
@@ -58,15 +60,16 @@ void removeOp(SqlConn &conn, qint64 id)
 
 const QByteArray chunkHead = QByteArrayLiteral("{\"__chunks\":");
 
-constexpr qint64 writeSliceMs = 25;
-// Freeing a chunk walks its overflow pages; the slices are longer so fewer commits wait for the disk.
-constexpr qint64 dropSliceMs = 40;
+void writeRow(SqlConn &conn, const QString &key, QByteArrayView json, qint64 at)
+{
+    SqlStmt stmt = conn.prepare(R"(INSERT OR REPLACE INTO "KvRow" ("Key","Json","UpdatedAt") VALUES (?,?,?))");
+    stmt.bind(1, key).bindUtf8(2, json).bind(3, at);
+    stmt.run();
+}
 
 void writeRow(SqlConn &conn, const QString &key, QByteArrayView json)
 {
-    SqlStmt stmt = conn.prepare(R"(INSERT OR REPLACE INTO "KvRow" ("Key","Json","UpdatedAt") VALUES (?,?,?))");
-    stmt.bind(1, key).bindUtf8(2, json).bind(3, Ticks::fromLocal(Clock::now()));
-    stmt.run();
+    writeRow(conn, key, json, Ticks::fromLocal(Clock::now()));
 }
 
 // The row's text; no row and a row holding nothing both give "".
@@ -416,15 +419,37 @@ QCoro::Task<> LocalStore::setChunked(QString key, JsonListPtr list, Rows also, b
 
 namespace {
 
-// A write that fails part way takes back the chunks it wrote, when the file still lets it.
-void dropGeneration(SqlConn &conn, const QString &key, qint64 generation)
+using RowTexts = QList<QPair<QString, QByteArray>>;
+
+// On a worker with a connection of its own, in one transaction: the new generation's chunks,
+// the head that names it, the rows of `also`, and the old generation's rows gone. The commit
+// waits for the disk there, not on the event loop; a failure leaves the old list whole and
+// comes back as the result.
+std::exception_ptr writeGeneration(const QString &path, const QString &key, const QList<QByteArray> &texts,
+                                   const RowTexts &also, qint64 at)
 {
-    const auto rows = prefixRange(key + '#' + QString::number(generation) + '#');
     try {
-        conn.prepare(R"(DELETE FROM "KvRow" WHERE "Key" >= ? AND "Key" < ?)").bindAll({rows.first, rows.second}).run();
-    } catch (const SqliteError &) {
-        // The next write of the list takes the same generation and replaces them.
+        SqlConn conn(path, SqlConn::Mode::ReadWriteCreate);
+        conn.exec(QStringLiteral("PRAGMA busy_timeout = 5000"));
+        SqlTxn txn(conn, SqlTxn::Kind::Immediate);
+        const qint64 generation = nextGeneration(conn, key);
+        for (qsizetype next = 0; next < texts.size(); ++next)
+            writeRow(conn, chunkKey(key, generation, next), texts[next], at);
+        writeRow(conn, key,
+                 chunkHead + QByteArray::number(texts.size()) + ",\"g\":" + QByteArray::number(generation) + '}', at);
+        for (const auto &[alsoKey, text] : also)
+            writeRow(conn, alsoKey, text, at);
+        SqlStmt drop = conn.prepare(R"(DELETE FROM "KvRow" WHERE "Key" = ?)");
+        for (const QString &stale : otherGenerations(conn, key, generation)) {
+            drop.bindAll({stale});
+            drop.run();
+            drop.reset();
+        }
+        txn.commit();
+    } catch (...) {
+        return std::current_exception();
     }
+    return nullptr;
 }
 
 }
@@ -433,66 +458,14 @@ QCoro::Task<> LocalStore::_writeChunked(QString key, QList<QByteArray> texts, Ro
 {
     auto d = co_await db();
     writtenMap().remove(key);
-    const qint64 generation = nextGeneration(d->conn(), key);
-    std::exception_ptr failure;
-    try {
-        co_await _writeGeneration(d, key, generation, texts, also);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure) {
-        dropGeneration(d->conn(), key, generation);
-        std::rethrow_exception(failure);
-    }
-    try {
-        co_await _dropStale(d, key, generation);
-    } catch (const SqliteError &) {
-        // The stale chunks stay until the next write of this list.
-    }
-}
-
-QCoro::Task<> LocalStore::_writeGeneration(std::shared_ptr<LocalDb> d, QString key, qint64 generation,
-                                           QList<QByteArray> texts, Rows also)
-{
-    // Each commit waits for the disk, so the writes of one transaction fill a longer slice.
-    Slices slices(writeSliceMs);
-    for (qsizetype next = 0; next < texts.size();) {
-        SqlConn &conn = d->conn();
-        SqlTxn txn(conn);
-        do {
-            writeRow(conn, chunkKey(key, generation, next), texts[next]);
-            ++next;
-        } while (next < texts.size() && !slices.spent());
-        txn.commit();
-        if (next < texts.size())
-            co_await Slices::yield();
-    }
-    SqlConn &conn = d->conn();
-    SqlTxn txn(conn);
-    writeRow(conn, key,
-             chunkHead + QByteArray::number(texts.size()) + ",\"g\":" + QByteArray::number(generation) + '}');
+    RowTexts alsoTexts;
     for (const auto &[alsoKey, value] : also)
-        writeRow(conn, alsoKey, Json::encode(value));
-    txn.commit();
-}
-
-// Nothing reads the old generation once the head names the new one, so its rows go in
-// slices of their own.
-QCoro::Task<> LocalStore::_dropStale(std::shared_ptr<LocalDb> d, QString key, qint64 generation)
-{
-    const QStringList stale = otherGenerations(d->conn(), key, generation);
-    Slices slices(dropSliceMs);
-    for (qsizetype next = 0; next < stale.size();) {
-        SqlConn &conn = d->conn();
-        SqlTxn txn(conn);
-        do {
-            conn.prepare(R"(DELETE FROM "KvRow" WHERE "Key" = ?)").bindAll({stale[next]}).run();
-            ++next;
-        } while (next < stale.size() && !slices.spent());
-        txn.commit();
-        if (next < stale.size())
-            co_await Slices::yield();
-    }
+        alsoTexts.append({alsoKey, Json::encode(value)});
+    const qint64 at = Ticks::fromLocal(Clock::now());
+    const std::exception_ptr failure =
+        co_await QtConcurrent::run(&writeGeneration, d->path(), key, texts, alsoTexts, at);
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 JsonValue LocalStore::peek(const QString &key) { return hotMap().value(key); }

@@ -95,8 +95,5 @@ private:
     // loop can tell whether its copy may still be kept in memory.
     static quint64 &writes();
     static QCoro::Task<> _writeChunked(QString key, QList<QByteArray> texts, Rows also);
-    static QCoro::Task<> _writeGeneration(std::shared_ptr<LocalDb> d, QString key, qint64 generation,
-                                          QList<QByteArray> texts, Rows also);
-    static QCoro::Task<> _dropStale(std::shared_ptr<LocalDb> d, QString key, qint64 generation);
     static void remember(const QString &key, const JsonValue &value, bool hot);
 };

@@ -12,6 +12,9 @@
 #include "net/UnitCodeItem.h"
 #include "net/UnitScanItem.h"
 
+#include <QCoro/QCoroFuture>
+#include <QtConcurrent/QtConcurrentRun>
+
 // Requests are built outside the coroutines: braced lists of literals in a coroutine frame
 // trip the compiler.
 namespace {
@@ -31,10 +34,21 @@ QCoro::Task<std::optional<QString>> stampOf(Reply request)
 }
 
 template <typename Model>
+std::optional<QList<Model>> listedRows(const Js &reply)
+{
+    return JsView::wrapAllN<Model>(reply.listN(u"Rows"));
+}
+
+// A large catalogue's lists run to a hundred thousand rows: they are wrapped on a worker,
+// as nothing else holds the answer just parsed.
+template <typename Model>
 QCoro::Task<std::optional<QList<Model>>> rowsIfListOf(Reply request)
 {
     const auto reply = co_await std::move(request);
-    co_return reply ? JsView::wrapAllN<Model>(reply->listN(u"Rows")) : std::nullopt;
+    if (!reply)
+        co_return std::nullopt;
+    const std::optional<QList<Model>> rows = co_await QtConcurrent::run(&listedRows<Model>, *reply);
+    co_return rows;
 }
 
 QCoro::Task<std::optional<UnitScanItem>> scannedOf(Reply request, QString lang)
@@ -48,12 +62,15 @@ QCoro::Task<std::optional<UnitScanItem>> scannedOf(Reply request, QString lang)
     co_return UnitScanItem(Api::rawNames(*item, lang));
 }
 
+QList<ItemPriceRow> priceRows(const Js &reply) { return JsView::wrapAll<ItemPriceRow>(reply.list(u"Rows")); }
+
 QCoro::Task<std::optional<QList<ItemPriceRow>>> pricesOf(Reply request)
 {
     const auto reply = co_await std::move(request);
     if (!reply)
         co_return std::nullopt;
-    co_return JsView::wrapAll<ItemPriceRow>(reply->list(u"Rows"));
+    const QList<ItemPriceRow> rows = co_await QtConcurrent::run(&priceRows, *reply);
+    co_return rows;
 }
 
 QCoro::Task<std::optional<QList<StockBalRow>>> balancesOf(Reply request)
