@@ -1,4 +1,5 @@
 #include "data/Data.h"
+#include "data/CustomersList.h"
 #include "data/DataThrough.h"
 
 #include "net/Api.h"
@@ -68,7 +69,7 @@ QCoro::Task<std::optional<double>> Data::creditLimitOf(qint64 accountId)
 
 QCoro::Task<QList<PartyRow>> Data::customers()
 {
-    return _throughList<PartyRow>(QStringLiteral("customers:1"), [] { return Api::customers(); },
+    return _throughList<PartyRow>(customersList(), [] { return Api::customers(); },
                                   QStringLiteral("svc.custList"));
 }
 

@@ -4,6 +4,7 @@
 #include "core/Errors.h"
 #include "core/Fmt.h"
 #include "core/L.h"
+#include "data/CustomersList.h"
 #include "data/KnownIds.h"
 #include "data/LocalStore.h"
 #include "data/PendingOp.h"
@@ -185,7 +186,7 @@ QCoro::Task<> Data::_srvMutateCache(qint64 visitId, qint64 action, JsonObjectPtr
 
 QCoro::Task<> Data::_appendLocalCustomer(JsonObjectPtr row)
 {
-    const QString key = k(QStringLiteral("customers:1"));
+    const QString key = k(customersList());
     const JsonListPtr cached = co_await LocalStore::getList(key);
     auto list = cached ? std::make_shared<JsonList>(*cached) : JsonList::create();
     const JsonObjectPtr party = row;

@@ -1,5 +1,6 @@
 #include "data/KnownIds.h"
 
+#include "data/CustomersList.h"
 #include "data/Data.h"
 #include "data/LocalDb.h"
 #include "data/LocalStore.h"
@@ -9,7 +10,7 @@
 
 QCoro::Task<bool> KnownIds::customer(qint64 mid, qint64 aid)
 {
-    for (const QString &list : {QStringLiteral("customers:1"), Data::custPickList(22)}) {
+    for (const QString &list : {customersList(), Data::custPickList(22)}) {
         const JsonListPtr rows = co_await LocalStore::getList(Data::k(list));
         if (!rows)
             continue;

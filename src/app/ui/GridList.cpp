@@ -1,5 +1,6 @@
 #include "ui/GridList.h"
 
+#include "ui/ListViewLook.h"
 #include "ui/StarRow.h"
 #include "ui_kit/C.h"
 #include "ui_kit/QelTheme.h"
@@ -115,15 +116,7 @@ GridList::GridList(const QString &id, const QList<double> &widths, qreal rowHeig
     setObjectName(id);
     setModel(model_);
     setItemDelegate(new Painter(widths, rowHeight, rows_, this));
-    setUniformItemSizes(true);
-    setFrameShape(QFrame::NoFrame);
-    setSelectionMode(QAbstractItemView::NoSelection);
-    setEditTriggers(QAbstractItemView::NoEditTriggers);
-    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setFocusPolicy(Qt::NoFocus);
-    viewport()->setAutoFillBackground(false);
-    setAutoFillBackground(false);
+    listViewLook(this);
     connect(this, &QListView::clicked, this, [this](const QModelIndex &index) {
         emit rowTapped(index.row());
         emit cellTapped(index.row(), cellAt(visualRect(index), released_));

@@ -4,6 +4,7 @@
 #include "core/Fmt.h"
 #include "core/L.h"
 #include "data/OrvaneStore.h"
+#include "ui/EmptyLayout.h"
 #include "ui/pages/orvane/CardParts.h"
 #include "ui/pages/orvane/CustomerSheet.h"
 #include "ui/pages/orvane/OrvaneJobs.h"
@@ -68,10 +69,7 @@ void RecentCard::refresh()
 {
     setVisible(!recent_.isEmpty());
     auto *column = static_cast<QVBoxLayout *>(rows_->layout());
-    while (QLayoutItem *item = column->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    emptyLayout(column);
     const QList<RecentCustomer> shown = recent_.mid(0, shownRows);
     for (qsizetype i = 0; i < shown.size(); ++i) {
         if (i > 0)

@@ -13,25 +13,10 @@ int SquareGrid::columnsFor(int width)
 }
 
 SquareGrid::SquareGrid(qreal aspect, QWidget *measure, int fixedColumns, QWidget *parent)
-    : QWidget(parent), aspect_(aspect), measure_(measure), fixedColumns_(fixedColumns)
+    : CellGrid(parent), aspect_(aspect), measure_(measure), fixedColumns_(fixedColumns)
 {
-    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    policy.setHeightForWidth(true);
-    setSizePolicy(policy);
     if (measure)
         measure->installEventFilter(this);
-}
-
-void SquareGrid::setSquares(const QList<QWidget *> &squares)
-{
-    qDeleteAll(squares_);
-    squares_ = squares;
-    for (QWidget *square : squares_) {
-        square->setParent(this);
-        square->show();
-    }
-    updateGeometry();
-    place();
 }
 
 int SquareGrid::columns() const { return measure_ ? columnsFor(measure_->width()) : fixedColumns_; }
@@ -42,28 +27,13 @@ qreal SquareGrid::cellHeight(int width) const
     return (qreal(width) - (n - 1) * spacing) / n / aspect_;
 }
 
-QSize SquareGrid::sizeHint() const { return {width(), heightForWidth(width())}; }
-
 int SquareGrid::heightForWidth(int width) const
 {
     const int n = columns();
-    const int rows = int((squares_.size() + n - 1) / n);
+    const int rows = int((squares().size() + n - 1) / n);
     if (rows == 0)
         return 0;
     return int(std::ceil(rows * cellHeight(width) + (rows - 1) * spacing));
-}
-
-void SquareGrid::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    place();
-}
-
-void SquareGrid::changeEvent(QEvent *event)
-{
-    if (event->type() == QEvent::LayoutDirectionChange)
-        place();
-    QWidget::changeEvent(event);
 }
 
 bool SquareGrid::eventFilter(QObject *watched, QEvent *event)
@@ -72,7 +42,7 @@ bool SquareGrid::eventFilter(QObject *watched, QEvent *event)
         updateGeometry();
         place();
     }
-    return QWidget::eventFilter(watched, event);
+    return CellGrid::eventFilter(watched, event);
 }
 
 void SquareGrid::place()
@@ -80,12 +50,13 @@ void SquareGrid::place()
     const int n = columns();
     const qreal cellWidth = (qreal(width()) - (n - 1) * spacing) / n;
     const qreal height = cellHeight(width());
-    for (qsizetype i = 0; i < squares_.size(); ++i) {
+    const QList<QWidget *> &squares = this->squares();
+    for (qsizetype i = 0; i < squares.size(); ++i) {
         const qsizetype column = i % n, row = i / n;
         const qreal left = column * (cellWidth + spacing);
         const qreal top = row * (height + spacing);
         const QRect box(int(std::lround(left)), int(std::lround(top)), int(std::lround(cellWidth)),
                         int(std::lround(height)));
-        squares_[i]->setGeometry(QStyle::visualRect(layoutDirection(), rect(), box));
+        squares[i]->setGeometry(QStyle::visualRect(layoutDirection(), rect(), box));
     }
 }

@@ -11,8 +11,10 @@
 #include "ui/GridFrame.h"
 #include "ui/IcText.h"
 #include "ui/ListLayout.h"
+#include "ui/NotedRows.h"
 #include "ui/PageHeader.h"
 #include "ui/StarRow.h"
+#include "ui/TextOf.h"
 #include "ui/grid_ui.h"
 #include "ui/safety_net.h"
 #include "ui/widgets.h"
@@ -23,19 +25,15 @@
 #include "ui_kit/T.h"
 
 #include <QPointer>
-#include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
 
-enum View { Nothing, NoneNote, Rows };
 enum Column { NameColumn, PhoneColumn, TaxColumn, BalanceColumn };
 
 const QList<double> widths{200, 115, 130, 105};
 const QString task = QStringLiteral("customers");
-
-QString textOf(const std::optional<QString> &value) { return value.value_or(QString()); }
 
 GridText dash() { return {QStringLiteral("—"), T::reg(12.5, C::muted()), 1, true}; }
 
@@ -135,10 +133,7 @@ QWidget *CustomersPage::buildGrid()
                               return QStringLiteral("cust.row.%1").arg(state_->rows[index].aid());
                           }});
     connect(list_, &GridList::cellTapped, this, &CustomersPage::tapped);
-    views_ = new QStackedWidget;
-    views_->insertWidget(Nothing, new QWidget);
-    views_->insertWidget(NoneNote, list_layout::noteBox(grid_ui::emptyNote(L::t("cust.none"), QStringLiteral("cust.none"))));
-    views_->insertWidget(Rows, list_);
+    views_ = new NotedRows(list_, QStringLiteral("cust.none"));
     grid_ = new GridFrame(head, views_);
     return grid_;
 }
@@ -149,10 +144,7 @@ void CustomersPage::refresh()
     count_->setText(QString::number(s.allRows.size()));
     offline_->setVisible(s.offline);
     grid_->setBusy(s.busy);
-    View view = Rows;
-    if (s.rows.isEmpty())
-        view = s.busy ? Nothing : NoneNote;
-    views_->setCurrentIndex(view);
+    views_->present(!s.rows.isEmpty(), !s.busy);
 }
 
 void CustomersPage::showRows()

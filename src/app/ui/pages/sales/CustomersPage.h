@@ -11,7 +11,7 @@ class BoxRorod;
 class CountChip;
 class GridFrame;
 class IcText;
-class QStackedWidget;
+class NotedRows;
 
 // The company's customers with their phones, tax numbers and balances
 // (offline: adjusted by the queue and marked "≈ "), filtered on submit. A
@@ -41,6 +41,6 @@ private:
     BoxRorod *search_ = nullptr;
     IcText *offline_ = nullptr;
     GridFrame *grid_ = nullptr;
-    QStackedWidget *views_ = nullptr;
+    NotedRows *views_ = nullptr;
     GridList *list_ = nullptr;
 };

@@ -2,14 +2,14 @@
 
 #include "core/Fmt.h"
 #include "core/L.h"
+#include "data/CustomersList.h"
 #include "session/AppSession.h"
 #include "ui/Attempt.h"
+#include "ui/TextOf.h"
 
 #include <QStringList>
 
 namespace {
-
-QString textOf(const std::optional<QString> &value) { return value.value_or(QString()); }
 
 QString firstFilled(const std::optional<QString> &first, const std::optional<QString> &second)
 {
@@ -33,7 +33,7 @@ QCoro::Task<> CustomersState::_load()
     offline = AppSession::offline();
     effects.clear();
     if (offline) {
-        const Data::Effects pending = co_await Data::pendingBalanceEffects(QStringLiteral("customers:1"));
+        const Data::Effects pending = co_await Data::pendingBalanceEffects(customersList());
         effects = pending;
     }
 }

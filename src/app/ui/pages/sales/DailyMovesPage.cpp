@@ -11,6 +11,7 @@
 #include "ui/GridFrame.h"
 #include "ui/IcText.h"
 #include "ui/ListLayout.h"
+#include "ui/NotedRows.h"
 #include "ui/PageHeader.h"
 #include "ui/StarRow.h"
 #include "ui/grid_ui.h"
@@ -22,12 +23,9 @@
 
 #include <QHBoxLayout>
 #include <QPointer>
-#include <QStackedWidget>
 #include <QTimer>
 
 namespace {
-
-enum View { Nothing, NoneNote, Rows };
 
 const QList<double> widths{2.6, 1.1};
 const QString task = QStringLiteral("daily moves");
@@ -83,10 +81,7 @@ QWidget *DailyMovesPage::buildGrid()
                                                 : QStringLiteral("dm.row.%1").arg(line.move);
                           },
                           .ground = [this](int index) { return groundOf(index); }});
-    views_ = new QStackedWidget;
-    views_->insertWidget(Nothing, new QWidget);
-    views_->insertWidget(NoneNote, list_layout::noteBox(grid_ui::emptyNote(L::t("dm.none"), QStringLiteral("dm.none"))));
-    views_->insertWidget(Rows, list_);
+    views_ = new NotedRows(list_, QStringLiteral("dm.none"));
     grid_ = new GridFrame(head, views_);
     return grid_;
 }
@@ -98,10 +93,7 @@ void DailyMovesPage::refresh()
     count_->setText(QString::number(count));
     run_->setEnabled(!s.busy);
     grid_->setBusy(s.busy);
-    View view = Rows;
-    if (s.moves.isEmpty() || s.busy)
-        view = s.loaded && !s.busy ? NoneNote : Nothing;
-    views_->setCurrentIndex(view);
+    views_->present(!s.moves.isEmpty() && !s.busy, s.loaded && !s.busy);
     footCount_->setSource(L::f("dm.count", {count}));
     footTotal_->setSource(L::f("dm.total", {Fmt::n(s.total())}));
 }

@@ -12,7 +12,7 @@ class DateBox;
 class FilterCard;
 class GridFrame;
 class IcText;
-class QStackedWidget;
+class NotedRows;
 
 // The documents of a period (today at first) grouped by type, with each
 // document's net, each type's total and the whole list's count and total.
@@ -40,7 +40,7 @@ private:
     DateBox *to_ = nullptr;
     BlueButton *run_ = nullptr;
     GridFrame *grid_ = nullptr;
-    QStackedWidget *views_ = nullptr;
+    NotedRows *views_ = nullptr;
     GridList *list_ = nullptr;
     IcText *footCount_ = nullptr;
     IcText *footTotal_ = nullptr;

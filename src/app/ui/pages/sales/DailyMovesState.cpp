@@ -7,16 +7,11 @@
 #include "net/UserInfo.h"
 #include "session/AppSession.h"
 #include "ui/ListLayout.h"
+#include "ui/TextOf.h"
 #include "ui_kit/C.h"
 
 #include <QHash>
 #include <QStringList>
-
-namespace {
-
-QString textOf(const std::optional<QString> &value) { return value.value_or(QString()); }
-
-}
 
 DailyMovesState::DailyMovesState()
 {

@@ -12,10 +12,9 @@
 #include "ui/ErrorText.h"
 #include "ui/ListLayout.h"
 #include "ui/PosItemVm.h"
+#include "ui/TextOf.h"
 
 namespace {
-
-QString textOf(const std::optional<QString> &value) { return value.value_or(QString()); }
 
 qint64 wholeOf(const QString &text)
 {

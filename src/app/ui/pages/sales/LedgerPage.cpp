@@ -197,6 +197,12 @@ void LedgerPage::refresh()
     balance_->setSource(L::t("led.balance") + Fmt::n(s.balance()));
 }
 
+void LedgerPage::_showBusy(bool busy)
+{
+    state_->busy = busy;
+    refresh();
+}
+
 void LedgerPage::showRows()
 {
     stripes_ = state_->rows ? LedgerState::stripes(*state_->rows) : QList<bool>();
@@ -292,13 +298,9 @@ QCoro::Task<> LedgerPage::_print()
         co_await widgets::showMessage(this, L::t("warn"), L::t("prn.offline"));
         co_return;
     }
-    s->busy = true;
-    refresh();
+    _showBusy(true);
     Attempt::Steps steps;
-    steps.settle = [this, s](const Attempt &) {
-        s->busy = false;
-        refresh();
-    };
+    steps.settle = [this](const Attempt &) { _showBusy(false); };
     steps.showsFailure = false;
     const Attempt done = co_await Attempt::on(this, s->_fetchReports(), steps);
     if (!done.shown)

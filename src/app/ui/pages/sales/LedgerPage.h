@@ -31,6 +31,8 @@ private:
     FilterCard *buildFilters();
     QWidget *buildGrid();
     void refresh();
+    // Marks the work running or ended, and shows it.
+    void _showBusy(bool busy);
     void showRows();
     QList<GridCell> _cells(int index) const;
     QColor groundOf(int index) const;

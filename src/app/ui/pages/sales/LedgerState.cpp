@@ -8,10 +8,9 @@
 #include "net/LedgerResponse.h"
 #include "net/WaSendResponse.h"
 #include "session/AppSession.h"
+#include "ui/TextOf.h"
 
 namespace {
-
-QString textOf(const std::optional<QString> &value) { return value.value_or(QString()); }
 
 QString dayOf(const QDate &date) { return Fmt::day(QDateTime(date, QTime(0, 0))); }
 

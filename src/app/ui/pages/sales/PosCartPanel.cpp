@@ -58,7 +58,25 @@ QWidget *PosPage::buildCartPanel()
     backItems_ = new GhostButton(L::t(QStringLiteral("pos.backItems")), QStringLiteral("pos.backitems"));
     backItems_->setFixedHeight(36);
     connect(backItems_, &QAbstractButton::clicked, this, [this] { state_->_showCart(false); });
+    buildCartHead();
+    buildCartRows();
+    QHBoxLayout *disRow = buildDocDisRow();
+    buildAllDisRow();
+    buildTotalsCard();
+    panel->content()->setSpacing(8);
+    panel->content()->addWidget(backItems_);
+    panel->content()->addWidget(cartHead_);
+    panel->content()->addWidget(cartScroll_, 1);
+    panel->content()->addLayout(disRow);
+    panel->content()->addWidget(allDisRow_);
+    panel->content()->addWidget(totalsCard_);
+    cartPanel_ = panel;
+    return panel;
+}
 
+// The captions over the rows' price, discount, quantity and total.
+void PosPage::buildCartHead()
+{
     auto *head = new QHBoxLayout;
     head->setContentsMargins(0, 0, 0, 0);
     head->setSpacing(PosCartRow::gap);
@@ -81,7 +99,10 @@ QWidget *PosPage::buildCartPanel()
     cartHead_->setLayout(head);
     // The captions line up with the rows' second line, inside the rows' own padding.
     head->setContentsMargins(8, 0, 8, 0);
+}
 
+void PosPage::buildCartRows()
+{
     auto *rowsBox = new QWidget;
     cartScroll_ = list_layout::scrollColumn(QStringLiteral("pos.cartlist"), rowsBox);
     cartRows_ = new QVBoxLayout(rowsBox);
@@ -92,7 +113,10 @@ QWidget *PosPage::buildCartPanel()
     cartEmpty_->setObjectName(QStringLiteral("pos.cartEmpty"));
     cartRows_->addWidget(cartEmpty_);
     cartRows_->addStretch(1);
+}
 
+QHBoxLayout *PosPage::buildDocDisRow()
+{
     docDis_ = new NumBox(QStringLiteral("pos.discount"), NumBox::Look{.width = 110, .height = 36, .fontSize = 13});
     connect(docDis_, &NumBox::edited, this, [this](const QString &text) {
         state_->docDisC = text;
@@ -101,7 +125,12 @@ QWidget *PosPage::buildCartPanel()
     auto *disRow = new QHBoxLayout;
     disRow->addWidget(new Caption(L::t(QStringLiteral("pos.discount"))), 1, Qt::AlignVCenter);
     disRow->addWidget(docDis_);
+    return disRow;
+}
 
+// The discount given to every line at once.
+void PosPage::buildAllDisRow()
+{
     allDis_ = new NumBox(QStringLiteral("pos.alldis"),
                          NumBox::Look{.width = 70, .height = 36, .fontSize = 13, .hint = QStringLiteral("0")});
     connect(allDis_, &NumBox::edited, this, [this](const QString &text) { state_->allDisC = text; });
@@ -115,7 +144,10 @@ QWidget *PosPage::buildCartPanel()
     allRow->addWidget(apply);
     allDisRow_ = new QWidget;
     allDisRow_->setLayout(allRow);
+}
 
+void PosPage::buildTotalsCard()
+{
     auto *sums = new QHBoxLayout;
     sums->setSpacing(8);
     sums->addWidget(sumCell(L::t(QStringLiteral("pos.sum")), QStringLiteral("pos.tot"), sumTot_, amountAlignment()), 1);
@@ -125,16 +157,6 @@ QWidget *PosPage::buildCartPanel()
     auto *card = new CoatCard(CoatCard::Look{.padding = {10, 8, 10, 8}, .fill = &C::bg, .radius = 12});
     card->content()->addLayout(sums);
     totalsCard_ = card;
-
-    panel->content()->setSpacing(8);
-    panel->content()->addWidget(backItems_);
-    panel->content()->addWidget(cartHead_);
-    panel->content()->addWidget(cartScroll_, 1);
-    panel->content()->addLayout(disRow);
-    panel->content()->addWidget(allDisRow_);
-    panel->content()->addWidget(totalsCard_);
-    cartPanel_ = panel;
-    return panel;
 }
 
 PosCartRow *PosPage::rowFor(const PosState::LinePtr &line)

@@ -37,6 +37,20 @@ bool isBlank(const QString &value) { return value.trimmed().isEmpty(); }
 PosCartRow::PosCartRow(PosState::LinePtr line, QWidget *parent)
     : CoatCard(Look{.padding = {8, 8, 8, 8}, .radius = 12}, parent), line_(std::move(line))
 {
+    QHBoxLayout *first = firstLine();
+    QHBoxLayout *second = secondLine();
+    rateMissing_ = new IcText(QStringLiteral("⚠ ") + L::t(QStringLiteral("rate.noBase")),
+                              IcText::Look{.style = [] { return T::reg(11.5, C::amber()); }, .maxLines = 2});
+    content()->setSpacing(6);
+    content()->addLayout(first);
+    content()->addLayout(second);
+    content()->addWidget(rateMissing_);
+    connectBoxes();
+}
+
+// The picture with the package sign standing under it until it loads.
+QWidget *PosCartRow::thumbBox()
+{
     thumb_ = new PictureBox(QStringLiteral("pos.thumb"), 40);
     thumb_->setFixedWidth(40);
     thumbIcon_ = new IcText(symbol(Sym::package),
@@ -48,6 +62,13 @@ PosCartRow::PosCartRow(PosState::LinePtr line, QWidget *parent)
     stack->setStackingMode(QStackedLayout::StackAll);
     stack->addWidget(thumb_);
     stack->addWidget(thumbIcon_);
+    return thumbBox;
+}
+
+// The picture, the code over the name, the unit and the total of a narrow row.
+QHBoxLayout *PosCartRow::firstLine()
+{
+    QWidget *picture = thumbBox();
     code_ = text([] { return T::reg(11, C::muted()); }, 1);
     name_ = text([] { return T::bold(13, C::ink()); }, 2);
     unitButton_ = new GhostButton(QString(), QString());
@@ -56,10 +77,9 @@ PosCartRow::PosCartRow(PosState::LinePtr line, QWidget *parent)
     nameTotal_ = new FitText(QString(), IcText::Look{.style = [] { return T::bold(13, C::ink()); },
                                                      .direction = Qt::LeftToRight,
                                                      .maxLines = 1});
-
     auto *first = new QHBoxLayout;
     first->setSpacing(8);
-    first->addWidget(thumbBox);
+    first->addWidget(picture);
     auto *naming = new QVBoxLayout;
     naming->setSpacing(0);
     naming->addWidget(code_);
@@ -68,23 +88,15 @@ PosCartRow::PosCartRow(PosState::LinePtr line, QWidget *parent)
     first->addWidget(unitButton_);
     first->addWidget(unitText_);
     first->addWidget(nameTotal_);
+    return first;
+}
 
-    price_ = new NumBox(QString(), NumBox::Look{.width = 78, .height = 34, .fontSize = 13});
-    price_->setAccepts([this](double price) { return PosState::_moneyFits(price * line_->qty); });
-    priceText_ = text([] { return T::reg(13, C::ink()); }, 1, Qt::LeftToRight);
-    dis_ = new NumBox(QString(), NumBox::Look{.width = disWidth, .height = 34, .fontSize = 13, .centred = true});
+QWidget *PosCartRow::quantityBox()
+{
     minus_ = new SoftButton(QStringLiteral("−"), QString(), SoftButton::Look{.width = 32, .height = 34});
     qty_ = new NumBox(QString(), NumBox::Look{.width = 40, .height = 34, .fontSize = 13, .centred = true, .decimals = 3});
     qty_->setAccepts([this](double qty) { return PosState::_moneyFits(qty * line_->price); });
     plus_ = new SoftButton(QStringLiteral("+"), QString(), SoftButton::Look{.width = 32, .height = 34});
-    total_ = new FitText(QString(), IcText::Look{.style = [] { return T::bold(12.5, C::ink()); },
-                                                .direction = Qt::LeftToRight,
-                                                .alignment = Qt::AlignTrailing | Qt::AlignVCenter,
-                                                .maxLines = 1});
-    total_->setFixedWidth(totalWidth);
-    remove_ = new SoftButton(QString(), QString(),
-                             SoftButton::Look{.icon = Sym::bin, .width = lastWidth, .height = 34, .danger = true});
-
     auto *quantity = new QHBoxLayout;
     quantity->setSpacing(2);
     quantity->addWidget(minus_);
@@ -94,7 +106,25 @@ PosCartRow::PosCartRow(PosState::LinePtr line, QWidget *parent)
     quantityBox->setLayout(quantity);
     quantity->setContentsMargins(0, 0, 0, 0);
     quantityBox->setFixedWidth(qtyWidth);
+    return quantityBox;
+}
 
+// The price, discount and quantity boxes, the line total and the delete button.
+QHBoxLayout *PosCartRow::secondLine()
+{
+    price_ = new NumBox(QString(), NumBox::Look{.width = 78, .height = 34, .fontSize = 13});
+    price_->setAccepts([this](double price) { return PosState::_moneyFits(price * line_->qty); });
+    priceText_ = text([] { return T::reg(13, C::ink()); }, 1, Qt::LeftToRight);
+    dis_ = new NumBox(QString(), NumBox::Look{.width = disWidth, .height = 34, .fontSize = 13, .centred = true});
+    total_ = new FitText(QString(), IcText::Look{.style = [] { return T::bold(12.5, C::ink()); },
+                                                .direction = Qt::LeftToRight,
+                                                .alignment = Qt::AlignTrailing | Qt::AlignVCenter,
+                                                .maxLines = 1});
+    total_->setFixedWidth(totalWidth);
+    remove_ = new SoftButton(QString(), QString(),
+                             SoftButton::Look{.icon = Sym::bin, .width = lastWidth, .height = 34, .danger = true});
+
+    QWidget *quantityBox = this->quantityBox();
     auto *second = new QHBoxLayout;
     second->setSpacing(gap);
     auto *priceBox = new QHBoxLayout;
@@ -107,15 +137,11 @@ PosCartRow::PosCartRow(PosState::LinePtr line, QWidget *parent)
     second->addWidget(quantityBox);
     second->addWidget(total_, 0, Qt::AlignVCenter);
     second->addWidget(remove_);
+    return second;
+}
 
-    rateMissing_ = new IcText(QStringLiteral("⚠ ") + L::t(QStringLiteral("rate.noBase")),
-                              IcText::Look{.style = [] { return T::reg(11.5, C::amber()); }, .maxLines = 2});
-
-    content()->setSpacing(6);
-    content()->addLayout(first);
-    content()->addLayout(second);
-    content()->addWidget(rateMissing_);
-
+void PosCartRow::connectBoxes()
+{
     connect(qty_, &NumBox::edited, this, [this](const QString &typed) {
         line_->qtyBox() = typed;
         emit qtyEdited();

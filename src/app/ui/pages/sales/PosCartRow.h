@@ -6,6 +6,7 @@
 
 class GhostButton;
 class IcText;
+class QHBoxLayout;
 class NumBox;
 class PictureBox;
 class SoftButton;
@@ -46,6 +47,11 @@ signals:
     void unitClicked();
 
 private:
+    QWidget *thumbBox();
+    QHBoxLayout *firstLine();
+    QWidget *quantityBox();
+    QHBoxLayout *secondLine();
+    void connectBoxes();
     void showThumb();
     void name(QWidget *widget, const char *lead, int index);
 

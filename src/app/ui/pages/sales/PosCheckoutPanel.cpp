@@ -56,36 +56,68 @@ PickBox *picker(const QStringList &texts, int position, const QString &key)
     return box;
 }
 
+// The dimmed layer the checkout card stands on, over the whole page.
+QWidget *dimShade(QWidget *page)
+{
+    auto *shade = new QWidget(page);
+    shade->setObjectName(QStringLiteral("pos.checkoutshade"));
+    QPalette palette = shade->palette();
+    QColor dim = C::deeper();
+    dim.setAlphaF(0.55);
+    palette.setColor(QPalette::Window, dim);
+    shade->setPalette(palette);
+    shade->setAutoFillBackground(true);
+    return shade;
+}
+
 }
 
 void PosPage::openCheckoutPanel()
 {
-    PosState &s = *state_;
-    checkout_ = new QWidget(this);
-    checkout_->setObjectName(QStringLiteral("pos.checkoutshade"));
-    QPalette shade = checkout_->palette();
-    QColor dim = C::deeper();
-    dim.setAlphaF(0.55);
-    shade.setColor(QPalette::Window, dim);
-    checkout_->setPalette(shade);
-    checkout_->setAutoFillBackground(true);
-
+    checkout_ = dimShade(this);
     auto *card = new CoatCard(CoatCard::Look{.id = QStringLiteral("pos.checkout"), .padding = {16, 14, 16, 14},
                                              .radius = 20, .shadow = true});
+    QVBoxLayout *c = card->content();
+    c->setSpacing(10);
+    addCheckoutHead(c);
+    addCheckoutAmounts(c);
+    addCheckoutCustomer(c);
+    addCheckoutChoices(c);
+    if (state_->tp == 37)
+        addCheckoutBranch(c);
+    addCheckoutActions(c);
+    showCheckoutCard(card);
+}
+
+void PosPage::addCheckoutHead(QVBoxLayout *c)
+{
     auto *close = new SoftButton(QString(), QStringLiteral("chk.close"),
                                  SoftButton::Look{.icon = Sym::close, .width = 36, .height = 36});
     connect(close, &QAbstractButton::clicked, this, &PosPage::closeCheckout);
     auto *title = new IcText(L::t(QStringLiteral("pos.checkout")),
                              IcText::Look{.style = [] { return T::bold(17, C::ink()); }, .maxLines = 1});
+    c->addLayout(line({{title, 1}, {close, 0}}));
+}
 
+void PosPage::addCheckoutAmounts(QVBoxLayout *c)
+{
     auto *net = readBox(QStringLiteral("chk.net"));
     auto *rem = readBox(QStringLiteral("chk.rem"));
     auto *tot = readBox(QStringLiteral("chk.tot"));
     auto *tax = readBox(QStringLiteral("chk.tax"));
     chkDis_ = new NumBox(QStringLiteral("chk.dis"), NumBox::Look{.height = 38});
-    chkDis_->setText(s.chkDisC);
+    chkDis_->setText(state_->chkDisC);
     connect(chkDis_, &NumBox::edited, this, [this](const QString &text) { state_->_chkDisTyped(text); });
+    c->addLayout(line({{over(L::t(QStringLiteral("pos.net")), net), 2},
+                       {over(L::t(QStringLiteral("pos.remaining")), rem), 1}}));
+    c->addLayout(line({{over(L::t(QStringLiteral("pos.sum")), tot), 1},
+                       {over(L::t(QStringLiteral("pos.discount")), chkDis_), 1},
+                       {over(L::t(QStringLiteral("pos.tax")), tax), 1}}));
+    chkBoxes_ = {net, rem, tot, tax};
+}
 
+void PosPage::addCheckoutCustomer(QVBoxLayout *c)
+{
     chkCust_ = new GhostButton(QString(), QStringLiteral("chk.cust"));
     chkCust_->setFixedHeight(40);
     connect(chkCust_, &QAbstractButton::clicked, this, [this] { Crash::act(state_->_chooseCustomer(), task); });
@@ -95,7 +127,16 @@ void PosPage::openCheckoutPanel()
     chkCustTag_ = new IcText(QString(), IcText::Look{.style = [] { return T::reg(12, C::accent()); }, .maxLines = 1,
                                                      .ellipsis = true});
     chkCustTag_->setObjectName(QStringLiteral("chk.custtag"));
+    auto *custRow = new QWidget;
+    custRow->setLayout(line({{chkCust_, 1}, {chkCustClear_, 0}}));
+    custRow->layout()->setContentsMargins(0, 0, 0, 0);
+    c->addWidget(over(L::t(QStringLiteral("pos.customer")), custRow));
+    c->addWidget(chkCustTag_);
+}
 
+void PosPage::addCheckoutChoices(QVBoxLayout *c)
+{
+    const PosState &s = *state_;
     auto *delegate = picker(s.delegateNames, s.delegateSel, QStringLiteral("chk.delegate"));
     connect(delegate, &PickBox::picked, this, [this](int i) {
         state_->delegateSel = i;
@@ -112,7 +153,31 @@ void PosPage::openCheckoutPanel()
                               BoxRorod::Look{.hint = L::t(QStringLiteral("pos.notePh")), .height = 40, .maxLength = 200});
     note->setText(s.noteC);
     connect(note, &BoxRorod::edited, this, [this](const QString &text) { state_->noteC = text; });
+    c->addWidget(over(L::t(QStringLiteral("pos.delegate")), delegate));
+    c->addLayout(line({{over(L::t(QStringLiteral("pos.store")), store), 1},
+                       {over(L::t(QStringLiteral("pos.tax")), chkTaxPick_), 1}}));
+    c->addWidget(over(L::t(QStringLiteral("pos.note")), note));
+}
 
+void PosPage::addCheckoutBranch(QVBoxLayout *c)
+{
+    const PosState &s = *state_;
+    auto *branch = picker(s.branchNames, s.branchSel, QStringLiteral("chk.branch"));
+    connect(branch, &PickBox::picked, this, [this](int i) {
+        state_->branchSel = i;
+        refresh();
+    });
+    auto *fromMarket = new Tick(s.fromMarket, QStringLiteral("chk.frommarket"));
+    fromMarket->setCheckable(true);
+    fromMarket->setChecked(s.fromMarket);
+    connect(fromMarket, &QAbstractButton::toggled, this, [this](bool on) { state_->fromMarket = on; });
+    c->addWidget(over(L::t(QStringLiteral("pos.pickupBranch")), branch));
+    c->addWidget(new Caption(L::t(QStringLiteral("pos.branchHint"))));
+    c->addLayout(line({{fromMarket, 0}, {new Caption(L::t(QStringLiteral("pos.fromMarket"))), 1}}));
+}
+
+void PosPage::addCheckoutActions(QVBoxLayout *c)
+{
     auto *payPrint = new GreenButton(L::t(QStringLiteral("pos.payPrint")), QStringLiteral("chk.payprint"), 42);
     auto *saveOnly = new GreenButton(L::t(QStringLiteral("pos.save")), QStringLiteral("chk.save"), 42);
     auto *cancel = new GhostButton(L::t(QStringLiteral("pos.close")), QStringLiteral("chk.cancel"));
@@ -121,41 +186,13 @@ void PosPage::openCheckoutPanel()
     connect(saveOnly, &QAbstractButton::clicked, this, [this] { save(false); });
     connect(cancel, &QAbstractButton::clicked, this, &PosPage::closeCheckout);
     chkSaveButtons_ = {payPrint, saveOnly};
-
-    QVBoxLayout *c = card->content();
-    c->setSpacing(10);
-    c->addLayout(line({{title, 1}, {close, 0}}));
-    c->addLayout(line({{over(L::t(QStringLiteral("pos.net")), net), 2},
-                       {over(L::t(QStringLiteral("pos.remaining")), rem), 1}}));
-    c->addLayout(line({{over(L::t(QStringLiteral("pos.sum")), tot), 1},
-                       {over(L::t(QStringLiteral("pos.discount")), chkDis_), 1},
-                       {over(L::t(QStringLiteral("pos.tax")), tax), 1}}));
-    auto *custRow = new QWidget;
-    custRow->setLayout(line({{chkCust_, 1}, {chkCustClear_, 0}}));
-    custRow->layout()->setContentsMargins(0, 0, 0, 0);
-    c->addWidget(over(L::t(QStringLiteral("pos.customer")), custRow));
-    c->addWidget(chkCustTag_);
-    c->addWidget(over(L::t(QStringLiteral("pos.delegate")), delegate));
-    c->addLayout(line({{over(L::t(QStringLiteral("pos.store")), store), 1},
-                       {over(L::t(QStringLiteral("pos.tax")), chkTaxPick_), 1}}));
-    c->addWidget(over(L::t(QStringLiteral("pos.note")), note));
-    if (s.tp == 37) {
-        auto *branch = picker(s.branchNames, s.branchSel, QStringLiteral("chk.branch"));
-        connect(branch, &PickBox::picked, this, [this](int i) {
-            state_->branchSel = i;
-            refresh();
-        });
-        auto *fromMarket = new Tick(s.fromMarket, QStringLiteral("chk.frommarket"));
-        fromMarket->setCheckable(true);
-        fromMarket->setChecked(s.fromMarket);
-        connect(fromMarket, &QAbstractButton::toggled, this, [this](bool on) { state_->fromMarket = on; });
-        c->addWidget(over(L::t(QStringLiteral("pos.pickupBranch")), branch));
-        c->addWidget(new Caption(L::t(QStringLiteral("pos.branchHint"))));
-        c->addLayout(line({{fromMarket, 0}, {new Caption(L::t(QStringLiteral("pos.fromMarket"))), 1}}));
-    }
     c->addLayout(line({{payPrint, 1}, {saveOnly, 1}}));
     c->addWidget(cancel);
+}
 
+// The card stands centred at the top of a scrolling column over the whole page.
+void PosPage::showCheckoutCard(CoatCard *card)
+{
     auto *holder = new QWidget;
     QScrollArea *scroll = list_layout::scrollColumn(QString(), holder);
     auto *centre = new QHBoxLayout(holder);
@@ -165,8 +202,6 @@ void PosPage::openCheckoutPanel()
     auto *frame = new QVBoxLayout(checkout_);
     frame->setContentsMargins(0, 0, 0, 0);
     frame->addWidget(scroll);
-
-    chkBoxes_ = {net, rem, tot, tax};
     checkout_->setGeometry(rect());
     checkout_->show();
     checkout_->raise();

@@ -6,6 +6,7 @@
 #include "net/Api.h"
 #include "net/PartyRow.h"
 #include "session/AppSession.h"
+#include "ui/TextOf.h"
 
 namespace {
 
@@ -13,8 +14,6 @@ const QString posLabel = QStringLiteral("pos");
 
 // Ids from -899999 to 0 are the cash customer or none: nothing to load.
 bool hasData(qint64 id) { return id < -899999 || id > 0; }
-
-QString textOf(const std::optional<QString> &value) { return value.value_or(QString()); }
 
 // The server call put the interface language's name under "GetANa", as it does
 // for the catalogue; its mark tells which of the two is the Arabic one.

@@ -94,11 +94,23 @@ private:
 
     // The cart panel.
     QWidget *buildCartPanel();
+    void buildCartHead();
+    void buildCartRows();
+    QHBoxLayout *buildDocDisRow();
+    void buildAllDisRow();
+    void buildTotalsCard();
     void refreshCart(const CartTotals &totals);
     PosCartRow *rowFor(const PosState::LinePtr &line);
 
     // The checkout.
     void openCheckoutPanel();
+    void addCheckoutHead(QVBoxLayout *c);
+    void addCheckoutAmounts(QVBoxLayout *c);
+    void addCheckoutCustomer(QVBoxLayout *c);
+    void addCheckoutChoices(QVBoxLayout *c);
+    void addCheckoutBranch(QVBoxLayout *c);
+    void addCheckoutActions(QVBoxLayout *c);
+    void showCheckoutCard(CoatCard *card);
     void closeCheckout();
     void refreshCheckout(const CartTotals &totals);
     // The checkout's two saves and the Orvane mode's pay button.

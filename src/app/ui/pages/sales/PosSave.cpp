@@ -186,16 +186,75 @@ JsonValue lineObject(const PosState::Line &line, qint64 store, double pageRate, 
 
 JsonObjectPtr PosState::_savePayload(const CartTotals &totals, double payment) const
 {
+    auto p = JsonObject::create();
+    _payloadHead(*p);
+    _payloadParties(*p);
+    _payloadAmounts(*p, totals, payment);
+    if (!_hasCustomer()) {
+        p->insert(QStringLiteral("GetCSAID"), 0);
+        return p;
+    }
+    _payloadCustomer(*p);
+    return p;
+}
+
+void PosState::_payloadHead(JsonObject &p) const
+{
     const QDateTime now = Clock::now();
     const QString clock = now.toString(QStringLiteral("HH:mm"));
-    const qint64 store = _saveStore();
+    const QString number = invNum.isEmpty() ? Data::offlineNumber : invNum;
+    const std::optional<QString> stampNumber =
+        number == Data::offlineNumber ? std::nullopt : std::optional<QString>(number);
+    p.insert(QStringLiteral("GetTp"), tp);
+    p.insert(QStringLiteral("GetIType"), tp);
+    p.insert(QStringLiteral("GetIID"), 0);
+    p.insert(QStringLiteral("GetINum"), number);
+    p.insert(QStringLiteral("GetNote"), DocNote::stamp(_saveTitle(), stampNumber, noteC));
+    p.insert(QStringLiteral("GetPubNum"), pubNum);
+    p.insert(QStringLiteral("GetsINum"), 1);
+    p.insert(QStringLiteral("GetBook"),
+             book && !book->book().trimmed().isEmpty() ? book->book() : QStringLiteral("A"));
+    p.insert(QStringLiteral("GetIDate"), Fmt::day(now));
+    p.insert(QStringLiteral("GetClientTime"), clock);
+    p.insert(QStringLiteral("GetITime"), clock);
+}
+
+void PosState::_payloadParties(JsonObject &p) const
+{
     const SaveAccounts accounts = accountsOf(*this);
     const qint64 chosenDelegate = pickedOf<qint64>(delegateIds, delegateSel, 0);
     const qint64 delegate =
         chosenDelegate < 1 && delegateIds.size() <= 1 ? AppSession::user().delegateId() : chosenDelegate;
-    const QString number = invNum.isEmpty() ? Data::offlineNumber : invNum;
-    const std::optional<QString> stampNumber =
-        number == Data::offlineNumber ? std::nullopt : std::optional<QString>(number);
+    const bool order = tp == 37;
+    p.insert(QStringLiteral("GetHowBill"), 1);
+    p.insert(QStringLiteral("TableID"), 0);
+    p.insert(QStringLiteral("TableNo"), 0);
+    p.insert(QStringLiteral("GetIsQueue"), 0);
+    p.insert(QStringLiteral("GetIsSplit"), 0);
+    p.insert(QStringLiteral("GetIsOrder"), order ? 1 : 0);
+    p.insert(QStringLiteral("FromMarket"), order && fromMarket ? 1 : 0);
+    p.insert(QStringLiteral("MarketDeliveryBranchID"), order ? pickedOf<qint64>(branchIds, branchSel, 0) : 0);
+    p.insert(QStringLiteral("GetDelegateID"), delegate);
+    p.insert(QStringLiteral("GetDName"),
+             chosenDelegate > 0 ? pickedOf<QString>(delegateNames, delegateSel, QString()) : QString());
+    p.insert(QStringLiteral("GetIsPending"), 0);
+    p.insert(QStringLiteral("GetIDoc"), QString());
+    p.insert(QStringLiteral("GetRate"), 1);
+    p.insert(QStringLiteral("GetTaxID"), taxId);
+    p.insert(QStringLiteral("GetPropID"), prop);
+    p.insert(QStringLiteral("GetBranchID"), book ? AppSession::clampBranch(book->branchId()) : 0);
+    p.insert(QStringLiteral("GetCSName"), _hasCustomer() ? customer->name : QString());
+    p.insert(QStringLiteral("GetDebt"), accounts.debit);
+    p.insert(QStringLiteral("GetCredit"), accounts.credit);
+    p.insert(QStringLiteral("GetAccDebt"), accounts.debit);
+    p.insert(QStringLiteral("GetAccCredit"), accounts.credit);
+    p.insert(QStringLiteral("GetAccDis"), accounts.discount);
+    p.insert(QStringLiteral("GetTax"), resetAccs ? aidOf(resetAccs->tax()) : qint64(0));
+}
+
+void PosState::_payloadAmounts(JsonObject &p, const CartTotals &totals, double payment) const
+{
+    const qint64 store = _saveStore();
     const bool order = tp == 37;
     bool serials = false;
     double quantity = 0;
@@ -206,85 +265,45 @@ JsonObjectPtr PosState::_savePayload(const CartTotals &totals, double payment) c
         mats->push_back(lineObject(*line, store, taxRate, totals.inclusive));
     }
     const double change = payment - totals.net;
-
-    auto p = JsonObject::create();
-    p->insert(QStringLiteral("GetTp"), tp);
-    p->insert(QStringLiteral("GetIType"), tp);
-    p->insert(QStringLiteral("GetIID"), 0);
-    p->insert(QStringLiteral("GetINum"), number);
-    p->insert(QStringLiteral("GetNote"), DocNote::stamp(_saveTitle(), stampNumber, noteC));
-    p->insert(QStringLiteral("GetPubNum"), pubNum);
-    p->insert(QStringLiteral("GetsINum"), 1);
-    p->insert(QStringLiteral("GetBook"),
-              book && !book->book().trimmed().isEmpty() ? book->book() : QStringLiteral("A"));
-    p->insert(QStringLiteral("GetIDate"), Fmt::day(now));
-    p->insert(QStringLiteral("GetClientTime"), clock);
-    p->insert(QStringLiteral("GetITime"), clock);
-    p->insert(QStringLiteral("GetHowBill"), 1);
-    p->insert(QStringLiteral("TableID"), 0);
-    p->insert(QStringLiteral("TableNo"), 0);
-    p->insert(QStringLiteral("GetIsQueue"), 0);
-    p->insert(QStringLiteral("GetIsSplit"), 0);
-    p->insert(QStringLiteral("GetIsOrder"), order ? 1 : 0);
-    p->insert(QStringLiteral("FromMarket"), order && fromMarket ? 1 : 0);
-    p->insert(QStringLiteral("MarketDeliveryBranchID"), order ? pickedOf<qint64>(branchIds, branchSel, 0) : 0);
-    p->insert(QStringLiteral("GetDelegateID"), delegate);
-    p->insert(QStringLiteral("GetDName"),
-              chosenDelegate > 0 ? pickedOf<QString>(delegateNames, delegateSel, QString()) : QString());
-    p->insert(QStringLiteral("GetIsPending"), 0);
-    p->insert(QStringLiteral("GetIDoc"), QString());
-    p->insert(QStringLiteral("GetRate"), 1);
-    p->insert(QStringLiteral("GetTaxID"), taxId);
-    p->insert(QStringLiteral("GetPropID"), prop);
-    p->insert(QStringLiteral("GetBranchID"), book ? AppSession::clampBranch(book->branchId()) : 0);
-    p->insert(QStringLiteral("GetCSName"), _hasCustomer() ? customer->name : QString());
-    p->insert(QStringLiteral("GetDebt"), accounts.debit);
-    p->insert(QStringLiteral("GetCredit"), accounts.credit);
-    p->insert(QStringLiteral("GetAccDebt"), accounts.debit);
-    p->insert(QStringLiteral("GetAccCredit"), accounts.credit);
-    p->insert(QStringLiteral("GetAccDis"), accounts.discount);
-    p->insert(QStringLiteral("GetTax"), resetAccs ? aidOf(resetAccs->tax()) : qint64(0));
-    p->insert(QStringLiteral("GetDis"), totals.lineDis);
-    p->insert(QStringLiteral("GetTotDis"), totals.docDis + totals.lineDis);
-    p->insert(QStringLiteral("GetTotDis2"), 0);
-    p->insert(QStringLiteral("GetPayment"), payment);
+    p.insert(QStringLiteral("GetDis"), totals.lineDis);
+    p.insert(QStringLiteral("GetTotDis"), totals.docDis + totals.lineDis);
+    p.insert(QStringLiteral("GetTotDis2"), 0);
+    p.insert(QStringLiteral("GetPayment"), payment);
     for (const char *key : {"GetMatTotal", "GetTotal", "GetLTotal", "GetMTotal"})
-        p->insert(QString::fromLatin1(key), totals.gross);
-    p->insert(QStringLiteral("GetMatCnt"), qint64(lines.size()));
-    p->insert(QStringLiteral("GetTotQuant"), quantity);
-    p->insert(QStringLiteral("GetTaxTotal"), totals.tax);
-    p->insert(QStringLiteral("GetTotalNet"), totals.net);
-    p->insert(QStringLiteral("GetPOS_Payment"), payment);
-    p->insert(QStringLiteral("GetPOS_Returned"), change > 0 ? JsonValue(change) : JsonValue(0));
-    p->insert(QStringLiteral("GetPOS_Visa"), 0);
-    p->insert(QStringLiteral("GetPOS_Banks"), 0);
-    p->insert(QStringLiteral("PrzWithTax"), totals.inclusive ? 1 : 0);
-    p->insert(QStringLiteral("IsBlocked"), order && serials ? 1 : 0);
-    p->insert(QStringLiteral("GetRetInv_ID"), tp == 23 ? retInvId : 0);
-    p->insert(QStringLiteral("MatsLS"), JsonValue(mats));
+        p.insert(QString::fromLatin1(key), totals.gross);
+    p.insert(QStringLiteral("GetMatCnt"), qint64(lines.size()));
+    p.insert(QStringLiteral("GetTotQuant"), quantity);
+    p.insert(QStringLiteral("GetTaxTotal"), totals.tax);
+    p.insert(QStringLiteral("GetTotalNet"), totals.net);
+    p.insert(QStringLiteral("GetPOS_Payment"), payment);
+    p.insert(QStringLiteral("GetPOS_Returned"), change > 0 ? JsonValue(change) : JsonValue(0));
+    p.insert(QStringLiteral("GetPOS_Visa"), 0);
+    p.insert(QStringLiteral("GetPOS_Banks"), 0);
+    p.insert(QStringLiteral("PrzWithTax"), totals.inclusive ? 1 : 0);
+    p.insert(QStringLiteral("IsBlocked"), order && serials ? 1 : 0);
+    p.insert(QStringLiteral("GetRetInv_ID"), tp == 23 ? retInvId : 0);
+    p.insert(QStringLiteral("MatsLS"), JsonValue(mats));
+}
 
-    if (!_hasCustomer()) {
-        p->insert(QStringLiteral("GetCSAID"), 0);
-        return p;
-    }
+void PosState::_payloadCustomer(JsonObject &p) const
+{
     const qint64 aid = customer->accountId;
-    p->insert(QStringLiteral("GetHowBill"), 2);
-    p->insert(QStringLiteral("GetCSAID"), aid);
-    p->insert(QStringLiteral("AgentName"), customer->name);
+    p.insert(QStringLiteral("GetHowBill"), 2);
+    p.insert(QStringLiteral("GetCSAID"), aid);
+    p.insert(QStringLiteral("AgentName"), customer->name);
     const QString phone = customer->phone.value_or(QString());
     if (!phone.isEmpty()) {
-        p->insert(QStringLiteral("Phone"), phone);
-        p->insert(QStringLiteral("GetCSPhone1"), phone);
+        p.insert(QStringLiteral("Phone"), phone);
+        p.insert(QStringLiteral("GetCSPhone1"), phone);
     }
     const QString email = customer->email.value_or(QString());
     if (!email.isEmpty()) {
-        p->insert(QStringLiteral("Email"), email);
-        p->insert(QStringLiteral("GetCSEmail"), email);
+        p.insert(QStringLiteral("Email"), email);
+        p.insert(QStringLiteral("GetCSEmail"), email);
     }
     const QString side = tp == 23 ? QStringLiteral("Credit") : QStringLiteral("Debt");
-    p->insert(QStringLiteral("Get") + side, aid);
-    p->insert(QStringLiteral("GetAcc") + side, aid);
-    return p;
+    p.insert(QStringLiteral("Get") + side, aid);
+    p.insert(QStringLiteral("GetAcc") + side, aid);
 }
 
 namespace {
@@ -386,8 +405,7 @@ QCoro::Task<> PosState::_saveFromCheckout(bool payPrint)
 QCoro::Task<> PosState::_saveRun(bool payPrint, JsonObjectPtr payload, CartTotals totals, double payment)
 {
     const std::weak_ptr<char> life = alive();
-    const QString description =
-        _saveTitle() + QStringLiteral(" \u2014 ") + (_hasCustomer() ? customer->name : L::t(QStringLiteral("pos.cash")));
+    const QString description = _saveDescription();
     const std::optional<Picked> buyer = customer;
     const bool balanceUnknown = custBalanceUnknown;
     const qint64 kind = tp;
@@ -427,39 +445,28 @@ QCoro::Task<> PosState::_saveRun(bool payPrint, JsonObjectPtr payload, CartTotal
             co_return;
     }
     _resetAfterSave();
+    co_await _printAndSend(print, *answer, doc, usedNumber);
+}
 
+QCoro::Task<> PosState::_printAndSend(bool print, SaveResponse answer, std::optional<LocalDoc> doc, QString usedNumber)
+{
+    const std::weak_ptr<char> life = alive();
+    const bool queued = answer.queued();
     const std::optional<QString> read = co_await Attempt::orNothing(Data::maxNumInvoice(tp, prop));
-    const QString next = read.value_or(QString());
     if (life.expired() || !shown())
         co_return;
-    invNum = next.isEmpty() ? Data::offlineNumber : next;
-    pubNum = _newPubNum();
-    headerSub = _numText();
-    hooks.rebuild();
+    _takeNextNumber(read.value_or(QString()));
 
     bool printed = false;
     if (print && hooks.preview) {
-        const bool direct =
-            (book && book->sendToPrinter())
-            || (orvane && (PrinterSettings::hasDefault() || !Settings::str(QStringLiteral("WinSheetPrinter")).isEmpty()));
-        PrintPreviewArgs args;
-        args.tp = tp;
-        args.docId = doc ? 0 : answer->id();
-        args.propId = prop;
-        args.localDoc = doc;
-        args.direct = direct;
-        args.popAfterPrint = orvane && direct;
+        const PrintPreviewArgs args = _previewArgs(doc, answer.id());
         const bool result = co_await hooks.preview(args, orvane);
         if (life.expired())
             co_return;
         printed = orvane && result;
     }
 
-    if (const std::optional<WhatsAppInfo> chat = answer->whatsApp()) {
-        if (const std::optional<QUrl> link =
-                chatLink(chat->number().value_or(QString()), chat->text().value_or(QString())))
-            hooks.openLink(*link);
-    }
+    _openChat(answer);
     if (!shown())
         co_return;
 
@@ -468,16 +475,58 @@ QCoro::Task<> PosState::_saveRun(bool payPrint, JsonObjectPtr payload, CartTotal
         for (const bool telegram : channels) {
             if ((telegram ? book->tgSend() : book->waSend()) != 1)
                 continue;
-            co_await _serverSend(answer->id(), telegram);
+            co_await _serverSend(answer.id(), telegram);
             if (life.expired() || !shown())
                 co_return;
         }
     }
 
     if (orvane)
-        hooks.closeWith(queued ? L::t(QStringLiteral("oh.savedLocal"))
-                               : L::f(printed ? QStringLiteral("oh.savedPrinted") : QStringLiteral("oh.saved"),
-                                      {usedNumber}));
+        hooks.closeWith(_savedNote(queued, printed, usedNumber));
+}
+
+QString PosState::_saveDescription() const
+{
+    return _saveTitle() + QStringLiteral(" \u2014 ")
+           + (_hasCustomer() ? customer->name : L::t(QStringLiteral("pos.cash")));
+}
+
+void PosState::_takeNextNumber(const QString &next)
+{
+    invNum = next.isEmpty() ? Data::offlineNumber : next;
+    pubNum = _newPubNum();
+    headerSub = _numText();
+    hooks.rebuild();
+}
+
+PrintPreviewArgs PosState::_previewArgs(const std::optional<LocalDoc> &doc, qint64 savedId) const
+{
+    const bool direct =
+        (book && book->sendToPrinter())
+        || (orvane && (PrinterSettings::hasDefault() || !Settings::str(QStringLiteral("WinSheetPrinter")).isEmpty()));
+    PrintPreviewArgs args;
+    args.tp = tp;
+    args.docId = doc ? 0 : savedId;
+    args.propId = prop;
+    args.localDoc = doc;
+    args.direct = direct;
+    args.popAfterPrint = orvane && direct;
+    return args;
+}
+
+void PosState::_openChat(const SaveResponse &answer)
+{
+    if (const std::optional<WhatsAppInfo> chat = answer.whatsApp()) {
+        if (const std::optional<QUrl> link =
+                chatLink(chat->number().value_or(QString()), chat->text().value_or(QString())))
+            hooks.openLink(*link);
+    }
+}
+
+QString PosState::_savedNote(bool queued, bool printed, const QString &usedNumber)
+{
+    return queued ? L::t(QStringLiteral("oh.savedLocal"))
+                  : L::f(printed ? QStringLiteral("oh.savedPrinted") : QStringLiteral("oh.saved"), {usedNumber});
 }
 
 QCoro::Task<> PosState::_serverSend(qint64 id, bool telegram)

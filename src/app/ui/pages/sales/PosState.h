@@ -26,6 +26,8 @@
 #include <memory>
 #include <optional>
 
+class SaveResponse;
+
 // The point of sale without its widgets: the book, the catalogue shown, the cart
 // with its units, quantities, prices and discounts, the totals and the scanned
 // codes. The page draws it and hands the user's edits in; every rule lives here.
@@ -270,7 +272,20 @@ private:
     QList<PosItem> _stockFiltered(QList<PosItem> found) const;
     void _previewFirstPage(const QList<PosItem> &page, qint64 generation);
 
+    // The payload's parts, in the order the server's document lists its fields.
+    void _payloadHead(JsonObject &p) const;
+    void _payloadParties(JsonObject &p) const;
+    void _payloadAmounts(JsonObject &p, const CartTotals &totals, double payment) const;
+    void _payloadCustomer(JsonObject &p) const;
     QCoro::Task<> _saveRun(bool payPrint, JsonObjectPtr payload, CartTotals totals, double payment);
+    // After the save: the next number, the print, the chat hand-offs and the Orvane close.
+    QCoro::Task<> _printAndSend(bool print, SaveResponse answer, std::optional<LocalDoc> doc, QString usedNumber);
+    // The save's plain steps around its awaits.
+    QString _saveDescription() const;
+    void _takeNextNumber(const QString &next);
+    PrintPreviewArgs _previewArgs(const std::optional<LocalDoc> &doc, qint64 savedId) const;
+    void _openChat(const SaveResponse &answer);
+    static QString _savedNote(bool queued, bool printed, const QString &usedNumber);
     QCoro::Task<bool> _question(QString title, QString text, QString yes, QString no);
     QCoro::Task<> _tell(QString title, QString text);
     QCoro::Task<> _showFailure(std::exception_ptr failure, QString title);

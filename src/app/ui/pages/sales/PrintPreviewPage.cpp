@@ -205,13 +205,9 @@ QCoro::Task<> PrintPreviewPage::_print()
         co_return;
     s->busy = true;
     refresh();
-    PrintOutcome outcome;
-    std::exception_ptr failure;
-    try {
-        outcome = co_await DocPrinter::print();
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    const Attempted<PrintOutcome> printed = co_await Attempt::of(DocPrinter::print());
+    std::exception_ptr failure = printed.failure;
+    const PrintOutcome &outcome = printed.value;
     if (!alive)
         co_return;
     s->busy = false;
@@ -241,11 +237,8 @@ QCoro::Task<> PrintPreviewPage::_print()
         co_return;
     s->busy = true;
     refresh();
-    try {
-        co_await DocPrinter::dialog();
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    const Attempt dialogued = co_await Attempt::of(DocPrinter::dialog());
+    failure = dialogued.failure;
     if (!alive)
         co_return;
     s->busy = false;

@@ -8,6 +8,7 @@
 #include "ui/Caption.h"
 #include "ui/DateBox.h"
 #include "ui/Desk.h"
+#include "ui/EmptyLayout.h"
 #include "ui/GlassIcon.h"
 #include "ui/Glyph.h"
 #include "ui/GreenButton.h"
@@ -90,17 +91,6 @@ void addInfo(QVBoxLayout *rows, const char *label, const std::optional<QString> 
         return;
     auto *content = new IcText(*text, IcText::Look{.style = [] { return T::reg(13.5); }});
     rows->addWidget(infoRow(t(label), content));
-}
-
-void clearLayout(QLayout *layout)
-{
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        if (QWidget *widget = item->widget())
-            delete widget;
-        else if (QLayout *inner = item->layout())
-            clearLayout(inner);
-        delete item;
-    }
 }
 
 QHBoxLayout *row(int spacing = 8)
@@ -301,7 +291,7 @@ void SrvVisitPage::rebuildInfo()
 {
     const SrvVisitInfo &visit = *state_.visit;
     topLine_->setText(state_.topLine());
-    clearLayout(infoRows_);
+    emptyLayout(infoRows_);
     const QString plan = state_.planText();
     addInfo(infoRows_, "srv.plan", plan);
     addInfo(infoRows_, "srv.site", visit.siteName());
@@ -327,7 +317,7 @@ void SrvVisitPage::rebuildInfo()
 
 void SrvVisitPage::rebuildSteps()
 {
-    clearLayout(stepRows_);
+    emptyLayout(stepRows_);
     ticks_.clear();
     stepLabels_.clear();
     stepNotes_.clear();
@@ -370,7 +360,7 @@ void SrvVisitPage::rebuildSteps()
 
 void SrvVisitPage::rebuildParts()
 {
-    clearLayout(partRows_);
+    emptyLayout(partRows_);
     deleteParts_.clear();
     for (const SrvPartRow &part : state_.visit->parts()) {
         auto *line = row(10);
@@ -402,7 +392,7 @@ void SrvVisitPage::rebuildParts()
 
 void SrvVisitPage::rebuildPhotos()
 {
-    clearLayout(photoRows_);
+    emptyLayout(photoRows_);
     const QList<SrvPhotoRow> photos = state_.visit->photos();
     for (const SrvPhotoRow &photo : photos) {
         auto *line = new IcText(QStringLiteral("🖼 ") + SrvVisitPageState::join({photo.fileName(), photo.dt()}),
@@ -414,7 +404,7 @@ void SrvVisitPage::rebuildPhotos()
 
 void SrvVisitPage::rebuildDepts()
 {
-    clearLayout(deptSlot_);
+    emptyLayout(deptSlot_);
     QStringList names;
     for (const SrvDeptItem &dept : state_.depts)
         names << dept.text().value_or(QString());

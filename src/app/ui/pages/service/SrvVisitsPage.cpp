@@ -4,6 +4,7 @@
 #include "core/L.h"
 #include "data/Data.h"
 #include "ui/Busy.h"
+#include "ui/EmptyLayout.h"
 #include "ui/GlassIcon.h"
 #include "ui/IcText.h"
 #include "ui/ErrorText.h"
@@ -141,10 +142,7 @@ QWidget *SrvVisitsPage::_row(const SrvVisitRow &row)
 
 void SrvVisitsPage::showRows()
 {
-    while (QLayoutItem *item = rows_->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    emptyLayout(rows_);
     for (const SrvVisitRow &row : state_.rows)
         rows_->addWidget(_row(row));
 }

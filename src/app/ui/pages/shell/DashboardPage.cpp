@@ -12,6 +12,7 @@
 #include "ui/Busy.h"
 #include "ui/Caption.h"
 #include "ui/DateBox.h"
+#include "ui/EmptyLayout.h"
 #include "ui/FilterCard.h"
 #include "ui/PageHeader.h"
 #include "ui/pages/shell/DashCard.h"
@@ -132,10 +133,7 @@ void DashboardPage::redraw()
 // Each card keeps 5 of space around it, so two cards share a row of the list's width.
 void DashboardPage::showCards()
 {
-    while (QLayoutItem *item = cards_->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    emptyLayout(cards_);
     for (qsizetype i = 0; i < state_.cards.size(); ++i) {
         auto *box = new QWidget;
         auto *around = new QVBoxLayout(box);

@@ -2,6 +2,7 @@
 
 #include "core/Crash.h"
 #include "core/L.h"
+#include "ui/EmptyLayout.h"
 #include "ui/OrvaneMode.h"
 #include "ui/PageHeader.h"
 #include "ui/pages/shell/LookBack.h"
@@ -94,13 +95,7 @@ void ModePage::makeHeader()
 // The two cards and the line under them, made again so the selection follows OrvaneMode::on.
 void ModePage::refresh()
 {
-    while (QLayoutItem *item = cards_->takeAt(0)) {
-        if (QWidget *old = item->widget()) {
-            old->hide();
-            old->deleteLater();
-        }
-        delete item;
-    }
+    emptyLayoutLater(cards_);
     const bool orvane = OrvaneMode::on();
     cards_->addWidget(new QelModeCard({.orvane = true,
                                        .selected = orvane,

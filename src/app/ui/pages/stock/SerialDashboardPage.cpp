@@ -9,13 +9,13 @@
 #include "ui/Glyph.h"
 #include "ui/GridFrame.h"
 #include "ui/IcText.h"
-#include "ui/PageHeader.h"
+#include "ui/NotedRows.h"
 #include "ui/PickBox.h"
 #include "ui/StarRow.h"
+#include "ui/TextOf.h"
 #include "ui/grid_ui.h"
 #include "ui/pages/stock/SerialFormPage.h"
 #include "ui/ListLayout.h"
-#include "ui/safety_net.h"
 #include "ui/widgets.h"
 #include "ui_kit/C.h"
 #include "ui_kit/HeadInk.h"
@@ -24,17 +24,12 @@
 
 #include <QHBoxLayout>
 #include <QPointer>
-#include <QStackedWidget>
 #include <QTimer>
 
 namespace {
 
-enum View { Nothing, NoneNote, Rows };
-
 const QList<double> widths{1.9, 1.3, 0.9, 0.9};
 const QString task = QStringLiteral("serial dashboard");
-
-QString textOf(const std::optional<QString> &value) { return value.value_or(QString()); }
 
 QString variantOf(const SerialDashRow &row)
 {
@@ -57,20 +52,14 @@ GridText stateOf(const SerialDashRow &row)
 }
 
 SerialDashboardPage::SerialDashboardPage(QWidget *parent)
-    : RorodPage(parent), state_(std::make_shared<SerialDashState>()), searchTimer_(new QTimer(this))
+    : ListPage(parent), state_(std::make_shared<SerialDashState>()), searchTimer_(new QTimer(this))
 {
     setObjectName(QStringLiteral("sn.page"));
     searchTimer_->setSingleShot(true);
     searchTimer_->setInterval(searchPauseMs);
     connect(searchTimer_, &QTimer::timeout, this, &SerialDashboardPage::_apply);
-    chip_ = new CountChip(QStringLiteral("0"), QStringLiteral("sn.count"));
-    auto *header = new PageHeader({.title = L::t("sn.title"), .back = true, .actions = {chip_}, .badge = true});
-    connect(header, &PageHeader::backClicked, this, [this] { widgets::pop(this); });
-    setHeader(header);
-    if (!safety_net::buildBody(this, [this] { return list_layout::body(buildFilters(), buildGrid()); }))
+    if (!buildPage(QStringLiteral("sn.title"), QStringLiteral("sn.count")))
         return;
-    setFoot(buildFoot());
-    refresh();
     QTimer::singleShot(0, this, [this] { Crash::act(_start(), task); });
 }
 
@@ -108,7 +97,6 @@ QWidget *SerialDashboardPage::buildGrid()
     auto *head = new StarRow(widths, {grid_ui::headCell(L::t("sn.colItem"), false),
                                       grid_ui::headCell(L::t("sn.colSerial")), grid_ui::headCell(L::t("sn.colPrice")),
                                       grid_ui::headCell(L::t("sn.colState"), true, &HeadInk::green)});
-    views_ = new QStackedWidget;
     list_ = new GridList(QStringLiteral("sn.list"), widths, 58,
                          {.count = [this] { return int(state_->shown.size()); },
                           .cells = [this](int row) { return _cells(row); },
@@ -117,10 +105,7 @@ QWidget *SerialDashboardPage::buildGrid()
         if (row >= 0 && row < state_->shown.size())
             Crash::act(_open(state_->shown[row]), task);
     });
-    views_->insertWidget(Nothing, new QWidget);
-    IcText *none = grid_ui::emptyNote(L::t("sn.none"), QStringLiteral("sn.none"));
-    views_->insertWidget(NoneNote, list_layout::noteBox(none));
-    views_->insertWidget(Rows, list_);
+    views_ = new NotedRows(list_, QStringLiteral("sn.none"));
     grid_ = new GridFrame(head, views_);
     return grid_;
 }
@@ -139,10 +124,7 @@ void SerialDashboardPage::refresh()
     chip_->setText(QString::number(shown));
     list_layout::showOptions(storePick_, s.storeNames, s.storeIndex);
     statePick_->setSelected(s.stateFilter);
-    View view = Rows;
-    if (s.shown.isEmpty())
-        view = s.loaded && !s.busy ? NoneNote : Nothing;
-    views_->setCurrentIndex(view);
+    views_->present(!s.shown.isEmpty(), s.loaded && !s.busy);
     grid_->setBusy(s.busy);
     footCount_->setSource(L::f("sn.count", {shown}));
     footBlocked_->setSource(L::f("sn.countBlocked", {s.shownBlocked()}));

@@ -203,6 +203,12 @@ void SerialFormPage::refresh()
         picture_->setVisible(picture_->setPicture(*state_->picture));
 }
 
+void SerialFormPage::_showBusy(bool busy)
+{
+    state_->busy = busy;
+    refresh();
+}
+
 QCoro::Task<> SerialFormPage::_loadImage()
 {
     QPointer<SerialFormPage> alive(this);
@@ -227,13 +233,9 @@ QCoro::Task<> SerialFormPage::_save()
     const bool yes = co_await widgets::ask(this, L::t("sn.card"), question);
     if (!alive || !yes)
         co_return;
-    s->busy = true;
-    refresh();
+    _showBusy(true);
     Attempt::Steps steps;
-    steps.settle = [this, s](const Attempt &) {
-        s->busy = false;
-        refresh();
-    };
+    steps.settle = [this](const Attempt &) { _showBusy(false); };
     const Attempted<std::optional<OkResponse>> saved = co_await Attempt::on(this, s->_save(change), steps);
     if (!saved.ok())
         co_return;

@@ -28,6 +28,8 @@ private:
     QWidget *detailLine(const SerialDetail &detail);
     QCheckBox *check(const QString &label, bool value, const QString &id);
     void refresh();
+    // Marks the work running or ended, and shows it.
+    void _showBusy(bool busy);
 
     QCoro::Task<> _loadImage();
     QCoro::Task<> _save();

@@ -9,14 +9,13 @@
 #include "net/PermInfo.h"
 #include "net/UserInfo.h"
 #include "session/AppSession.h"
+#include "ui/TextOf.h"
 
 #include <cmath>
 
 namespace {
 
 constexpr double tolerance = 0.0001;
-
-QString textOf(const std::optional<QString> &value) { return value.value_or(QString()); }
 
 bool blank(const std::optional<QString> &value) { return !value || value->trimmed().isEmpty(); }
 

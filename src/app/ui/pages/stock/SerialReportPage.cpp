@@ -11,30 +11,24 @@
 #include "ui/FilterCard.h"
 #include "ui/GridFrame.h"
 #include "ui/IcText.h"
-#include "ui/PageHeader.h"
+#include "ui/NotedRows.h"
 #include "ui/PickBox.h"
 #include "ui/StarRow.h"
+#include "ui/TextOf.h"
 #include "ui/grid_ui.h"
 #include "ui/ListLayout.h"
-#include "ui/safety_net.h"
-#include "ui/widgets.h"
 #include "ui_kit/C.h"
 #include "ui_kit/HeadInk.h"
 #include "ui_kit/T.h"
 
 #include <QHBoxLayout>
 #include <QPointer>
-#include <QStackedWidget>
 #include <QTimer>
 
 namespace {
 
-enum View { Nothing, NoneNote, Rows };
-
 const QList<double> widths{1.4, 1.9, 0.75, 0.75};
 const QString task = QStringLiteral("serial report");
-
-QString textOf(const std::optional<QString> &value) { return value.value_or(QString()); }
 
 GridText quantity(double value, const QColor &colour)
 {
@@ -44,17 +38,11 @@ GridText quantity(double value, const QColor &colour)
 }
 
 SerialReportPage::SerialReportPage(QWidget *parent)
-    : RorodPage(parent), state_(std::make_shared<SerialReportState>())
+    : ListPage(parent), state_(std::make_shared<SerialReportState>())
 {
     setObjectName(QStringLiteral("sr.page"));
-    chip_ = new CountChip(QStringLiteral("0"), QStringLiteral("sr.count"));
-    auto *header = new PageHeader({.title = L::t("sr.title"), .back = true, .actions = {chip_}, .badge = true});
-    connect(header, &PageHeader::backClicked, this, [this] { widgets::pop(this); });
-    setHeader(header);
-    if (!safety_net::buildBody(this, [this] { return list_layout::body(buildFilters(), buildGrid()); }))
+    if (!buildPage(QStringLiteral("sr.title"), QStringLiteral("sr.count")))
         return;
-    setFoot(buildFoot());
-    refresh();
     QTimer::singleShot(0, this, [this] { Crash::act(_load(), task); });
 }
 
@@ -92,15 +80,11 @@ QWidget *SerialReportPage::buildGrid()
                                       grid_ui::headCell(L::t("sn.colItem"), false),
                                       grid_ui::headCell(L::t("sr.colIn"), true, &HeadInk::green),
                                       grid_ui::headCell(L::t("sr.colOut"), true, &HeadInk::out)});
-    views_ = new QStackedWidget;
     list_ = new GridList(QStringLiteral("sr.list"), widths, 62,
                          {.count = [this] { return int(state_->rows.size()); },
                           .cells = [this](int row) { return _cells(row); },
                           .key = [](int row) { return QStringLiteral("sr.row.%1").arg(row); }});
-    views_->insertWidget(Nothing, new QWidget);
-    IcText *none = grid_ui::emptyNote(L::t("sr.none"), QStringLiteral("sr.none"));
-    views_->insertWidget(NoneNote, list_layout::noteBox(none));
-    views_->insertWidget(Rows, list_);
+    views_ = new NotedRows(list_, QStringLiteral("sr.none"));
     grid_ = new GridFrame(head, views_);
     return grid_;
 }
@@ -118,10 +102,7 @@ void SerialReportPage::refresh()
     const int count = int(s.rows.size());
     chip_->setText(QString::number(count));
     run_->setEnabled(!s.busy);
-    View view = Rows;
-    if (s.rows.isEmpty())
-        view = s.loaded && !s.busy ? NoneNote : Nothing;
-    views_->setCurrentIndex(view);
+    views_->present(!s.rows.isEmpty(), s.loaded && !s.busy);
     grid_->setBusy(s.busy);
     footCount_->setSource(L::f("sr.count", {count}));
     footTotals_->setSource(L::f("sr.totals", {Fmt::n(s.totalIn(), 0), Fmt::n(s.totalOut(), 0)}));

@@ -479,11 +479,8 @@ QCoro::Task<> StockCountPage::_export()
         failure = std::current_exception();
     }
     if (!failure) {
-        try {
-            co_await Desk::shareFile(context, name, bytes, title);
-        } catch (...) {
-            failure = std::current_exception();
-        }
+        const Attempt shared = co_await Attempt::of(Desk::shareFile(context, name, bytes, title));
+        failure = shared.failure;
     }
     if (!alive)
         co_return;
@@ -535,6 +532,13 @@ QCoro::Task<> StockCountPage::_apply()
     }
     s->busy = true;
     refresh();
+    co_await _sendApply(wid);
+}
+
+QCoro::Task<> StockCountPage::_sendApply(qint64 wid)
+{
+    QPointer<StockCountPage> alive(this);
+    const std::shared_ptr<StockCountState> s = state_;
     // What the answer applies to is fixed now: the store may be switched and the page closed meanwhile.
     const QDateTime at = Clock::now();
     const JsonObjectPtr payload = s->applyPayload(at);

@@ -62,6 +62,8 @@ private:
     QCoro::Task<> _deleteLine(qint64 lineId);
     QCoro::Task<> _export();
     QCoro::Task<> _apply();
+    // Sends the count to the store wid once the user agreed, and tells how it went.
+    QCoro::Task<> _sendApply(qint64 wid);
     QCoro::Task<> _stopApply(QString text);
     static const char *_appliedTitle(const CountApply::Outcome &outcome);
     static QString _appliedText(const CountApply::Outcome &outcome);

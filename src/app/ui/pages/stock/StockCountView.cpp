@@ -1,5 +1,6 @@
 #include "ui/pages/stock/StockCountView.h"
 
+#include "ui/ListViewLook.h"
 #include "ui/NumBox.h"
 #include "ui/pages/stock/StockCountDelegate.h"
 #include "ui/pages/stock/StockCountModel.h"
@@ -15,16 +16,7 @@ StockCountView::StockCountView(QWidget *parent)
     setObjectName(QStringLiteral("jr.list"));
     setModel(model_);
     setItemDelegate(delegate_);
-    setUniformItemSizes(true);
-    setFrameShape(QFrame::NoFrame);
-    setSelectionMode(QAbstractItemView::NoSelection);
-    setEditTriggers(QAbstractItemView::NoEditTriggers);
-    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setFocusPolicy(Qt::NoFocus);
-    // The rows stand on the card.
-    viewport()->setAutoFillBackground(false);
-    setAutoFillBackground(false);
+    listViewLook(this);
     connect(model_, &QAbstractItemModel::modelReset, this, &StockCountView::reopenAfterReset);
     connect(model_, &QAbstractItemModel::rowsRemoved, this, [this] {
         if (!field_.isValid())

@@ -8,6 +8,7 @@
 #include "ui/CatChip.h"
 #include "ui/CatalogModel.h"
 #include "ui/CatalogView.h"
+#include "ui/EmptyLayout.h"
 #include "ui/ErrorText.h"
 #include "ui/GhostButton.h"
 #include "ui/Glyph.h"
@@ -117,10 +118,7 @@ void TransferPage::refreshCats()
     }
     if (chipsShown_ != s.cats.size()) {
         chipsShown_ = s.cats.size();
-        while (QLayoutItem *item = chips_->takeAt(0)) {
-            delete item->widget();
-            delete item;
-        }
+        emptyLayout(chips_);
         auto *all = new CatChip(L::t("pos.all"), false, QStringLiteral("trn.cat.0"));
         connect(all, &QAbstractButton::clicked, this, [this] { _pickCat(0); });
         chips_->addWidget(all);

@@ -1,6 +1,7 @@
 #include "ui/pages/stock/TrnLineRow.h"
 
 #include "core/Fmt.h"
+#include "ui/EmptyLayout.h"
 #include "ui/IcText.h"
 #include "ui/NumBox.h"
 #include "ui/SoftButton.h"
@@ -57,11 +58,7 @@ TrnLineRow::TrnLineRow(const TrnLine &line, const Shape &shape, QWidget *parent)
 void TrnLineRow::showItem(const TrnLine &line)
 {
     QLayout *holder = item_->layout();
-    while (QLayoutItem *gone = holder->takeAt(0)) {
-        gone->widget()->hide();
-        gone->widget()->deleteLater();
-        delete gone;
-    }
+    emptyLayoutLater(holder);
     holder->addWidget(itemCell(line, shape_));
 }
 

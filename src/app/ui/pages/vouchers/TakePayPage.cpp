@@ -12,6 +12,7 @@
 #include "ui/Caption.h"
 #include "ui/CatChip.h"
 #include "ui/DateBox.h"
+#include "ui/EmptyLayout.h"
 #include "ui/FootBar.h"
 #include "ui/GhostButton.h"
 #include "ui/GreenButton.h"
@@ -74,18 +75,6 @@ QList<QWidget *> captioned(const QList<std::pair<QString, QWidget *>> &rows)
         out << row({{labels[i], 0}, {rows[i].second, 1}});
     }
     return out;
-}
-
-// Deleted later: a control being emptied away may still be in its own signal.
-void empty(QLayout *layout)
-{
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        if (QWidget *gone = item->widget()) {
-            gone->hide();
-            gone->deleteLater();
-        }
-        delete item;
-    }
 }
 
 QVBoxLayout *column(QWidget *box, int spacing)
@@ -306,8 +295,8 @@ void TakePayPage::refreshOrvane()
         return;
     const TakePayPageState::Line &line = state_->_lines.first();
     balance_->setSource(L::ltr(Fmt::n(line.acc ? line.acc->balance : 0)));
-    empty(chips_->layout());
-    empty(orvaneLive_->layout());
+    emptyLayoutLater(chips_->layout());
+    emptyLayoutLater(orvaneLive_->layout());
     orvaneChips(static_cast<QHBoxLayout *>(chips_->layout()));
     if (QWidget *settled = orvaneSettled())
         orvaneLive_->layout()->addWidget(settled);
@@ -450,7 +439,7 @@ void TakePayPage::refreshLine(quint64 key)
     }
     panel->setProperty(shapeKey, shape);
     QLayout *layout = panel->layout();
-    empty(layout);
+    emptyLayoutLater(layout);
     if (line->invShown) {
         layout->addWidget(text(L::t("tp.inv.title"), [] { return T::bold(13, C::ink()); }));
         auto *summary = text(line->invSummary, [] { return T::reg(12, C::muted()); });

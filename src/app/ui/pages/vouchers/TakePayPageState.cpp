@@ -539,47 +539,9 @@ LocalDoc TakePayPageState::_buildLocalDoc(const QList<Out> &outs, const QString 
     const bool receipt = tp == 7;
     const QString title = ar ? QString::fromUtf8(receipt ? "سند قبض" : "سند صرف")
                              : QString::fromLatin1(receipt ? "Receive voucher" : "Payment voucher");
-    QString bookName;
-    for (const BookItem &b : receipt ? AppSession::menu().take() : AppSession::menu().pay())
-        if (b.prop() == _prop) {
-            bookName = b.name().trimmed();
-            break;
-        }
-    if (bookName.isEmpty())
-        bookName = title;
-
-    QString balance;
-    if (!outs.isEmpty()) {
-        const qint64 first = outs.first().account;
-        double paid = 0;
-        for (const Out &o : outs)
-            if (o.account == first)
-                paid += o.amount;
-        for (const Line &line : saved)
-            if (line.acc->accountId == first) {
-                balance = netNum(receipt ? line.acc->balance - paid : line.acc->balance + paid);
-                break;
-            }
-    }
-
-    QString currency, subunit;
-    int digits = 0;
-    if (_reports)
-        for (const auto &[key, value] : _reports->scalars()) {
-            if (key == QLatin1String("curr.Name"))
-                currency = value;
-            else if (key == QLatin1String("curr.Sub"))
-                subunit = value;
-            else if (key == QLatin1String("curr.SubCnt"))
-                digits = value.toInt();
-        }
-    QString words;
-    try {
-        words = Tafqit::amount(currency, subunit, digits > 0 ? digits : 2, ar, total);
-    } catch (const std::exception &) {
-        words.clear();
-    }
-
+    const QString bookName = _docBookName(title);
+    const QString balance = _docBalance(outs, saved, receipt);
+    const QString words = _amountWords(total, ar);
     const QString sum = netNum(total);
     const JsonValue book = payload.value(u"GetBook");
     const JsonValue note = payload.value(u"GetNote");
@@ -601,25 +563,76 @@ LocalDoc TakePayPageState::_buildLocalDoc(const QList<Out> &outs, const QString 
     doc.fields.set(QStringLiteral("doc.Drem"), QString());
     doc.fields.set(QStringLiteral("totals.SubTotalText"), words);
     doc.fields.set(QStringLiteral("totals.NetText"), words);
-    for (qsizetype i = 0; i < outs.size(); ++i) {
-        const Out &o = outs[i];
-        const QString amount = netNum(o.amount);
-        TextFields row;
-        row.set(QStringLiteral("line.Row"), QString::number(i + 1));
-        row.set(QStringLiteral("line.AccNo"), _accNoOf(o.accName));
-        row.set(QStringLiteral("line.AccName"), _accNameOf(o.accName));
-        row.set(QStringLiteral("line.Debit"), receipt ? amount : QString());
-        row.set(QStringLiteral("line.Credit"), receipt ? QString() : amount);
-        row.set(QStringLiteral("line.Total"), amount);
-        row.set(QStringLiteral("line.Discount"), QStringLiteral("0"));
-        row.set(QStringLiteral("line.Date"), date);
-        row.set(QStringLiteral("line.ChequeNo"), QString());
-        row.set(QStringLiteral("line.ChequeDate"), date);
-        row.set(QStringLiteral("line.InvNum"), o.invIid >= 1 ? o.invNum : QStringLiteral("0"));
-        row.set(QStringLiteral("line.Note"), o.note);
-        doc.rows.append(row);
-    }
+    for (qsizetype i = 0; i < outs.size(); ++i)
+        doc.rows.append(_docRow(outs[i], i, receipt, date));
     return doc;
+}
+
+// The voucher book's name as the menu lists it, the document's title when it lists none.
+QString TakePayPageState::_docBookName(const QString &title) const
+{
+    for (const BookItem &b : tp == 7 ? AppSession::menu().take() : AppSession::menu().pay())
+        if (b.prop() == _prop) {
+            const QString name = b.name().trimmed();
+            return name.isEmpty() ? title : name;
+        }
+    return title;
+}
+
+// The first account's balance after the voucher, blank when no line carries it.
+QString TakePayPageState::_docBalance(const QList<Out> &outs, const QList<Line> &saved, bool receipt)
+{
+    if (outs.isEmpty())
+        return QString();
+    const qint64 first = outs.first().account;
+    double paid = 0;
+    for (const Out &o : outs)
+        if (o.account == first)
+            paid += o.amount;
+    for (const Line &line : saved)
+        if (line.acc->accountId == first)
+            return netNum(receipt ? line.acc->balance - paid : line.acc->balance + paid);
+    return QString();
+}
+
+// The amount in words in the reports' currency, blank when it cannot be said.
+QString TakePayPageState::_amountWords(double total, bool ar) const
+{
+    QString currency, subunit;
+    int digits = 0;
+    if (_reports)
+        for (const auto &[key, value] : _reports->scalars()) {
+            if (key == QLatin1String("curr.Name"))
+                currency = value;
+            else if (key == QLatin1String("curr.Sub"))
+                subunit = value;
+            else if (key == QLatin1String("curr.SubCnt"))
+                digits = value.toInt();
+        }
+    try {
+        return Tafqit::amount(currency, subunit, digits > 0 ? digits : 2, ar, total);
+    } catch (const std::exception &) {
+        return QString();
+    }
+}
+
+TextFields TakePayPageState::_docRow(const Out &o, qsizetype i, bool receipt, const QString &date)
+{
+    const QString amount = netNum(o.amount);
+    TextFields row;
+    row.set(QStringLiteral("line.Row"), QString::number(i + 1));
+    row.set(QStringLiteral("line.AccNo"), _accNoOf(o.accName));
+    row.set(QStringLiteral("line.AccName"), _accNameOf(o.accName));
+    row.set(QStringLiteral("line.Debit"), receipt ? amount : QString());
+    row.set(QStringLiteral("line.Credit"), receipt ? QString() : amount);
+    row.set(QStringLiteral("line.Total"), amount);
+    row.set(QStringLiteral("line.Discount"), QStringLiteral("0"));
+    row.set(QStringLiteral("line.Date"), date);
+    row.set(QStringLiteral("line.ChequeNo"), QString());
+    row.set(QStringLiteral("line.ChequeDate"), date);
+    row.set(QStringLiteral("line.InvNum"), o.invIid >= 1 ? o.invNum : QStringLiteral("0"));
+    row.set(QStringLiteral("line.Note"), o.note);
+    return row;
 }
 
 QCoro::Task<> TakePayPageState::_touchCustomers(QList<Line> saved, double total)

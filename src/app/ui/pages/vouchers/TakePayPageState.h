@@ -137,6 +137,10 @@ public:
     std::optional<QString> _refusal(const QList<Line> &saved) const;
     LocalDoc _buildLocalDoc(const QList<Out> &outs, const QString &date, const JsonObject &payload,
                             const QList<Line> &saved, double total) const;
+    QString _docBookName(const QString &title) const;
+    static QString _docBalance(const QList<Out> &outs, const QList<Line> &saved, bool receipt);
+    QString _amountWords(double total, bool ar) const;
+    static TextFields _docRow(const Out &o, qsizetype i, bool receipt, const QString &date);
     static QString _accNoOf(const QString &name);
     static QString _accNameOf(const QString &name);
 
