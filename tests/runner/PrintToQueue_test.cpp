@@ -16,6 +16,9 @@
 
 #include <gmock/gmock.h>
 
+#include <exception>
+#include <optional>
+
 using namespace std::chrono_literals;
 
 namespace {
@@ -40,6 +43,19 @@ int pageCount(const QByteArray &pdf)
     for (auto it = page.globalMatch(QString::fromLatin1(pdf)); it.hasNext(); it.next())
         ++count;
     return count;
+}
+
+// The page of a job other tests may have sent too: their raw receipts are no PDF, and
+// reading one for its page would throw.
+std::optional<Sheet> sheetOf(const QByteArray &job)
+{
+    if (!job.startsWith("%PDF"))
+        return std::nullopt;
+    try {
+        return PrintEngine::sheetFromPdf(job);
+    } catch (const std::exception &) {
+        return std::nullopt;
+    }
 }
 
 // A job that reached the queue after `before` and passes the check, within the bound.
@@ -96,8 +112,8 @@ TEST_F(HostFixture, PrintingToAQueueSendsAJobOfTheRequestedPageSize)
         // Other tests print rolls and sheets of other sizes to the same queue meanwhile, so only
         // a job of the requested size is this one's; a print of the wrong size never arrives.
         const QByteArray job = awaitJob(c.queue, before, [](const QByteArray &pdf) {
-            const Sheet sheet = PrintEngine::sheetFromPdf(pdf);
-            return pdf.startsWith("%PDF") && std::abs(sheet.width - 80) < 0.5 && std::abs(sheet.height - 150) < 0.5;
+            const std::optional<Sheet> sheet = sheetOf(pdf);
+            return sheet && std::abs(sheet->width - 80) < 0.5 && std::abs(sheet->height - 150) < 0.5;
         }, callBound);
         EXPECT_FALSE(job.isEmpty()) << "no job of 80 x 150 mm reached " << c.queue.toStdString();
     }
@@ -125,8 +141,8 @@ TEST_F(HostFixture, ASilentPrintOfARollKeepsItOnOnePage)
     EXPECT_EQ(test_support::runTask(engine.printSilent("qel-test"), callBound), std::nullopt);
 
     const QByteArray job = awaitJob("qel-test", before, [](const QByteArray &pdf) {
-        return pdf.startsWith("%PDF") && std::abs(PrintEngine::sheetFromPdf(pdf).width - 80) < 0.5
-            && PrintEngine::sheetFromPdf(pdf).height > 380;
+        const std::optional<Sheet> sheet = sheetOf(pdf);
+        return sheet && std::abs(sheet->width - 80) < 0.5 && sheet->height > 380;
     }, callBound);
     ASSERT_FALSE(job.isEmpty()) << "no job of the roll reached the queue";
     EXPECT_EQ(pageCount(job), 1);
@@ -193,7 +209,8 @@ TEST_F(HostFixture, ThePrintDialogPrintsTheDocumentItWasOpenedFor)
 
     // The roll keeps its own page on the printer's paper: 80 mm by its height and the dialog's 2 mm.
     const QByteArray job = awaitJob("qel-test", before, [](const QByteArray &pdf) {
-        return pdf.startsWith("%PDF") && std::abs(PrintEngine::sheetFromPdf(pdf).height - 135) < 0.5;
+        const std::optional<Sheet> sheet = sheetOf(pdf);
+        return sheet && std::abs(sheet->height - 135) < 0.5;
     }, callBound);
     ASSERT_FALSE(job.isEmpty()) << "the dialog printed nothing of the roll's size";
     EXPECT_NEAR(PrintEngine::sheetFromPdf(job).width, 80, 0.5);
