@@ -5,14 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 namespace {
 
 // Well past a frame: a loaded machine stretches every stall, and past this the window plainly froze.
 constexpr double ceilingMs = 100;
 
-// Held back until the refresh's last long stretch on the event loop is found: it still
-// measures about 950 ms on a loaded machine. Run by hand with --gtest_also_run_disabled_tests.
-TEST(RefreshStall, DISABLED_TypingInThePointOfSaleWhileAHundredThousandItemsAreRefreshedNeverFreezesTheWindow)
+TEST(RefreshStall, TypingInThePointOfSaleWhileAHundredThousandItemsAreRefreshedNeverFreezesTheWindow)
 {
     fake::Server server({fake::DemoCompany::build(QStringLiteral("demo"), day_steps::company,
                                                   QStringLiteral("Al Waha Trading & Distribution"),
@@ -23,6 +23,7 @@ TEST(RefreshStall, DISABLED_TypingInThePointOfSaleWhileAHundredThousandItemsAreR
     auto program = folder.start(QStringLiteral(QEL_DAY_PROBE));
     const std::optional<double> longest = refresh_while_typing::longestStallMs(*program);
     ASSERT_TRUE(longest) << program->said() << program->texts().toStdString();
+    std::printf("longest stall while the refresh ran: %.1f ms\n", *longest);
     EXPECT_LE(*longest, ceilingMs) << "the longest the window was held, in ms";
 }
 
