@@ -155,16 +155,16 @@ TEST_F(PendingQueueTest, CountLineSavedThenUpdatedKeepsCreation)
     line.balanceLive = true;
     const CountLine saved = runTask(LocalStore::saveCountLine(line));
     EXPECT_GT(saved.id, 0);
-    EXPECT_EQ(saved.createdAt, clock.now());
-    EXPECT_EQ(saved.updatedAt, clock.now());
+    EXPECT_EQ(saved.createdAt.local(), clock.now());
+    EXPECT_EQ(saved.updatedAt.local(), clock.now());
 
     clock.advance(std::chrono::minutes(5));
     CountLine again = saved;
     again.qty = 4;
     const CountLine updated = runTask(LocalStore::saveCountLine(again));
     EXPECT_EQ(updated.id, saved.id);
-    EXPECT_EQ(updated.createdAt, saved.createdAt);
-    EXPECT_EQ(updated.updatedAt, clock.now());
+    EXPECT_EQ(updated.createdAt.local(), saved.createdAt.local());
+    EXPECT_EQ(updated.updatedAt.local(), clock.now());
 
     const QList<CountLine> lines = runTask(LocalStore::countLines("s", 4));
     ASSERT_EQ(lines.size(), 1);
@@ -175,18 +175,18 @@ TEST_F(PendingQueueTest, CountLineSavedThenUpdatedKeepsCreation)
     EXPECT_EQ(read.unitName, "كرتون");
     EXPECT_EQ(read.qty, 4);
     EXPECT_EQ(read.balance, 10);
-    EXPECT_EQ(read.balanceAt, line.balanceAt);
+    EXPECT_EQ(read.balanceAt.local(), line.balanceAt.local());
     EXPECT_TRUE(read.balanceLive);
-    EXPECT_EQ(read.createdAt, saved.createdAt);
-    EXPECT_EQ(read.updatedAt, clock.now());
+    EXPECT_EQ(read.createdAt.local(), saved.createdAt.local());
+    EXPECT_EQ(read.updatedAt.local(), clock.now());
 }
 
 TEST_F(PendingQueueTest, CountLineRowWithNothingReadsWithDefaults)
 {
     exec(R"(INSERT INTO "CountLine" ("Scope","Wid","Qty","BalanceLive") VALUES ('s',1,'many',0))");
     const CountLine line = runTask(LocalStore::countLines("s", 1))[0];
-    EXPECT_EQ(line.balanceAt, Ticks::zero());
-    EXPECT_EQ(line.createdAt, Ticks::zero());
+    EXPECT_EQ(line.balanceAt.local(), Ticks::zero());
+    EXPECT_EQ(line.createdAt.local(), Ticks::zero());
     EXPECT_EQ(line.qty, 0);
     EXPECT_FALSE(line.balanceLive);
 }

@@ -13,10 +13,10 @@ double realOrZero(const SqlValue &v)
     return 0;
 }
 
-QDateTime timeOrZero(const SqlValue &v)
+StoredTime timeOrZero(const SqlValue &v)
 {
     const auto *ticks = std::get_if<qint64>(&v);
-    return ticks ? Ticks::toLocal(*ticks) : Ticks::zero();
+    return ticks ? StoredTime::fromTicks(*ticks) : StoredTime();
 }
 
 }

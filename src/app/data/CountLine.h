@@ -1,8 +1,7 @@
 #pragma once
 
-#include "data/Ticks.h"
+#include "data/StoredTime.h"
 
-#include <QDateTime>
 #include <QString>
 
 class SqlStmt;
@@ -19,10 +18,10 @@ struct CountLine {
     QString unitName;
     double qty = 0;
     double balance = 0;
-    QDateTime balanceAt = Ticks::zero();
+    StoredTime balanceAt;
     bool balanceLive = false;
-    QDateTime createdAt = Ticks::zero();
-    QDateTime updatedAt = Ticks::zero();
+    StoredTime createdAt;
+    StoredTime updatedAt;
 
     static CountLine fromRow(const SqlStmt &row);
 };

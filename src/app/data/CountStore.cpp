@@ -215,7 +215,7 @@ std::exception_ptr writeBalances(const QString &path, const QList<CountLine> &li
         SqlStmt stmt =
             conn.prepare(R"(UPDATE "CountLine" SET "Balance"=?,"BalanceAt"=?,"BalanceLive"=?,"UpdatedAt"=? WHERE "Id"=?)");
         for (const CountLine &line : lines) {
-            stmt.bindAll({line.balance, Ticks::fromLocal(line.balanceAt), qint64(line.balanceLive ? 1 : 0), now, line.id});
+            stmt.bindAll({line.balance, Ticks::fromLocal(line.balanceAt.local()), qint64(line.balanceLive ? 1 : 0), now, line.id});
             stmt.run();
             stmt.reset();
         }

@@ -39,10 +39,10 @@ QList<SqlValue> lineFields(const CountLine &line)
             line.unitName,
             line.qty,
             line.balance,
-            Ticks::fromLocal(line.balanceAt),
+            Ticks::fromLocal(line.balanceAt.local()),
             qint64(line.balanceLive ? 1 : 0),
-            Ticks::fromLocal(line.createdAt),
-            Ticks::fromLocal(line.updatedAt)};
+            Ticks::fromLocal(line.createdAt.local()),
+            Ticks::fromLocal(line.updatedAt.local())};
 }
 
 void bindList(SqlStmt &stmt, const QList<SqlValue> &values)

@@ -216,13 +216,13 @@ TEST_F(StockCountStateTest, BalancesAreRefreshedIntoTheLinesAndUnchangedLinesAre
     EXPECT_TRUE(runTask(count->_refreshBalances(1)));
     EXPECT_DOUBLE_EQ(count->lines[0].balance, live);
     EXPECT_TRUE(stored()[0].balanceLive);
-    EXPECT_EQ(stored()[0].balanceAt, clock.now());
-    const QDateTime secondWritten = stored()[1].updatedAt;
+    EXPECT_EQ(stored()[0].balanceAt.local(), clock.now());
+    const QDateTime secondWritten = stored()[1].updatedAt.local();
     EXPECT_LT(secondWritten, clock.now()) << "the line whose balance stood was not written";
 
     clock.advance(60s);
     EXPECT_FALSE(runTask(count->_refreshBalances(1)));
-    EXPECT_LT(stored()[0].updatedAt, clock.now());
+    EXPECT_LT(stored()[0].updatedAt.local(), clock.now());
 }
 
 // The balances are written on a connection of their own while the screen goes on: they

@@ -351,7 +351,7 @@ QList<QVariantList> StockCountState::exportRows() const
 {
     QList<QVariantList> rows;
     for (const CountLine &line : lines) {
-        const QString at = Fmt::dayTime(line.balanceAt) + u' ' + L::t(line.balanceLive ? "jr.xLive" : "jr.xCache");
+        const QString at = Fmt::dayTime(line.balanceAt.local()) + u' ' + L::t(line.balanceLive ? "jr.xLive" : "jr.xCache");
         rows << QVariantList{line.num,     line.code, line.name, line.unitName, line.balance,
                              at,           line.qty,  line.qty - line.balance};
     }
