@@ -1,6 +1,7 @@
 #include "data/CountStore.h"
 
 #include "core/Clock.h"
+#include "data/AsideWrite.h"
 #include "data/LocalStore.h"
 #include "data/OpRows.h"
 #include "data/QueueMark.h"
@@ -11,9 +12,7 @@
 #include "net/JsonList.h"
 #include "net/JsonObject.h"
 
-#include <QCoro/QCoroFuture>
 #include <QUuid>
-#include <QtConcurrent/QtConcurrentRun>
 
 const QString CountStore::markPrefix = QStringLiteral("count.sending.");
 
@@ -205,25 +204,15 @@ void CountStore::settleInterrupted(SqlConn &conn)
 
 namespace {
 
-// On a worker thread with a connection of its own; failures come back as the result.
-std::exception_ptr writeBalances(const QString &path, const QList<CountLine> &lines, qint64 now)
+void writeBalances(SqlConn &conn, const QList<CountLine> &lines, qint64 now)
 {
-    try {
-        SqlConn conn(path, SqlConn::Mode::ReadWriteCreate);
-        conn.exec(QStringLiteral("PRAGMA busy_timeout = 5000"));
-        SqlTxn txn(conn, SqlTxn::Kind::Immediate);
-        SqlStmt stmt =
-            conn.prepare(R"(UPDATE "CountLine" SET "Balance"=?,"BalanceAt"=?,"BalanceLive"=?,"UpdatedAt"=? WHERE "Id"=?)");
-        for (const CountLine &line : lines) {
-            stmt.bindAll({line.balance, Ticks::fromLocal(line.balanceAt.local()), qint64(line.balanceLive ? 1 : 0), now, line.id});
-            stmt.run();
-            stmt.reset();
-        }
-        txn.commit();
-    } catch (...) {
-        return std::current_exception();
+    SqlStmt stmt =
+        conn.prepare(R"(UPDATE "CountLine" SET "Balance"=?,"BalanceAt"=?,"BalanceLive"=?,"UpdatedAt"=? WHERE "Id"=?)");
+    for (const CountLine &line : lines) {
+        stmt.bindAll({line.balance, Ticks::fromLocal(line.balanceAt.local()), qint64(line.balanceLive ? 1 : 0), now, line.id});
+        stmt.run();
+        stmt.reset();
     }
-    return nullptr;
 }
 
 }
@@ -235,7 +224,6 @@ QCoro::Task<> CountStore::saveBalances(QList<CountLine> lines)
     auto d = co_await LocalStore::db();
     const QString path = d->path();
     const qint64 now = Ticks::fromLocal(Clock::now());
-    const std::exception_ptr failure = co_await QtConcurrent::run(&writeBalances, path, lines, now);
-    if (failure)
-        std::rethrow_exception(failure);
+    std::function<void(SqlConn &)> write = [lines, now](SqlConn &conn) { writeBalances(conn, lines, now); };
+    co_await aside_write::run(path, std::move(write));
 }

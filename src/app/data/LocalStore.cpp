@@ -1,6 +1,7 @@
 #include "data/LocalStore.h"
 
 #include "core/AppPaths.h"
+#include "data/AsideWrite.h"
 #include "data/CountStore.h"
 #include "data/DataFolderLock.h"
 #include "data/OpRows.h"
@@ -14,9 +15,7 @@
 #include "data/ChunkWriters.h"
 #include "net/Json.h"
 
-#include <QCoro/QCoroFuture>
 #include <QFileInfo>
-#include <QtConcurrent/QtConcurrentRun>
 
 namespace {
 
@@ -421,35 +420,24 @@ namespace {
 
 using RowTexts = QList<QPair<QString, QByteArray>>;
 
-// On a worker with a connection of its own, in one transaction: the new generation's chunks,
-// the head that names it, the rows of `also`, and the old generation's rows gone. The commit
-// waits for the disk there, not on the event loop; a failure leaves the old list whole and
-// comes back as the result.
-std::exception_ptr writeGeneration(const QString &path, const QString &key, const QList<QByteArray> &texts,
-                                   const RowTexts &also, qint64 at)
+// In one transaction: the new generation's chunks, the head that names it, the rows of
+// `also`, and the old generation's rows gone; a failure leaves the old list whole.
+void writeGeneration(SqlConn &conn, const QString &key, const QList<QByteArray> &texts, const RowTexts &also,
+                     qint64 at)
 {
-    try {
-        SqlConn conn(path, SqlConn::Mode::ReadWriteCreate);
-        conn.exec(QStringLiteral("PRAGMA busy_timeout = 5000"));
-        SqlTxn txn(conn, SqlTxn::Kind::Immediate);
-        const qint64 generation = nextGeneration(conn, key);
-        for (qsizetype next = 0; next < texts.size(); ++next)
-            writeRow(conn, chunkKey(key, generation, next), texts[next], at);
-        writeRow(conn, key,
-                 chunkHead + QByteArray::number(texts.size()) + ",\"g\":" + QByteArray::number(generation) + '}', at);
-        for (const auto &[alsoKey, text] : also)
-            writeRow(conn, alsoKey, text, at);
-        SqlStmt drop = conn.prepare(R"(DELETE FROM "KvRow" WHERE "Key" = ?)");
-        for (const QString &stale : otherGenerations(conn, key, generation)) {
-            drop.bindAll({stale});
-            drop.run();
-            drop.reset();
-        }
-        txn.commit();
-    } catch (...) {
-        return std::current_exception();
+    const qint64 generation = nextGeneration(conn, key);
+    for (qsizetype next = 0; next < texts.size(); ++next)
+        writeRow(conn, chunkKey(key, generation, next), texts[next], at);
+    writeRow(conn, key,
+             chunkHead + QByteArray::number(texts.size()) + ",\"g\":" + QByteArray::number(generation) + '}', at);
+    for (const auto &[alsoKey, text] : also)
+        writeRow(conn, alsoKey, text, at);
+    SqlStmt drop = conn.prepare(R"(DELETE FROM "KvRow" WHERE "Key" = ?)");
+    for (const QString &stale : otherGenerations(conn, key, generation)) {
+        drop.bindAll({stale});
+        drop.run();
+        drop.reset();
     }
-    return nullptr;
 }
 
 }
@@ -462,10 +450,10 @@ QCoro::Task<> LocalStore::_writeChunked(QString key, QList<QByteArray> texts, Ro
     for (const auto &[alsoKey, value] : also)
         alsoTexts.append({alsoKey, Json::encode(value)});
     const qint64 at = Ticks::fromLocal(Clock::now());
-    const std::exception_ptr failure =
-        co_await QtConcurrent::run(&writeGeneration, d->path(), key, texts, alsoTexts, at);
-    if (failure)
-        std::rethrow_exception(failure);
+    std::function<void(SqlConn &)> write = [key, texts, alsoTexts, at](SqlConn &conn) {
+        writeGeneration(conn, key, texts, alsoTexts, at);
+    };
+    co_await aside_write::run(d->path(), std::move(write));
 }
 
 JsonValue LocalStore::peek(const QString &key) { return hotMap().value(key); }

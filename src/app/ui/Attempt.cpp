@@ -1,27 +1,15 @@
 #include "ui/Attempt.h"
 
 #include "core/L.h"
+#include "core/RaisedAs.h"
 #include "net/SessionLost.h"
 #include "ui/ErrorText.h"
 #include "ui/grid_ui.h"
 
-bool Attempt::isLost(std::exception_ptr failure)
-{
-    if (!failure)
-        return false;
-    try {
-        std::rethrow_exception(failure);
-    } catch (const SessionLost &) {
-        return true;
-    } catch (...) {
-    }
-    return false;
-}
-
 void Attempt::keep(std::exception_ptr raised)
 {
     failure = raised;
-    lost = isLost(raised);
+    lost = raisedAs<SessionLost>(raised);
 }
 
 void Attempt::raiseLost() const

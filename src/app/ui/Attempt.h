@@ -72,7 +72,6 @@ struct Attempt {
     static QCoro::Task<> tell(QPointer<QWidget> page, Attempt ended, QString title = QString());
 
 private:
-    static bool isLost(std::exception_ptr failure);
     void keep(std::exception_ptr raised);
 };
 

@@ -4,6 +4,7 @@
 #include "core/Crash.h"
 #include "core/FileError.h"
 #include "core/L.h"
+#include "core/RaisedAs.h"
 #include "data/Creds.h"
 #include "data/LocalStore.h"
 #include "data/SqliteError.h"
@@ -25,17 +26,6 @@
 namespace {
 
 QString t(const char *key) { return L::t(QString::fromLatin1(key)); }
-
-bool isNetFault(std::exception_ptr error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const NetFault &) {
-        return true;
-    } catch (...) {
-        return false;
-    }
-}
 
 // Storage that refuses for now, not damage: a full disk, a folder that cannot be written, a file in use.
 bool storageRefused(std::exception_ptr error)
@@ -207,7 +197,7 @@ QCoro::Task<> LoginPage::acceptReply(QPointer<LoginPage> page, std::shared_ptr<b
 QCoro::Task<> LoginPage::afterLoginFault(std::exception_ptr error)
 {
     QPointer<LoginPage> self(this);
-    if (isNetFault(error)) {
+    if (raisedAs<NetFault>(error)) {
         const bool signedIn = co_await tryOffline(true);
         if (signedIn || !self)
             co_return;

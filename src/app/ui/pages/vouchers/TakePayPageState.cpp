@@ -4,6 +4,7 @@
 #include "core/Fmt.h"
 #include "core/L.h"
 #include "core/NumText.h"
+#include "core/RaisedAs.h"
 #include "data/Data.h"
 #include "data/OfflineDataMissing.h"
 #include "data/OrvaneStore.h"
@@ -30,17 +31,6 @@
 namespace {
 
 using net_format::netNum;
-
-bool isMissing(std::exception_ptr failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const OfflineDataMissing &) {
-        return true;
-    } catch (...) {
-    }
-    return false;
-}
 
 const QString _emDash = QStringLiteral("\u2014");
 const QString _nameJoin = QStringLiteral(" \u2014 ");
@@ -313,7 +303,7 @@ QCoro::Task<> TakePayPageState::_applyBookBox(qint64 prop, quint64 gen)
     const Attempted<std::optional<BookDefaults>> read = co_await Attempt::of(Data::bookDefaults(tp, prop));
     read.raiseLost();
     if (read.failure) {
-        if (isMissing(read.failure) && gen == numberGen_)
+        if (raisedAs<OfflineDataMissing>(read.failure) && gen == numberGen_)
             _cashText = L::t(QStringLiteral("tp.boxOffline"));
         co_return;
     }
