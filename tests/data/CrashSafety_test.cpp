@@ -5,7 +5,6 @@
 #include <QProcess>
 #include <QSet>
 #include <gtest/gtest.h>
-#include <signal.h>
 
 using test_support::runTask;
 using test_support::TempDataDir;
@@ -54,7 +53,7 @@ TEST(CrashSafetyTest, KilledWriterLeavesEveryCommittedOperation)
         ASSERT_TRUE(writer.waitForStarted());
         const qsizetype wanted = 40 * round + 7 * round * round;
         ASSERT_TRUE(test_support::waitUntil([&] { return out.count('\n') >= wanted; }));
-        ::kill(pid_t(writer.processId()), SIGKILL);
+        writer.kill();
         ASSERT_TRUE(writer.waitForFinished());
         out += writer.readAllStandardOutput();
         EXPECT_EQ(writer.exitStatus(), QProcess::CrashExit);

@@ -8,7 +8,6 @@
 #include <QProcess>
 #include <gtest/gtest.h>
 #include <memory>
-#include <signal.h>
 
 using test_support::runTask;
 using test_support::TempDataDir;
@@ -52,7 +51,7 @@ TEST(DataFolderLockTest, OneProgramAtATimeHoldsTheDataFolder)
     EXPECT_THROW(runTask(DataRepair::startFresh()), DataInUse) << "a fresh start would replace the holder's file";
     EXPECT_FALSE(DataFolderLock::take());
 
-    ::kill(pid_t(first->processId()), SIGKILL);
+    first->kill();
     ASSERT_TRUE(first->waitForFinished(30000));
     EXPECT_NO_THROW(runTask(LocalStore::db())) << "a holder that was killed holds nothing";
     EXPECT_TRUE(DataFolderLock::take());

@@ -5,7 +5,6 @@
 
 #include <QProcess>
 #include <gtest/gtest.h>
-#include <signal.h>
 
 using namespace std::chrono_literals;
 using test_support::runTask;
@@ -55,7 +54,7 @@ public:
         if (!step) {
             ASSERT_TRUE(waitUntil([&] { return stockCountsNoted(note).size() == 1; }, 30s))
                 << child.readAllStandardError().toStdString();
-            ::kill(pid_t(child.processId()), SIGKILL);
+            child.kill();
         }
         ASSERT_TRUE(child.waitForFinished(30000));
         EXPECT_EQ(child.exitStatus(), QProcess::CrashExit) << child.readAllStandardError().toStdString();

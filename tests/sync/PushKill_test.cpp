@@ -7,7 +7,6 @@
 #include <QRandomGenerator>
 #include <cstdio>
 #include <gtest/gtest.h>
-#include <signal.h>
 
 using namespace std::chrono_literals;
 using test_support::runTask;
@@ -80,7 +79,8 @@ public:
             const QDeadlineTimer moment(lateMs);
             waitUntil([&] { return moment.hasExpired(); });
         }
-        ::kill(pid_t(child.processId()), SIGKILL);
+        // Not ::kill of its id: a child that has ended has id 0, and that would end this whole process group.
+        child.kill();
         ASSERT_TRUE(child.waitForFinished(30000));
         server.clearScripts();
     }
