@@ -9,7 +9,6 @@
 #include "ui/AccountPick.h"
 #include "ui/Attempt.h"
 #include "ui/Busy.h"
-#include "ui/ErrorText.h"
 #include "ui/GlassButton.h"
 #include "ui/IcText.h"
 #include "ui/PageHeader.h"
@@ -257,24 +256,26 @@ QCoro::Task<> PendingOpsPage::sendHeldCustomer(PendingOp op)
         co_await release(op.id, taken);
 }
 
+namespace {
+
+// Lifts the hold, or takes the server's customer for the held one.
+QCoro::Task<> liftHold(qint64 id, std::optional<PartyRow> match)
+{
+    if (match)
+        co_await SyncService::takeHeldCustomer(id, *match);
+    else
+        co_await SyncService::releaseHeld(id);
+}
+
+}
+
 // Lifts the hold, or takes the server's customer for the held one, then synchronises.
 QCoro::Task<> PendingOpsPage::release(qint64 id, std::optional<PartyRow> match)
 {
     QPointer<PendingOpsPage> self(this);
-    std::exception_ptr failure;
-    try {
-        if (match)
-            co_await SyncService::takeHeldCustomer(id, *match);
-        else
-            co_await SyncService::releaseHeld(id);
-    } catch (const std::exception &) {
-        failure = std::current_exception();
-    }
-    if (failure) {
-        co_await error_text::showError(self.data(), failure, t("pend.sendAgain"));
-        co_return;
-    }
-    if (self)
+    const Attempt::Steps steps{.title = t("pend.sendAgain"), .evenWhenClosed = true};
+    const Attempt lifted = co_await Attempt::on(self.data(), liftHold(id, match), steps);
+    if (lifted.ok() && self)
         co_await syncAndReport();
 }
 

@@ -252,7 +252,7 @@ QCoro::Task<> StockCountPage::_loadLines()
         co_return;
     refresh();
     if (loaded.failure) {
-        co_await _storeFailed(loaded.failure);
+        co_await _storeFailed(loaded);
         co_return;
     }
     const qint64 wid = s->selWid();
@@ -263,16 +263,17 @@ QCoro::Task<> StockCountPage::_loadLines()
     if (!refreshed.shown)
         co_return;
     if (refreshed.failure)
-        co_await _storeFailed(refreshed.failure);
+        co_await _storeFailed(refreshed);
     else if (refreshed.value)
         refresh();
 }
 
-QCoro::Task<> StockCountPage::_storeFailed(std::exception_ptr failure)
+QCoro::Task<> StockCountPage::_storeFailed(Attempt ended)
 {
     state_->busy = false;
     refresh();
-    co_await error_text::showError(this, failure, L::t("error"));
+    const Attempt::Steps steps;
+    co_await Attempt::take(this, ended, steps);
 }
 
 void StockCountPage::_storeChanged(int index)
@@ -336,7 +337,7 @@ QCoro::Task<> StockCountPage::_resolve(QString code)
         if (!alive)
             co_return;
         if (added.failure) {
-            co_await _storeFailed(added.failure);
+            co_await _storeFailed(added);
             co_return;
         }
         refresh();
@@ -408,7 +409,7 @@ QCoro::Task<> StockCountPage::_addCount(PosItem item)
         co_return;
     refresh();
     if (added.failure) {
-        co_await _storeFailed(added.failure);
+        co_await _storeFailed(added);
         co_return;
     }
     showCounted(mid);
@@ -423,7 +424,7 @@ QCoro::Task<> StockCountPage::_commitQty(qint64 lineId, QString text)
         co_return;
     refresh();
     if (committed.failure)
-        co_await _storeFailed(committed.failure);
+        co_await _storeFailed(committed);
 }
 
 QCoro::Task<> StockCountPage::_commitFocused()
@@ -454,7 +455,7 @@ QCoro::Task<> StockCountPage::_deleteLine(qint64 lineId)
         co_return;
     refresh();
     if (deleted.failure)
-        co_await _storeFailed(deleted.failure);
+        co_await _storeFailed(deleted);
 }
 
 QCoro::Task<> StockCountPage::_export()
@@ -504,7 +505,7 @@ QCoro::Task<> StockCountPage::_apply()
         co_return;
     if (committed.failure) {
         s->applying = false;
-        co_await _storeFailed(committed.failure);
+        co_await _storeFailed(committed);
         co_return;
     }
     if (QWidget *focused = QApplication::focusWidget())

@@ -2,6 +2,7 @@
 
 #include "data/CountApply.h"
 #include "scan/ScanTarget.h"
+#include "ui/Attempt.h"
 #include "ui/GridList.h"
 #include "ui/RorodPage.h"
 #include "ui/pages/stock/StockCountState.h"
@@ -68,7 +69,7 @@ private:
     static const char *_appliedTitle(const CountApply::Outcome &outcome);
     static QString _appliedText(const CountApply::Outcome &outcome);
     // A store call failed: busy ends and the failure takes the shared road (the repair for the database).
-    QCoro::Task<> _storeFailed(std::exception_ptr failure);
+    QCoro::Task<> _storeFailed(Attempt ended);
     // Shows a failed lookup: back to login, or the error under its title.
     QCoro::Task<> _lookupFailed(std::exception_ptr failure);
     QList<GridCell> _pickCells(int row) const;
