@@ -50,6 +50,13 @@ Qt::Key keyOf(QChar c) { return c.unicode() < 0x80 ? QTest::asciiToKey(char(c.un
 
 }
 
+QWidget *namedPage(const QString &name)
+{
+    auto *widget = new QWidget;
+    widget->setObjectName(name);
+    return widget;
+}
+
 bool click(const QString &name)
 {
     settleLayout();

@@ -34,6 +34,8 @@ D *openDialog()
     return nullptr;
 }
 
+// A bare widget of that objectName, to stand for a page on the navigation stack.
+QWidget *namedPage(const QString &name);
 // Clicks the shown widget of that name in its middle; false when none is shown.
 bool click(const QString &name);
 // Clicks the widget in its middle through its window, as the mouse does: the

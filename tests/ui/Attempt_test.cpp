@@ -5,6 +5,7 @@
 #include "support/Pending.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempDataDir.h"
+#include "support/Widgets.h"
 #include "ui/Attempt.h"
 #include "ui/PageStack.h"
 
@@ -13,16 +14,10 @@
 #include <gtest/gtest.h>
 #include <stdexcept>
 
+using test_support::namedPage;
 using test_support::Pending;
 
 namespace {
-
-QWidget *page(const QString &name)
-{
-    auto *widget = new QWidget;
-    widget->setObjectName(name);
-    return widget;
-}
 
 enum class Ends { Value, Lost, Broken };
 
@@ -42,10 +37,10 @@ protected:
     void SetUp() override
     {
         stack.makeRoot();
-        PageStack::loginPage = [] { return page("login"); };
+        PageStack::loginPage = [] { return namedPage("login"); };
         Dialogs::use(dialogs);
         AppSession::signIn(LoginResponse(Js::parse(R"({"ok":true})")), "demo", "ali", true);
-        screen = page("screen");
+        screen = namedPage("screen");
         stack.push(screen);
         stack.show();
     }
@@ -136,7 +131,7 @@ TEST_F(AttemptTest, APageClosedMeanwhileTakesNoStepAndOnlyAskedForSignsOut)
     } cases[] = {{"stays signed in", false, true}, {"signs out", true, false}};
     for (const auto &c : cases) {
         AppSession::signIn(LoginResponse(Js::parse(R"({"ok":true})")), "demo", "ali", true);
-        QWidget *closing = page("closing");
+        QWidget *closing = namedPage("closing");
         stack.push(closing);
         Attempt::Steps steps = noted();
         steps.signOutWhenClosed = c.signOut;

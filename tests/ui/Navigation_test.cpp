@@ -3,6 +3,7 @@
 #include "session/AppSession.h"
 #include "support/Pending.h"
 #include "support/TempDataDir.h"
+#include "support/Widgets.h"
 #include "ui/PageStack.h"
 #include "ui/grid_ui.h"
 #include "ui/widgets.h"
@@ -11,23 +12,17 @@
 #include <QPointer>
 #include <gtest/gtest.h>
 
+using test_support::namedPage;
 using test_support::Pending;
 
 namespace {
-
-QWidget *page(const QString &name)
-{
-    auto *widget = new QWidget;
-    widget->setObjectName(name);
-    return widget;
-}
 
 class Navigation : public ::testing::Test {
 protected:
     void SetUp() override
     {
         stack.makeRoot();
-        PageStack::loginPage = [] { return page("login"); };
+        PageStack::loginPage = [] { return namedPage("login"); };
         stack.resize(400, 300);
         stack.show();
     }
@@ -50,13 +45,13 @@ void signIn() { AppSession::signIn(LoginResponse(Js::parse(R"({"ok":true})")), "
 
 TEST_F(Navigation, APushedPageIsShownAtOnceAndGivesItsOpenerTheValueItClosesWith)
 {
-    QWidget *home = page("home");
+    QWidget *home = namedPage("home");
     stack.push(home);
-    QWidget *picker = page("picker");
+    QWidget *picker = namedPage("picker");
     Pending<QVariant> picked(widgets::push(home, picker));
     EXPECT_EQ(stack.currentWidget(), picker) << "no transition";
     QWidget *inner = new QWidget(picker);
-    Pending<QVariant> deeper(widgets::push(inner, page("deeper")));
+    Pending<QVariant> deeper(widgets::push(inner, namedPage("deeper")));
     EXPECT_EQ(names(), QStringList({"home", "picker", "deeper"})) << "a control inside a page opens on its stack";
 
     widgets::pop(stack.currentWidget(), 42);
@@ -74,9 +69,9 @@ TEST_F(Navigation, APushedPageIsShownAtOnceAndGivesItsOpenerTheValueItClosesWith
 
 TEST_F(Navigation, ClosingAPageTwiceOrOneNotOnTheStackChangesNothing)
 {
-    QWidget *home = page("home");
+    QWidget *home = namedPage("home");
     stack.push(home);
-    QWidget *top = page("top");
+    QWidget *top = namedPage("top");
     Pending<QVariant> opened(widgets::push(home, top));
     widgets::pop(top, "first");
     widgets::pop(top, "second");
@@ -90,7 +85,7 @@ TEST_F(Navigation, ClosingAPageTwiceOrOneNotOnTheStackChangesNothing)
 TEST_F(Navigation, APushWithoutAnyStackDropsThePage)
 {
     PageStack::resetForTest();
-    QPointer<QWidget> orphan(page("orphan"));
+    QPointer<QWidget> orphan(namedPage("orphan"));
     Pending<QVariant> opened(widgets::push(nullptr, orphan));
     ASSERT_TRUE(opened.wait());
     EXPECT_FALSE(opened.value().isValid());
@@ -100,11 +95,11 @@ TEST_F(Navigation, APushWithoutAnyStackDropsThePage)
 TEST_F(Navigation, ReturnToLoginLeavesOnlyTheLoginPageAndAnswersEveryOpener)
 {
     signIn();
-    QWidget *home = page("home");
+    QWidget *home = namedPage("home");
     stack.push(home);
-    QWidget *sale = page("sale");
+    QWidget *sale = namedPage("sale");
     Pending<QVariant> opened(widgets::push(home, sale));
-    Pending<QVariant> picker(widgets::push(sale, page("picker")));
+    Pending<QVariant> picker(widgets::push(sale, namedPage("picker")));
 
     grid_ui::goLogin(stack.currentWidget());
     EXPECT_FALSE(AppSession::current().has_value());
@@ -118,8 +113,8 @@ TEST_F(Navigation, ReturnToLoginLeavesOnlyTheLoginPageAndAnswersEveryOpener)
 TEST_F(Navigation, ReturnToLoginFromAClosedScreenOnlyClearsTheSession)
 {
     signIn();
-    stack.push(page("home"));
-    QWidget *sale = page("sale");
+    stack.push(namedPage("home"));
+    QWidget *sale = namedPage("sale");
     stack.push(sale);
     widgets::pop(sale);
     grid_ui::goLogin(sale);
@@ -133,9 +128,9 @@ TEST_F(Navigation, ReturnToLoginFromAClosedScreenOnlyClearsTheSession)
 
 TEST_F(Navigation, APageDeletedByItsOwnerStillAnswersItsOpener)
 {
-    QWidget *home = page("home");
+    QWidget *home = namedPage("home");
     stack.push(home);
-    QWidget *top = page("top");
+    QWidget *top = namedPage("top");
     Pending<QVariant> opened(widgets::push(home, top));
     delete top;
     ASSERT_TRUE(opened.wait());

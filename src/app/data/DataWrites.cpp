@@ -267,6 +267,35 @@ namespace {
 // or an acceptance without the id of what was saved.
 bool unclear(const std::optional<SaveResponse> &answer) { return !answer || (answer->ok() && answer->id() <= 0); }
 
+// A write sent online: the server's answer, or none and whether the request left (the
+// server may then have done it). A server out of reach puts the session offline.
+template <typename T>
+struct Sent {
+    bool answered = false;
+    std::optional<T> answer;
+    bool requestSent = false;
+};
+
+template <typename T>
+QCoro::Task<Sent<T>> sendOnline(Data::Fetch<T> send)
+{
+    Sent<T> sent;
+    bool unreachable = false;
+    try {
+        sent.answer = co_await send();
+        sent.answered = true;
+    } catch (const NetFault &fault) {
+        unreachable = true;
+        sent.requestSent = fault.requestSent;
+    } catch (const OutcomeUnknown &) {
+        sent.requestSent = true;
+    }
+    if (unreachable)
+        Data::markOffline();
+    const Sent<T> kept = sent;
+    co_return kept;
+}
+
 }
 
 QCoro::Task<std::optional<SaveResponse>> Data::_save(QString kind, JsonObjectPtr payload, qint64 tp, qint64 prop,
@@ -275,25 +304,13 @@ QCoro::Task<std::optional<SaveResponse>> Data::_save(QString kind, JsonObjectPtr
 {
     bool requestSent = false;
     if (!AppSession::offline()) {
-        bool unreachable = false;
-        try {
-            std::optional<SaveResponse> answer = co_await send();
-            if (changesStock)
-                _markCatalogStale();
-            if (!unclear(answer))
-                co_return answer;
-            // Held as the push holds it: a second press could make a second document.
-            requestSent = true;
-        } catch (const NetFault &fault) {
-            unreachable = true;
-            requestSent = fault.requestSent;
-        } catch (const OutcomeUnknown &) {
-            requestSent = true;
-        }
-        if (unreachable)
-            markOffline();
-        if (requestSent && changesStock)
+        const Sent<SaveResponse> sent = co_await sendOnline(std::move(send));
+        if (changesStock && (sent.answered || sent.requestSent))
             _markCatalogStale();
+        if (sent.answered && !unclear(sent.answer))
+            co_return sent.answer;
+        // Held as the push holds it: a second press could make a second document.
+        requestSent = sent.answered || sent.requestSent;
     }
     co_return co_await _enqueue(kind, payload, tp, prop, descr, total, requestSent);
 }
@@ -338,24 +355,18 @@ QCoro::Task<AddCustomerResponse> Data::addCustomer(QString name, QString mobile,
     // though nothing usable came back: a plain second one would be a duplicate.
     bool outcomeUnknown = false;
     if (!AppSession::offline()) {
-        bool unreachable = false;
-        try {
-            const auto answer = co_await Api::addCustomer(name, QString(), mobile, taxNum, address, city, QString());
-            // Made without an id, or under the id of a customer the device knows: neither can be trusted.
-            bool trusted = answer && (!answer->ok() || answer->mid() > 0);
-            if (trusted && answer->ok())
-                trusted = !co_await KnownIds::customer(answer->mid(), answer->aid());
-            if (trusted)
-                co_return *answer;
-            outcomeUnknown = true;
-        } catch (const NetFault &fault) {
-            unreachable = true;
-            outcomeUnknown = fault.requestSent;
-        } catch (const OutcomeUnknown &) {
-            outcomeUnknown = true;
-        }
-        if (unreachable)
-            markOffline();
+        const Fetch<AddCustomerResponse> post = [=] {
+            return Api::addCustomer(name, QString(), mobile, taxNum, address, city, QString());
+        };
+        const Sent<AddCustomerResponse> sent = co_await sendOnline(post);
+        const std::optional<AddCustomerResponse> &answer = sent.answer;
+        // Made without an id, or under the id of a customer the device knows: neither can be trusted.
+        bool trusted = answer && (!answer->ok() || answer->mid() > 0);
+        if (trusted && answer->ok())
+            trusted = !co_await KnownIds::customer(answer->mid(), answer->aid());
+        if (trusted)
+            co_return *answer;
+        outcomeUnknown = sent.answered || sent.requestSent;
     }
     auto payload = JsonObject::create();
     payload->insert(QStringLiteral("name"), name);
@@ -391,17 +402,11 @@ QCoro::Task<std::optional<OkResponse>> Data::srvAction(qint64 visitId, qint64 ac
     const QString path = _srvPath(action);
     bool requestSent = false;
     if (!AppSession::offline()) {
-        bool unreachable = false;
-        try {
-            co_return co_await Api::srvPost(path, payload);
-        } catch (const NetFault &fault) {
-            unreachable = true;
-            requestSent = fault.requestSent;
-        } catch (const OutcomeUnknown &) {
-            requestSent = true;
-        }
-        if (unreachable)
-            markOffline();
+        const Fetch<OkResponse> post = [=] { return Api::srvPost(path, payload); };
+        const Sent<OkResponse> sent = co_await sendOnline(post);
+        if (sent.answered)
+            co_return sent.answer;
+        requestSent = sent.requestSent;
     }
     const SaveResponse queued = co_await _enqueue(QStringLiteral("srv"), payload, action, visitId, descr, 0, requestSent);
     co_await _srvMutateCache(visitId, action, payload);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/RaisedAs.h"
+
 #include <QString>
 #include <exception>
 #include <stdexcept>
@@ -13,18 +15,7 @@ public:
     int code() const { return code_; }
 
     // Whether the error is one of these.
-    static bool is(std::exception_ptr error)
-    {
-        if (!error)
-            return false;
-        try {
-            std::rethrow_exception(error);
-        } catch (const SqliteError &) {
-            return true;
-        } catch (...) {
-            return false;
-        }
-    }
+    static bool is(std::exception_ptr error) { return raisedAs<SqliteError>(error); }
 
 private:
     int code_;

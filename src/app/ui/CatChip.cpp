@@ -11,7 +11,7 @@ constexpr qreal chipHeight = 34;
 }
 
 CatChip::CatChip(const QString &label, bool selected, const QString &id, QWidget *parent)
-    : KitButton(label, id, parent), selected_(selected)
+    : PillButton(label, id, chipHeight, parent), selected_(selected)
 {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
@@ -22,12 +22,6 @@ void CatChip::setSelected(bool selected)
         return;
     selected_ = selected;
     update();
-}
-
-QSizeF CatChip::naturalSize() const
-{
-    const QColor content = selected_ ? C::onAccent() : C::accent();
-    return {labelPainter(content).naturalSize().width() + 2 * sidePadding(), chipHeight};
 }
 
 KitButton::Face CatChip::face(const QRectF &box) const

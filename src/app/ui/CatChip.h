@@ -1,10 +1,10 @@
 #pragma once
 
-#include "ui/KitButton.h"
+#include "ui/PillButton.h"
 
 // A category filter chip: its label on one line, the accent fill when
 // selected, the pale accent otherwise. A press emits clicked().
-class CatChip : public KitButton {
+class CatChip : public PillButton {
     Q_OBJECT
 public:
     CatChip(const QString &label, bool selected, const QString &id, QWidget *parent = nullptr);
@@ -13,10 +13,8 @@ public:
     void setSelected(bool selected);
 
 protected:
-    QSizeF naturalSize() const override;
     Face face(const QRectF &box) const override;
     TextStyle labelStyle(const QColor &content) const override;
-    qreal sidePadding() const override { return 14; }
 
 private:
     bool selected_;

@@ -6,6 +6,7 @@
 #include "data/StorageFault.h"
 #include "session/AppSession.h"
 #include "sync/SyncService.h"
+#include "ui/Attempt.h"
 #include "ui/Busy.h"
 #include "ui/DetailsBox.h"
 #include "ui/SoftButton.h"
@@ -135,25 +136,19 @@ QCoro::Task<> DataRepairDialog::check()
     QPointer<DataRepairDialog> self(this);
     state_.busy = true;
     refresh();
-    std::pair<bool, QString> result;
-    std::exception_ptr failure;
-    try {
-        result = co_await DataRepair::check();
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    const Attempted<std::pair<bool, QString>> checked = co_await Attempt::of(DataRepair::check());
     if (!self)
         co_return;
     state_.busy = false;
-    if (failure) {
+    if (checked.failure) {
         // Not damage: the cause is named and the check stays offered, to try again once it is gone.
         state_.ok.reset();
-        state_.cause = StorageFault::text(StorageFault::causeOf(failure));
-        state_.detail = Crash::describe(failure);
+        state_.cause = StorageFault::text(StorageFault::causeOf(checked.failure));
+        state_.detail = Crash::describe(checked.failure);
     } else {
-        state_.ok = result.first;
-        if (!result.first)
-            state_.detail = result.second;
+        state_.ok = checked.value.first;
+        if (!checked.value.first)
+            state_.detail = checked.value.second;
     }
     refresh();
 }
@@ -181,22 +176,16 @@ QCoro::Task<> DataRepairDialog::fresh()
         co_return;
     state_.busy = true;
     refresh();
-    Fresh done;
-    std::exception_ptr failure;
-    try {
-        done = co_await startFresh();
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    const Attempted<Fresh> done = co_await Attempt::of(startFresh());
     if (!self)
         co_return;
     state_.busy = false;
-    if (failure) {
-        state_.detail = Crash::describe(failure);
+    if (done.failure) {
+        state_.detail = Crash::describe(done.failure);
     } else {
         state_.ok = true;
         state_.detail.reset();
-        state_.message = DataRepairState::outcome(done.result, done.online).join(u'\n');
+        state_.message = DataRepairState::outcome(done.value.result, done.value.online).join(u'\n');
     }
     refresh();
 }

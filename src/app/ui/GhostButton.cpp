@@ -16,15 +16,12 @@ GhostButton::GhostButton(const QString &label, const QString &id, const Look &lo
     : KitButton(label, id, parent), look_(look)
 {
     setSizePolicy(look.fullWidth ? QSizePolicy::Expanding : QSizePolicy::Preferred, QSizePolicy::Fixed);
+    showIconAlone(look.icon, iconSide);
 }
 
 QColor GhostButton::content() const { return look_.color ? look_.color() : C::accent(); }
 
-QSizeF GhostButton::naturalSize() const
-{
-    const qreal inner = look_.icon ? iconSide : labelPainter(content()).naturalSize().width();
-    return {inner + 2 * sidePadding(), 44};
-}
+QSizeF GhostButton::naturalSize() const { return {contentWidth() + 2 * sidePadding(), 44}; }
 
 KitButton::Face GhostButton::face(const QRectF &box) const
 {
@@ -38,11 +35,3 @@ KitButton::Face GhostButton::face(const QRectF &box) const
 }
 
 TextStyle GhostButton::labelStyle(const QColor &content) const { return T::semi(content, 13.5); }
-
-void GhostButton::paintContent(QPainter &painter, const QRectF &box, const QColor &content) const
-{
-    if (look_.icon)
-        paintIcon(painter, box, *look_.icon, iconSide, content);
-    else
-        KitButton::paintContent(painter, box, content);
-}

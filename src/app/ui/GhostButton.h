@@ -23,7 +23,6 @@ protected:
     QSizeF naturalSize() const override;
     Face face(const QRectF &box) const override;
     TextStyle labelStyle(const QColor &content) const override;
-    void paintContent(QPainter &painter, const QRectF &box, const QColor &content) const override;
 
 private:
     QColor content() const;

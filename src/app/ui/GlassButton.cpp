@@ -8,14 +8,9 @@
 GlassButton::GlassButton(const QString &label, const QString &id, QWidget *parent) : GlassButton(label, id, Look{}, parent) {}
 
 GlassButton::GlassButton(const QString &label, const QString &id, const Look &look, QWidget *parent)
-    : KitButton(label, id, parent), look_(look)
+    : PillButton(label, id, look.height, parent), look_(look)
 {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-}
-
-QSizeF GlassButton::naturalSize() const
-{
-    return {labelPainter(C::onDeep()).naturalSize().width() + 2 * sidePadding(), look_.height};
 }
 
 KitButton::Face GlassButton::face(const QRectF &box) const

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "ui/KitButton.h"
+#include "ui/PillButton.h"
 
 // A button with fully rounded ends for the header band: a glass fill with the
 // glass line, or neither when flat.
-class GlassButton : public KitButton {
+class GlassButton : public PillButton {
     Q_OBJECT
 public:
     struct Look {
@@ -17,10 +17,8 @@ public:
     GlassButton(const QString &label, const QString &id, const Look &look, QWidget *parent = nullptr);
 
 protected:
-    QSizeF naturalSize() const override;
     Face face(const QRectF &box) const override;
     TextStyle labelStyle(const QColor &content) const override;
-    qreal sidePadding() const override { return 14; }
 
 private:
     Look look_;

@@ -51,8 +51,23 @@ void KitButton::paintIcon(QPainter &painter, const QRectF &box, char32_t icon, q
     painter.drawText(box, Qt::AlignCenter, QString::fromUcs4(&icon, 1));
 }
 
+void KitButton::showIconAlone(std::optional<char32_t> icon, qreal size)
+{
+    loneIcon_ = icon;
+    loneIconSize_ = size;
+}
+
+qreal KitButton::contentWidth() const
+{
+    return loneIcon_ ? loneIconSize_ : labelPainter(QColor()).naturalSize().width();
+}
+
 void KitButton::paintContent(QPainter &painter, const QRectF &box, const QColor &content) const
 {
+    if (loneIcon_) {
+        paintIcon(painter, box, *loneIcon_, loneIconSize_, content);
+        return;
+    }
     const qreal side = sidePadding();
     labelPainter(content).paint(painter, box.adjusted(side, 0, -side, 0));
 }

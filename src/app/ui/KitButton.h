@@ -7,6 +7,8 @@
 #include <QAbstractButton>
 #include <QPainterPath>
 
+#include <optional>
+
 // The base of the kit's buttons: the label (a leading symbol becomes an icon),
 // the pressed and hover feedback, the keyboard focus ring and the scaling that
 // the header applies to actions that do not fit. A button without an action
@@ -45,10 +47,14 @@ protected:
     virtual TextStyle labelStyle(const QColor &content) const = 0;
     virtual int labelLines() const { return 1; }
     virtual qreal sidePadding() const { return 16; }
-    // Draws the label; kinds that show an icon alone override it.
+    // Draws the label, or the icon shown alone; kinds that draw more override it.
     virtual void paintContent(QPainter &painter, const QRectF &box, const QColor &content) const;
 
     TextPainter labelPainter(const QColor &content) const;
+    // An icon, when given, replaces the label, drawn at that size.
+    void showIconAlone(std::optional<char32_t> icon, qreal size);
+    // The width of the icon shown alone, or of the label (its colour does not change it).
+    qreal contentWidth() const;
     static void paintIcon(QPainter &painter, const QRectF &box, char32_t icon, qreal size, const QColor &color);
 
     void paintEvent(QPaintEvent *event) override;
@@ -58,4 +64,6 @@ private:
     void paintMark(QPainter &painter, const QRectF &box) const;
 
     bool marked_ = false;
+    std::optional<char32_t> loneIcon_;
+    qreal loneIconSize_ = 0;
 };

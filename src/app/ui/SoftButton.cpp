@@ -12,6 +12,7 @@ SoftButton::SoftButton(const QString &label, const QString &id, const Look &look
     : KitButton(label, id, parent), look_(look)
 {
     setSizePolicy(look.width ? QSizePolicy::Fixed : QSizePolicy::Preferred, QSizePolicy::Fixed);
+    showIconAlone(look.icon, iconSize());
 }
 
 qreal SoftButton::iconSize() const { return std::clamp(look_.fontSize * 1.45, 16.0, 24.0); }
@@ -22,8 +23,7 @@ QSizeF SoftButton::naturalSize() const
 {
     if (look_.width)
         return {*look_.width, look_.height};
-    const qreal inner = look_.icon ? iconSize() : labelPainter(content()).naturalSize().width();
-    return {inner + 2 * sidePadding(), look_.height};
+    return {contentWidth() + 2 * sidePadding(), look_.height};
 }
 
 KitButton::Face SoftButton::face(const QRectF &box) const
@@ -37,11 +37,3 @@ KitButton::Face SoftButton::face(const QRectF &box) const
 }
 
 TextStyle SoftButton::labelStyle(const QColor &content) const { return T::semi(content, look_.fontSize); }
-
-void SoftButton::paintContent(QPainter &painter, const QRectF &box, const QColor &content) const
-{
-    if (look_.icon)
-        paintIcon(painter, box, *look_.icon, iconSize(), content);
-    else
-        KitButton::paintContent(painter, box, content);
-}

@@ -30,7 +30,6 @@ protected:
     Face face(const QRectF &box) const override;
     TextStyle labelStyle(const QColor &content) const override;
     qreal sidePadding() const override { return look_.width ? 0 : look_.side; }
-    void paintContent(QPainter &painter, const QRectF &box, const QColor &content) const override;
 
 private:
     QColor content() const;

@@ -9,6 +9,7 @@
 #include "session/AppSession.h"
 #include "ui/Attempt.h"
 #include "ui/BlueButton.h"
+#include "ui/Caption.h"
 #include "ui/DateBox.h"
 #include "ui/ErrorText.h"
 #include "ui/FilterCard.h"
@@ -54,13 +55,7 @@ GridText amountOf(const std::optional<QString> &text, const QColor &colour, bool
 
 QWidget *labelled(const QString &label, QWidget *field)
 {
-    auto *box = new QWidget;
-    auto *column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(4);
-    column->addWidget(new IcText(label, IcText::Look{.style = [] { return T::reg(11.5, C::muted()); }}));
-    column->addWidget(field);
-    return box;
+    return Caption::over(new IcText(label, IcText::Look{.style = [] { return T::reg(11.5, C::muted()); }}), field);
 }
 
 AccountPickerState::Args pickerArgs()

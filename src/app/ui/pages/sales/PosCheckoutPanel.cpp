@@ -26,18 +26,6 @@ namespace {
 
 const QString task = QStringLiteral("pos");
 
-// A caption over its control.
-QWidget *over(const QString &caption, QWidget *control)
-{
-    auto *box = new QWidget;
-    auto *column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(4);
-    column->addWidget(new Caption(caption));
-    column->addWidget(control);
-    return box;
-}
-
 NumBox *readBox(const QString &key) { return new NumBox(key, NumBox::Look{.height = 38, .readOnly = true}); }
 
 QHBoxLayout *line(std::initializer_list<std::pair<QWidget *, int>> parts)
@@ -108,11 +96,11 @@ void PosPage::addCheckoutAmounts(QVBoxLayout *c)
     chkDis_ = new NumBox(QStringLiteral("chk.dis"), NumBox::Look{.height = 38});
     chkDis_->setText(state_->chkDisC);
     connect(chkDis_, &NumBox::edited, this, [this](const QString &text) { state_->_chkDisTyped(text); });
-    c->addLayout(line({{over(L::t(QStringLiteral("pos.net")), net), 2},
-                       {over(L::t(QStringLiteral("pos.remaining")), rem), 1}}));
-    c->addLayout(line({{over(L::t(QStringLiteral("pos.sum")), tot), 1},
-                       {over(L::t(QStringLiteral("pos.discount")), chkDis_), 1},
-                       {over(L::t(QStringLiteral("pos.tax")), tax), 1}}));
+    c->addLayout(line({{Caption::over(L::t(QStringLiteral("pos.net")), net), 2},
+                       {Caption::over(L::t(QStringLiteral("pos.remaining")), rem), 1}}));
+    c->addLayout(line({{Caption::over(L::t(QStringLiteral("pos.sum")), tot), 1},
+                       {Caption::over(L::t(QStringLiteral("pos.discount")), chkDis_), 1},
+                       {Caption::over(L::t(QStringLiteral("pos.tax")), tax), 1}}));
     chkBoxes_ = {net, rem, tot, tax};
 }
 
@@ -130,7 +118,7 @@ void PosPage::addCheckoutCustomer(QVBoxLayout *c)
     auto *custRow = new QWidget;
     custRow->setLayout(line({{chkCust_, 1}, {chkCustClear_, 0}}));
     custRow->layout()->setContentsMargins(0, 0, 0, 0);
-    c->addWidget(over(L::t(QStringLiteral("pos.customer")), custRow));
+    c->addWidget(Caption::over(L::t(QStringLiteral("pos.customer")), custRow));
     c->addWidget(chkCustTag_);
 }
 
@@ -153,10 +141,10 @@ void PosPage::addCheckoutChoices(QVBoxLayout *c)
                               BoxRorod::Look{.hint = L::t(QStringLiteral("pos.notePh")), .height = 40, .maxLength = 200});
     note->setText(s.noteC);
     connect(note, &BoxRorod::edited, this, [this](const QString &text) { state_->noteC = text; });
-    c->addWidget(over(L::t(QStringLiteral("pos.delegate")), delegate));
-    c->addLayout(line({{over(L::t(QStringLiteral("pos.store")), store), 1},
-                       {over(L::t(QStringLiteral("pos.tax")), chkTaxPick_), 1}}));
-    c->addWidget(over(L::t(QStringLiteral("pos.note")), note));
+    c->addWidget(Caption::over(L::t(QStringLiteral("pos.delegate")), delegate));
+    c->addLayout(line({{Caption::over(L::t(QStringLiteral("pos.store")), store), 1},
+                       {Caption::over(L::t(QStringLiteral("pos.tax")), chkTaxPick_), 1}}));
+    c->addWidget(Caption::over(L::t(QStringLiteral("pos.note")), note));
 }
 
 void PosPage::addCheckoutBranch(QVBoxLayout *c)
@@ -171,7 +159,7 @@ void PosPage::addCheckoutBranch(QVBoxLayout *c)
     fromMarket->setCheckable(true);
     fromMarket->setChecked(s.fromMarket);
     connect(fromMarket, &QAbstractButton::toggled, this, [this](bool on) { state_->fromMarket = on; });
-    c->addWidget(over(L::t(QStringLiteral("pos.pickupBranch")), branch));
+    c->addWidget(Caption::over(L::t(QStringLiteral("pos.pickupBranch")), branch));
     c->addWidget(new Caption(L::t(QStringLiteral("pos.branchHint"))));
     c->addLayout(line({{fromMarket, 0}, {new Caption(L::t(QStringLiteral("pos.fromMarket"))), 1}}));
 }

@@ -9,9 +9,9 @@
 #include "ui/BoxRorod.h"
 #include "ui/Busy.h"
 #include "ui/Caption.h"
-#include "ui/CatChip.h"
 #include "ui/CatalogModel.h"
 #include "ui/CatalogView.h"
+#include "ui/CatsBar.h"
 #include "ui/ErrorText.h"
 #include "ui/FitText.h"
 #include "ui/FootBar.h"
@@ -35,7 +35,6 @@
 #include "ui_kit/T.h"
 
 #include <QHBoxLayout>
-#include <QScrollArea>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -428,55 +427,24 @@ QWidget *PosPage::buildSearchBar()
 
 QWidget *PosPage::buildCatsBar()
 {
-    viewButton_ = new GhostButton(QString(), QStringLiteral("pos.view"));
-    viewButton_->setFixedHeight(34);
-    connect(viewButton_, &QAbstractButton::clicked, this, [this] { state_->_toggleView(); });
-    auto *chips = new QWidget;
-    chipsRow_ = new QHBoxLayout(chips);
-    chipsRow_->setContentsMargins(0, 0, 0, 0);
-    chipsRow_->setSpacing(6);
-    chipsRow_->addStretch(1);
-    auto *scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setFixedHeight(38);
-    scroll->viewport()->setAutoFillBackground(false);
-    chips->setAutoFillBackground(false);
-    scroll->setWidget(chips);
-    auto *line = new QHBoxLayout;
-    line->setSpacing(8);
-    line->addWidget(viewButton_);
-    line->addWidget(scroll, 1);
-    catsBar_ = bare(line);
+    catsBar_ = new CatsBar(QStringLiteral("pos.view"), 38);
+    connect(catsBar_, &CatsBar::viewToggled, this, [this] { state_->_toggleView(); });
+    connect(catsBar_, &CatsBar::picked, this, &PosPage::_pickCat);
     return catsBar_;
 }
 
 void PosPage::refreshCats()
 {
     PosState &s = *state_;
-    viewButton_->setText(L::t(s.listMode() ? QStringLiteral("pos.viewPhotos") : QStringLiteral("pos.viewList")));
-    QList<qint64> ids{0};
+    catsBar_->setListMode(s.listMode());
+    QList<CatsBar::Chip> chips{
+        {.id = 0, .label = L::t(QStringLiteral("pos.all")), .key = QStringLiteral("pos.cat.all")}};
     for (const CatItem &cat : std::as_const(s.cats))
-        ids << cat.id().trimmed().toLongLong();
-    if (ids != chipIds_) {
-        for (CatChip *chip : std::as_const(chips_))
-            chip->deleteLater();
-        chips_.clear();
-        chipIds_ = ids;
-        for (qsizetype i = 0; i < ids.size(); ++i) {
-            const qint64 id = ids[i];
-            const QString label = i == 0 ? L::t(QStringLiteral("pos.all")) : s.cats[i - 1].name();
-            const QString key = i == 0 ? QStringLiteral("pos.cat.all") : QStringLiteral("pos.cat.") + s.cats[i - 1].id();
-            auto *chip = new CatChip(label, false, key);
-            connect(chip, &QAbstractButton::clicked, this, [this, id] { _pickCat(id); });
-            chipsRow_->insertWidget(int(i), chip);
-            chips_ << chip;
-        }
-    }
-    for (qsizetype i = 0; i < chips_.size(); ++i)
-        chips_[i]->setSelected(chipIds_[i] == s.catId);
+        chips << CatsBar::Chip{.id = cat.id().trimmed().toLongLong(),
+                               .label = cat.name(),
+                               .key = QStringLiteral("pos.cat.") + cat.id()};
+    catsBar_->setChips(chips);
+    catsBar_->select(s.catId);
 }
 
 void PosPage::_pickCat(qint64 id)

@@ -13,8 +13,8 @@
 
 class BoxRorod;
 class Busy;
-class CatChip;
 class CatalogView;
+class CatsBar;
 class CoatCard;
 class GhostButton;
 class GreenButton;
@@ -134,11 +134,7 @@ private:
     QWidget *searchBar_ = nullptr;
     BoxRorod *search_ = nullptr;
     IcText *scanNote_ = nullptr;
-    QWidget *catsBar_ = nullptr;
-    GhostButton *viewButton_ = nullptr;
-    QHBoxLayout *chipsRow_ = nullptr;
-    QList<CatChip *> chips_;
-    QList<qint64> chipIds_;
+    CatsBar *catsBar_ = nullptr;
     QStackedWidget *itemStack_ = nullptr;
     CatalogView *catalog_ = nullptr;
     GhostButton *serverSearch_ = nullptr;

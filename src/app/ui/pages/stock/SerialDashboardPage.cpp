@@ -58,7 +58,10 @@ SerialDashboardPage::SerialDashboardPage(QWidget *parent)
     searchTimer_->setSingleShot(true);
     searchTimer_->setInterval(searchPauseMs);
     connect(searchTimer_, &QTimer::timeout, this, &SerialDashboardPage::_apply);
-    if (!buildPage(QStringLiteral("sn.title"), QStringLiteral("sn.count")))
+    if (!buildPage({.title = QStringLiteral("sn.title"),
+                    .chip = QStringLiteral("sn.count"),
+                    .footCount = QStringLiteral("sn.footcount"),
+                    .footTotal = QStringLiteral("sn.footblocked")}))
         return;
     QTimer::singleShot(0, this, [this] { Crash::act(_start(), task); });
 }
@@ -110,12 +113,6 @@ QWidget *SerialDashboardPage::buildGrid()
     return grid_;
 }
 
-QWidget *SerialDashboardPage::buildFoot()
-{
-    footCount_ = grid_ui::footCount(QString(), QStringLiteral("sn.footcount"));
-    footBlocked_ = grid_ui::footTotal(QString(), QStringLiteral("sn.footblocked"));
-    return list_layout::foot(footCount_, footBlocked_);
-}
 
 void SerialDashboardPage::refresh()
 {
@@ -127,7 +124,7 @@ void SerialDashboardPage::refresh()
     views_->present(!s.shown.isEmpty(), s.loaded && !s.busy);
     grid_->setBusy(s.busy);
     footCount_->setSource(L::f("sn.count", {shown}));
-    footBlocked_->setSource(L::f("sn.countBlocked", {s.shownBlocked()}));
+    footTotal_->setSource(L::f("sn.countBlocked", {s.shownBlocked()}));
 }
 
 QList<GridCell> SerialDashboardPage::_cells(int row) const

@@ -7,7 +7,6 @@
 #include <memory>
 
 class BoxRorod;
-class IcText;
 class PickBox;
 class QTimer;
 
@@ -26,7 +25,6 @@ public:
 private:
     FilterCard *buildFilters() override;
     QWidget *buildGrid() override;
-    QWidget *buildFoot() override;
     void refresh() override;
     QList<GridCell> _cells(int row) const;
 
@@ -41,5 +39,4 @@ private:
     BoxRorod *search_ = nullptr;
     PickBox *statePick_ = nullptr;
     PickBox *storePick_ = nullptr;
-    IcText *footBlocked_ = nullptr;
 };

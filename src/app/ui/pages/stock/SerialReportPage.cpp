@@ -16,7 +16,6 @@
 #include "ui/StarRow.h"
 #include "ui/TextOf.h"
 #include "ui/grid_ui.h"
-#include "ui/ListLayout.h"
 #include "ui_kit/C.h"
 #include "ui_kit/HeadInk.h"
 #include "ui_kit/T.h"
@@ -41,7 +40,10 @@ SerialReportPage::SerialReportPage(QWidget *parent)
     : ListPage(parent), state_(std::make_shared<SerialReportState>())
 {
     setObjectName(QStringLiteral("sr.page"));
-    if (!buildPage(QStringLiteral("sr.title"), QStringLiteral("sr.count")))
+    if (!buildPage({.title = QStringLiteral("sr.title"),
+                    .chip = QStringLiteral("sr.count"),
+                    .footCount = QStringLiteral("sr.footcount"),
+                    .footTotal = QStringLiteral("sr.foottotals")}))
         return;
     QTimer::singleShot(0, this, [this] { Crash::act(_load(), task); });
 }
@@ -89,12 +91,6 @@ QWidget *SerialReportPage::buildGrid()
     return grid_;
 }
 
-QWidget *SerialReportPage::buildFoot()
-{
-    footCount_ = grid_ui::footCount(QString(), QStringLiteral("sr.footcount"));
-    footTotals_ = grid_ui::footTotal(QString(), QStringLiteral("sr.foottotals"));
-    return list_layout::foot(footCount_, footTotals_);
-}
 
 void SerialReportPage::refresh()
 {
@@ -105,7 +101,7 @@ void SerialReportPage::refresh()
     views_->present(!s.rows.isEmpty(), s.loaded && !s.busy);
     grid_->setBusy(s.busy);
     footCount_->setSource(L::f("sr.count", {count}));
-    footTotals_->setSource(L::f("sr.totals", {Fmt::n(s.totalIn(), 0), Fmt::n(s.totalOut(), 0)}));
+    footTotal_->setSource(L::f("sr.totals", {Fmt::n(s.totalIn(), 0), Fmt::n(s.totalOut(), 0)}));
 }
 
 QList<GridCell> SerialReportPage::_cells(int row) const

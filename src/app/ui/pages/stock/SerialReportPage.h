@@ -9,7 +9,6 @@
 class BlueButton;
 class BoxRorod;
 class DateBox;
-class IcText;
 class PickBox;
 
 // The movements of serial-numbered items between two dates: which document
@@ -26,7 +25,6 @@ public:
 private:
     FilterCard *buildFilters() override;
     QWidget *buildGrid() override;
-    QWidget *buildFoot() override;
     void refresh() override;
     QList<GridCell> _cells(int row) const;
     QCoro::Task<> _load();
@@ -37,5 +35,4 @@ private:
     BoxRorod *search_ = nullptr;
     PickBox *type_ = nullptr;
     BlueButton *run_ = nullptr;
-    IcText *footTotals_ = nullptr;
 };

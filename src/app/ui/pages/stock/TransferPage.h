@@ -16,6 +16,7 @@
 class BoxRorod;
 class Busy;
 class CatalogView;
+class CatsBar;
 class Caption;
 class GhostButton;
 class GlassButton;
@@ -128,9 +129,7 @@ private:
 
     BoxRorod *search_ = nullptr;
     StatusChip *scanNote_ = nullptr;
-    GhostButton *viewButton_ = nullptr;
-    QHBoxLayout *chips_ = nullptr;
-    qsizetype chipsShown_ = -1;
+    CatsBar *cats_ = nullptr;
     QStackedWidget *itemsStack_ = nullptr;
     CatalogView *items_ = nullptr;
 

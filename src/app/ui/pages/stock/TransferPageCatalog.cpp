@@ -5,10 +5,9 @@
 #include "core/L.h"
 #include "ui/Attempt.h"
 #include "ui/BoxRorod.h"
-#include "ui/CatChip.h"
 #include "ui/CatalogModel.h"
 #include "ui/CatalogView.h"
-#include "ui/EmptyLayout.h"
+#include "ui/CatsBar.h"
 #include "ui/ErrorText.h"
 #include "ui/GhostButton.h"
 #include "ui/Glyph.h"
@@ -19,9 +18,7 @@
 #include "ui_kit/Sym.h"
 
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QPointer>
-#include <QScrollArea>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -83,56 +80,23 @@ QWidget *TransferPage::_searchBar()
 
 QWidget *TransferPage::_catsBar()
 {
-    auto *bar = new QWidget;
-    auto *row = new QHBoxLayout(bar);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(8);
-    viewButton_ = new GhostButton(QString(), QStringLiteral("trn.view"));
-    viewButton_->setFixedHeight(34);
-    connect(viewButton_, &QAbstractButton::clicked, this, &TransferPage::_toggleView);
-    auto *chipsBox = new QWidget;
-    chips_ = new QHBoxLayout(chipsBox);
-    chips_->setContentsMargins(0, 0, 0, 0);
-    chips_->setSpacing(6);
-    auto *scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
-    chipsBox->setAutoFillBackground(false);
-    scroll->setWidget(chipsBox);
-    scroll->setFixedHeight(36);
-    row->addWidget(viewButton_);
-    row->addWidget(scroll, 1);
-    return bar;
+    cats_ = new CatsBar(QStringLiteral("trn.view"), 36);
+    connect(cats_, &CatsBar::viewToggled, this, &TransferPage::_toggleView);
+    connect(cats_, &CatsBar::picked, this, &TransferPage::_pickCat);
+    return cats_;
 }
 
 void TransferPage::refreshCats()
 {
     const TransferPageState &s = *state_;
-    const QString label = L::t(s.listMode ? QStringLiteral("pos.viewPhotos") : QStringLiteral("pos.viewList"));
-    if (viewButton_->text() != label) {
-        viewButton_->setText(label);
-        viewButton_->updateGeometry();
+    cats_->setListMode(s.listMode);
+    QList<CatsBar::Chip> chips{{.id = 0, .label = L::t("pos.all"), .key = QStringLiteral("trn.cat.0")}};
+    for (const CatItem &cat : s.cats) {
+        const qint64 id = cat.id().trimmed().toLongLong();
+        chips << CatsBar::Chip{.id = id, .label = cat.name(), .key = QStringLiteral("trn.cat.") + QString::number(id)};
     }
-    if (chipsShown_ != s.cats.size()) {
-        chipsShown_ = s.cats.size();
-        emptyLayout(chips_);
-        auto *all = new CatChip(L::t("pos.all"), false, QStringLiteral("trn.cat.0"));
-        connect(all, &QAbstractButton::clicked, this, [this] { _pickCat(0); });
-        chips_->addWidget(all);
-        for (const CatItem &cat : s.cats) {
-            const qint64 id = cat.id().trimmed().toLongLong();
-            auto *chip = new CatChip(cat.name(), false, QStringLiteral("trn.cat.") + QString::number(id));
-            connect(chip, &QAbstractButton::clicked, this, [this, id] { _pickCat(id); });
-            chips_->addWidget(chip);
-        }
-        chips_->addStretch(1);
-    }
-    for (int i = 0; i < chips_->count(); ++i)
-        if (auto *chip = qobject_cast<CatChip *>(chips_->itemAt(i)->widget()))
-            chip->setSelected(chip->objectName() == QStringLiteral("trn.cat.") + QString::number(s.catId));
+    cats_->setChips(chips);
+    cats_->select(s.catId);
 }
 
 void TransferPage::refreshCatalogue()

@@ -34,23 +34,6 @@ namespace {
 const QString task = QStringLiteral("transfer lines");
 constexpr int noteLength = 200;
 
-Caption *_cap(const QString &text)
-{
-    auto *caption = new Caption(text);
-    return caption;
-}
-
-QWidget *captioned(const QString &caption, QWidget *field)
-{
-    auto *box = new QWidget;
-    auto *column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(4);
-    column->addWidget(_cap(caption));
-    column->addWidget(field);
-    return box;
-}
-
 // One line, cut with an ellipsis so that a long name never widens the panel; 0 lines wraps.
 IcText *valueText(const QString &id, StyleRole style, std::optional<Qt::LayoutDirection> direction = std::nullopt,
                   int maxLines = 1)
@@ -112,15 +95,15 @@ QWidget *TransferPage::_headerCard()
     date_ = valueText(QStringLiteral("trn.date"), [] { return T::reg(13); });
     auto *first = new QHBoxLayout;
     first->setSpacing(12);
-    first->addWidget(captioned(L::t("trn.no"), number_), 1);
-    first->addWidget(captioned(L::t("trn.date"), date_), 1);
+    first->addWidget(Caption::over(L::t("trn.no"), number_), 1);
+    first->addWidget(Caption::over(L::t("trn.date"), date_), 1);
     column->addLayout(first);
     from_ = new PickBox({}, -1, QStringLiteral("trn.from"));
     to_ = new PickBox({}, -1, QStringLiteral("trn.to"));
     connect(from_, &PickBox::picked, this, [this](int index) { Crash::act(_fromChanged(index), task); });
     connect(to_, &PickBox::picked, this, [this](int index) { Crash::act(_toChanged(index), task); });
-    column->addWidget(captioned(L::t("trn.fromStore"), from_));
-    column->addWidget(captioned(L::t("trn.toStore"), to_));
+    column->addWidget(Caption::over(L::t("trn.fromStore"), from_));
+    column->addWidget(Caption::over(L::t("trn.toStore"), to_));
     auto *wayLine = new QHBoxLayout;
     wayLine->setSpacing(8);
     wayLine->addWidget(new Caption(L::t("trn.wayStore")));
@@ -133,7 +116,7 @@ QWidget *TransferPage::_headerCard()
         state_->userIdx = index;
         refresh();
     });
-    column->addWidget(captioned(L::t("trn.toUser"), user_));
+    column->addWidget(Caption::over(L::t("trn.toUser"), user_));
     entryRow_ = new QWidget;
     auto *entry = new QHBoxLayout(entryRow_);
     entry->setContentsMargins(0, 0, 0, 0);
@@ -150,7 +133,7 @@ QWidget *TransferPage::_headerCard()
     column->addWidget(acc_);
     note_ = new BoxRorod(QStringLiteral("trn.note"), BoxRorod::Look{.height = 44, .maxLength = noteLength});
     connect(note_, &BoxRorod::edited, this, [this](const QString &text) { state_->note = text; });
-    column->addWidget(captioned(L::t("trn.note"), note_));
+    column->addWidget(Caption::over(L::t("trn.note"), note_));
     return card;
 }
 
