@@ -1,12 +1,16 @@
 // The longest UI-thread stall while each long list opens, and while a six-letter
 // search is typed into the lists that have one, beside the same list with a
-// handful of rows and the event loop turning idle, all in the same run.
+// handful of rows and the event loop turning idle, all in the same run. And the
+// point of sale's checkout with a cart of 50 lines, opened and its sale saved,
+// beside the same with one line.
+#include "support/CheckoutStallScene.h"
 #include "support/ListStallScene.h"
 
 #include <QApplication>
 #include <benchmark/benchmark.h>
 #include <gmock/gmock.h>
 
+using test_support::CheckoutStallScene;
 using test_support::ListStallScene;
 using List = ListStallScene::List;
 
@@ -14,9 +18,20 @@ namespace {
 
 constexpr int fewRows = 20;
 constexpr int manyRows = 2000;
+constexpr int fewLines = 1;
+constexpr int manyLines = 50;
 
 // The fixture a test would have, started by hand for each benchmark.
 class Scene : public ListStallScene {
+public:
+    bool started()
+    {
+        begin();
+        return !::testing::Test::HasFailure();
+    }
+};
+
+class Checkout : public CheckoutStallScene {
 public:
     bool started()
     {
@@ -96,6 +111,42 @@ void BM_SearchListStall(benchmark::State &state)
     scene.end();
 }
 
+// Each iteration fills a fresh cart and opens its checkout; when `saving`, it also
+// saves the sale and reports that step's stall in place of the opening's.
+void checkoutStalls(benchmark::State &state, bool saving)
+{
+    const int lines = int(state.range(0));
+    Checkout scene;
+    if (!scene.started()) {
+        state.SkipWithError("no signed-in root");
+        return;
+    }
+    double worst = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const bool filled = scene.fillCart(lines);
+        state.ResumeTiming();
+        if (!filled) {
+            state.SkipWithError("the cart never filled");
+            break;
+        }
+        const double opened = scene.openCheckoutStall();
+        if (!saving || opened < 0) {
+            report(state, opened, worst);
+            scene.close();
+            continue;
+        }
+        report(state, scene.saveStall(), worst);
+        scene.close();
+    }
+    state.counters["lines"] = lines;
+    state.counters["worst_ms"] = worst;
+    scene.end();
+}
+
+void BM_OpenCheckoutStall(benchmark::State &state) { checkoutStalls(state, false); }
+void BM_SaveSaleStall(benchmark::State &state) { checkoutStalls(state, true); }
+
 void lists(benchmark::internal::Benchmark *bench)
 {
     for (const List list : {List::Pending, List::Visits, List::Customers})
@@ -111,6 +162,13 @@ BENCHMARK(BM_SearchListStall)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);
+BENCHMARK(BM_OpenCheckoutStall)
+    ->Arg(fewLines)
+    ->Arg(manyLines)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
+BENCHMARK(BM_SaveSaleStall)->Arg(fewLines)->Arg(manyLines)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }
 

@@ -227,7 +227,7 @@ TEST_F(DataRepairTest, FreshStartCarriesSoundRowsWithTheirIds)
     EXPECT_EQ(ops[0].id, 2);
     EXPECT_EQ(ops[0].payloadJson, payloadOf(2));
     EXPECT_EQ(ops[0].total, 3.0);
-    EXPECT_EQ(ops[0].createdAt, clock.now());
+    EXPECT_EQ(ops[0].createdAt.local(), clock.now());
     EXPECT_EQ(runTask(LocalStore::countLines("demo:ali", 1)).size(), 2);
     EXPECT_TRUE(runTask(LocalStore::get("demo:ali:items")).isNull()) << "the cache is left behind";
     PendingOp next;

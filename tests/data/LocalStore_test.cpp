@@ -94,6 +94,25 @@ TEST_F(LocalStoreTest, EqualRewriteIsSkippedButALongTextIsWrittenEveryTime)
     EXPECT_EQ(rowTime("s:long"), Ticks::fromLocal(clock.now())) << "its text, quotes included, is over the limit";
 }
 
+TEST_F(LocalStoreTest, AnAsideWriteIsReadBackFromTheFileSkipsAnEqualTextAndRaisesItsFailure)
+{
+    const qint64 first = Ticks::fromLocal(clock.now());
+    runTask(LocalStore::setAside("s:k", JsonValue(items(2))));
+    EXPECT_EQ(rowText("s:k"), encoded(JsonValue(items(2))));
+    EXPECT_EQ(rowTime("s:k"), first);
+    clock.advance(std::chrono::seconds(5));
+    runTask(LocalStore::setAside("s:k", JsonValue(items(2))));
+    EXPECT_EQ(rowTime("s:k"), first) << "the same text is not written again";
+    runTask(LocalStore::setAside("s:k", JsonValue(items(3))));
+    EXPECT_EQ(rowTime("s:k"), Ticks::fromLocal(clock.now()));
+    LocalStore::close();
+    EXPECT_EQ(encoded(runTask(LocalStore::get("s:k"))), encoded(JsonValue(items(3))));
+
+    failWritesOf("s:failed");
+    EXPECT_THROW(runTask(LocalStore::setAside("s:failed", JsonValue(items(2)))), SqliteError);
+    EXPECT_EQ(rowText("s:failed"), "<none>");
+}
+
 TEST_F(LocalStoreTest, HotReadersShareTheValueAndCloseRereadsTheFile)
 {
     auto obj = object(R"({"n":1})");

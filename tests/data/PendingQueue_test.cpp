@@ -58,7 +58,7 @@ TEST_F(PendingQueueTest, QueueKeepsOrderPerScopeAndEveryField)
     EXPECT_EQ(ops[0].prop, 3);
     EXPECT_EQ(ops[0].payloadJson, first.payloadJson);
     EXPECT_EQ(ops[0].total, 12.5);
-    EXPECT_EQ(ops[0].createdAt, clock.now().addSecs(-60));
+    EXPECT_EQ(ops[0].createdAt.local(), clock.now().addSecs(-60));
     EXPECT_EQ(ops[0].attempts, 2);
     EXPECT_EQ(ops[0].lastError, QString("refused"));
     EXPECT_FALSE(ops[1].lastError.has_value());
@@ -107,7 +107,7 @@ TEST_F(PendingQueueTest, RowsWithNothingReadWithDefaults)
 {
     exec(R"(INSERT INTO "PendingOp" ("Scope") VALUES ('s'))");
     const PendingOp op = runTask(LocalStore::pending("s"))[0];
-    EXPECT_EQ(op.createdAt, clock.now());
+    EXPECT_EQ(op.createdAt.local(), clock.now());
     EXPECT_EQ(op.tp, 0);
     EXPECT_EQ(op.attempts, 0);
     EXPECT_EQ(op.total, 0);

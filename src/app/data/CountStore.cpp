@@ -42,7 +42,7 @@ QByteArray encodeMark(const CountStore::Sending &s)
     mark->insert(QStringLiteral("payload"), s.op.payloadJson);
     mark->insert(QStringLiteral("descr"), s.op.descr);
     mark->insert(QStringLiteral("total"), s.op.total);
-    mark->insert(QStringLiteral("at"), Ticks::fromLocal(s.op.createdAt));
+    mark->insert(QStringLiteral("at"), Ticks::fromLocal(s.op.createdAt.local()));
     mark->insert(QStringLiteral("sent"), JsonValue(sent));
     return Json::encode(JsonValue(mark));
 }

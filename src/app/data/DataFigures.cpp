@@ -46,7 +46,7 @@ QCoro::Task<QList<PendingOp>> Data::_localOps(QString from, QString to)
     const QList<PendingOp> ops = co_await LocalStore::pending(AppSession::scope());
     QList<PendingOp> chosen;
     for (const PendingOp &op : ops) {
-        if (_isDocument(op) && inRange(op.createdAt, from, to))
+        if (_isDocument(op) && inRange(op.createdAt.local(), from, to))
             chosen.append(op);
     }
     co_return chosen;
@@ -102,7 +102,7 @@ DailyMoveRow Data::_toDailyRow(const PendingOp &op)
         {"Tp", op.tp},
         {"TypeName", tpName(op.tp)},
         {"Num", ""},
-        {"Date", Fmt::dayTime(op.createdAt)},
+        {"Date", Fmt::dayTime(op.createdAt.local())},
         {"Doc", op.descr},
         {"LTotal", op.total},
         {"Net", op.total},

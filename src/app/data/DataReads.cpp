@@ -124,7 +124,7 @@ QCoro::Task<std::optional<TransferDoc>> Data::transferDoc(qint64 documentId)
 QCoro::Task<QList<TransferRow>> Data::transferInbox(qint64 box)
 {
     return _throughArr<TransferRow>(one("trninbox:", box), [box] { return Api::transferInbox(box); },
-                                    QStringLiteral("trn.title"));
+                                    QStringLiteral("trn.title"), _made<TransferRow>, true);
 }
 
 QCoro::Task<std::optional<TransferBookInfo>> Data::transferBook(qint64 prop)

@@ -354,6 +354,36 @@ QCoro::Task<> LocalStore::set(QString key, JsonValue value, bool hot)
         writtenMap().insert(key, text);
 }
 
+QCoro::Task<> LocalStore::setAside(QString key, JsonValue value, bool hot)
+{
+    auto d = co_await db();
+    ++writes();
+    remember(key, value, hot);
+    co_await ChunkWriters::take(key);
+    const QByteArray known = writtenMap().value(key);
+    writtenMap().remove(key);
+    const qint64 at = Ticks::fromLocal(Clock::now());
+    // The encoding only walks the value's members, which nothing changes meanwhile; the
+    // lookups this thread may make only move the objects' search hints.
+    const auto text = std::make_shared<QByteArray>();
+    std::function<void(SqlConn &)> write = [key, value, known, text, at](SqlConn &conn) {
+        *text = Json::encode(value);
+        if (*text != known)
+            writeRow(conn, key, *text, at);
+    };
+    std::exception_ptr failure;
+    try {
+        co_await aside_write::run(d->path(), std::move(write));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    ChunkWriters::give(key);
+    if (failure)
+        std::rethrow_exception(failure);
+    if (fitsWrittenMap(*text))
+        writtenMap().insert(key, *text);
+}
+
 QCoro::Task<JsonValue> LocalStore::get(QString key, bool hot)
 {
     auto d = co_await db();

@@ -32,6 +32,9 @@ public:
     // A null value stands for "nothing" in both directions. With hot on, the
     // value itself stays in memory and later readers get that very value.
     static QCoro::Task<> set(QString key, JsonValue value, bool hot = true);
+    // As set, with the value encoded and written on a worker's connection: a long answer's
+    // text is made and committed there, not on the event loop. Writes of one key take turns.
+    static QCoro::Task<> setAside(QString key, JsonValue value, bool hot = true);
     static QCoro::Task<JsonValue> get(QString key, bool hot = true);
     static QCoro::Task<JsonObjectPtr> getMap(QString key);
     static QCoro::Task<std::optional<QString>> getString(QString key, bool hot = true);

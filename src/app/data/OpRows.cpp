@@ -6,7 +6,7 @@
 QList<SqlValue> OpRows::fields(const PendingOp &op)
 {
     return {op.scope,          op.kind,  op.tp, op.prop, op.payloadJson, op.descr, op.total,
-            Ticks::fromLocal(op.createdAt), op.attempts, op.lastError ? SqlValue(*op.lastError) : SqlValue()};
+            Ticks::fromLocal(op.createdAt.local()), op.attempts, op.lastError ? SqlValue(*op.lastError) : SqlValue()};
 }
 
 qint64 OpRows::insert(SqlConn &conn, const PendingOp &op)

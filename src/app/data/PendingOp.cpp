@@ -2,7 +2,6 @@
 
 #include "core/L.h"
 #include "data/SqlStmt.h"
-#include "data/Ticks.h"
 
 PendingOp PendingOp::fromRow(const SqlStmt &row)
 {
@@ -16,7 +15,8 @@ PendingOp PendingOp::fromRow(const SqlStmt &row)
     op.descr = row.text("Descr");
     op.total = row.numberOrNone("Total").value_or(0);
     const SqlValue created = row.value("CreatedAt");
-    op.createdAt = std::holds_alternative<qint64>(created) ? Ticks::toLocal(std::get<qint64>(created)) : Clock::now();
+    op.createdAt =
+        std::holds_alternative<qint64>(created) ? StoredTime::fromTicks(std::get<qint64>(created)) : StoredTime(Clock::now());
     op.attempts = row.wholeOrNone("Attempts").value_or(0);
     if (!row.isNull("LastError"))
         op.lastError = row.text("LastError");

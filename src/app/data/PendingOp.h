@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/Clock.h"
+#include "data/StoredTime.h"
 
-#include <QDateTime>
 #include <QString>
 #include <optional>
 
@@ -18,7 +18,7 @@ struct PendingOp {
     QString payloadJson;
     QString descr;
     double total = 0;
-    QDateTime createdAt = Clock::now();
+    StoredTime createdAt = Clock::now();
     qint64 attempts = 0;
     std::optional<QString> lastError;
 

@@ -93,7 +93,7 @@ QString SyncTrace::describe(const PendingOp &op)
 {
     return QStringLiteral("#%1 %2/tp%3/prop%4 «%5» %6 (%7)")
         .arg(QString::number(op.id), op.kind, QString::number(op.tp), QString::number(op.prop), op.descr,
-             Fmt::upTo(op.total), op.createdAt.toString(QStringLiteral("yyyy-MM-dd HH:mm")));
+             Fmt::upTo(op.total), op.createdAt.local().toString(QStringLiteral("yyyy-MM-dd HH:mm")));
 }
 
 QCoro::Task<QString> SyncTrace::exportText()

@@ -85,7 +85,7 @@ TEST_F(DataQueueTest, AQueuedSaveIsStoredAsMadeAndAnsweredInTheServerShape)
     EXPECT_EQ(ops[0].payloadJson, R"({"GetCSAID":501,"GetTotal":2.0,"MatsLS":[{"Qty":1}]})");
     EXPECT_EQ(ops[0].attempts, 0);
     EXPECT_FALSE(ops[0].lastError.has_value());
-    EXPECT_EQ(ops[0].createdAt, clock.now());
+    EXPECT_EQ(ops[0].createdAt.local(), clock.now());
 }
 
 TEST_F(DataQueueTest, ASaveThatMayHaveReachedTheServerIsQueuedMarked)

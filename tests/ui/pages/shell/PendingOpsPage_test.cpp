@@ -121,7 +121,7 @@ TEST_F(PendingScreen, ListsAMixedQueueRefusedAndHeldFirstEachNewestFirstWithWhat
     EXPECT_TRUE(refused.timeLine.endsWith("  ·  Attempts: 1")) << refused.timeLine.toStdString();
     EXPECT_TRUE(view()->cardOf(part).timeLine.endsWith("Attempts: 2"));
     EXPECT_EQ(view()->cardOf(sale).noteText, "⏳ Pending sync");
-    EXPECT_EQ(view()->cardOf(sale).timeLine, Fmt::dayTime(stored(sale)->createdAt)) << "no attempts shown";
+    EXPECT_EQ(view()->cardOf(sale).timeLine, Fmt::dayTime(stored(sale)->createdAt.local())) << "no attempts shown";
     EXPECT_EQ(view()->cardOf(sale).total, "20.00");
     const PendingCard held = view()->cardOf(order);
     EXPECT_FALSE(held.noteText.contains(PendingOp::outcomeUnknownMark));

@@ -16,7 +16,7 @@ PendingCard::Tone toneOf(const PendingOp &op)
 
 QString timeLineOf(const PendingOp &op)
 {
-    QString line = L::ltr(Fmt::dayTime(op.createdAt));
+    QString line = L::ltr(Fmt::dayTime(op.createdAt.local()));
     if (op.attempts > 0)
         line += QStringLiteral("  ·  ") + L::f(QStringLiteral("pend.attempts"), {op.attempts});
     return line;
