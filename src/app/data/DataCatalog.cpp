@@ -49,8 +49,8 @@ QCoro::Task<JsonListPtr> keptObjectsOf(QList<PosItem> items)
     list->reserve(size_t(items.size()));
     Slices slices;
     for (const PosItem &item : std::as_const(items)) {
-        if (!item.js.s(u"GetFoto").isEmpty())
-            item.js.set(u"GetFoto", JsonValue());
+        if (!item.getFoto().value_or(QString()).isEmpty())
+            item.dropFoto();
         list->push_back(JsonValue(item.toJson()));
         if (slices.spent())
             co_await Slices::yield();
