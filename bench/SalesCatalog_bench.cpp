@@ -115,7 +115,7 @@ void BM_FirstPaintFromMemory(benchmark::State &state)
     for (auto _ : state) {
         state.PauseTiming();
         counter.view->catalog()->setVms({});
-        counter.pos->vms.clear();
+        counter.pos->vms = {};
         state.ResumeTiming();
         const std::optional<Data::Items> peeked = Data::peekCatalog(1, 1);
         counter.pos->peeked = peeked;

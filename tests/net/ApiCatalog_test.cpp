@@ -60,12 +60,12 @@ TEST_F(ApiCatalogTest, CatalogueReadsGiveTheDemoCompanysItems)
 {
     const QList<PosItem> first = runTask(Api::posCatalog("", 0, 1, 1, false, 0, 100));
     ASSERT_EQ(first.size(), 100);
-    EXPECT_EQ(first[0].js.i(u"GetMID"), 1001);
+    EXPECT_EQ(first[0].getMID(), 1001);
     EXPECT_EQ(first[0].getANa(), QString::fromUtf8("أرز بسمتي الواحة صغير"));
     EXPECT_NE(first[0].getMatBalance(), 0.0);
     const QList<PosItem> last = runTask(Api::posCatalog("", 0, 1, 1, true, 250, 100));
     ASSERT_EQ(last.size(), 50);
-    EXPECT_EQ(last[0].js.i(u"GetMID"), 1251);
+    EXPECT_EQ(last[0].getMID(), 1251);
     EXPECT_EQ(last[0].getMatBalance(), 0.0);
     EXPECT_FALSE(last[0].getFoto());
 
@@ -87,7 +87,7 @@ TEST_F(ApiCatalogTest, CatalogueReadsGiveTheDemoCompanysItems)
 
     const auto scanned = runTask(Api::unitCodeScan(barcode, 22, 1));
     ASSERT_TRUE(scanned);
-    EXPECT_EQ(scanned->js.i(u"GetMID"), 1001);
+    EXPECT_EQ(scanned->getMID(), 1001);
     EXPECT_EQ(scanned->getQuant(), 1.0);
     EXPECT_FALSE(runTask(Api::unitCodeScan("0000", 22, 1)));
 
@@ -252,10 +252,11 @@ TEST_F(ApiCatalogTest, NamesFollowTheInterfaceLanguage)
         EXPECT_EQ(items[0].getANa(), c.first) << c.lang;
         EXPECT_EQ(items[0].getENa(), c.other) << c.lang;
         if (QString(c.lang) != "ar") {
-            // The Arabic name moves across even when the other one is missing; the spelling stays.
+            // The Arabic name moves across even when the other one is missing, in its JSON too.
             EXPECT_FALSE(items[1].getANa());
             EXPECT_EQ(items[1].getENa(), QString::fromUtf8("دفتر"));
-            EXPECT_TRUE(items[1].toJson()->contains(u"getana"));
+            EXPECT_EQ(Js(items[1].toJson()).sn(u"getena"), QString::fromUtf8("دفتر"));
+            EXPECT_TRUE(items[1].toJson()->contains(u"GetANa"));
         }
     }
     runTask(L::setLang("en"));

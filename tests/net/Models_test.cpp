@@ -152,13 +152,13 @@ TEST(SignInModels, SmallAnswers)
 
 TEST(ModelViews, ShareTheObjectTheyWrap)
 {
-    const Js cached = reply(R"({"GetMID":1})");
-    const PosItem a(cached);
-    const PosItem b(Js(cached.map()));
+    const Js cached = reply(R"({"M":1})");
+    const ItemPriceRow a(cached);
+    const ItemPriceRow b(Js(cached.map()));
     EXPECT_EQ(a.toJson(), b.toJson());
-    a.js.set("GetPrice", 9.5);
-    EXPECT_EQ(b.getPrice(), 9.5);
-    EXPECT_EQ(cached.d("getprice"), 9.5);
+    a.js.set("P", 9.5);
+    EXPECT_EQ(b.p(), 9.5);
+    EXPECT_EQ(cached.d("p"), 9.5);
 }
 
 TEST(CatalogueModels, DefaultsIdsAsTextAndNumbers)

@@ -86,7 +86,7 @@ class CatalogViewTest : public ::testing::Test {
 protected:
     void SetUp() override { test_support::useLook("en", "teal"); }
 
-    CatalogView *shownView(bool list, QList<PosItemVmPtr> vms, QSize size = {640, 480})
+    CatalogView *shownView(bool list, ItemVms vms, QSize size = {640, 480})
     {
         view = std::make_unique<CatalogView>("pos.items");
         view->setListMode(list);
@@ -230,6 +230,31 @@ TEST_F(CatalogViewTest, ALongCatalogueIsPaintedWithoutAWidgetPerItem)
     list->scrollToBottom();
     test_support::grabShot(list);
     EXPECT_FALSE(list->rectOf("pos.add.101000").isEmpty());
+}
+
+TEST_F(CatalogViewTest, ALongCatalogueMakesTheViewsOfTheRowsItShowsOnly)
+{
+    QList<PosItem> items;
+    for (int i = 0; i < 100000; ++i)
+        items.append(itemOf(i));
+    int made = 0;
+    const ItemVms vms(items, [&made](const PosItem &item, qsizetype row) {
+        ++made;
+        return PosItemVm::make(item, row % 2 == 1);
+    });
+    CatalogView *list = shownView(true, vms);
+    EXPECT_GT(made, 0);
+    EXPECT_LT(made, 100) << "a screenful of rows";
+    list->scrollToBottom();
+    test_support::grabShot(list);
+    EXPECT_FALSE(list->rectOf("pos.add.101000").isEmpty());
+    EXPECT_LT(made, 200) << "the rows scrolled past are not all made";
+    EXPECT_TRUE(vms[99999]->alternate());
+    // A view made after the list was set is listened to as the first ones are.
+    QSignalSpy changed(list->catalog(), &QAbstractItemModel::dataChanged);
+    vms[99999]->setBadgeText("3");
+    ASSERT_EQ(changed.size(), 1);
+    EXPECT_EQ(changed[0][0].toModelIndex().row(), 99999);
 }
 
 TEST_F(CatalogViewTest, APictureOrABadgeThatArrivesRepaintsItsRow)

@@ -104,7 +104,7 @@ TEST_F(PosItemVmTest, TextsAreWorkedOutOnceAtTheFirstRead)
     const PosItem item = itemOf(R"({"GetANa":"أرز","GetENa":"Rice","GetPrice":5})");
     const PosItemVm vm(item);
     EXPECT_EQ(vm.priceText(), "5.00");
-    item.js.set(u"GetPrice", JsonValue(8.0));
+    item.arrangeNames(QStringLiteral("en"));
     runTask(L::setLang("ar"));
     EXPECT_EQ(vm.priceText(), "5.00");
     EXPECT_EQ(vm.name(), "Rice") << "a view model shows the item as it was when it was first read";

@@ -1,5 +1,6 @@
 #include "data/CatalogIndex.h"
 
+#include "core/HeapTuning.h"
 #include "core/Slices.h"
 #include "data/ItemKeys.h"
 #include "data/LaterRelease.h"
@@ -134,7 +135,7 @@ std::shared_ptr<const CatalogIndex> CatalogIndex::of(const QList<PosItem> &items
     return index;
 }
 
-std::shared_ptr<const CatalogIndex> CatalogIndex::_made(const std::vector<ItemKeys::Fields> &fields)
+std::shared_ptr<const CatalogIndex> CatalogIndex::_made(std::vector<ItemKeys::Fields> fields)
 {
     std::shared_ptr<CatalogIndex> index(new CatalogIndex());
     index->starts_.reserve(fields.size() + 1);
@@ -142,6 +143,9 @@ std::shared_ptr<const CatalogIndex> CatalogIndex::_made(const std::vector<ItemKe
     for (const ItemKeys::Fields &item : fields)
         index->_add(ItemKeys::make(item));
     index->_finish();
+    // The fields copied out are a few hundred thousand small texts: the pages they leave free go back.
+    std::vector<ItemKeys::Fields>().swap(fields);
+    HeapTuning::giveBack();
     return index;
 }
 

@@ -2,13 +2,12 @@
 
 #include "core/L.h"
 #include "core/Slices.h"
-#include "net/Api.h"
 
 bool CatalogNames::_arrange(const PosItem &item, const QString &lang)
 {
-    if (Api::namesArrangedFor(item.js, lang))
+    if (item.namesArrangedFor(lang))
         return false;
-    Api::rawNames(item.js, lang);
+    item.arrangeNames(lang);
     return true;
 }
 

@@ -3,6 +3,7 @@
 
 #include "core/Clock.h"
 #include "core/Crash.h"
+#include "core/HeapTuning.h"
 #include "data/CatalogIndex.h"
 #include "core/Slices.h"
 #include "data/ItemKeys.h"
@@ -10,6 +11,8 @@
 #include "net/Api.h"
 #include "net/ItemCatRow.h"
 #include "net/ReadShortfall.h"
+
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace {
 
@@ -49,13 +52,23 @@ QCoro::Task<JsonListPtr> keptObjectsOf(QList<PosItem> items)
     list->reserve(size_t(items.size()));
     Slices slices;
     for (const PosItem &item : std::as_const(items)) {
-        if (!item.js.s(u"GetFoto").isEmpty())
-            item.js.set(u"GetFoto", JsonValue());
+        if (!item.getFoto().value_or(QString()).isEmpty())
+            item.dropFoto();
         list->push_back(JsonValue(item.toJson()));
         if (slices.spent())
             co_await Slices::yield();
     }
     co_return list;
+}
+
+// The objects a download wrote to the cache, a hundred thousand of them, are let go of on a worker,
+// and the pages the download left free are handed back to the system after.
+void dropKept(JsonListPtr kept)
+{
+    (void)QtConcurrent::run([kept = std::move(kept)]() mutable {
+        kept.reset();
+        HeapTuning::giveBack();
+    });
 }
 
 // A catalogue just loaded gets its search index made aside, before anyone types.
@@ -230,12 +243,13 @@ QCoro::Task<Data::Items> Data::fetchFullCatalog(qint64 storeId, qint64 branch, s
         ReadShortfall::note();
         co_return got.items;
     }
-    const JsonListPtr kept = co_await keptObjectsOf(got.items);
+    JsonListPtr kept = co_await keptObjectsOf(got.items);
     const bool withStamp = flag == 1 && stamp && !stamp->isEmpty();
     LocalStore::Rows also;
     if (withStamp)
         also.append({k(stampRow(storeId, branch)), JsonValue(*stamp)});
     co_await LocalStore::setChunked(k(catalogRow(storeId, branch, 0)), kept, also, false);
+    dropKept(std::move(kept));
     _keepHot(got.items);
     _catalogHotKey = hotKeyOf(storeId, branch, flag);
     _catalogHotUtc = Clock::utcNow();

@@ -64,12 +64,8 @@ UnitScanItem Data::toScanItem(const PosItem &item, const UnitCodeRow &unit, qint
 {
     const double given = unit.js.d(u"R");
     const double factor = given > 0 ? given : 1.0;
-    const Js out;
-    for (const char16_t *key : {u"GetMID", u"GetANa", u"GetENa", u"GetCode", u"GetNum", u"GetUnitName", u"GetUID",
-                                u"GetPrice", u"GetSalePrice", u"GetMatBalance", u"GetTaxRateLn", u"GetClassTax"})
-        out.set(QStringView(key), item.js[QStringView(key)]);
-    out.set(u"GetUnit", item.js[u"GetUnit"].isNull() ? JsonValue(1) : item.js[u"GetUnit"]);
-    out.set(u"GetCu", item.js[u"GetCu"].isNull() ? JsonValue(1) : item.js[u"GetCu"]);
+    const Js out(item.toJson());
+    out.set(u"GetFoto", JsonValue());
     if (unit.u() > 0) {
         out.set(u"GetUID", unit.u());
         out.set(u"GetUnitName", unit.uN());

@@ -14,24 +14,17 @@ void appendField(QString &out, const JsonValue &value)
         out += Js::textOf(value);
 }
 
-// A shared object or list is written out here, so that nothing shared is read later.
-JsonValue copied(const JsonValue &value)
-{
-    return value.isObject() || value.isList() ? JsonValue(Js::textOf(value)) : value;
 }
 
-}
-
-std::unordered_map<const JsonObject *, ItemKeys::Entry> &ItemKeys::entries()
+std::unordered_map<const void *, ItemKeys::Entry> &ItemKeys::entries()
 {
-    static std::unordered_map<const JsonObject *, Entry> map;
+    static std::unordered_map<const void *, Entry> map;
     return map;
 }
 
 ItemKeys::Fields ItemKeys::fieldsOf(const PosItem &item)
 {
-    const Js &js = item.js;
-    return {copied(js[u"GetANa"]), copied(js[u"GetENa"]), copied(js[u"GetCode"]), copied(js[u"GetNum"])};
+    return {JsonValue(item.getANa()), JsonValue(item.getENa()), JsonValue(item.getCode()), JsonValue(item.getNum())};
 }
 
 QString ItemKeys::make(const Fields &fields)
@@ -49,19 +42,19 @@ QString ItemKeys::make(const PosItem &item) { return make(fieldsOf(item)); }
 
 const QString &ItemKeys::of(const PosItem &item)
 {
-    const JsonObjectPtr &object = item.js.map();
+    const void *object = item.identity();
     auto &map = entries();
-    auto found = map.find(object.get());
+    auto found = map.find(object);
     // An address is only reused after its object died, which expires the entry.
     if (found != map.end()) {
         if (!found->second.owner.expired())
             return found->second.text;
-        found->second = Entry{object, make(item)};
+        found->second = Entry{item.owner(), make(item)};
         return found->second.text;
     }
     if (qsizetype(map.size()) >= 2 * liveAfterSweep() + 1024)
         _dropDead();
-    return map.emplace(object.get(), Entry{object, make(item)}).first->second.text;
+    return map.emplace(object, Entry{item.owner(), make(item)}).first->second.text;
 }
 
 void ItemKeys::_dropDead()

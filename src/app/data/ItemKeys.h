@@ -7,8 +7,8 @@
 #include <memory>
 #include <unordered_map>
 
-// The lower-cased search text of each catalogue item object, made once and
-// kept while the object lives. The fields are joined by U+0001 so that a word
+// The lower-cased search text of each catalogue item, made once and
+// kept while the item's row lives. The fields are joined by U+0001 so that a word
 // never matches across two of them.
 class ItemKeys {
 public:
@@ -28,9 +28,9 @@ public:
 
 private:
     struct Entry {
-        std::weak_ptr<JsonObject> owner;
+        std::weak_ptr<const void> owner;
         QString text;
     };
-    static std::unordered_map<const JsonObject *, Entry> &entries();
+    static std::unordered_map<const void *, Entry> &entries();
     static void _dropDead();
 };

@@ -5,6 +5,9 @@
 // The item found for a scanned unit code, with the quantity the code stands for.
 class UnitScanItem : public PosItem {
 public:
-    explicit UnitScanItem(Js view) : PosItem(std::move(view)) {}
-    JS_REAL(getQuant, "GetQuant")
+    explicit UnitScanItem(Js view) : PosItem(view), quant_(view.d(u"GetQuant")) {}
+    double getQuant() const { return quant_; }
+
+private:
+    double quant_;
 };

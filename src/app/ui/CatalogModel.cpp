@@ -6,26 +6,21 @@ CatalogModel::CatalogModel(QObject *parent) : QAbstractListModel(parent) {}
 
 CatalogModel::~CatalogModel() { unlistenAll(); }
 
-void CatalogModel::unlistenAll()
-{
-    for (const PosItemVmPtr &vm : std::as_const(vms_))
-        vm->unlisten(this);
-}
+void CatalogModel::unlistenAll() { vms_.unlisten(this); }
 
-void CatalogModel::setVms(QList<PosItemVmPtr> vms)
+void CatalogModel::setVms(ItemVms vms)
 {
     beginResetModel();
     unlistenAll();
     vms_ = std::move(vms);
-    for (const PosItemVmPtr &vm : std::as_const(vms_))
-        vm->listen(this);
+    vms_.listenWith(this);
     endResetModel();
 }
 
 QModelIndex CatalogModel::indexOfMid(qint64 mid) const
 {
     for (qsizetype row = 0; row < vms_.size(); ++row)
-        if (vms_[row]->mid() == mid)
+        if (vms_.itemAt(row).getMID() == mid)
             return index(int(row));
     return {};
 }
@@ -36,13 +31,12 @@ QVariant CatalogModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || index.row() >= vms_.size())
         return {};
-    const PosItemVm &vm = *vms_[index.row()];
     switch (role) {
     case Qt::DisplayRole:
     case Qt::AccessibleTextRole:
-        return vm.name();
+        return vms_[index.row()]->name();
     case KeyRole:
-        return tileKey(vm.mid());
+        return tileKey(vms_.itemAt(index.row()).getMID());
     default:
         return {};
     }
@@ -53,7 +47,7 @@ QVariant CatalogModel::data(const QModelIndex &index, int role) const
 void CatalogModel::vmChanged(const PosItemVm &vm)
 {
     for (qsizetype row = 0; row < vms_.size(); ++row)
-        if (vms_[row].get() == &vm) {
+        if (vms_.madeAt(row).get() == &vm) {
             const QModelIndex at = index(int(row));
             emit dataChanged(at, at);
             return;

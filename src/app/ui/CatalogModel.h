@@ -1,14 +1,14 @@
 #pragma once
 
-#include "ui/PosItemVm.h"
+#include "ui/ItemVms.h"
 
 #include <QAbstractListModel>
 #include <QList>
 
 class QEvent;
 
-// The catalogue items a grid or a list shows, one view model per row. A view
-// model that changes (its picture arrived, its badge changed) repaints its row only.
+// The catalogue items a grid or a list shows, one view model per row, made when the row is first
+// read. A view model that changes (its picture arrived, its badge changed) repaints its row only.
 class CatalogModel : public QAbstractListModel, private PosItemVm::Listener {
     Q_OBJECT
 public:
@@ -18,8 +18,8 @@ public:
     ~CatalogModel() override;
 
     // A new list of items always comes with new view models.
-    void setVms(QList<PosItemVmPtr> vms);
-    const QList<PosItemVmPtr> &vms() const { return vms_; }
+    void setVms(ItemVms vms);
+    const ItemVms &vms() const { return vms_; }
     const PosItemVmPtr &vmAt(int row) const { return vms_[row]; }
     QModelIndex indexOfMid(qint64 mid) const;
     // The item of a left-button release inside the target, else null: a tap as the delegates take it.
@@ -35,5 +35,5 @@ private:
     void vmChanged(const PosItemVm &vm) override;
     void unlistenAll();
 
-    QList<PosItemVmPtr> vms_;
+    ItemVms vms_;
 };

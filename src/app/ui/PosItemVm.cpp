@@ -2,7 +2,6 @@
 
 #include "core/Fmt.h"
 #include "core/L.h"
-#include "net/Api.h"
 #include "session/AppSession.h"
 
 struct PosItemVm::Texts {
@@ -36,7 +35,7 @@ QString firstNamed(const std::optional<QString> &preferred, const std::optional<
 // name are told apart by that order, not by the key alone.
 QString nameOf(const PosItem &item)
 {
-    const bool arabicFirst = Api::namesArrangedFor(item.js, QStringLiteral("ar"));
+    const bool arabicFirst = item.namesArrangedFor(QStringLiteral("ar"));
     const std::optional<QString> arabic = arabicFirst ? item.getANa() : item.getENa();
     const std::optional<QString> english = arabicFirst ? item.getENa() : item.getANa();
     if (L::lang() == QLatin1String("ar"))

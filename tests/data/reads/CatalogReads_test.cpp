@@ -258,7 +258,7 @@ TEST_F(CatalogReads, KeptItemsFollowAChangeOfLanguage)
     const QString english = first.value("NameEn").toString();
     ASSERT_NE(arabic, english);
     const auto nameShown = [](const Data::Items &items) {
-        return items.isEmpty() ? QString() : items.first().js.s(u"GetANa");
+        return items.isEmpty() ? QString() : items.first().getANa().value_or(QString());
     };
     ASSERT_EQ(nameShown(read()), arabic);
     ASSERT_TRUE(runTask(Data::unitCodesMap(true)));
@@ -266,7 +266,7 @@ TEST_F(CatalogReads, KeptItemsFollowAChangeOfLanguage)
     runTask(L::setLang("en"));
     EXPECT_EQ(nameShown(read()), english) << "hot copy";
     EXPECT_EQ(nameShown(*Data::peekCatalog(store, branch)), english);
-    EXPECT_EQ(read().first().js.s(u"GetENa"), arabic);
+    EXPECT_EQ(read().first().getENa(), arabic);
 
     Data::resetForTest();
     LocalStore::resetForTest();
@@ -280,7 +280,7 @@ TEST_F(CatalogReads, KeptItemsFollowAChangeOfLanguage)
     const QString carton = "1" + first.value("Barcode").toString();
     const auto scanned = runTask(Data::unitCodeScanLocal(carton, 22, store, branch));
     ASSERT_TRUE(scanned);
-    EXPECT_EQ(scanned->js.s(u"GetANa"), english) << "offline unit-code scan";
+    EXPECT_EQ(scanned->getANa(), english) << "offline unit-code scan";
 
     // The copy in memory and the stored list share their items: a list reordered through the
     // other is walked again.

@@ -47,11 +47,14 @@ TEST(ItemKeys, MadeOncePerObjectAndForgottenWithIt)
     ItemKeys::resetForTest();
     const PosItem first = item("سكر", "Sugar");
     const QString &key = ItemKeys::of(first);
-    // A second view over the same object shares the text.
-    EXPECT_EQ(&ItemKeys::of(PosItem(first.js)), &key);
-    // The text is of the object as first seen: it is made once, not on every search.
-    first.js.set(u"GetENa", "Salt");
-    EXPECT_TRUE(ItemMatcher(u"sugar")(first));
+    // A copy of the item shares the text.
+    const PosItem copy = first;
+    EXPECT_EQ(&ItemKeys::of(copy), &key);
+    // The text is of the item as first seen: it is made once, not on every search.
+    const QString made = key;
+    first.arrangeNames(QStringLiteral("en"));
+    EXPECT_EQ(&ItemKeys::of(first), &key);
+    EXPECT_EQ(ItemKeys::of(first), made);
     {
         QList<PosItem> passing;
         for (int i = 0; i < 5000; ++i)

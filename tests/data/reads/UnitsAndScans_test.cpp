@@ -31,7 +31,7 @@ TEST_P(ScanItem, IsBuiltFromTheItemAndTheCodedUnit)
     EXPECT_DOUBLE_EQ(got.getUnit(), c.unitKind) << c.what;
     EXPECT_DOUBLE_EQ(got.getQuant(), c.quant) << c.what;
     EXPECT_EQ(got.getUID(), c.uid) << c.what;
-    EXPECT_EQ(got.js.i(u"GetMID"), item.js.i(u"GetMID")) << c.what;
+    EXPECT_EQ(got.getMID(), item.getMID()) << c.what;
     EXPECT_EQ(got.getANa(), item.getANa()) << c.what;
 }
 

@@ -3,6 +3,7 @@
 #include "fake_server/Answer.h"
 #include "net/Api.h"
 #include "net/Json.h"
+#include "net/JsonObject.h"
 #include "net/LoginResponse.h"
 #include "net/UnitScanItem.h"
 #include "scan/ScanTargets.h"
@@ -128,8 +129,9 @@ TEST_F(PosScanTest, AUnitCodeWithAQuantityGrowsOnlyTheLineOfItsUnit)
 
     const auto carton = runTask(Api::unitCodeScan(riceCarton, 22, 0));
     ASSERT_TRUE(carton);
-    carton->js.set(u"GetQuant", JsonValue(6.0));
-    const QByteArray answer = "{\"ok\":true,\"Item\":" + Json::encode(JsonValue(carton->js.map())) + "}";
+    const JsonObjectPtr object = carton->toJson();
+    object->insert(QStringLiteral("GetQuant"), 6.0);
+    const QByteArray answer = "{\"ok\":true,\"Item\":" + Json::encode(JsonValue(object)) + "}";
     server.script("Documents/UnitCodeScan", fake::Answer::json(answer.toStdString()));
     runTask(state->handleScannedCode(riceCarton));
     EXPECT_DOUBLE_EQ(state->lines[1]->qty, 7) << "the code stands for 6 cartons";

@@ -57,7 +57,7 @@ protected:
         ASSERT_TRUE(waitUntil([this] { return page->state().loaded && !page->state().busy; }));
     }
 
-    const QList<PosItemVmPtr> &vms() const { return control<CatalogView>(page, "trn.items")->catalog()->vms(); }
+    const ItemVms &vms() const { return control<CatalogView>(page, "trn.items")->catalog()->vms(); }
 
     // Taps the add button of the item's row in the catalogue.
     void tapItem(qint64 mid)

@@ -478,7 +478,7 @@ void PosPage::refreshItems()
     PosState &s = *state_;
     if (catalog_->listMode() != s.listMode())
         catalog_->setListMode(s.listMode());
-    if (shownVms_.constData() != s.vms.constData() || shownVms_.size() != s.vms.size()) {
+    if (!shownVms_.sameAs(s.vms)) {
         shownVms_ = s.vms;
         catalog_->catalog()->setVms(s.vms);
     }

@@ -139,7 +139,7 @@ private:
     CatalogView *catalog_ = nullptr;
     GhostButton *serverSearch_ = nullptr;
     Busy *busy_ = nullptr;
-    QList<PosItemVmPtr> shownVms_;
+    ItemVms shownVms_;
 
     QWidget *cartPanel_ = nullptr;
     GhostButton *backItems_ = nullptr;

@@ -24,6 +24,13 @@ double positiveOr(double value, double fallback) { return value > 0 ? value : fa
 
 double ownPrice(const PosItem &item) { return item.getPrice() > 0 ? item.getPrice() : item.getSalePrice(); }
 
+std::optional<double> ratePriceBy(const std::optional<RatePricing> &rates, const PosItem &item)
+{
+    if (!rates)
+        return std::nullopt;
+    return rates->price(item.getMID(), positiveOr(item.getCu(), 1), ownPrice(item));
+}
+
 // The number a box shows: its text through the digit rules, 0 when that is no number.
 double boxNumber(const QString &text)
 {
@@ -83,12 +90,7 @@ qint64 PosState::storeId() const
 
 qint64 PosState::branchId() const { return book ? book->branchId() : 0; }
 
-std::optional<double> PosState::_ratePrice(const PosItem &item) const
-{
-    if (!rates)
-        return std::nullopt;
-    return rates->price(item.getMID(), positiveOr(item.getCu(), 1), ownPrice(item));
-}
+std::optional<double> PosState::_ratePrice(const PosItem &item) const { return ratePriceBy(rates, item); }
 
 double PosState::_capToBalance(bool warn, double qty, double balance, double cu)
 {
@@ -382,19 +384,18 @@ QList<PosItem> PosState::_stockFiltered(QList<PosItem> found) const
     return kept;
 }
 
-// The views of one list live in one block: a search that finds tens of thousands of
-// items makes one allocation, not one per item.
+// A view is made when its row is first shown, with the prices and the badge it would have had
+// if every view had been made here: 100,000 items make a screenful of views, not 100,000.
 void PosState::_showItems()
 {
-    auto block = std::make_shared<std::vector<PosItemVm>>();
-    block->reserve(size_t(items.size()));
-    for (qsizetype i = 0; i < items.size(); ++i)
-        block->emplace_back(items[i], i % 2 == 1, _ratePrice(items[i]));
-    QList<PosItemVmPtr> made;
-    made.reserve(items.size());
-    for (PosItemVm &vm : *block)
-        made.append(PosItemVmPtr(block, &vm));
-    vms = std::move(made);
+    const std::optional<RatePricing> pricing = rates;
+    const std::weak_ptr<char> life = alive();
+    vms = ItemVms(items, [this, life, pricing](const PosItem &item, qsizetype row) {
+        PosItemVmPtr vm = PosItemVm::make(item, row % 2 == 1, ratePriceBy(pricing, item));
+        if (!life.expired() && !lines.isEmpty())
+            vm->setBadgeText(_badgeOf(_cartQuantities(), item.getMID()));
+        return vm;
+    });
     _updateBadges();
     if (shown())
         hooks.rebuild();
@@ -455,46 +456,28 @@ QCoro::Task<> PosState::_loadItems(bool serverSearch)
     }
 }
 
-void PosState::_updateBadges()
+QHash<qint64, double> PosState::_cartQuantities() const
 {
-    if (vms.isEmpty())
-        return;
-    if (!vmByMidOf || vmByMidOf->constData() != vms.constData() || vmByMidOf->size() != vms.size()) {
-        vmByMidOf = vms;
-        vmByMid.reset();
-        badged.clear();
-    }
-    // With an empty cart no view shows a badge: the index waits for the first line.
-    if (lines.isEmpty() && badged.isEmpty())
-        return;
-    if (!vmByMid) {
-        QHash<qint64, PosItemVmPtr> index;
-        index.reserve(vms.size());
-        for (const PosItemVmPtr &vm : std::as_const(vms))
-            index.insert(vm->mid(), vm);
-        vmByMid = std::move(index);
-    }
-    QList<qint64> order;
     QHash<qint64, double> quantities;
     for (const LinePtr &line : std::as_const(lines))
-        if (!quantities.contains(line->mid)) {
+        if (!quantities.contains(line->mid))
             quantities.insert(line->mid, line->qty);
-            order.append(line->mid);
-        }
-    QList<PosItemVmPtr> shownNow;
-    for (qint64 mid : std::as_const(order)) {
-        const PosItemVmPtr vm = vmByMid->value(mid);
-        if (!vm)
-            continue;
-        const double qty = quantities.value(mid);
-        vm->setBadgeText(qty > 0 ? Fmt::upTo(qty) : QString());
-        if (qty > 0)
-            shownNow.append(vm);
-    }
-    for (const PosItemVmPtr &vm : std::as_const(badged))
-        if (!shownNow.contains(vm) && vm->badgeOn())
-            vm->setBadgeText(QString());
-    badged = std::move(shownNow);
+    return quantities;
+}
+
+QString PosState::_badgeOf(const QHash<qint64, double> &quantities, qint64 mid)
+{
+    const double qty = quantities.value(mid);
+    return qty > 0 ? Fmt::upTo(qty) : QString();
+}
+
+// Only the views made so far show a badge; one made later takes its badge when it is made.
+void PosState::_updateBadges()
+{
+    const QHash<qint64, double> quantities = _cartQuantities();
+    for (qsizetype row = 0; row < vms.size(); ++row)
+        if (const PosItemVmPtr &vm = vms.madeAt(row))
+            vm->setBadgeText(_badgeOf(quantities, vm->mid()));
 }
 
 bool PosState::_sameCode(const std::optional<QString> &value, const QString &code)

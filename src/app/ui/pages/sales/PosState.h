@@ -13,7 +13,7 @@
 #include "net/ResetAccounts.h"
 #include "print/LocalDoc.h"
 #include "ui/FetchSlots.h"
-#include "ui/PosItemVm.h"
+#include "ui/ItemVms.h"
 #include "ui/pages/sales/CartTotals.h"
 #include "ui/pages/sales/PosHooks.h"
 #include "ui/pages/sales/SerialPreset.h"
@@ -115,7 +115,7 @@ struct PosState {
     std::optional<Picked> customer;
     QList<CatItem> cats;
     QList<PosItem> items;
-    QList<PosItemVmPtr> vms;
+    ItemVms vms;
     qint64 loadGen = 0;
     bool busy = false;
     std::optional<QList<PosItem>> peeked;
@@ -132,9 +132,6 @@ struct PosState {
     QStringList delegateNames, storeNames, taxNames, branchNames;
     int delegateSel = 0, storeSel = 0, taxSel = 0, branchSel = 0;
     bool fromMarket = false;
-    std::optional<QHash<qint64, PosItemVmPtr>> vmByMid;
-    std::optional<QList<PosItemVmPtr>> vmByMidOf;
-    QList<PosItemVmPtr> badged;
 
     // The cart.
     bool _addToCart(const PosItem &item, const QString &name, double price, double addQty = 1, bool unitScan = false);
@@ -162,6 +159,9 @@ struct PosState {
     QCoro::Task<> _loadItems(bool serverSearch = false);
     void _showItems();
     void _updateBadges();
+    // The cart's quantity of each item, from its first line.
+    QHash<qint64, double> _cartQuantities() const;
+    static QString _badgeOf(const QHash<qint64, double> &quantities, qint64 mid);
     std::optional<double> _ratePrice(const PosItem &item) const;
     qint64 storeId() const;
     qint64 branchId() const;

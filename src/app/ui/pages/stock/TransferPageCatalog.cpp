@@ -113,20 +113,24 @@ void TransferPage::refreshCatalogue()
 
 void TransferPage::_showItems()
 {
-    const TransferPageState &s = *state_;
-    QList<PosItemVmPtr> vms;
-    vms.reserve(s.items.size());
-    for (qsizetype i = 0; i < s.items.size(); ++i)
-        vms.append(PosItemVm::make(s.items[i], i % 2 == 1, s._linePrice(s.items[i])));
-    items_->catalog()->setVms(std::move(vms));
-    _updateBadges();
+    // Each view is made when its row is first shown, priced by the list of this moment.
+    const std::weak_ptr<const TransferPageState> state = state_;
+    const std::optional<Data::Amounts> prices = state_->priceMap;
+    items_->catalog()->setVms(ItemVms(state_->items, [state, prices](const PosItem &item, qsizetype row) {
+        PosItemVmPtr vm = PosItemVm::make(item, row % 2 == 1, TransferPageState::_priceBy(prices, item));
+        if (const auto s = state.lock())
+            vm->setBadgeText(s->_badgeOf(item.getMID()));
+        return vm;
+    }));
 }
 
-// A badge that keeps its text repaints nothing.
+// Only the views made so far show a badge; a badge that keeps its text repaints nothing.
 void TransferPage::_updateBadges()
 {
-    for (const PosItemVmPtr &vm : items_->catalog()->vms())
-        vm->setBadgeText(state_->_badgeOf(vm->mid()));
+    const ItemVms &vms = items_->catalog()->vms();
+    for (qsizetype row = 0; row < vms.size(); ++row)
+        if (const PosItemVmPtr &vm = vms.madeAt(row))
+            vm->setBadgeText(state_->_badgeOf(vm->mid()));
 }
 
 QCoro::Task<> TransferPage::_loadItems(bool serverSearch)

@@ -86,9 +86,11 @@ QCoro::Task<bool> TransferPageState::_loadItems(bool serverSearch, CatalogDownlo
     co_return true;
 }
 
-double TransferPageState::_linePrice(const PosItem &item) const
+double TransferPageState::_linePrice(const PosItem &item) const { return _priceBy(priceMap, item); }
+
+double TransferPageState::_priceBy(const std::optional<Data::Amounts> &prices, const PosItem &item)
 {
-    const double listed = priceMap ? priceMap->value(item.getMID()) : 0;
+    const double listed = prices ? prices->value(item.getMID()) : 0;
     if (listed > 0)
         return listed;
     return item.getPrice() > 0 ? item.getPrice() : item.getSalePrice();

@@ -124,6 +124,7 @@ public:
     // Raises SessionLost and the catalogue's failures.
     QCoro::Task<bool> _loadItems(bool serverSearch = false, CatalogDownload::FirstPage firstPage = {});
     double _linePrice(const PosItem &item) const;
+    static double _priceBy(const std::optional<Data::Amounts> &prices, const PosItem &item);
     // Rows and tiles change places, and the choice is kept.
     void _toggleView();
     // One more of the item; true when that made a new line (the last).

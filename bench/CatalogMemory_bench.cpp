@@ -1,0 +1,134 @@
+// What a catalogue of 100,000 items holds in memory once a refresh has downloaded it from the fake
+// company server over loopback, kept it in the cache, made its search index and shown it on the point
+// of sale, beside the size of the same catalogue's JSON as served; and the resident memory after the
+// first and after the tenth refresh, so that what a refresh replaced is seen to be given back.
+#include "core/Clock.h"
+#include "core/HeapTuning.h"
+#include "core/L.h"
+#include "data/CatalogIndex.h"
+#include "data/Data.h"
+#include "data/LaterRelease.h"
+#include "data/Settings.h"
+#include "fake_server/DemoCompany.h"
+#include "fake_server/Server.h"
+#include "net/Api.h"
+#include "net/LoginResponse.h"
+#include "session/AppSession.h"
+#include "support/RunTask.h"
+#include "support/TempDataDir.h"
+#include "ui/pages/sales/PosState.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <benchmark/benchmark.h>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
+using test_support::runTask;
+
+namespace {
+
+constexpr int itemCount = 100000;
+
+double residentMb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    const auto match =
+        QRegularExpression(QStringLiteral("VmRSS:\\s+(\\d+) kB")).match(QString::fromLatin1(status.readAll()));
+    return match.hasMatch() ? match.captured(1).toDouble() / 1024 : 0;
+}
+
+// The bytes malloc has handed out and not had back.
+double allocatedMb()
+{
+#if defined(__GLIBC__)
+    const struct mallinfo2 info = mallinfo2();
+    return double(info.uordblks + info.hblkhd) / (1024 * 1024);
+#else
+    return 0;
+#endif
+}
+
+// Turns of the event loop until the catalogues let go of are gone and the freed pages handed back.
+void settle()
+{
+    while (LaterRelease::pending() > 0)
+        QCoreApplication::processEvents();
+    QElapsedTimer quiet;
+    quiet.start();
+    while (quiet.elapsed() < 300)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+void refresh(PosState &pos)
+{
+    runTask(Data::fetchFullCatalog(1, 1, std::nullopt));
+    runTask(Data::posCatalog(QStringLiteral("x"), 0, 1, 1, false));
+    pos.items = *Data::peekCatalog(1, 1);
+    pos._showItems();
+    settle();
+}
+
+void BM_CatalogueHeldAfterRefresh(benchmark::State &state)
+{
+    const QJsonArray companies{fake::DemoCompany::build(QStringLiteral("demo"), QStringLiteral("d"),
+                                                        QStringLiteral("d"), itemCount, 0)};
+    const double jsonMb =
+        double(QJsonDocument(companies.at(0).toObject().value("Items").toArray()).toJson(QJsonDocument::Compact).size())
+        / (1024 * 1024);
+    fake::Server server(companies);
+    server.start();
+    test_support::TempDataDir dir;
+    runTask(Settings::init());
+    Api::setMode(QStringLiteral("local"));
+    Api::setLocalUrl(server.baseUrl());
+    runTask(L::setLang("en"));
+    for (auto _ : state) {
+        const auto reply = runTask(Api::login(QStringLiteral("demo"), QStringLiteral("admin"), QStringLiteral("1234"), QString()));
+        if (!reply || !reply->ok()) {
+            state.SkipWithError("the demo company refused the sign-in");
+            return;
+        }
+        AppSession::signIn(LoginResponse(Js::parse(R"({"ok":true,"User":{"Uid":1}})")), QStringLiteral("demo"),
+                           QStringLiteral("admin"), false);
+        PosState pos(22, 11);
+        pos.book = BookDefaults(Js::parse(R"({"Wid":1,"BranchId":1})"));
+        settle();
+        const double before = allocatedMb();
+        refresh(pos);
+        state.counters["catalogueHeldMB"] = allocatedMb() - before;
+        state.counters["rssAfterRefresh1MB"] = residentMb();
+        state.counters["allocatedAfterRefresh1MB"] = allocatedMb();
+        for (int again = 2; again <= 10; ++again)
+            refresh(pos);
+        state.counters["rssAfterRefresh10MB"] = residentMb();
+        state.counters["allocatedAfterRefresh10MB"] = allocatedMb();
+        qsizetype made = 0;
+        for (qsizetype row = 0; row < pos.vms.size(); ++row)
+            made += pos.vms.madeAt(row) ? 1 : 0;
+        state.counters["viewsMade"] = double(made);
+    }
+    state.counters["catalogueJsonMB"] = jsonMb;
+}
+
+}
+
+BENCHMARK(BM_CatalogueHeldAfterRefresh)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+int main(int argc, char **argv)
+{
+    HeapTuning::apply();
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+}
