@@ -53,10 +53,12 @@ set(_qel_fuzz_format_sources
   src/app/print/TextFields.cpp)
 set(_qel_fuzz_json_sources
   src/app/net/IsoTime.cpp
+  src/app/net/ItemNames.cpp
   src/app/net/Js.cpp
   src/app/net/Json.cpp
   src/app/net/JsonObject.cpp
-  src/app/net/JsonValue.cpp)
+  src/app/net/JsonValue.cpp
+  src/app/net/PosItem.cpp)
 set(_qel_fuzz_render_sources
   ${_qel_fuzz_format_sources}
   ${_qel_fuzz_json_sources}

@@ -4,6 +4,7 @@
 #include "net/ApiReply.h"
 #include "net/CatItem.h"
 #include "net/HttpStatusError.h"
+#include "net/ItemNames.h"
 #include "net/ItemCatRow.h"
 #include "net/ItemPriceRow.h"
 #include "net/MatUnitRow.h"
@@ -19,7 +20,6 @@
 // trip the compiler.
 namespace {
 
-const QString namesSwappedKey = QStringLiteral("NamesSwapped");
 
 using Reply = QCoro::Task<std::optional<Js>>;
 
@@ -194,26 +194,6 @@ QCoro::Task<std::pair<double, qint64>> Api::taxData(qint64 taxId)
     return taxOf(form("Documents/GetInvTaxData", {{"id", num(taxId)}}));
 }
 
-bool Api::namesArrangedFor(const Js &view, const QString &langCode)
-{
-    const JsonValue *marker = view.map()->find(namesSwappedKey);
-    const bool swapped = marker && marker->boolean();
-    return swapped == (langCode != QLatin1String("ar"));
-}
+bool Api::namesArrangedFor(const Js &view, const QString &langCode) { return item_names::arrangedFor(view, langCode); }
 
-Js Api::rawNames(Js view, const QString &langCode)
-{
-    if (namesArrangedFor(view, langCode))
-        return view;
-    const bool wantSwapped = langCode != QLatin1String("ar");
-    const JsonValue arabicFirst = view[u"GetANa"];
-    const JsonValue otherFirst = view[u"GetENa"];
-    view.set(u"GetANa", otherFirst);
-    view.set(u"GetENa", arabicFirst);
-    // The mark travels with the object into the cache, so a later read knows the order.
-    if (wantSwapped)
-        view.map()->insert(namesSwappedKey, true);
-    else
-        view.map()->remove(namesSwappedKey);
-    return view;
-}
+Js Api::rawNames(Js view, const QString &langCode) { return item_names::arranged(std::move(view), langCode); }

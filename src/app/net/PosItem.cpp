@@ -1,6 +1,6 @@
 #include "net/PosItem.h"
 
-#include "net/Api.h"
+#include "net/ItemNames.h"
 #include "net/JsonObject.h"
 
 namespace {
@@ -44,7 +44,7 @@ PosItem::PosItem(Js view) : row_(std::make_shared<Row>())
     row.taxRateLn = view.d(u"GetTaxRateLn");
     row.cu = view.d(u"GetCu", 1.0);
     row.unit = view.d(u"GetUnit", 1.0);
-    row.namesSwapped = Api::namesArrangedFor(view, QStringLiteral("en"));
+    row.namesSwapped = item_names::arrangedFor(view, QStringLiteral("en"));
     for (int key = 0; key < keyCount; ++key)
         if (const JsonValue *value = member(*view.map(), keys[key])) {
             row.present |= bit(Key(key));
@@ -117,7 +117,7 @@ JsonObjectPtr PosItem::toJson() const
         if (written)
             object->insert(keys[key], values[key]);
     }
-    return Api::rawNames(Js(object), swapped ? QStringLiteral("en") : QStringLiteral("ar")).map();
+    return item_names::arranged(Js(object), swapped ? QStringLiteral("en") : QStringLiteral("ar")).map();
 }
 
 bool PosItem::namesArrangedFor(const QString &langCode) const
