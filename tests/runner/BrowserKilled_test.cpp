@@ -48,6 +48,9 @@ bool isZygote(qint64 pid)
 // zygote forks (they keep the zygote's command line); how many got it.
 int signalRenderers(qint64 program, int signal)
 {
+    // An ended program's id reads 0, whose descendants are every process on the machine.
+    if (program <= 0)
+        return 0;
     int sent = 0;
     for (const auto &[pid, parent] : descendantsOf(program))
         if (parent != program && isZygote(parent) && ::kill(pid_t(pid), signal) == 0)
