@@ -27,14 +27,6 @@ void CheckoutStallScene::SetUp()
     ASSERT_TRUE(waitUntil([] { return !SyncService::syncing() && !SyncService::refreshing(); }, shownBound));
 }
 
-bool CheckoutStallScene::settleUntil(const std::function<bool()> &done)
-{
-    if (!waitUntil(done, shownBound))
-        return false;
-    settle();
-    return true;
-}
-
 bool CheckoutStallScene::fillCart(int lines)
 {
     page_ = new PosPage(22, 11, QStringLiteral("Sale"));
@@ -42,14 +34,14 @@ bool CheckoutStallScene::fillCart(int lines)
     if (!settleUntil([this] {
             return page_ && top() == page_ && !page_->state().busy && !page_->state().vms.isEmpty()
                 && !page_->state().headerSub.isEmpty();
-        }))
+        }, shownBound))
         return false;
     for (int line = 0; line < lines; ++line) {
         // Every cart takes the items after the last one's: a code scanned again at once is refused.
         const int item = firstItem + nextItem_++ % itemCount;
         if (!runTask(ScanTargets::deliver(QStringLiteral("IT-%1").arg(item))))
             return false;
-        if (!settleUntil([this, line] { return page_ && page_->state().lines.size() == line + 1; }))
+        if (!settleUntil([this, line] { return page_ && page_->state().lines.size() == line + 1; }, shownBound))
             return false;
     }
     return true;
@@ -61,7 +53,7 @@ double CheckoutStallScene::openCheckoutStall()
     probe_.start();
     const bool shown = click(QStringLiteral("pos.save")) && settleUntil([this] {
                            return page_ && page_->state().checkoutOpen && find(QStringLiteral("chk.save"));
-                       });
+                       }, shownBound);
     probe_.stop();
     return shown ? probe_.longestMs() : -1;
 }
@@ -70,7 +62,7 @@ double CheckoutStallScene::saveStall()
 {
     settle();
     probe_.start();
-    const bool asked = click(QStringLiteral("chk.save")) && settleUntil([this] { return dialogs().waiting() > 0; });
+    const bool asked = click(QStringLiteral("chk.save")) && settleUntil([this] { return dialogs().waiting() > 0; }, shownBound);
     probe_.stop();
     return asked ? probe_.longestMs() : -1;
 }
@@ -82,10 +74,10 @@ void CheckoutStallScene::close()
         while (dialogs().waiting() > 0)
             answer(false);
         return !page_ || !page_->state().saving;
-    });
+    }, shownBound);
     if (page_)
         widgets::pop(page_);
-    settleUntil([this] { return !page_ || top() != page_; });
+    settleUntil([this] { return !page_ || top() != page_; }, shownBound);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 

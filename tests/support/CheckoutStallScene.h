@@ -36,7 +36,6 @@ protected:
     void TestBody() override {}
 
 private:
-    bool settleUntil(const std::function<bool()> &done);
 
     QPointer<PosPage> page_;
     int nextItem_ = 0;

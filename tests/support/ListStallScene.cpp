@@ -151,14 +151,6 @@ int ListStallScene::rowsOf(List list) const
     return -1;
 }
 
-bool ListStallScene::settleUntil(const std::function<bool()> &done)
-{
-    if (!waitUntil(done, shownBound))
-        return false;
-    settle();
-    return true;
-}
-
 double ListStallScene::openStall(List list)
 {
     settle();
@@ -171,7 +163,7 @@ double ListStallScene::openStall(List list)
     }
     page_ = page;
     open(page);
-    const bool shown = settleUntil([&] { return top() == page_ && rowsOf(list) == rows_; });
+    const bool shown = settleUntil([&] { return top() == page_ && rowsOf(list) == rows_; }, shownBound);
     probe_.stop();
     return shown ? probe_.longestMs() : -1;
 }
@@ -185,7 +177,7 @@ double ListStallScene::searchStall(List list)
     probe_.start();
     typeKeys(search);
     press(page_->window(), Qt::Key_Return);
-    const bool shown = settleUntil([&] { return rowsOf(list) == kept; });
+    const bool shown = settleUntil([&] { return rowsOf(list) == kept; }, shownBound);
     probe_.stop();
     return shown ? probe_.longestMs() : -1;
 }

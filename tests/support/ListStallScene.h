@@ -52,8 +52,6 @@ private:
     bool shownWith(List list, int rows) const;
     int rowsOf(List list) const;
     QString searchBoxOf(List list) const;
-    // Until the rows are there: events handled, then the frames they asked for drawn.
-    bool settleUntil(const std::function<bool()> &done);
 
     QPointer<QWidget> page_;
     int rows_ = 0;

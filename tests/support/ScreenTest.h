@@ -83,6 +83,14 @@ protected:
 
     // Lets pending layout and paint work run, as the event loop would before the next frame.
     void settle() const;
+    // Waits with a bound for the condition, then settles; false when it never held.
+    bool settleUntil(const std::function<bool()> &done, std::chrono::milliseconds bound = std::chrono::seconds(10)) const
+    {
+        if (!waitUntil(done, bound))
+            return false;
+        settle();
+        return true;
+    }
     // Saves the window (or the widget given, a dialog say), settled, as
     // screen-<area>-<name>-<lang>.png under $QEL_ARTIFACTS; the path, or empty.
     QString savePicture(const QString &area, const QString &name, QWidget *widget = nullptr) const;

@@ -5,8 +5,6 @@
 
 namespace {
 
-const char16_t *const textKeys[] = {u"GetNum", u"GetCode", u"GetANa", u"GetENa", u"GetUnitName", u"GetFoto"};
-
 // Every key in the order the server writes them.
 enum Key { Mid, Uid, ClassTax, KNum, KCode, KANa, KENa, KUnitName, KFoto, Price, SalePrice, MatBalance, TaxRateLn, Cu, Unit, keyCount };
 // Literal texts: a key copied into each of a hundred thousand objects allocates nothing.
@@ -53,7 +51,7 @@ PosItem::PosItem(Js view) : row_(std::make_shared<Row>())
         }
     std::array<std::optional<QString>, fieldCount> texts;
     for (int field = 0; field < fieldCount; ++field)
-        texts[size_t(field)] = view.sn(textKeys[field]);
+        texts[size_t(field)] = view.sn(keys[KNum + field]);
     _setTexts(row, texts);
 }
 
