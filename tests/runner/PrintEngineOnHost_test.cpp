@@ -78,12 +78,15 @@ TEST_F(HostFixture, AStuckJobFailsAtItsDeadlineAndTheNextJobRuns)
 {
     PrintEngine engine;
     runTask(engine.load(receipt()), callBound);
-    engine.setCallDeadline(1500ms);
-
-    auto stuck = engine._serial<QVariant>([&] { return engine._eval("new Promise(function(){})"); });
-    // Only the stuck call has the short deadline: on a busy machine the next
-    // job's calls could overrun it.
-    engine.setCallDeadline(PrintEngine::defaultCallDeadline);
+    // Only the stuck call has the short deadline: on a busy machine the next job's calls
+    // could overrun it. The deadline is set as the call starts, which can be after the load's
+    // turn ends in the event loop.
+    auto stuck = engine._serial<QVariant>([&] {
+        engine.setCallDeadline(1500ms);
+        auto call = engine._eval("new Promise(function(){})");
+        engine.setCallDeadline(PrintEngine::defaultCallDeadline);
+        return call;
+    });
     auto next = engine.measure();
     try {
         runTask(std::move(stuck), callBound);
