@@ -34,7 +34,7 @@ namespace {
 
 constexpr int longestFontPath = 160;
 
-QString secondsText(std::chrono::milliseconds span)
+QString deadlineSeconds(std::chrono::milliseconds span)
 {
     return QString::number(std::chrono::duration<double>(span).count());
 }
@@ -386,7 +386,7 @@ void WinPrintHost::OnLoadDeadline()
     stopping_ = page_->isLoading();
     page_->triggerAction(QWebEnginePage::Stop);
     reply->error(QStringLiteral("load_failed"),
-                 QStringLiteral("navigation did not finish within %1 s").arg(secondsText(loadDeadline_.intervalAsDuration())));
+                 QStringLiteral("navigation did not finish within %1 s").arg(deadlineSeconds(loadDeadline_.intervalAsDuration())));
 }
 
 void WinPrintHost::RunDevToolsCall(const QString &method, const QString &params, Reply reply)
@@ -422,7 +422,7 @@ void WinPrintHost::PrintSilent(const QString &printer, double widthIn, double he
         reply->success(QStringLiteral("other"));
         return;
     }
-    const QString late = QStringLiteral("the print did not start within %1 s").arg(secondsText(printStartDeadline_));
+    const QString late = QStringLiteral("the print did not start within %1 s").arg(deadlineSeconds(printStartDeadline_));
     prints_.Add({PrintOn(view_, device),
                  [reply](bool ok) { reply->success(ok ? QStringLiteral("ok") : QStringLiteral("other")); },
                  [reply, late] { reply->error(QStringLiteral("expired"), late); }, startBy, view_});

@@ -76,7 +76,7 @@ const Words sizes[] = {{"صغير", "Small"}, {"كبير", "Large"}};
 
 const Words units[] = {{"حبة", "Piece"}, {"كرتون", "Carton"}, {"كيس", "Bag"}, {"علبة", "Box"}};
 
-const Words categories[] = {
+const Words categoryWords[] = {
     {"مواد غذائية", "Groceries"}, {"مشروبات", "Beverages"}, {"ألبان", "Dairy"}, {"منظفات", "Cleaning"},
     {"عناية شخصية", "Personal Care"}, {"حلويات", "Sweets"},
 };
@@ -126,7 +126,7 @@ QJsonArray itemsOf(int itemCount)
             {"UnitEn", en(u)},
             {"UnitId", 1 + i % count(units)},
             {"Factor", u.en[0] == 'C' ? 12 : 1},
-            {"CatId", 1 + i % count(categories)},
+            {"CatId", 1 + i % count(categoryWords)},
             {"Cost", cost},
             {"Price", money(cost * 1.25)},
             {"Balance", double((i * 53) % 240) - 20.0},
@@ -474,8 +474,8 @@ QJsonObject DemoCompany::build(const QString &slug, const QString &name, const Q
 {
     const SeedDays days(today);
     QJsonArray cats;
-    for (int i = 0; i < count(categories); ++i)
-        cats.append(QJsonObject{{"Id", i + 1}, {"Name", ar(categories[i])}, {"NameEn", en(categories[i])}});
+    for (int i = 0; i < count(categoryWords); ++i)
+        cats.append(QJsonObject{{"Id", i + 1}, {"Name", ar(categoryWords[i])}, {"NameEn", en(categoryWords[i])}});
     return {
         {"Slug", slug},
         {"Name", name},

@@ -51,7 +51,7 @@ protected:
     std::unique_ptr<IoTransport> transport = std::make_unique<IoTransport>();
 };
 
-int deadPort()
+int ioDeadPort()
 {
     QTcpServer probe;
     probe.listen(QHostAddress::LocalHost);
@@ -211,7 +211,7 @@ TEST_F(IoTransportTest, TimeoutMessagesCountWholeSeconds)
 
 TEST_F(IoTransportTest, BrokenExchangesAreNetFaultsThatSayWhetherTheRequestLeft)
 {
-    NetFault refused = fault(QUrl(QStringLiteral("http://127.0.0.1:%1/Mobile/Ping").arg(deadPort())));
+    NetFault refused = fault(QUrl(QStringLiteral("http://127.0.0.1:%1/Mobile/Ping").arg(ioDeadPort())));
     EXPECT_FALSE(refused.isTimeout);
     EXPECT_FALSE(refused.requestSent);
     EXPECT_TRUE(refused.message.startsWith("SocketFault: ")) << refused.message.toStdString();

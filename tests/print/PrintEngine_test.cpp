@@ -14,7 +14,7 @@ namespace {
 
 const QString fit = "<style>@media print{body{zoom:1 !important}} img.el[src=\"\"]{visibility:hidden}</style>";
 
-constexpr double pxPerMm = 96 / 25.4;
+constexpr double enginePxPerMm = 96 / 25.4;
 
 bool isPageBox(const FakePrintHost::Call &call)
 {
@@ -26,7 +26,7 @@ void givePage(FakePrintHost &host, double widthMm, double heightMm)
 {
     host.devTools["Runtime.evaluate"] = [=](const FakePrintHost::Call &call) {
         if (isPageBox(call))
-            return FakePrintHost::value(QJsonObject{{"w", widthMm * pxPerMm}, {"h", heightMm * pxPerMm}});
+            return FakePrintHost::value(QJsonObject{{"w", widthMm * enginePxPerMm}, {"h", heightMm * enginePxPerMm}});
         return FakePrintHost::value(1);
     };
 }
@@ -202,7 +202,7 @@ TEST(PrintEnginePreview, SizesTheViewToTheSheetAndClipsBelowTheLowestElement)
         FakePrintHost host;
         host.devTools["Runtime.evaluate"] = [&](const FakePrintHost::Call &call) {
             if (isPageBox(call))
-                return FakePrintHost::value(QJsonObject{{"w", 80 * pxPerMm}, {"h", 120 * pxPerMm}});
+                return FakePrintHost::value(QJsonObject{{"w", 80 * enginePxPerMm}, {"h", 120 * enginePxPerMm}});
             if (call.params().value("expression").toString().contains("b+window.scrollY"))
                 return FakePrintHost::value(c.bottom);
             return FakePrintHost::value(1);
@@ -239,7 +239,7 @@ TEST(PrintEnginePreview, ADocumentTooLongToCaptureFailsAsAPrintErrorBeforeAnyCap
         FakePrintHost host;
         host.devTools["Runtime.evaluate"] = [&](const FakePrintHost::Call &call) {
             if (isPageBox(call))
-                return FakePrintHost::value(QJsonObject{{"w", 80 * pxPerMm}, {"h", 120 * pxPerMm}});
+                return FakePrintHost::value(QJsonObject{{"w", 80 * enginePxPerMm}, {"h", 120 * enginePxPerMm}});
             if (call.params().value("expression").toString().contains("b+window.scrollY"))
                 return FakePrintHost::value(bottom);
             return FakePrintHost::value(1);

@@ -9,14 +9,14 @@
 
 namespace {
 
-struct Case {
+struct FormulaCase {
     const char *expression;
     const char *result;
 };
 
 class ReportFormulaTest : public ::testing::Test {
 protected:
-    void expectAll(std::initializer_list<Case> cases) const
+    void expectAll(std::initializer_list<FormulaCase> cases) const
     {
         for (const auto &c : cases)
             EXPECT_EQ(ReportFormula::eval(QString::fromUtf8(c.expression), fields, rows), QString::fromUtf8(c.result))

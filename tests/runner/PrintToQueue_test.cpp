@@ -80,7 +80,7 @@ QByteArray awaitJob(const QString &queue, const QStringList &before, const std::
     return found;
 }
 
-const char *receipt = "<html><head><style>@page{size:80mm 150mm;margin:0} body{margin:0}</style></head>"
+const char *queueReceipt = "<html><head><style>@page{size:80mm 150mm;margin:0} body{margin:0}</style></head>"
                       "<body><div class=\"page\" style=\"width:80mm;height:150mm\"><p>receipt</p></div></body></html>";
 
 }
@@ -97,7 +97,7 @@ TEST_F(HostFixture, AnUnknownPrinterIsUnavailable)
 TEST_F(HostFixture, PrintingToAQueueSendsAJobOfTheRequestedPageSize)
 {
     QEL_NEED_SERVICE(!qEnvironmentVariableIsEmpty("CUPS_SERVER"), "the test cupsd (CUPS_SERVER)");
-    ASSERT_TRUE(load(receipt).isSuccess());
+    ASSERT_TRUE(load(queueReceipt).isSuccess());
 
     struct Case {
         QString printer;
@@ -122,7 +122,7 @@ TEST_F(HostFixture, PrintingToAQueueSendsAJobOfTheRequestedPageSize)
 TEST_F(HostFixture, TheEngineReportsAMissingPrinterAsItsFailureText)
 {
     PrintEngine engine;
-    test_support::runTask(engine.load(receipt), callBound);
+    test_support::runTask(engine.load(queueReceipt), callBound);
     EXPECT_EQ(test_support::runTask(engine.printSilent("no-such-printer"), callBound), QString("unavailable"));
 }
 
@@ -155,7 +155,7 @@ TEST_F(HostFixture, APrintNotBegunWithinTheEnginesDeadlineIsAnsweredExpired)
     if (qEnvironmentVariableIsEmpty("CUPS_SERVER"))
         GTEST_SKIP() << "CUPS_SERVER is not set: scripts/test starts a private cupsd (scripts/test.d/cups-start)";
     EXPECT_EQ(WinPrintHost::defaultPrintStartDeadline, PrintEngine::defaultCallDeadline);
-    ASSERT_TRUE(load(receipt).isSuccess());
+    ASSERT_TRUE(load(queueReceipt).isSuccess());
     host->SetPrintStartDeadline(0ms);
     const MethodResult result = call("print", QVariantMap{{"printer", "qel-test"}, {"widthIn", 80 / 25.4},
                                                            {"heightIn", 150 / 25.4}, {"landscape", false}});

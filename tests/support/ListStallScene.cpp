@@ -26,7 +26,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr auto shownBound = 60s;
+constexpr auto listShownBound = 60s;
 // Answers enough for every opening of a run.
 constexpr int servedTimes = 100000;
 const QStringList firstNames{"Omar", "Khalid", "Hassan", "Yousef", "Salem", "Fahad", "Nasser"};
@@ -59,7 +59,7 @@ void ListStallScene::SetUp()
     ScreenTest::SetUp();
     // What the sign-in started ends first; nothing else runs while the lists are probed.
     SyncService::setAutoEnabled(false);
-    ASSERT_TRUE(waitUntil([] { return !SyncService::syncing() && !SyncService::refreshing(); }, shownBound));
+    ASSERT_TRUE(waitUntil([] { return !SyncService::syncing() && !SyncService::refreshing(); }, listShownBound));
 }
 
 void ListStallScene::fill(List list, int rows)
@@ -163,7 +163,7 @@ double ListStallScene::openStall(List list)
     }
     page_ = page;
     open(page);
-    const bool shown = settleUntil([&] { return top() == page_ && rowsOf(list) == rows_; }, shownBound);
+    const bool shown = settleUntil([&] { return top() == page_ && rowsOf(list) == rows_; }, listShownBound);
     probe_.stop();
     return shown ? probe_.longestMs() : -1;
 }
@@ -177,7 +177,7 @@ double ListStallScene::searchStall(List list)
     probe_.start();
     typeKeys(search);
     press(page_->window(), Qt::Key_Return);
-    const bool shown = settleUntil([&] { return rowsOf(list) == kept; }, shownBound);
+    const bool shown = settleUntil([&] { return rowsOf(list) == kept; }, listShownBound);
     probe_.stop();
     return shown ? probe_.longestMs() : -1;
 }
@@ -196,7 +196,7 @@ void ListStallScene::close()
 {
     if (page_)
         widgets::pop(page_);
-    waitUntil([&] { return top() != page_; }, shownBound);
+    waitUntil([&] { return top() != page_; }, listShownBound);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     page_ = nullptr;
 }

@@ -53,7 +53,6 @@
 
 namespace {
 
-QString t(const char *key) { return L::t(QString::fromLatin1(key)); }
 
 QHBoxLayout *rowOf(const QList<QWidget *> &items)
 {
@@ -80,15 +79,15 @@ QLayout *buttons()
 {
     auto *column = new QVBoxLayout;
     column->setSpacing(10);
-    column->addWidget(new PrimaryButton(t("login.btn"), "g.primary"));
-    column->addLayout(rowOf({new BlueButton(t("pos.save"), "g.blue"), new GreenButton(QString::fromUtf8("✓ ") + t("ok"), "g.green"),
-                             new GhostButton(t("prn.print"), "g.ghost"), new SoftButton(t("cancel"), "g.soft"),
-                             new SoftButton(t("no"), "g.danger", SoftButton::Look{.danger = true}),
+    column->addWidget(new PrimaryButton(L::t("login.btn"), "g.primary"));
+    column->addLayout(rowOf({new BlueButton(L::t("pos.save"), "g.blue"), new GreenButton(QString::fromUtf8("✓ ") + L::t("ok"), "g.green"),
+                             new GhostButton(L::t("prn.print"), "g.ghost"), new SoftButton(L::t("cancel"), "g.soft"),
+                             new SoftButton(L::t("no"), "g.danger", SoftButton::Look{.danger = true}),
                              new SoftButton({}, "g.icon", SoftButton::Look{.icon = Sym::plus})}));
-    column->addWidget(new LineButton(t("more.details"), "g.line"));
-    auto *offPrimary = new BlueButton(t("pos.save"), "g.blue.off");
-    auto *offGhost = new GhostButton(t("prn.print"), "g.ghost.off");
-    auto *offLine = new LineButton(t("more.details"), "g.line.off");
+    column->addWidget(new LineButton(L::t("more.details"), "g.line"));
+    auto *offPrimary = new BlueButton(L::t("pos.save"), "g.blue.off");
+    auto *offGhost = new GhostButton(L::t("prn.print"), "g.ghost.off");
+    auto *offLine = new LineButton(L::t("more.details"), "g.line.off");
     for (QWidget *off : {static_cast<QWidget *>(offPrimary), static_cast<QWidget *>(offGhost), static_cast<QWidget *>(offLine)})
         off->setEnabled(false);
     column->addLayout(rowOf({offPrimary, offGhost, offLine}));
@@ -99,16 +98,16 @@ QLayout *fields()
 {
     auto *column = new QVBoxLayout;
     column->setSpacing(10);
-    column->addWidget(new BoxRorod("g.search", {.hint = t("cust.search")}));
-    auto *pass = new BoxRorod("g.pass", {.hint = t("login.pass"), .obscure = true});
+    column->addWidget(new BoxRorod("g.search", {.hint = L::t("cust.search")}));
+    auto *pass = new BoxRorod("g.pass", {.hint = L::t("login.pass"), .obscure = true});
     pass->setText("secret");
     auto *amount = new NumBox("g.amount", {.width = 120, .centred = true, .hint = "0.00"});
     amount->setText("1250.75");
-    auto *note = new BoxRorod("g.note", {.hint = t("tp.notePh"), .height = 70, .maxLines = 3});
+    auto *note = new BoxRorod("g.note", {.hint = L::t("tp.notePh"), .height = 70, .maxLines = 3});
     column->addLayout(rowOf({pass, amount}));
     column->addWidget(note);
-    column->addWidget(new AlertBox(t("err.net")));
-    column->addLayout(rowOf({new Caption(QString::fromUtf8("⚠ ") + t("err.net")), new Busy(28)}));
+    column->addWidget(new AlertBox(L::t("err.net")));
+    column->addLayout(rowOf({new Caption(QString::fromUtf8("⚠ ") + L::t("err.net")), new Busy(28)}));
     return column;
 }
 
@@ -125,8 +124,8 @@ protected:
 QWidget *glassBand()
 {
     auto *band = new DeepBand(QMargins(14, 12, 14, 12), {90, 20, -10});
-    auto *dark = new BoxRorod("g.dark", {.hint = t("pos.search"), .onDark = true});
-    band->content()->addLayout(rowOf({new GlassButton(t("led.show"), "g.glass"), new GlassButton(t("back"), "g.flat", {.flat = true}),
+    auto *dark = new BoxRorod("g.dark", {.hint = L::t("pos.search"), .onDark = true});
+    band->content()->addLayout(rowOf({new GlassButton(L::t("led.show"), "g.glass"), new GlassButton(L::t("back"), "g.flat", {.flat = true}),
                                       new GlassIcon(QString::fromUtf8("⚙"), "g.gear"), new GlassRetry}));
     band->content()->addSpacing(8);
     band->content()->addWidget(dark);
@@ -155,8 +154,8 @@ QLayout *dashboard()
 {
     auto *column = new QVBoxLayout;
     column->setSpacing(10);
-    column->addLayout(rowOf({tile(t("tile.sale"), L::part("POS 1"), Sym::pointOfSale, 8), tile(t("tile.ledger"), t("tile.customers"), Sym::receipt, 2),
-                             tile(t("tile.customers"), t("cust.title"), Sym::group, 1)}));
+    column->addLayout(rowOf({tile(L::t("tile.sale"), L::part("POS 1"), Sym::pointOfSale, 8), tile(L::t("tile.ledger"), L::t("tile.customers"), Sym::receipt, 2),
+                             tile(L::t("tile.customers"), L::t("cust.title"), Sym::group, 1)}));
     auto *icons = new QHBoxLayout;
     const char32_t symbols[] = {Sym::storefront, Sym::group, Sym::receipt, Sym::factCheck, Sym::basket,
                                 Sym::saleReturn, Sym::handyman, Sym::payments, Sym::pointOfSale, Sym::warehouse};
@@ -164,9 +163,9 @@ QLayout *dashboard()
         icons->addWidget(new CatIcon(symbols[category], category, {.size = 36, .radius = 11, .circle = category % 2 == 1}));
     icons->addStretch();
     column->addLayout(icons);
-    auto *more = new MoreText(QString::fromUtf8("Can't reach the server"), t("err.net"), t("more.details"));
+    auto *more = new MoreText(QString::fromUtf8("Can't reach the server"), L::t("err.net"), L::t("more.details"));
     column->addWidget(more);
-    auto *open = new MoreText(t("tp.note"), t("err.net"), t("more.details"));
+    auto *open = new MoreText(L::t("tp.note"), L::t("err.net"), L::t("more.details"));
     open->findChild<QAbstractButton *>("moreTextToggle")->click();
     column->addWidget(open);
     return column;
@@ -181,16 +180,16 @@ QWidget *grid()
     auto *filters = new FilterCard;
     auto *pickers = new QHBoxLayout;
     pickers->addWidget(new DateBox(QDate(2024, 3, 5), "g.from"), 1);
-    pickers->addWidget(new PickBox({t("tile.sale"), t("tile.ledger")}, -1, "g.pick", t("tp.note")), 1);
-    pickers->addWidget(new PickBox({t("tile.sale"), t("tile.ledger")}, 1, "g.picked"), 1);
+    pickers->addWidget(new PickBox({L::t("tile.sale"), L::t("tile.ledger")}, -1, "g.pick", L::t("tp.note")), 1);
+    pickers->addWidget(new PickBox({L::t("tile.sale"), L::t("tile.ledger")}, 1, "g.picked"), 1);
     auto *frame = new FrameBox(44, false);
-    frame->content()->addWidget(new TextBlock(t("tile.customers"), [] { return T::reg(14, C::muted()); }));
+    frame->content()->addWidget(new TextBlock(L::t("tile.customers"), [] { return T::reg(14, C::muted()); }));
     pickers->addWidget(frame, 1);
     filters->content()->addLayout(pickers);
     column->addWidget(filters);
 
-    auto *head = new StarRow(widths, {grid_ui::headCell(t("tp.note"), false), grid_ui::headCell(t("tp.amount"), true, &HeadInk::green),
-                                      grid_ui::headCell(t("led.credit"), true, &HeadInk::credit), grid_ui::headCell("#")});
+    auto *head = new StarRow(widths, {grid_ui::headCell(L::t("tp.note"), false), grid_ui::headCell(L::t("tp.amount"), true, &HeadInk::green),
+                                      grid_ui::headCell(L::t("led.credit"), true, &HeadInk::credit), grid_ui::headCell("#")});
     auto *rows = new QWidget;
     auto *list = new QVBoxLayout(rows);
     const char *amounts[][2] = {{"1,250.00", "0"}, {"0.00", "75.50"}, {"12.50", ""}};
@@ -201,13 +200,13 @@ QWidget *grid()
             return new IcText(shown.text, IcText::Look{.style = [dash = shown.dash] { return T::reg(12.5, dash ? C::muted() : C::ink()); },
                                                        .direction = Qt::LeftToRight, .alignment = Qt::AlignCenter, .maxLines = 1});
         };
-        list->addWidget(new StarRow(widths, {new IcText(t("tile.sale"), IcText::Look{.maxLines = 1, .ellipsis = true}), cell(debit), cell(credit),
+        list->addWidget(new StarRow(widths, {new IcText(L::t("tile.sale"), IcText::Look{.maxLines = 1, .ellipsis = true}), cell(debit), cell(credit),
                                              new IcText(QString::number(i + 1), IcText::Look{.centred = true})}));
     }
     auto *table = new GridFrame(head, rows);
     table->setMinimumHeight(220);
     column->addWidget(table);
-    auto *empty = new GridFrame(nullptr, grid_ui::emptyNote(t("dm.none"), "dm.none"));
+    auto *empty = new GridFrame(nullptr, grid_ui::emptyNote(L::t("dm.none"), "dm.none"));
     empty->setBusy(true);
     empty->setMinimumHeight(110);
     column->addWidget(empty);
@@ -218,7 +217,7 @@ FootBar *foot()
 {
     auto *bar = new FootBar;
     bar->content()->addWidget(grid_ui::footCount(L::f("dm.count", {3}), "g.count"), 1);
-    bar->content()->addWidget(grid_ui::footTotal(t("tp.total") + " " + L::part("1,337.50"), "g.total"));
+    bar->content()->addWidget(grid_ui::footTotal(L::t("tp.total") + " " + L::part("1,337.50"), "g.total"));
     return bar;
 }
 
@@ -226,20 +225,20 @@ FootBar *foot()
 std::unique_ptr<RorodPage> gallery()
 {
     auto page = std::make_unique<RorodPage>();
-    page->setHeader(new PageHeader({.title = t("dm.title"),
-                                    .subtitle = t("tile.ledger"),
+    page->setHeader(new PageHeader({.title = L::t("dm.title"),
+                                    .subtitle = L::t("tile.ledger"),
                                     .back = true,
-                                    .actions = {new CountChip(L::part("128"), "g.chip"), new GlassButton(t("led.show"), "g.show"),
+                                    .actions = {new CountChip(L::part("128"), "g.chip"), new GlassButton(L::t("led.show"), "g.show"),
                                                 new GlassIcon(QString::fromUtf8("⟳"), "g.refresh")},
                                     .badge = true}));
     auto *body = new QWidget;
     auto *column = new QVBoxLayout(body);
     column->setContentsMargins(14, 14, 14, 14);
     column->setSpacing(14);
-    column->addWidget(section(t("main.ops"), {buttons()}));
-    column->addWidget(section(t("tp.note"), {fields()}));
+    column->addWidget(section(L::t("main.ops"), {buttons()}));
+    column->addWidget(section(L::t("tp.note"), {fields()}));
     column->addWidget(glassBand());
-    column->addWidget(section(t("dash.title"), {dashboard()}));
+    column->addWidget(section(L::t("dash.title"), {dashboard()}));
     column->addWidget(grid());
     column->addStretch();
     page->setBody(body);

@@ -18,18 +18,17 @@ namespace {
 
 constexpr qint64 serverSearchTake = 500;
 
-QString num(qint64 value) { return QString::number(value); }
 
 QString catalogRow(qint64 store, qint64 branch, qint64 category)
 {
-    return QStringLiteral("catalog:%1:%2:%3").arg(num(store), num(branch), num(category));
+    return QStringLiteral("catalog:%1:%2:%3").arg(store).arg(branch).arg(category);
 }
 
-QString stampRow(qint64 store, qint64 branch) { return QStringLiteral("catstamp:%1:%2").arg(num(store), num(branch)); }
+QString stampRow(qint64 store, qint64 branch) { return QStringLiteral("catstamp:%1:%2").arg(store).arg(branch); }
 
 QString hotKeyOf(qint64 store, qint64 branch, qint64 noBal)
 {
-    return AppSession::scope() + u'|' + num(store) + u'|' + num(branch) + u'|' + num(noBal);
+    return AppSession::scope() + u'|' + QString::number(store) + u'|' + QString::number(branch) + u'|' + QString::number(noBal);
 }
 
 QCoro::Task<QList<PosItem>> catalogPage(qint64 store, qint64 branch, bool noBalance, qint64 skip, qint64 take)
@@ -220,7 +219,7 @@ std::optional<Data::Items> Data::peekCatalog(qint64 storeId, qint64 branch)
 
 QCoro::Task<std::optional<Data::Items>> Data::_cachedCatalog(qint64 storeId, qint64 branch)
 {
-    const QString prefix = AppSession::scope() + u'|' + num(storeId) + u'|' + num(branch) + u'|';
+    const QString prefix = AppSession::scope() + u'|' + QString::number(storeId) + u'|' + QString::number(branch) + u'|';
     if (_catalogHot && _catalogHotKey && _catalogHotKey->startsWith(prefix))
         co_return _hotItems();
     const JsonListPtr cached = co_await LocalStore::getList(k(catalogRow(storeId, branch, 0)));

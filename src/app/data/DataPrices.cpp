@@ -11,9 +11,8 @@
 
 namespace {
 
-QString num(qint64 value) { return QString::number(value); }
 
-QString memoryKey(qint64 list, qint64 branch) { return AppSession::scope() + u'|' + num(list) + u'|' + num(branch); }
+QString memoryKey(qint64 list, qint64 branch) { return AppSession::scope() + u'|' + QString::number(list) + u'|' + QString::number(branch); }
 
 QString balancesRow(qint64 store, qint64 branch)
 {
@@ -54,7 +53,7 @@ QCoro::Task<std::optional<Data::Amounts>> Data::itemPricesMap(qint64 priceList, 
     const QString key = memoryKey(priceList, branch);
     if (_przHot && _przHotKey == key && _fresh(_przHotUtc, mapsFreshMicros))
         co_return std::as_const(_przHot);
-    const QString row = QStringLiteral("itemprices:%1:%2").arg(num(priceList), num(branch));
+    const QString row = QStringLiteral("itemprices:%1:%2").arg(priceList).arg(branch);
     if (!AppSession::offline()) {
         try {
             const auto rows = co_await Api::itemPrices(priceList, branch);
@@ -83,7 +82,7 @@ QCoro::Task<std::optional<RatePricing::Bases>> Data::ratePricesMap(qint64 rateBa
     const QString key = memoryKey(rateBasis, branch);
     if (!fresh && _rateHot && _rateHotKey == key && _fresh(_rateHotUtc, mapsFreshMicros))
         co_return std::as_const(_rateHot);
-    const QString row = QStringLiteral("rateprices:%1:%2").arg(num(rateBasis), num(branch));
+    const QString row = QStringLiteral("rateprices:%1:%2").arg(rateBasis).arg(branch);
     std::optional<QList<RatePriceRow>> rows;
     if (!AppSession::offline()) {
         bool fault = false;

@@ -23,14 +23,13 @@
 
 namespace {
 
-QString num(qint64 value) { return QString::number(value); }
 
 QString pair(const char *prefix, qint64 a, qint64 b)
 {
-    return QString::fromLatin1(prefix) + num(a) + u':' + num(b);
+    return QString::fromLatin1(prefix) + QString::number(a) + u':' + QString::number(b);
 }
 
-QString one(const char *prefix, qint64 a) { return QString::fromLatin1(prefix) + num(a); }
+QString one(const char *prefix, qint64 a) { return QString::fromLatin1(prefix) + QString::number(a); }
 
 QCoro::Task<std::optional<BookDefaults>> stampedBook(qint64 tp, qint64 prop)
 {
@@ -80,7 +79,7 @@ std::optional<VisitRow> queuedVisit(const PendingOp &op)
 
 QCoro::Task<std::optional<Js>> imageReply(qint64 itemId)
 {
-    return Api::postForm(QStringLiteral("Mobile/ItemImage"), FormFields{{"mid", num(itemId)}});
+    return Api::postForm(QStringLiteral("Mobile/ItemImage"), FormFields{{"mid", QString::number(itemId)}});
 }
 
 JsonObjectPtr taxObject(double rate, qint64 account) { return Js::build({{"Rate", rate}, {"AccId", account}}).map(); }
@@ -158,7 +157,7 @@ QCoro::Task<std::optional<SrvProfileResp>> Data::srvProfile()
 
 QCoro::Task<OpenInvoicesResult> Data::takePayInvoices(qint64 accountId, qint64 tp, qint64 prop)
 {
-    const QString key = pair("tkpinv:", tp, prop) + u':' + num(accountId);
+    const QString key = pair("tkpinv:", tp, prop) + u':' + QString::number(accountId);
     const std::optional<OpenInvoicesResult> got = co_await _through<OpenInvoicesResult>(
         key, [accountId, tp, prop] { return openInvoices(accountId, tp, prop); }, QStringLiteral("tp.inv.what"));
     co_return got ? *got : OpenInvoicesResult(Js());

@@ -12,7 +12,6 @@ constexpr qint64 purchaseInvoice = 20;
 constexpr qint64 salesReturn = 23;
 constexpr qint64 unitPriceList = 4;
 
-QString num(qint64 value) { return QString::number(value); }
 
 double basePriceOf(const PosItem &item) { return item.getPrice() > 0 ? item.getPrice() : item.getSalePrice(); }
 
@@ -143,7 +142,7 @@ QCoro::Task<std::optional<QList<MatUnitRow>>> Data::_unitsFromCache(qint64 itemI
 
 QCoro::Task<QList<MatUnitRow>> Data::matUnits(qint64 itemId, qint64 priceList)
 {
-    const QString key = QStringLiteral("matunits:") + num(itemId) + u':' + num(priceList);
+    const QString key = QStringLiteral("matunits:") + QString::number(itemId) + u':' + QString::number(priceList);
     std::optional<OfflineDataMissing> missing;
     try {
         co_return co_await _throughArr<MatUnitRow>(

@@ -9,7 +9,7 @@ namespace {
 
 const QString keys[] = {"Slug", "StoreName", "UserName", "Password", "SecretKey"};
 
-QByteArray quoted(const QString &text)
+QByteArray savedCredQuoted(const QString &text)
 {
     const QByteArray list = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
     return list.mid(1, list.size() - 2);
@@ -58,7 +58,7 @@ QByteArray SavedCred::toJson() const
     for (int i = 0; i < 5; ++i) {
         if (i > 0)
             out += ',';
-        out += quoted(keys[i]) + ':' + quoted(*values[i]);
+        out += savedCredQuoted(keys[i]) + ':' + savedCredQuoted(*values[i]);
     }
     return out + '}';
 }

@@ -19,13 +19,12 @@ namespace {
 
 using Reply = QCoro::Task<std::optional<Js>>;
 
-QString num(qint64 value) { return QString::number(value); }
 
 Reply form(const char *path, FormFields fields = {}) { return Api::postForm(QString::fromLatin1(path), fields); }
 
 FormFields period(const QString &from, const QString &to, qint64 branchId)
 {
-    return {{"fromDate", from}, {"toDate", to}, {"branch", num(branchId)}};
+    return {{"fromDate", from}, {"toDate", to}, {"branch", QString::number(branchId)}};
 }
 
 QCoro::Task<OpenInvoicesResult> openInvoicesOf(Reply request)
@@ -55,13 +54,13 @@ QCoro::Task<QList<DailyMoveRow>> movesOf(Reply request)
 QCoro::Task<QList<EntryAccountRow>> Api::entryAccountList(QString term, qint64 option)
 {
     return ApiReply::listOf<EntryAccountRow>(
-        form("Documents/EntryAccountList", {{"term", term}, {"exact", "0"}, {"opt", num(option)}, {"fav", "0"}}),
+        form("Documents/EntryAccountList", {{"term", term}, {"exact", "0"}, {"opt", QString::number(option)}, {"fav", "0"}}),
         QStringLiteral("Items"));
 }
 
 QCoro::Task<QList<CustRow>> Api::accountList(qint64 tp, QString term)
 {
-    return ApiReply::listOf<CustRow>(form("Documents/AccountList", {{"tp", num(tp)}, {"term", term}}),
+    return ApiReply::listOf<CustRow>(form("Documents/AccountList", {{"tp", QString::number(tp)}, {"term", term}}),
                                      QStringLiteral("Items"));
 }
 
@@ -87,20 +86,20 @@ QCoro::Task<std::optional<AddCustomerResponse>> Api::addCustomer(QString name, Q
 
 QCoro::Task<std::optional<AccInfo>> Api::stockAccount(qint64 warehouseId)
 {
-    return ApiReply::childOf<AccInfo>(form("Documents/StockAccount", {{"wid", num(warehouseId)}}),
+    return ApiReply::childOf<AccInfo>(form("Documents/StockAccount", {{"wid", QString::number(warehouseId)}}),
                                       QStringLiteral("Account"));
 }
 
 QCoro::Task<std::optional<ResetAccounts>> Api::resetAccounts(qint64 tp, qint64 prop)
 {
-    return ApiReply::childOf<ResetAccounts>(form("Documents/ResetAccounts", {{"tp", num(tp)}, {"prop", num(prop)}}),
+    return ApiReply::childOf<ResetAccounts>(form("Documents/ResetAccounts", {{"tp", QString::number(tp)}, {"prop", QString::number(prop)}}),
                                             QStringLiteral("Accounts"));
 }
 
 QCoro::Task<OpenInvoicesResult> Api::takePayInvoices(qint64 accountId, qint64 tp, qint64 prop)
 {
     return openInvoicesOf(
-        form("Documents/TakePayInvoiceList", {{"aid", num(accountId)}, {"tp", num(tp)}, {"prop", num(prop)}}));
+        form("Documents/TakePayInvoiceList", {{"aid", QString::number(accountId)}, {"tp", QString::number(tp)}, {"prop", QString::number(prop)}}));
 }
 
 JsonObjectPtr Api::_ledgerRequest(const QList<qint64> &accountIds, const QString &from, const QString &to,
@@ -142,13 +141,13 @@ QCoro::Task<std::optional<LedgerResponse>> Api::ledgerRows(QList<qint64> account
 
 QCoro::Task<QList<qint64>> Api::ledgerExpand(qint64 accountId)
 {
-    return accountIdsOf(form("Accounts/LedgerExpandAccount", {{"aid", num(accountId)}}));
+    return accountIdsOf(form("Accounts/LedgerExpandAccount", {{"aid", QString::number(accountId)}}));
 }
 
 QCoro::Task<std::optional<DashboardMetrics>> Api::dashboard(QString from, QString to, qint64 branchId)
 {
     return ApiReply::childOf<DashboardMetrics>(
-        form("Home/DashboardData", {{"fromDate", from}, {"toDate", to}, {"year", "0"}, {"branch", num(branchId)}}),
+        form("Home/DashboardData", {{"fromDate", from}, {"toDate", to}, {"year", "0"}, {"branch", QString::number(branchId)}}),
         QStringLiteral("Metrics"));
 }
 

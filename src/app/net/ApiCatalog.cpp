@@ -23,9 +23,8 @@ namespace {
 
 using Reply = QCoro::Task<std::optional<Js>>;
 
-QString num(qint64 value) { return QString::number(value); }
 
-Reply form(const char *path, FormFields fields = {}) { return Api::postForm(QString::fromLatin1(path), fields); }
+Reply apiCatalogForm(const char *path, FormFields fields = {}) { return Api::postForm(QString::fromLatin1(path), fields); }
 
 QCoro::Task<std::optional<QString>> stampOf(Reply request)
 {
@@ -124,12 +123,12 @@ QCoro::Task<QList<PosItem>> Api::posCatalog(QString term, qint64 categoryId, qin
                                             bool noBalance, qint64 skip, qint64 take, OptTimeout timeout)
 {
     FormFields fields{{"term", term},
-                      {"cat", num(categoryId)},
-                      {"wid", num(warehouseId)},
-                      {"branch", num(branchId)},
+                      {"cat", QString::number(categoryId)},
+                      {"wid", QString::number(warehouseId)},
+                      {"branch", QString::number(branchId)},
                       {"noBal", noBalance ? "1" : "0"},
-                      {"skip", num(skip)},
-                      {"take", num(take)},
+                      {"skip", QString::number(skip)},
+                      {"take", QString::number(take)},
                       {"noImg", "1"}};
     // The names follow the language the request was made in, even if it changes meanwhile.
     return ApiReply::namedListOf<PosItem>(postForm(QStringLiteral("Documents/PosCatalog"), fields, timeout),
@@ -138,47 +137,47 @@ QCoro::Task<QList<PosItem>> Api::posCatalog(QString term, qint64 categoryId, qin
 
 QCoro::Task<std::optional<QString>> Api::catalogStamp()
 {
-    return ApiReply::quietly(stampOf(form("Mobile/CatalogStamp")));
+    return ApiReply::quietly(stampOf(apiCatalogForm("Mobile/CatalogStamp")));
 }
 
 QCoro::Task<std::optional<QList<ItemCatRow>>> Api::itemCats()
 {
-    return ApiReply::quietly(rowsIfListOf<ItemCatRow>(form("Mobile/ItemCats")));
+    return ApiReply::quietly(rowsIfListOf<ItemCatRow>(apiCatalogForm("Mobile/ItemCats")));
 }
 
 QCoro::Task<QList<CatItem>> Api::categories()
 {
-    return ApiReply::listOf<CatItem>(form("Mobile/Categories"), QStringLiteral("Cats"));
+    return ApiReply::listOf<CatItem>(apiCatalogForm("Mobile/Categories"), QStringLiteral("Cats"));
 }
 
 QCoro::Task<std::optional<QList<UnitCodeItem>>> Api::unitCodes()
 {
-    return ApiReply::quietly(rowsIfListOf<UnitCodeItem>(form("Mobile/UnitCodes")));
+    return ApiReply::quietly(rowsIfListOf<UnitCodeItem>(apiCatalogForm("Mobile/UnitCodes")));
 }
 
 QCoro::Task<std::optional<UnitScanItem>> Api::unitCodeScan(QString code, qint64 tp, qint64 branchId)
 {
     return ApiReply::quietly(scannedOf(
-        form("Documents/UnitCodeScan", {{"code", code}, {"tp", num(tp)}, {"branch", num(branchId)}}), L::lang()));
+        apiCatalogForm("Documents/UnitCodeScan", {{"code", code}, {"tp", QString::number(tp)}, {"branch", QString::number(branchId)}}), L::lang()));
 }
 
 QCoro::Task<QList<MatUnitRow>> Api::matUnits(qint64 itemId, qint64 priceList)
 {
-    return ApiReply::listOf<MatUnitRow>(form("Documents/MatUnits", {{"mid", num(itemId)}, {"prz", num(priceList)}}),
+    return ApiReply::listOf<MatUnitRow>(apiCatalogForm("Documents/MatUnits", {{"mid", QString::number(itemId)}, {"prz", QString::number(priceList)}}),
                                         QStringLiteral("Units"));
 }
 
-QCoro::Task<QString> Api::itemImage(qint64 itemId) { return imageOf(form("Mobile/ItemImage", {{"mid", num(itemId)}})); }
+QCoro::Task<QString> Api::itemImage(qint64 itemId) { return imageOf(apiCatalogForm("Mobile/ItemImage", {{"mid", QString::number(itemId)}})); }
 
 QCoro::Task<std::optional<QList<ItemPriceRow>>> Api::itemPrices(qint64 priceList, qint64 branchId)
 {
     return ApiReply::quietly(
-        pricesOf(form("Mobile/ItemPrices", {{"prz", num(priceList)}, {"branch", num(branchId)}})));
+        pricesOf(apiCatalogForm("Mobile/ItemPrices", {{"prz", QString::number(priceList)}, {"branch", QString::number(branchId)}})));
 }
 
 QCoro::Task<std::optional<QList<RatePriceRow>>> Api::ratePrices(qint64 priceList, qint64 branchId)
 {
-    return ratesOf(form("Mobile/RatePrices", {{"prz", num(priceList)}, {"branch", num(branchId)}}));
+    return ratesOf(apiCatalogForm("Mobile/RatePrices", {{"prz", QString::number(priceList)}, {"branch", QString::number(branchId)}}));
 }
 
 QCoro::Task<std::optional<QList<StockBalRow>>> Api::stockBalances(qint64 warehouseId, qint64 branchId)
@@ -191,7 +190,7 @@ QCoro::Task<std::pair<double, qint64>> Api::taxData(qint64 taxId)
 {
     if (taxId <= 0)
         return noTax();
-    return taxOf(form("Documents/GetInvTaxData", {{"id", num(taxId)}}));
+    return taxOf(apiCatalogForm("Documents/GetInvTaxData", {{"id", QString::number(taxId)}}));
 }
 
 bool Api::namesArrangedFor(const Js &view, const QString &langCode) { return item_names::arrangedFor(view, langCode); }

@@ -14,9 +14,8 @@ namespace {
 
 using Reply = QCoro::Task<std::optional<Js>>;
 
-QString num(qint64 value) { return QString::number(value); }
 
-Reply form(const char *path, FormFields fields = {}) { return Api::postForm(QString::fromLatin1(path), fields); }
+Reply apiDocumentsForm(const char *path, FormFields fields = {}) { return Api::postForm(QString::fromLatin1(path), fields); }
 
 // The next number of a book: "1" for a book the server has nothing to say about.
 QCoro::Task<QString> nextNumberOf(Reply request)
@@ -43,18 +42,18 @@ std::optional<OkResponse> Api::_ok(const std::optional<Js> &view) { return JsVie
 
 QCoro::Task<std::optional<BookDefaults>> Api::bookDefaults(qint64 tp, qint64 prop)
 {
-    return ApiReply::childOf<BookDefaults>(form("Mobile/BookDefaults", {{"tp", num(tp)}, {"prop", num(prop)}}),
+    return ApiReply::childOf<BookDefaults>(apiDocumentsForm("Mobile/BookDefaults", {{"tp", QString::number(tp)}, {"prop", QString::number(prop)}}),
                                            QStringLiteral("Book"));
 }
 
 QCoro::Task<QString> Api::maxNumInvoice(qint64 tp, qint64 prop)
 {
-    return nextNumberOf(form("Documents/GetMaxNumInvoice", {{"tp", num(tp)}, {"prop", num(prop)}}));
+    return nextNumberOf(apiDocumentsForm("Documents/GetMaxNumInvoice", {{"tp", QString::number(tp)}, {"prop", QString::number(prop)}}));
 }
 
 QCoro::Task<QString> Api::maxNumTakePay(qint64 prop, qint64 tp)
 {
-    return nextNumberOf(form("Documents/GetMaxNumTakePay", {{"prop", num(prop)}, {"tp", num(tp)}}));
+    return nextNumberOf(apiDocumentsForm("Documents/GetMaxNumTakePay", {{"prop", QString::number(prop)}, {"tp", QString::number(tp)}}));
 }
 
 QCoro::Task<std::optional<SaveResponse>> Api::saveInvoice(JsonObjectPtr payload)
@@ -72,7 +71,7 @@ QCoro::Task<std::optional<SaveResponse>> Api::saveTakePay(JsonObjectPtr payload)
 QCoro::Task<std::optional<OkResponse>> Api::postTakePay(qint64 voucherId, qint64 tp, QString date)
 {
     return ApiReply::viewOf<OkResponse>(
-        form("Documents/PostTakePay", {{"pid", num(voucherId)}, {"tp", num(tp)}, {"date", date}}));
+        apiDocumentsForm("Documents/PostTakePay", {{"pid", QString::number(voucherId)}, {"tp", QString::number(tp)}, {"date", date}}));
 }
 
 QCoro::Task<std::optional<SaveResponse>> Api::saveStockCount(JsonObjectPtr payload)
@@ -83,12 +82,12 @@ QCoro::Task<std::optional<SaveResponse>> Api::saveStockCount(JsonObjectPtr paylo
 QCoro::Task<QList<SourceInvoiceRow>> Api::sourceInvoices(qint64 branchId, qint64 accountId)
 {
     return ApiReply::listOf<SourceInvoiceRow>(
-        form("Documents/SourceInvoices", {{"brn", num(branchId)}, {"days", "90"}, {"aid", num(accountId)}}),
+        apiDocumentsForm("Documents/SourceInvoices", {{"brn", QString::number(branchId)}, {"days", "90"}, {"aid", QString::number(accountId)}}),
         QStringLiteral("Invoices"));
 }
 
 QCoro::Task<QList<ReturnLineRow>> Api::returnRows(qint64 invoiceId, qint64 tp)
 {
     return ApiReply::namedListOf<ReturnLineRow>(
-        form("Documents/ReturnRows", {{"iid", num(invoiceId)}, {"tp", num(tp)}}), QStringLiteral("Lines"), L::lang());
+        apiDocumentsForm("Documents/ReturnRows", {{"iid", QString::number(invoiceId)}, {"tp", QString::number(tp)}}), QStringLiteral("Lines"), L::lang());
 }

@@ -13,7 +13,6 @@
 // trip the compiler.
 namespace {
 
-QString num(qint64 value) { return QString::number(value); }
 
 // A picture of a printed page that takes longer holds the print host's load past its own deadline.
 constexpr std::chrono::seconds resourceTimeout{30};
@@ -41,7 +40,7 @@ QCoro::Task<QString> htmlOf(QCoro::Task<RawResponse> request)
 
 QCoro::Task<std::optional<PrintReportsInfo>> Api::printReports(qint64 tp, qint64 prop)
 {
-    const FormFields fields{{"tp", num(tp)}, {"prop", num(prop)}};
+    const FormFields fields{{"tp", QString::number(tp)}, {"prop", QString::number(prop)}};
     return ApiReply::viewOf<PrintReportsInfo>(postForm(QStringLiteral("Mobile/PrintReports"), fields));
 }
 
@@ -55,13 +54,13 @@ QCoro::Task<PrintReportsInfo> Api::queryReports()
 
 QCoro::Task<QString> Api::printHtml(qint64 reportId, qint64 documentId, qint64 tp)
 {
-    return _getText("Reports/Print?rid=" + num(reportId) + "&iid=" + num(documentId) + "&tp=" + num(tp)
+    return _getText("Reports/Print?rid=" + QString::number(reportId) + "&iid=" + QString::number(documentId) + "&tp=" + QString::number(tp)
                     + "&direct=1");
 }
 
 QCoro::Task<QString> Api::printQueryHtml(qint64 reportId, QString payload)
 {
-    const QByteArray body = _form({{"rid", num(reportId)}, {"payload", payload}}).toUtf8();
+    const QByteArray body = _form({{"rid", QString::number(reportId)}, {"payload", payload}}).toUtf8();
     return htmlOf(_send(QStringLiteral("POST"), QStringLiteral("Reports/PrintQuery"), ApiReply::formType(), body));
 }
 

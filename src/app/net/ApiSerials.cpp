@@ -11,7 +11,6 @@
 // trip the compiler.
 namespace {
 
-QString num(qint64 value) { return QString::number(value); }
 
 QString flag(bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); }
 
@@ -46,7 +45,7 @@ QCoro::Task<QList<SerialReportRow>> Api::serialReportRun(QString from, QString t
 
 QCoro::Task<QList<SerialDashRow>> Api::serialDash(qint64 warehouseId)
 {
-    const FormFields fields{{"wid", num(warehouseId)}, {"tp", "0"}};
+    const FormFields fields{{"wid", QString::number(warehouseId)}, {"tp", "0"}};
     return rowsOrRefusal<SerialDashRow>(postForm(QStringLiteral("Mobile/SerialDash"), fields));
 }
 
@@ -54,9 +53,9 @@ QCoro::Task<std::optional<OkResponse>> Api::serialSave(qint64 id, QString serial
                                                        bool changeBlocked, bool changeHide, double cost, double price,
                                                        bool changePrice, bool hide, qint64 location)
 {
-    const FormFields fields{{"id", num(id)},
+    const FormFields fields{{"id", QString::number(id)},
                             {"serial", serial},
-                            {"oid", num(orderId)},
+                            {"oid", QString::number(orderId)},
                             // The card is reserved against a sales order.
                             {"oType", "37"},
                             {"changeBlocked", flag(changeBlocked)},
@@ -66,7 +65,7 @@ QCoro::Task<std::optional<OkResponse>> Api::serialSave(qint64 id, QString serial
                             {"changePrice", flag(changePrice)},
                             {"cost", invariant(cost)},
                             {"price", invariant(price)},
-                            {"loc", num(location)}};
+                            {"loc", QString::number(location)}};
     return ApiReply::viewOf<OkResponse>(postForm(QStringLiteral("Mobile/SerialSave"), fields));
 }
 

@@ -8,32 +8,31 @@
 
 namespace {
 
-QCoro::Task<std::optional<Js>> form(const char *path, FormFields fields = {})
+QCoro::Task<std::optional<Js>> apiTransfersForm(const char *path, FormFields fields = {})
 {
     return Api::postForm(QString::fromLatin1(path), fields);
 }
 
-QString num(qint64 value) { return QString::number(value); }
 
 }
 
 QCoro::Task<std::optional<TransferDoc>> Api::transferRead(qint64 transferId)
 {
-    return ApiReply::viewOf<TransferDoc>(form("Mobile/TransferRead", {{"rid", num(transferId)}}));
+    return ApiReply::viewOf<TransferDoc>(apiTransfersForm("Mobile/TransferRead", {{"rid", QString::number(transferId)}}));
 }
 
 QCoro::Task<QList<TransferRow>> Api::transferInbox(qint64 box)
 {
-    return ApiReply::listOf<TransferRow>(form("Mobile/TransferInbox", {{"box", num(box)}}), QStringLiteral("Rows"));
+    return ApiReply::listOf<TransferRow>(apiTransfersForm("Mobile/TransferInbox", {{"box", QString::number(box)}}), QStringLiteral("Rows"));
 }
 
 QCoro::Task<std::optional<TransferUsersInfo>> Api::transferUsers()
 {
-    return ApiReply::viewOf<TransferUsersInfo>(form("Mobile/TransferUsers"));
+    return ApiReply::viewOf<TransferUsersInfo>(apiTransfersForm("Mobile/TransferUsers"));
 }
 
 QCoro::Task<std::optional<TransferBookInfo>> Api::transferBook(qint64 prop)
 {
-    return ApiReply::childOf<TransferBookInfo>(form("Mobile/TransferBook", {{"prop", num(prop)}}),
+    return ApiReply::childOf<TransferBookInfo>(apiTransfersForm("Mobile/TransferBook", {{"prop", QString::number(prop)}}),
                                                QStringLiteral("Book"));
 }

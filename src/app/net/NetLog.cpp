@@ -30,7 +30,6 @@ struct Figures {
     qint64 xferAvg() const { return count ? xferSum / count : 0; }
 };
 
-QString num(qint64 n) { return QString::number(n); }
 
 const int crashTailLines = 60;
 
@@ -61,8 +60,8 @@ QString NetLog::summary(const QList<NetLogEntry> &entries)
     if (entries.isEmpty())
         return L::t(QStringLiteral("net.empty"));
     const Figures f(entries);
-    return "n=" + num(f.count) + "  ttfb avg " + num(f.ttfbAvg()) + "ms / max " + num(f.ttfbMax) + "ms  xfer avg "
-        + num(f.xferAvg()) + "ms  total " + kb(f.bytes) + " KB  fails " + num(f.fails);
+    return "n=" + QString::number(f.count) + "  ttfb avg " + QString::number(f.ttfbAvg()) + "ms / max " + QString::number(f.ttfbMax) + "ms  xfer avg "
+        + QString::number(f.xferAvg()) + "ms  total " + kb(f.bytes) + " KB  fails " + QString::number(f.fails);
 }
 
 QList<std::pair<QString, QList<NetLogEntry>>> NetLog::byPath(const QList<NetLogEntry> &entries)
@@ -91,8 +90,8 @@ QList<std::pair<QString, QList<NetLogEntry>>> NetLog::byPath(const QList<NetLogE
 QString NetLog::groupLine(const QString &path, const QList<NetLogEntry> &entries)
 {
     const Figures f(entries);
-    return path + "  n=" + num(f.count) + "  ttfb avg " + num(f.ttfbAvg()) + "ms max " + num(f.ttfbMax)
-        + "ms  xfer avg " + num(f.xferAvg()) + "ms  " + kb(f.bytes) + " KB  fails " + num(f.fails);
+    return path + "  n=" + QString::number(f.count) + "  ttfb avg " + QString::number(f.ttfbAvg()) + "ms max " + QString::number(f.ttfbMax)
+        + "ms  xfer avg " + QString::number(f.xferAvg()) + "ms  " + kb(f.bytes) + " KB  fails " + QString::number(f.fails);
 }
 
 QString NetLog::exportText()
@@ -112,8 +111,8 @@ QString NetLog::exportText()
     line(QString());
     line("== Raw (newest first) ==");
     for (auto it = entries.crbegin(); it != entries.crend(); ++it) {
-        QString raw = hms(it->at) + "  " + it->path + "  " + (it->fail ? QStringLiteral("FAIL") : num(it->status))
-            + "  ttfb " + num(it->ttfbMs) + "ms  xfer " + num(it->xferMs) + "ms  " + kb(it->bytes) + " KB";
+        QString raw = hms(it->at) + "  " + it->path + "  " + (it->fail ? QStringLiteral("FAIL") : QString::number(it->status))
+            + "  ttfb " + QString::number(it->ttfbMs) + "ms  xfer " + QString::number(it->xferMs) + "ms  " + kb(it->bytes) + " KB";
         if (it->err && !it->err->isEmpty())
             raw += "  " + *it->err;
         line(raw);
@@ -128,7 +127,7 @@ QString NetLog::_crashTail()
     if (!file.exists() || !file.isReadable())
         return {};
     const QStringList lines = Crash::tail(crashTailLines);
-    QString out = "\n== crash.log (last " + num(lines.size()) + " lines) ==\n";
+    QString out = "\n== crash.log (last " + QString::number(lines.size()) + " lines) ==\n";
     for (QString line : lines) {
         if (line.endsWith('\r'))
             line.chop(1);
@@ -140,7 +139,7 @@ QString NetLog::_crashTail()
 QString NetLog::stamp(const QDateTime &at)
 {
     const QDate d = at.date();
-    return num(d.year()) + "-" + _two(d.month()) + "-" + _two(d.day()) + " " + hms(at);
+    return QString::number(d.year()) + "-" + _two(d.month()) + "-" + _two(d.day()) + " " + hms(at);
 }
 
 QString NetLog::hms(const QDateTime &at)
@@ -149,9 +148,9 @@ QString NetLog::hms(const QDateTime &at)
     return _two(t.hour()) + ":" + _two(t.minute()) + ":" + _two(t.second());
 }
 
-QString NetLog::_two(qint64 n) { return num(n).rightJustified(2, '0'); }
+QString NetLog::_two(qint64 n) { return QString::number(n).rightJustified(2, '0'); }
 
-QString NetLog::kb(qint64 bytes) { return num(std::llround(double(bytes) / 1024.0)); }
+QString NetLog::kb(qint64 bytes) { return QString::number(std::llround(double(bytes) / 1024.0)); }
 
 void NetLog::resetForTest()
 {

@@ -19,7 +19,7 @@ double _scale(int digits)
     return scale;
 }
 
-QString _text(const std::string &s) { return QString::fromLatin1(s.data(), qsizetype(s.size())); }
+QString latinText(const std::string &s) { return QString::fromLatin1(s.data(), qsizetype(s.size())); }
 
 QString _signed(bool negative, const NetDec &rounded, const QString &text)
 {
@@ -29,9 +29,9 @@ QString _signed(bool negative, const NetDec &rounded, const QString &text)
 QString _grouped(const NetDec &rounded, int decimals)
 {
     const auto [whole, fraction] = rounded.parts(decimals);
-    QString text = _text(whole.empty() ? "0" : groupText(whole));
+    QString text = latinText(whole.empty() ? "0" : groupText(whole));
     if (decimals > 0)
-        text += "." + _text(fraction);
+        text += "." + latinText(fraction);
     return text;
 }
 
@@ -43,7 +43,7 @@ QString _roundTrip(double x)
     const auto read = std::from_chars(latin.constData(), latin.constData() + latin.size(), back);
     if (read.ec == std::errc() && back == x)
         return t;
-    const QString text = _text(generalText(NetDec::of(x).significant(17, true), 15, 'E'));
+    const QString text = latinText(generalText(NetDec::of(x).significant(17, true), 15, 'E'));
     return x < 0 ? "-" + text : text;
 }
 
@@ -63,9 +63,9 @@ QString _standardNum(const QString &format, QChar letter, std::optional<int> pre
         const int p = precision.value_or(2);
         const NetDec r = d.fixed(p);
         const auto [whole, fraction] = r.parts(p);
-        QString text = _text(whole.empty() ? "0" : whole);
+        QString text = latinText(whole.empty() ? "0" : whole);
         if (p > 0)
-            text += "." + _text(fraction);
+            text += "." + latinText(fraction);
         return _signed(neg, r, text);
     }
     case 'P':
@@ -85,7 +85,7 @@ QString _standardNum(const QString &format, QChar letter, std::optional<int> pre
     case 'e': {
         const int p = precision.value_or(6);
         const NetDec r = d.significant(p + 1, false);
-        return _signed(neg, r, _text(sciText(r, char(letter.unicode()), 3, p)));
+        return _signed(neg, r, latinText(sciText(r, char(letter.unicode()), 3, p)));
     }
     case 'R':
     case 'r':
@@ -96,7 +96,7 @@ QString _standardNum(const QString &format, QChar letter, std::optional<int> pre
         if (p == 0)
             return netNum(x);
         const NetDec r = p <= 15 ? d.significant(p, false) : NetDec::of(x).significant(p, true);
-        return _signed(neg, r, _text(generalText(r, p, letter == 'G' ? 'E' : 'e')));
+        return _signed(neg, r, latinText(generalText(r, p, letter == 'G' ? 'E' : 'e')));
     }
     default:
         throw NetFormatException(format);
@@ -234,7 +234,7 @@ QString netNum(double value)
     if (value == 0)
         return QStringLiteral("0");
     const NetDec d = NetDec::dec15(value);
-    return _signed(value < 0, d, _text(generalText(d, 15, 'E')));
+    return _signed(value < 0, d, latinText(generalText(d, 15, 'E')));
 }
 
 QString netFormatDouble(const QString &format, double value)

@@ -286,7 +286,7 @@ double charsPerLine(double width, double lineHeight)
 constexpr double mmPerPoint = 0.3528;
 constexpr int maxSheets = 500;
 
-struct Sheet {
+struct RenderSheet {
     qsizetype first = 0;
     qsizetype count = 0;
 };
@@ -323,9 +323,9 @@ struct Paging {
         return lines * w + std::max(lines - 1, 0.0) * gapY();
     }
 
-    QList<Sheet> sheets() const
+    QList<RenderSheet> sheets() const
     {
-        QList<Sheet> sheets = geometry.roll ? QList<Sheet>{{0, n}} : wrap ? wrapped() : fixed();
+        QList<RenderSheet> sheets = geometry.roll ? QList<RenderSheet>{{0, n}} : wrap ? wrapped() : fixed();
         if (sheets.isEmpty())
             sheets.append({0, 0});
         if (!geometry.roll)
@@ -333,9 +333,9 @@ struct Paging {
         return sheets;
     }
 
-    QList<Sheet> wrapped() const
+    QList<RenderSheet> wrapped() const
     {
-        QList<Sheet> sheets;
+        QList<RenderSheet> sheets;
         qsizetype next = 0;
         while (next < n && sheets.size() < maxSheets) {
             const bool firstSheet = sheets.isEmpty();
@@ -368,11 +368,11 @@ struct Paging {
         return double(geometry.cols) * lines;
     }
 
-    QList<Sheet> fixed() const
+    QList<RenderSheet> fixed() const
     {
         const double firstCap = w > 0 ? capOf(room(true, false), false) : double(n);
         const double laterCap = w > 0 ? capOf(room(false, false), true) : double(n);
-        QList<Sheet> sheets{{0, qsizetype(std::min(firstCap, double(n)))}};
+        QList<RenderSheet> sheets{{0, qsizetype(std::min(firstCap, double(n)))}};
         qsizetype next = sheets[0].count;
         while (next < n && sheets.size() < maxSheets) {
             const qsizetype take = std::max<qsizetype>(1, qsizetype(std::min(laterCap, double(n - next))));
@@ -384,13 +384,13 @@ struct Paging {
 
     // The last-sheet bands need room of their own: a last sheet too full for
     // them hands them to one more sheet without rows.
-    void addFooterSheet(QList<Sheet> &sheets) const
+    void addFooterSheet(QList<RenderSheet> &sheets) const
     {
         const bool single = sheets.size() == 1;
         const double lastRoom = room(single, true);
         if (!(lastRoom < room(single, false) - 0.0001))
             return;
-        const Sheet &last = sheets.last();
+        const RenderSheet &last = sheets.last();
         if (rowsHeight(last.first, last.count) > lastRoom)
             sheets.append({last.first + last.count, 0});
     }
@@ -663,7 +663,7 @@ QString ReportRenderer::render(const PrintDesign &design, const TextFields &fiel
         for (const TextFields &row : rows)
             estimates.append(_estRowH(layout, laidOver(fields, row), rows, w, &memo));
     const Paging paging{g, bands, w, rows.size(), wrap, estimates};
-    const QList<Sheet> sheets = paging.sheets();
+    const QList<RenderSheet> sheets = paging.sheets();
 
     QString pageSize = g.cssSize;
     if (g.roll) {

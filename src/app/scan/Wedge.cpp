@@ -13,7 +13,7 @@
 
 namespace {
 
-const QString scanLabel = QStringLiteral("scan");
+const QString wedgeScanLabel = QStringLiteral("scan");
 constexpr qint64 fieldGapMs = 100;
 constexpr qint64 openGapMs = 1000;
 constexpr qint64 scanEnterGapMs = 100;
@@ -244,11 +244,11 @@ QWidget *Wedge::_focusedRorod()
 void Wedge::_hand(Hand hand)
 {
     if (!hand.field) {
-        Crash::run(ScanTargets::deliver(hand.code), scanLabel);
+        Crash::run(ScanTargets::deliver(hand.code), wedgeScanLabel);
         return;
     }
     restore(hand.field, hand.saved);
-    Crash::run(restoreThenDeliver(hand.code, hand.field, hand.saved), scanLabel);
+    Crash::run(restoreThenDeliver(hand.code, hand.field, hand.saved), wedgeScanLabel);
 }
 
 // The field is put back once more just before the code goes on, in case its text was

@@ -28,9 +28,7 @@
 
 namespace {
 
-void say(const QString &text) { SyncTrace::line(text); }
 
-QString num(qint64 n) { return QString::number(n); }
 
 // The session ended or changed hands while the push waited.
 class _SessionMoved : public std::runtime_error {
@@ -122,15 +120,15 @@ QCoro::Task<PushCounts> PushRun::run()
         ops = co_await LocalStore::pending(state->scope);
     } catch (...) {
         const std::exception_ptr error = std::current_exception();
-        say(QStringLiteral("تعذّرت قراءة صندوق الصادر: ") + Crash::describe(error));
+        SyncTrace::line(QStringLiteral("تعذّرت قراءة صندوق الصادر: ") + Crash::describe(error));
         SyncService::_dataFault(error, StackTrace::capture());
         // An unreadable queue is not an empty one: the cycle answers the fault.
         throw;
     }
-    say(QStringLiteral("الصندوق يحوي ") + num(ops.size()) + QStringLiteral(" حركة للنطاق ") + state->scope);
+    SyncTrace::line(QStringLiteral("الصندوق يحوي ") + QString::number(ops.size()) + QStringLiteral(" حركة للنطاق ") + state->scope);
     for (qsizetype i = 0; i < ops.size();) {
         if (!state->ours()) {
-            say(QStringLiteral("   ⏸ تغيّرت الجلسة — بقية الصندوق لصاحبها في دورة قادمة"));
+            SyncTrace::line(QStringLiteral("   ⏸ تغيّرت الجلسة — بقية الصندوق لصاحبها في دورة قادمة"));
             break;
         }
         const Next next = co_await one(state, ops[i]);
@@ -149,8 +147,8 @@ QCoro::Task<> PushRun::refetchCustomers() { co_await Data::customers(); }
 
 QCoro::Task<PushRun::Next> PushRun::one(std::shared_ptr<State> state, PendingOp listed)
 {
-    say(QStringLiteral("↦ ") + SyncTrace::describe(listed)
-        + (listed.attempts >= 1 ? QStringLiteral("  [محاولة سابقة: ") + num(listed.attempts) + QStringLiteral("]")
+    SyncTrace::line(QStringLiteral("↦ ") + SyncTrace::describe(listed)
+        + (listed.attempts >= 1 ? QStringLiteral("  [محاولة سابقة: ") + QString::number(listed.attempts) + QStringLiteral("]")
                                 : QString()));
     state->inFlight = false;
     state->current = listed;
@@ -174,13 +172,13 @@ QCoro::Task<PushRun::Next> PushRun::attempt(std::shared_ptr<State> state, Pendin
     const std::optional<PendingOp> stored = co_await LocalStore::pendingOp(listed.id);
     state->check();
     if (!stored) {
-        say(QStringLiteral("   لم تعد الحركة في الصندوق — تخطٍّ"));
+        SyncTrace::line(QStringLiteral("   لم تعد الحركة في الصندوق — تخطٍّ"));
         co_return Next::Go;
     }
     PendingOp op = *stored;
     state->current = op;
     if (op.outcomeUnknown()) {
-        say(QStringLiteral("   محجوزة: نتيجة إرسالها السابق مجهولة — تنتظر قرار المستخدم (إعادة الإرسال أو الحذف)"));
+        SyncTrace::line(QStringLiteral("   محجوزة: نتيجة إرسالها السابق مجهولة — تنتظر قرار المستخدم (إعادة الإرسال أو الحذف)"));
         ++state->counts.held;
         co_return Next::Go;
     }
@@ -188,13 +186,13 @@ QCoro::Task<PushRun::Next> PushRun::attempt(std::shared_ptr<State> state, Pendin
     const std::optional<qint64> mark = co_await LocalStore::sendingMark(op.id);
     state->check();
     if (mark == 0) {
-        say(QStringLiteral("   انقطع تشغيل سابق أثناء إرسالها — نتيجتها مجهولة"));
+        SyncTrace::line(QStringLiteral("   انقطع تشغيل سابق أثناء إرسالها — نتيجتها مجهولة"));
         const Next after = co_await holdUnknown(state, op);
         co_return after;
     }
     const JsonValue decoded = Json::parse(op.payloadJson.toUtf8());
     if (decoded.isNull()) {
-        say(QStringLiteral("   حمولة تالفة (فكّها أعاد فارغاً) — حُذفت الحركة"));
+        SyncTrace::line(QStringLiteral("   حمولة تالفة (فكّها أعاد فارغاً) — حُذفت الحركة"));
         co_await LocalStore::deleteOp(op.id);
         co_return Next::Go;
     }
@@ -213,17 +211,17 @@ QCoro::Task<PushRun::Next> PushRun::attempt(std::shared_ptr<State> state, Pendin
             // On failure the ids are still replaced in memory; the store gets them at the next push.
             co_await caught(LocalStore::setPayload(op.id, op.payloadJson));
             state->check();
-            say(QStringLiteral("   استُبدل معرّف عميل مؤقت بالمعرّف الحقيقي"));
+            SyncTrace::line(QStringLiteral("   استُبدل معرّف عميل مؤقت بالمعرّف الحقيقي"));
         }
         if (!remap.allResolved) {
-            say(QStringLiteral("   محجوزة: بطاقة العميل الجديد لم تُرحّل بعد"));
+            SyncTrace::line(QStringLiteral("   محجوزة: بطاقة العميل الجديد لم تُرحّل بعد"));
             const QString why = L::t(QStringLiteral("svc.custPending"));
             const Next after = co_await hold(state, op, why);
             co_return after;
         }
     }
     if (const qint64 same = AccGuard::offender(*payload); same > 0) {
-        say(QStringLiteral("   محجوزة: حساب المدين هو نفسه حساب الدائن (#") + num(same) + QStringLiteral(")"));
+        SyncTrace::line(QStringLiteral("   محجوزة: حساب المدين هو نفسه حساب الدائن (#") + QString::number(same) + QStringLiteral(")"));
         const QString why = AccGuard::message(QStringLiteral("acc.sameSave"), same);
         const Next after = co_await hold(state, op, why);
         co_return after;
@@ -237,12 +235,12 @@ QCoro::Task<PushRun::Next> PushRun::attempt(std::shared_ptr<State> state, Pendin
     Next after = Next::Go;
     if (reply.exists && reply.ok && reply.id <= 0) {
         // It says it acted and does not say on what: sent again, it could make a second one.
-        say(QStringLiteral("   ✘ قَبِلها الخادم دون معرّف (id=") + num(reply.id) + QStringLiteral(") — نتيجتها مجهولة"));
+        SyncTrace::line(QStringLiteral("   ✘ قَبِلها الخادم دون معرّف (id=") + QString::number(reply.id) + QStringLiteral(") — نتيجتها مجهولة"));
         after = co_await holdUnknown(state, op);
     } else if (!reply.exists || !reply.ok) {
         after = co_await refused(state, op);
     } else if (co_await idTaken(state, op)) {
-        say(QStringLiteral("   ✘ أعاد الخادم معرّفاً يخصّ مستنداً آخر على الجهاز (") + num(reply.id)
+        SyncTrace::line(QStringLiteral("   ✘ أعاد الخادم معرّفاً يخصّ مستنداً آخر على الجهاز (") + QString::number(reply.id)
             + QStringLiteral(") — نتيجتها مجهولة"));
         after = co_await holdUnknown(state, op);
     } else if (op.kind == u"takepay") {
@@ -282,7 +280,7 @@ QCoro::Task<bool> PushRun::idTaken(std::shared_ptr<State> state, PendingOp op)
 QCoro::Task<PushRun::Next> PushRun::finishSaved(std::shared_ptr<State> state, PendingOp op, JsonObjectPtr payload,
                                                  qint64 savedId)
 {
-    say(QStringLiteral("   حفظها الخادم سابقاً (المعرّف ") + num(savedId)
+    SyncTrace::line(QStringLiteral("   حفظها الخادم سابقاً (المعرّف ") + QString::number(savedId)
         + QStringLiteral(") ولم تُرحَّل بعد — تُرحَّل الآن دون حفظ ثانٍ"));
     const BalanceGuard lock = co_await Data::balanceAcquire();
     state->check();
@@ -323,7 +321,7 @@ QCoro::Task<PushRun::Next> PushRun::postSaved(std::shared_ptr<State> state, Pend
         fault = std::current_exception();
     }
     if (unreachable) {
-        say(QStringLiteral("   ⏸ انقطاع شبكة أثناء الترحيل: ") + Crash::describe(fault));
+        SyncTrace::line(QStringLiteral("   ⏸ انقطاع شبكة أثناء الترحيل: ") + Crash::describe(fault));
         SyncService::wentOffline();
         co_return Next::Stop;
     }
@@ -336,7 +334,7 @@ QCoro::Task<PushRun::Next> PushRun::postSaved(std::shared_ptr<State> state, Pend
         : answer && answer->message() && !answer->message()->isEmpty()
         ? SafeText::clean(*answer->message())
         : L::t(QStringLiteral("svc.unexpected"));
-    say(QStringLiteral("   ✘ حُفظ السند (المعرّف ") + num(savedId) + QStringLiteral(") ولم يُرحَّل: ") + why);
+    SyncTrace::line(QStringLiteral("   ✘ حُفظ السند (المعرّف ") + QString::number(savedId) + QStringLiteral(") ولم يُرحَّل: ") + why);
     co_await caught(LocalStore::noteUnposted(op.id, op.attempts + 1, unpostedText(why), savedId));
     ++state->counts.failed;
     co_return Next::Go;
@@ -356,7 +354,7 @@ QCoro::Task<PushRun::Reply> PushRun::send(std::shared_ptr<State> state, PendingO
     const auto numbered = [&](const QString &key, const QString &number) {
         payload->insert(key, number);
         DocNote::withNumber(*payload, number);
-        say(QStringLiteral("   رقم المستند من الخادم: ") + number);
+        SyncTrace::line(QStringLiteral("   رقم المستند من الخادم: ") + number);
     };
 
     if (op.kind == u"customer") {
@@ -393,7 +391,7 @@ QCoro::Task<PushRun::Reply> PushRun::send(std::shared_ptr<State> state, PendingO
         co_return saveReply(co_await Api::saveTakePay(payload));
     }
     if (payload_rules::payloadInt(payload->value(u"GetIID")) > 0) {
-        say(QStringLiteral("   تعديل مستند قائم (GetIID>0) — يحتفظ برقمه"));
+        SyncTrace::line(QStringLiteral("   تعديل مستند قائم (GetIID>0) — يحتفظ برقمه"));
     } else {
         const QString number = co_await Api::maxNumInvoice(op.tp, op.prop);
         state->check();
@@ -408,7 +406,7 @@ QCoro::Task<PushRun::Next> PushRun::accepted(std::shared_ptr<State> state, Pendi
     const Reply reply = state->reply;
     state->inFlight = false;
     state->accepted[op.kind].insert(reply.id);
-    say(QStringLiteral("   ✔ قَبِلها الخادم — المعرّف ") + num(reply.id)
+    SyncTrace::line(QStringLiteral("   ✔ قَبِلها الخادم — المعرّف ") + QString::number(reply.id)
         + (reply.message.isEmpty() ? QString() : QStringLiteral(" · ") + reply.message));
     // A sale queued for a new customer must carry the real ids from now on, even when
     // this push stops before it: the store learns them with the customer's removal.
@@ -417,12 +415,12 @@ QCoro::Task<PushRun::Next> PushRun::accepted(std::shared_ptr<State> state, Pendi
         : Data::confirmPushed(op, payload);
     const std::exception_ptr fault = (co_await caught(std::move(removal))).error;
     if (!fault) {
-        say(QStringLiteral("   حُذفت النسخة المحلية"));
+        SyncTrace::line(QStringLiteral("   حُذفت النسخة المحلية"));
         ++state->counts.sent;
         co_return Next::Go;
     }
     // Sent but still queued: it must not go out again, in this push or a later one.
-    say(QStringLiteral("   ✘ قَبِلها الخادم لكن تعذّر حذفها من الجهاز: ") + Crash::describe(fault)
+    SyncTrace::line(QStringLiteral("   ✘ قَبِلها الخادم لكن تعذّر حذفها من الجهاز: ") + Crash::describe(fault)
         + QStringLiteral(" — توقف الترحيل"));
     co_await markUnknown(op);
     SyncService::_dataFault(fault, StackTrace::capture());
@@ -438,9 +436,9 @@ QCoro::Task<PushRun::Next> PushRun::refused(std::shared_ptr<State> state, Pendin
     const QString detail = !reply.exists
         ? QStringLiteral("ردّ فارغ (تعذّر فكّ JSON أو 302)")
         : QStringLiteral("ok=") + (reply.ok ? QStringLiteral("True") : QStringLiteral("False")) + QStringLiteral(" id=")
-            + num(reply.id) + QStringLiteral(" رسالة=")
+            + QString::number(reply.id) + QStringLiteral(" رسالة=")
             + (reply.message.isEmpty() ? QStringLiteral("(بلا رسالة)") : reply.message);
-    say(QStringLiteral("   ✘ رفضٌ من الخادم: ") + detail);
+    SyncTrace::line(QStringLiteral("   ✘ رفضٌ من الخادم: ") + detail);
     // An empty or unreadable 2xx may follow the save itself: a second send could make two.
     if (!reply.exists) {
         const Next after = co_await holdUnknown(state, op);
@@ -459,7 +457,7 @@ QCoro::Task<> PushRun::markUnknown(PendingOp op)
     if (fault)
         SyncService::_dataFault(fault, StackTrace::capture());
     else
-        say(QStringLiteral("   محجوزة حتى يقرر المستخدم: إعادة الإرسال أو الحذف"));
+        SyncTrace::line(QStringLiteral("   محجوزة حتى يقرر المستخدم: إعادة الإرسال أو الحذف"));
 }
 
 QCoro::Task<PushRun::Next> PushRun::holdUnknown(std::shared_ptr<State> state, PendingOp op)
@@ -501,13 +499,13 @@ QCoro::Task<PushRun::Next> PushRun::failure(std::shared_ptr<State> state, Pendin
 
     switch (kind) {
     case Kind::Moved:
-        say(QStringLiteral("   ⏸ تغيّرت الجلسة أثناء الدفع — بقية الصندوق لصاحبها في دورة قادمة"));
+        SyncTrace::line(QStringLiteral("   ⏸ تغيّرت الجلسة أثناء الدفع — بقية الصندوق لصاحبها في دورة قادمة"));
         if (inFlight)
             co_await markUnknown(op);
         co_return Next::Stop;
     case Kind::Net:
-        say(QStringLiteral("   ⏸ انقطاع شبكة أثناء الإرسال: ") + Crash::describe(error));
-        say(QStringLiteral("   نتيجة هذه الحركة **مجهولة** (قد تكون وصلت الخادم) — تبقى معلّقة للدورة القادمة"));
+        SyncTrace::line(QStringLiteral("   ⏸ انقطاع شبكة أثناء الإرسال: ") + Crash::describe(error));
+        SyncTrace::line(QStringLiteral("   نتيجة هذه الحركة **مجهولة** (قد تكون وصلت الخادم) — تبقى معلّقة للدورة القادمة"));
         if (inFlight && requestSent) {
             co_await markUnknown(op);
             ++state->counts.held;
@@ -522,17 +520,17 @@ QCoro::Task<PushRun::Next> PushRun::failure(std::shared_ptr<State> state, Pendin
         if (inFlight)
             co_await caught(LocalStore::clearSending(op.id));
         if (!state->reloginUsed) {
-            say(QStringLiteral("   ⟳ سقطت الجلسة أثناء الإرسال — إعادة دخول صامتة ثم إعادة الحركة نفسها"));
+            SyncTrace::line(QStringLiteral("   ⟳ سقطت الجلسة أثناء الإرسال — إعادة دخول صامتة ثم إعادة الحركة نفسها"));
             const bool back = co_await SyncService::silentRelogin();
             if (back && state->ours()) {
                 state->reloginUsed = true;
                 co_return Next::Again;
             }
         }
-        say(QStringLiteral("   ⏸ سقطت الجلسة أثناء الإرسال — بقية الصندوق للدورة القادمة"));
+        SyncTrace::line(QStringLiteral("   ⏸ سقطت الجلسة أثناء الإرسال — بقية الصندوق للدورة القادمة"));
         co_return Next::Stop;
     case Kind::Unknown: {
-        say(QStringLiteral("   ✘ ردّ الخادم بصفحة والجلسة قائمة — ربما نفّذها: نتيجتها مجهولة"));
+        SyncTrace::line(QStringLiteral("   ✘ ردّ الخادم بصفحة والجلسة قائمة — ربما نفّذها: نتيجتها مجهولة"));
         const Next after = co_await holdUnknown(state, op);
         co_return after;
     }
@@ -544,8 +542,8 @@ QCoro::Task<PushRun::Next> PushRun::failure(std::shared_ptr<State> state, Pendin
         break;
     }
     const QString text = Crash::describe(error);
-    say(QStringLiteral("   ✘ استثناء: ") + text);
-    NetLogEntry entry(QStringLiteral("push/") + op.kind + QStringLiteral("/") + num(op.tp), 0, true, text);
+    SyncTrace::line(QStringLiteral("   ✘ استثناء: ") + text);
+    NetLogEntry entry(QStringLiteral("push/") + op.kind + QStringLiteral("/") + QString::number(op.tp), 0, true, text);
     entry.at = Clock::now();
     NetLog::add(std::move(entry));
     const Next after = co_await hold(state, op, text);
@@ -555,7 +553,7 @@ QCoro::Task<PushRun::Next> PushRun::failure(std::shared_ptr<State> state, Pendin
 QCoro::Task<PushRun::Next> PushRun::dataStop(std::shared_ptr<State> state, PendingOp op, std::exception_ptr error,
                                              bool inFlight)
 {
-    say(QStringLiteral("   ✘ خلل في قاعدة بيانات الجهاز: ") + Crash::describe(error) + QStringLiteral(" — توقف الترحيل"));
+    SyncTrace::line(QStringLiteral("   ✘ خلل في قاعدة بيانات الجهاز: ") + Crash::describe(error) + QStringLiteral(" — توقف الترحيل"));
     if (inFlight)
         co_await markUnknown(op);
     SyncService::_dataFault(error, StackTrace::capture());

@@ -9,9 +9,7 @@
 
 namespace {
 
-void say(const QString &text) { SyncTrace::line(text); }
 
-QString num(qint64 n) { return QString::number(n); }
 
 QString folded(const std::optional<QString> &text) { return text.value_or(QString()).trimmed().toCaseFolded(); }
 
@@ -72,7 +70,7 @@ QCoro::Task<> SyncService::releaseHeld(qint64 id)
     if (!op || !op->outcomeUnknown())
         co_return;
     co_await LocalStore::noteAttempt(id, op->attempts, std::nullopt);
-    say(QStringLiteral("الحركة #") + num(id) + QStringLiteral(" أُطلقت بقرار المستخدم لإرسال واحد آخر"));
+    SyncTrace::line(QStringLiteral("الحركة #") + QString::number(id) + QStringLiteral(" أُطلقت بقرار المستخدم لإرسال واحد آخر"));
     co_await refreshPending();
 }
 
@@ -91,7 +89,7 @@ QCoro::Task<std::optional<PartyRow>> SyncService::heldCustomerMatch(qint64 id)
         ++matches;
         found = row;
     }
-    say(QStringLiteral("الحركة #") + num(id) + QStringLiteral(": عملاء الخادم بالاسم والهاتف نفسيهما: ") + num(matches));
+    SyncTrace::line(QStringLiteral("الحركة #") + QString::number(id) + QStringLiteral(": عملاء الخادم بالاسم والهاتف نفسيهما: ") + QString::number(matches));
     if (matches != 1)
         found.reset();
     co_return found;
@@ -109,7 +107,7 @@ QCoro::Task<> SyncService::takeHeldCustomer(qint64 id, PartyRow match)
         ids.insert(-id - 1000000, match.aid());
     ids.insert(-id - 2000000, match.mid());
     co_await LocalStore::deleteOpRewriting(id, op->scope, remapper(ids));
-    say(QStringLiteral("الحركة #") + num(id) + QStringLiteral(": أُخذ عميل الخادم ") + num(match.mid())
+    SyncTrace::line(QStringLiteral("الحركة #") + QString::number(id) + QStringLiteral(": أُخذ عميل الخادم ") + QString::number(match.mid())
         + QStringLiteral(" بقرار المستخدم — مستنداته تُرحَّل بمعرّفه"));
     try {
         co_await refetchCustomers();

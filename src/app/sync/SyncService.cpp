@@ -31,9 +31,7 @@ QDateTime unixEpoch() { return QDateTime::fromMSecsSinceEpoch(0).toLocalTime(); 
 
 QDateTime startOf2000() { return QDateTime(QDate(2000, 1, 1), QTime(0, 0), Qt::LocalTime); }
 
-void say(const QString &text) { SyncTrace::line(text); }
 
-QString num(qint64 n) { return QString::number(n); }
 
 // Built outside the coroutine: GCC 12 mishandles a braced temporary in co_return.
 SyncOutcome outcomeOf(bool ok, const QString &message, bool dataFault = false)
@@ -188,11 +186,11 @@ QCoro::Task<> SyncService::_onConnectivity(QStringList kinds)
 QCoro::Task<SyncOutcome> SyncService::trySync(bool refreshCache)
 {
     if (!AppSession::hasSession()) {
-        say(QStringLiteral("ترحيل: لا جلسة — توقف"));
+        SyncTrace::line(QStringLiteral("ترحيل: لا جلسة — توقف"));
         co_return outcomeOf(false, L::t(QStringLiteral("svc.noSession")));
     }
     if (cycle_) {
-        say(QStringLiteral("ترحيل: دورة أخرى تعمل الآن — تخطٍّ"));
+        SyncTrace::line(QStringLiteral("ترحيل: دورة أخرى تعمل الآن — تخطٍّ"));
         co_return outcomeOf(false, L::t(QStringLiteral("svc.syncBusy")));
     }
     // Both are set before anything is awaited: a second caller must already see them.
@@ -220,20 +218,20 @@ QCoro::Task<SyncOutcome> SyncService::trySync(bool refreshCache)
 QCoro::Task<SyncOutcome> SyncService::_cycleSteps(bool refreshCache)
 {
     if (!co_await _ensureOnlineSession()) {
-        say(QStringLiteral("فشل تأمين جلسة حيّة (نبضة الخادم لم تردّ أو إعادة الدخول رُفضت) — الترحيل متوقف"));
+        SyncTrace::line(QStringLiteral("فشل تأمين جلسة حيّة (نبضة الخادم لم تردّ أو إعادة الدخول رُفضت) — الترحيل متوقف"));
         wentOffline();
         co_return outcomeOf(false, L::t(QStringLiteral("svc.unreach")));
     }
-    say(QStringLiteral("الجلسة حيّة — بدء دفع الصندوق"));
+    SyncTrace::line(QStringLiteral("الجلسة حيّة — بدء دفع الصندوق"));
     const bool wasOffline = AppSession::offline();
     AppSession::setOffline(false);
     _notify();
 
     const PushCounts counts = co_await _pushPending();
     co_await refreshPending();
-    say(QStringLiteral("نتيجة الدورة: رُحّلت ") + num(counts.sent) + QStringLiteral(" · فشلت ") + num(counts.failed) +
-        QStringLiteral(" · بقي معلّقاً ") + num(pendingCount()) +
-        (counts.held > 0 ? QStringLiteral(" · محجوزة ") + num(counts.held) : QString()));
+    SyncTrace::line(QStringLiteral("نتيجة الدورة: رُحّلت ") + QString::number(counts.sent) + QStringLiteral(" · فشلت ") + QString::number(counts.failed) +
+        QStringLiteral(" · بقي معلّقاً ") + QString::number(pendingCount()) +
+        (counts.held > 0 ? QStringLiteral(" · محجوزة ") + QString::number(counts.held) : QString()));
 
     if (refreshCache)
         Crash::run(SyncService::refreshCache(true), QStringLiteral("RefreshCache(force)"));
@@ -262,25 +260,25 @@ QCoro::Task<bool> SyncService::silentRelogin()
     try {
         const std::optional<SavedCred> cred = co_await Creds::load();
         if (!cred || !cred->isUsable()) {
-            say(QStringLiteral("إعادة الدخول: لا بيانات دخول محفوظة على الجهاز"));
+            SyncTrace::line(QStringLiteral("إعادة الدخول: لا بيانات دخول محفوظة على الجهاز"));
             co_return false;
         }
         // Only the user of this session may come back by itself: anyone else (a support
         // user whose sign-in was not saved, a session already ended) goes to the login page.
         const QString scope = AppSession::scopeOf(cred->slug, cred->userName);
         if (!_sessionOf(scope)) {
-            say(QStringLiteral("إعادة الدخول: بيانات الدخول المحفوظة لا تخص الجلسة الحالية — لا إعادة دخول"));
+            SyncTrace::line(QStringLiteral("إعادة الدخول: بيانات الدخول المحفوظة لا تخص الجلسة الحالية — لا إعادة دخول"));
             co_return false;
         }
         const std::optional<LoginResponse> answer =
             co_await Api::login(cred->slug, cred->userName, cred->password, cred->secretKey);
         if (!answer || !answer->ok()) {
             const QString message = answer ? answer->message().value_or(QString()) : QString();
-            say(QStringLiteral("إعادة الدخول رُفضت: ") + (message.isEmpty() ? QStringLiteral("ردّ فارغ") : message));
+            SyncTrace::line(QStringLiteral("إعادة الدخول رُفضت: ") + (message.isEmpty() ? QStringLiteral("ردّ فارغ") : message));
             co_return false;
         }
         if (!_sessionOf(scope)) {
-            say(QStringLiteral("إعادة الدخول: تغيّرت الجلسة أثناء الدخول — أُهمل الرد"));
+            SyncTrace::line(QStringLiteral("إعادة الدخول: تغيّرت الجلسة أثناء الدخول — أُهمل الرد"));
             co_return false;
         }
         AppSession::signIn(*answer, cred->slug, cred->userName, AppSession::offline());
@@ -288,12 +286,12 @@ QCoro::Task<bool> SyncService::silentRelogin()
             co_await LocalStore::set(AppSession::snapshotKeyOf(scope), JsonValue(answer->toJson()));
         } catch (...) {
             // The server session is back either way; only the offline sign-in keeps the older answer.
-            say(QStringLiteral("إعادة الدخول: تعذّر حفظ لقطة الدخول: ") + Crash::describe(std::current_exception()));
+            SyncTrace::line(QStringLiteral("إعادة الدخول: تعذّر حفظ لقطة الدخول: ") + Crash::describe(std::current_exception()));
         }
-        say(QStringLiteral("إعادة الدخول نجحت للنطاق ") + scope);
+        SyncTrace::line(QStringLiteral("إعادة الدخول نجحت للنطاق ") + scope);
         co_return true;
     } catch (...) {
-        say(QStringLiteral("إعادة الدخول فشلت: ") + Crash::describe(std::current_exception()));
+        SyncTrace::line(QStringLiteral("إعادة الدخول فشلت: ") + Crash::describe(std::current_exception()));
         co_return false;
     }
 }
@@ -308,19 +306,19 @@ QCoro::Task<bool> SyncService::_ensureOnlineSession()
         if (ping && ping->ok() && !ping->evicted())
             co_return true;
         if (!ping)
-            say(QStringLiteral("النبضة: ردّ فارغ من الخادم"));
+            SyncTrace::line(QStringLiteral("النبضة: ردّ فارغ من الخادم"));
         else if (ping->ok())
-            say(QStringLiteral("النبضة: الجلسة مطرودة (دخول أحدث لنفس المستخدم)"));
+            SyncTrace::line(QStringLiteral("النبضة: الجلسة مطرودة (دخول أحدث لنفس المستخدم)"));
         else
-            say(QStringLiteral("النبضة: لا جلسة على الخادم (ok=false) — إعادة دخول صامتة"));
+            SyncTrace::line(QStringLiteral("النبضة: لا جلسة على الخادم (ok=false) — إعادة دخول صامتة"));
     } catch (const SessionLost &) {
         lost = true;
     } catch (...) {
-        say(QStringLiteral("النبضة فشلت: ") + Crash::describe(std::current_exception()));
+        SyncTrace::line(QStringLiteral("النبضة فشلت: ") + Crash::describe(std::current_exception()));
         co_return false;
     }
     if (lost)
-        say(QStringLiteral("النبضة: الجلسة سقطت على الخادم — إعادة دخول صامتة"));
+        SyncTrace::line(QStringLiteral("النبضة: الجلسة سقطت على الخادم — إعادة دخول صامتة"));
     const bool back = co_await silentRelogin();
     co_return back;
 }
@@ -333,37 +331,37 @@ QCoro::Task<> SyncService::_afterOnlineLoginJob()
 {
     const QString scope = AppSession::scope();
     SyncTrace::begin(QStringLiteral("دخول أونلاين — فحص صندوق الصادر"));
-    say(QStringLiteral("النطاق: ") + scope);
+    SyncTrace::line(QStringLiteral("النطاق: ") + scope);
     co_await refreshPending();
-    say(QStringLiteral("حركات معلّقة لهذا النطاق: ") + num(pendingCount()));
+    SyncTrace::line(QStringLiteral("حركات معلّقة لهذا النطاق: ") + QString::number(pendingCount()));
     try {
         for (const ScopeCount &other : co_await LocalStore::pendingScopes())
             if (other.scope.toLower() != scope.toLower())
-                say(QStringLiteral("⚠ ") + num(other.cnt) + QStringLiteral(" حركة تحت نطاق آخر «") + other.scope +
+                SyncTrace::line(QStringLiteral("⚠ ") + QString::number(other.cnt) + QStringLiteral(" حركة تحت نطاق آخر «") + other.scope +
                     QStringLiteral("» لن تُرحّل بهذا الدخول"));
     } catch (...) {
-        say(QStringLiteral("تعذّر مسح نطاقات الصندوق: ") + Crash::describe(std::current_exception()));
+        SyncTrace::line(QStringLiteral("تعذّر مسح نطاقات الصندوق: ") + Crash::describe(std::current_exception()));
     }
     if (pendingCount() < 1)
-        say(QStringLiteral("لا حركات معلّقة — لا ترحيل"));
+        SyncTrace::line(QStringLiteral("لا حركات معلّقة — لا ترحيل"));
     else
         co_await trySync();
 
     const QString refill = Settings::str(DataRepair::refillKey);
     if (!refill.isEmpty()) {
-        say(QStringLiteral("تنزيل كامل للبيانات (") + refill + QStringLiteral(") — مرة واحدة"));
+        SyncTrace::line(QStringLiteral("تنزيل كامل للبيانات (") + refill + QStringLiteral(") — مرة واحدة"));
         co_await refreshCache(true);
     } else if (autoEnabled()) {
         co_await refreshCache(false);
     } else {
-        say(QStringLiteral("التحديث التلقائي موقوف — لا تحميل بيانات أوفلاين الآن"));
+        SyncTrace::line(QStringLiteral("التحديث التلقائي موقوف — لا تحميل بيانات أوفلاين الآن"));
     }
 }
 
 QCoro::Task<> SyncService::_afterOfflineLoginJob()
 {
     SyncTrace::begin(QStringLiteral("دخول دون اتصال — فحص فوري للخادم وصندوق الصادر"));
-    say(QStringLiteral("النطاق: ") + AppSession::scope() + QStringLiteral(" · معلّق: ") + num(pendingCount()));
+    SyncTrace::line(QStringLiteral("النطاق: ") + AppSession::scope() + QStringLiteral(" · معلّق: ") + QString::number(pendingCount()));
     co_await trySync();
 }
 

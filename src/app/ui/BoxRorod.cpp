@@ -22,9 +22,9 @@
 
 namespace {
 
-constexpr int side = 12;
+constexpr int boxRorodSide = 12;
 constexpr qreal iconSide = 20;
-constexpr qreal radius = 12;
+constexpr qreal boxRorodRadius = 12;
 
 // Hidden text shows "•" whatever the platform's style would pick.
 class DotStyle : public QProxyStyle {
@@ -70,7 +70,7 @@ BoxRorod::BoxRorod(const QString &id, const Look &look, QWidget *parent) : QWidg
     icon_ = look.icon ? look.icon : hint.icon;
     const bool single = look.obscure || look.maxLines <= 1;
     auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(side, 0, side, 0);
+    row->setContentsMargins(boxRorodSide, 0, boxRorodSide, 0);
     row->setSpacing(8);
     if (icon_)
         row->addSpacing(int(iconSide));
@@ -163,8 +163,8 @@ void BoxRorod::restyle()
 QRectF BoxRorod::iconBox() const
 {
     const bool rtl = layoutDirection() == Qt::RightToLeft;
-    const qreal x = rtl ? width() - side - iconSide : side;
-    const qreal y = lines_ ? side : (height() - iconSide) / 2;
+    const qreal x = rtl ? width() - boxRorodSide - iconSide : boxRorodSide;
+    const qreal y = lines_ ? boxRorodSide : (height() - iconSide) / 2;
     return {x, y, iconSide, iconSide};
 }
 
@@ -173,7 +173,7 @@ void BoxRorod::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    const QPainterPath shape = CardShape{radius}.path(box);
+    const QPainterPath shape = CardShape{boxRorodRadius}.path(box);
     const bool focused = editor()->hasFocus();
     p.fillPath(shape, look_.onDark ? C::onDeepFill() : C::coat());
     const QColor border = focused ? (look_.onDark ? C::onDeep() : C::accent()) : (look_.onDark ? F::glassLine() : C::line());

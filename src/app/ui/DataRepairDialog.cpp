@@ -23,7 +23,6 @@
 
 namespace {
 
-QString t(const char *key) { return L::t(QString::fromLatin1(key)); }
 
 // A rounded box on a soft colour holding one text.
 class NoteBox : public QWidget {
@@ -55,7 +54,7 @@ private:
 }
 
 DataRepairDialog::DataRepairDialog(QWidget *context, std::exception_ptr cause)
-    : KitDialog(context, Head{.title = t("rep.title"), .icon = Sym::handyman})
+    : KitDialog(context, Head{.title = L::t("rep.title"), .icon = Sym::handyman})
 {
     setObjectName(QStringLiteral("repair.dialog"));
     if (cause) {
@@ -64,13 +63,13 @@ DataRepairDialog::DataRepairDialog(QWidget *context, std::exception_ptr cause)
     }
     setBody(makeBody(), 420);
 
-    check_ = new SoftButton(t("rep.check"), QStringLiteral("repair.check"), this);
+    check_ = new SoftButton(L::t("rep.check"), QStringLiteral("repair.check"), this);
     connect(check_, &QAbstractButton::clicked, this, [this] { Crash::run(check()); });
     addAction(check_);
-    fresh_ = new SoftButton(t("rep.fresh"), QStringLiteral("repair.fresh"), SoftButton::Look{.danger = true}, this);
+    fresh_ = new SoftButton(L::t("rep.fresh"), QStringLiteral("repair.fresh"), SoftButton::Look{.danger = true}, this);
     connect(fresh_, &QAbstractButton::clicked, this, [this] { Crash::run(fresh()); });
     addAction(fresh_);
-    close_ = new SoftButton(t("close"), QStringLiteral("repair.close"), this);
+    close_ = new SoftButton(L::t("close"), QStringLiteral("repair.close"), this);
     connect(close_, &QAbstractButton::clicked, this, &KitDialog::reject);
     addAction(close_);
     refresh();
@@ -85,17 +84,17 @@ QWidget *DataRepairDialog::makeBody()
     cause_ = new TextBlock(QString(), [] { return T::semi(C::danger(), 14); }, body);
     cause_->setObjectName(QStringLiteral("repair.cause"));
     column->addWidget(cause_);
-    column->addWidget(new TextBlock(t("rep.intro"), [] { return T::reg(14.5); }, body));
-    column->addWidget(new TextBlock(t("rep.safe"), [] { return T::reg(13.5, C::muted()); }, body));
+    column->addWidget(new TextBlock(L::t("rep.intro"), [] { return T::reg(14.5); }, body));
+    column->addWidget(new TextBlock(L::t("rep.safe"), [] { return T::reg(13.5, C::muted()); }, body));
     auto *ok = new NoteBox(QStringLiteral("repair.ok"), &C::successSoft, &C::success, body);
     okBox_ = ok;
     okText_ = ok->text();
     column->addWidget(okBox_);
     auto *bad = new NoteBox(QStringLiteral("repair.bad"), &C::dangerSoft, &C::danger, body);
-    bad->text()->setText(t("rep.bad"));
+    bad->text()->setText(L::t("rep.bad"));
     badBox_ = bad;
     column->addWidget(badBox_);
-    details_ = new DetailsBox(QStringLiteral("repair.details"), t("more.details"), QString(), body);
+    details_ = new DetailsBox(QStringLiteral("repair.details"), L::t("more.details"), QString(), body);
     column->addWidget(details_);
     busy_ = new Busy(28, body);
     column->addWidget(busy_, 0, Qt::AlignHCenter);
@@ -110,7 +109,7 @@ void DataRepairDialog::refresh()
     cause_->setVisible(state_.cause.has_value());
     cause_->setText(state_.cause.value_or(QString()));
     okBox_->setVisible(state_.ok == true);
-    okText_->setText(state_.message.value_or(t("rep.ok")));
+    okText_->setText(state_.message.value_or(L::t("rep.ok")));
     badBox_->setVisible(state_.ok == false);
     const bool hasDetail = state_.detail && !state_.detail->isEmpty();
     details_->setVisible(hasDetail);
@@ -171,7 +170,7 @@ QCoro::Task<> DataRepairDialog::fresh()
     if (!self)
         co_return;
     const QString question = DataRepairState::question(waiting.first, waiting.second).join(u'\n');
-    const bool confirmed = co_await widgets::ask(this, t("rep.fresh"), question, t("rep.fresh"), t("cancel"));
+    const bool confirmed = co_await widgets::ask(this, L::t("rep.fresh"), question, L::t("rep.fresh"), L::t("cancel"));
     if (!confirmed || !self)
         co_return;
     state_.busy = true;

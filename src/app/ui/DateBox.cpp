@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr qreal side = 12;
+constexpr qreal dateBoxSide = 12;
 constexpr qreal textSize = 14;
 
 }
@@ -43,7 +43,7 @@ QString DateBox::shownText() const { return date_.isValid() ? Fmt::day(date_.sta
 QSize DateBox::sizeHint() const
 {
     const qreal text = QFontMetricsF(T::reg(textSize).font).horizontalAdvance(shownText());
-    return QSizeF(text + 2 * side, height).toSize();
+    return QSizeF(text + 2 * dateBoxSide, height).toSize();
 }
 
 void DateBox::openPicker()
@@ -63,7 +63,7 @@ void DateBox::paintEvent(QPaintEvent *)
     QPainter p(this);
     FrameBox::paintFrame(p, rect(), true);
     const QString text = shownText();
-    const QRectF inner = QRectF(rect()).adjusted(side, 0, -side, 0);
+    const QRectF inner = QRectF(rect()).adjusted(dateBoxSide, 0, -dateBoxSide, 0);
     TextStyle style = T::reg(textSize);
     // One line, shrunk until it fits the box.
     const qreal natural = QFontMetricsF(style.font).horizontalAdvance(text);

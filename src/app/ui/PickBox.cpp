@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr qreal side = 12;
+constexpr qreal pickBoxSide = 12;
 constexpr qreal chevron = 20;
 
 }
@@ -73,7 +73,7 @@ void PickBox::paintEvent(QPaintEvent *)
     label.elide = true;
     label.alignment = Qt::AlignLeading | Qt::AlignVCenter;
     label.direction = layoutDirection();
-    const QRectF inner = QRectF(rect()).adjusted(side, 0, -side, 0);
+    const QRectF inner = QRectF(rect()).adjusted(pickBoxSide, 0, -pickBoxSide, 0);
     label.paint(p, inner.adjusted(rtl ? chevron + 4 : 0, 0, rtl ? 0 : -(chevron + 4), 0));
     const TextStyle glyph = T::symbol(chevron, isEnabled() ? C::muted() : C::lineStrong());
     p.setFont(glyph.font);

@@ -7,7 +7,7 @@ using test_support::runTask;
 
 namespace {
 
-struct ScanCase {
+struct UnitScanCase {
     const char *what;
     qint64 tp;
     const char *unit;
@@ -17,13 +17,13 @@ struct ScanCase {
 };
 
 // Names the case in test listings instead of dumping its bytes.
-void PrintTo(const ScanCase &c, std::ostream *os) { *os << c.what; }
+void PrintTo(const UnitScanCase &c, std::ostream *os) { *os << c.what; }
 
-class ScanItem : public ::testing::TestWithParam<ScanCase> {};
+class ScanItem : public ::testing::TestWithParam<UnitScanCase> {};
 
 TEST_P(ScanItem, IsBuiltFromTheItemAndTheCodedUnit)
 {
-    const ScanCase &c = GetParam();
+    const UnitScanCase &c = GetParam();
     const PosItem item(Js::parse(c.item));
     const UnitScanItem got = Data::toScanItem(item, UnitCodeRow(Js::parse(c.unit)), c.tp);
     EXPECT_DOUBLE_EQ(got.getPrice(), c.price) << c.what;
@@ -41,14 +41,14 @@ const char *const free = R"({"GetMID":7,"GetANa":"قلم","GetUID":1,"GetPrice":
 INSTANTIATE_TEST_SUITE_P(
     Units, ScanItem,
     ::testing::Values(
-        ScanCase{"sales return prices by factor", 23, R"({"U":3,"UN":"علبة","R":6,"P":12,"Q":2})", pen, 15, 6, 2, 2, 3},
-        ScanCase{"purchase prices by factor", 20, R"({"U":3,"R":6,"P":12})", pen, 15, 6, 2, 1, 3},
-        ScanCase{"a sale takes the unit's own price", 22, R"({"U":3,"R":6,"P":12})", pen, 12, 6, 2, 1, 3},
-        ScanCase{"no own price: factor times base", 22, R"({"U":3,"R":6,"P":0})", pen, 15, 6, 2, 1, 3},
-        ScanCase{"factor 1 is the first unit", 22, R"({"U":4,"R":1,"P":0})", pen, 2.5, 1, 1, 1, 4},
-        ScanCase{"factor 0 counts as 1", 22, R"({"U":4,"R":0})", pen, 2.5, 1, 1, 1, 4},
-        ScanCase{"no unit id keeps the item's unit", 22, R"({"U":0,"R":6})", pen, 15, 1, 1, 1, 1},
-        ScanCase{"no price: the sale price", 23, R"({"U":3,"R":2,"P":9})", free, 6, 2, 2, 1, 3}));
+        UnitScanCase{"sales return prices by factor", 23, R"({"U":3,"UN":"علبة","R":6,"P":12,"Q":2})", pen, 15, 6, 2, 2, 3},
+        UnitScanCase{"purchase prices by factor", 20, R"({"U":3,"R":6,"P":12})", pen, 15, 6, 2, 1, 3},
+        UnitScanCase{"a sale takes the unit's own price", 22, R"({"U":3,"R":6,"P":12})", pen, 12, 6, 2, 1, 3},
+        UnitScanCase{"no own price: factor times base", 22, R"({"U":3,"R":6,"P":0})", pen, 15, 6, 2, 1, 3},
+        UnitScanCase{"factor 1 is the first unit", 22, R"({"U":4,"R":1,"P":0})", pen, 2.5, 1, 1, 1, 4},
+        UnitScanCase{"factor 0 counts as 1", 22, R"({"U":4,"R":0})", pen, 2.5, 1, 1, 1, 4},
+        UnitScanCase{"no unit id keeps the item's unit", 22, R"({"U":0,"R":6})", pen, 15, 1, 1, 1, 1},
+        UnitScanCase{"no price: the sale price", 23, R"({"U":3,"R":2,"P":9})", free, 6, 2, 2, 1, 3}));
 
 class UnitsAndScans : public test_support::ReadsFixture {
 protected:

@@ -14,7 +14,7 @@ using test_support::runTask;
 
 namespace {
 
-struct LineSpec {
+struct MoneyLine {
     double qty, price, disPct = 0, taxRateLn = 0, cu = 1;
 };
 
@@ -26,7 +26,7 @@ struct CartCase {
     qint64 opt7;
     double taxRate;
     const char *docDis;
-    std::vector<LineSpec> lines;
+    std::vector<MoneyLine> lines;
     double net, tax, gross, discount;
     const char *subText, *disText, *taxText, *netText;
 };
@@ -91,7 +91,7 @@ protected:
         s.reports = PrintReportsInfo(
             Js::parse(R"({"Scalars":{"seller.Name":"Shop","seller.Vat":"300000000000003","curr.Name":"SAR"}})"));
         qint64 mid = 7;
-        for (const LineSpec &spec : c.lines) {
+        for (const MoneyLine &spec : c.lines) {
             auto line = std::make_shared<PosState::Line>();
             line->mid = mid++;
             line->name = QStringLiteral("Item %1").arg(line->mid);

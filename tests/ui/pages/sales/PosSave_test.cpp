@@ -71,7 +71,7 @@ struct SaveSeen {
     static QCoro::Task<> answered() { co_return; }
 };
 
-QString fieldOf(const LocalDoc &doc, const char *key)
+QString savedFieldOf(const LocalDoc &doc, const char *key)
 {
     const QString *value = doc.fields.find(QString::fromLatin1(key));
     return value ? *value : QStringLiteral("<none>");
@@ -229,15 +229,15 @@ TEST_F(PosSave, AnOfflineSaleIsQueuedWithItsOwnDocumentAndPushedOnce)
     EXPECT_FALSE(args.popAfterPrint);
     ASSERT_TRUE(args.localDoc);
     const LocalDoc &doc = *args.localDoc;
-    EXPECT_EQ(fieldOf(doc, "doc.INum"), "260314") << "the public number stands in for the server's";
-    EXPECT_EQ(fieldOf(doc, "doc.Note"), "Sale invoice : 260314 :: door");
-    EXPECT_EQ(fieldOf(doc, "doc.HowBill"), "Cash");
-    EXPECT_EQ(fieldOf(doc, "doc.BookName"), QString::fromUtf8("فاتورة مبيعات نقدية"));
-    EXPECT_EQ(fieldOf(doc, "doc.Delegate"), "");
-    EXPECT_EQ(fieldOf(doc, "totals.Net"), "125");
-    EXPECT_EQ(fieldOf(doc, "totals.Payment"), "125");
-    EXPECT_EQ(fieldOf(doc, "totals.Change"), "0");
-    EXPECT_EQ(fieldOf(doc, "doc.AccBalanceBefore"), "") << "a cash sale prints no balance";
+    EXPECT_EQ(savedFieldOf(doc, "doc.INum"), "260314") << "the public number stands in for the server's";
+    EXPECT_EQ(savedFieldOf(doc, "doc.Note"), "Sale invoice : 260314 :: door");
+    EXPECT_EQ(savedFieldOf(doc, "doc.HowBill"), "Cash");
+    EXPECT_EQ(savedFieldOf(doc, "doc.BookName"), QString::fromUtf8("فاتورة مبيعات نقدية"));
+    EXPECT_EQ(savedFieldOf(doc, "doc.Delegate"), "");
+    EXPECT_EQ(savedFieldOf(doc, "totals.Net"), "125");
+    EXPECT_EQ(savedFieldOf(doc, "totals.Payment"), "125");
+    EXPECT_EQ(savedFieldOf(doc, "totals.Change"), "0");
+    EXPECT_EQ(savedFieldOf(doc, "doc.AccBalanceBefore"), "") << "a cash sale prints no balance";
     ASSERT_EQ(doc.rows.size(), 1);
     EXPECT_EQ(*doc.rows[0].find("line.MatName"), "Item 7");
     EXPECT_EQ(*doc.rows[0].find("line.Store"), "Main store");
@@ -367,11 +367,11 @@ TEST_F(PosSave, AQueuedReturnWhoseCustomerCameFromItsSourcePrintsNoBalance)
 
         ASSERT_EQ(seen.previews.size(), 1u) << c.unknown;
         const LocalDoc &doc = *seen.previews[0].localDoc;
-        EXPECT_EQ(fieldOf(doc, "doc.HowBill"), "Credit");
-        EXPECT_EQ(fieldOf(doc, "doc.AccBalanceBefore"), c.before) << c.unknown;
+        EXPECT_EQ(savedFieldOf(doc, "doc.HowBill"), "Credit");
+        EXPECT_EQ(savedFieldOf(doc, "doc.AccBalanceBefore"), c.before) << c.unknown;
         if (c.unknown) {
-            EXPECT_EQ(fieldOf(doc, "doc.AccBalance"), "");
-            EXPECT_EQ(fieldOf(doc, "doc.AccBalanceAfter"), "");
+            EXPECT_EQ(savedFieldOf(doc, "doc.AccBalance"), "");
+            EXPECT_EQ(savedFieldOf(doc, "doc.AccBalanceAfter"), "");
         }
         ASSERT_TRUE(test_support::waitUntil([&] {
             const QList<RecentCustomer> recent = runTask(OrvaneStore::recent());

@@ -14,7 +14,7 @@ using test_support::runTask;
 
 SrvVisitDataResp answerOf(const char *json) { return SrvVisitDataResp(Js::parse(QByteArray(json))); }
 
-QString encoded(const JsonObjectPtr &body) { return QString::fromUtf8(Json::encode(JsonValue(body))); }
+QString visitEncoded(const JsonObjectPtr &body) { return QString::fromUtf8(Json::encode(JsonValue(body))); }
 
 class SrvVisitState : public ::testing::Test {
 protected:
@@ -47,7 +47,7 @@ TEST_F(SrvVisitState, StepsShowByNumberThenIdAndUnnumberedOnesAreSavedByTheirPla
     state.steps[1].done = true;
     state.steps[1].note = "  typed, untrimmed ";
     EXPECT_EQ(
-        encoded(state.stepsBody()),
+        visitEncoded(state.stepsBody()),
         R"({"id":77,"steps":[)"
         R"({"StepID":11,"StepNo":1,"Name":null,"IsDone":true,"NeedPhoto":false,"Note":""},)"
         R"({"StepID":12,"StepNo":2,"Name":"Unplug","IsDone":true,"NeedPhoto":false,"Note":"  typed, untrimmed "},)"
@@ -90,7 +90,7 @@ TEST_F(SrvVisitState, PartBodyReadsTypedNumbersAndFallsBackToOnePiece)
         state.partQty = c.qty;
         state.partPrice = c.price;
         EXPECT_EQ(state.partRefusal(), std::nullopt) << c.qty;
-        EXPECT_EQ(encoded(state.partBody()), c.body) << c.qty;
+        EXPECT_EQ(visitEncoded(state.partBody()), c.body) << c.qty;
     }
     state.partCode = "   ";
     EXPECT_EQ(state.partRefusal(), "srv.partCode");
@@ -112,17 +112,17 @@ TEST_F(SrvVisitState, PhotoKeepsThePickedNameAsJpeg)
     };
     for (const auto &c : cases)
         EXPECT_EQ(SrvVisitPageState::photoName(c.picked), c.sent) << c.picked;
-    EXPECT_EQ(encoded(state.photoBody("\xff\xd8jpeg", "front.heic")),
+    EXPECT_EQ(visitEncoded(state.photoBody("\xff\xd8jpeg", "front.heic")),
               R"({"id":77,"data":"/9hqcGVn","name":"front.jpg","kind":2})");
 }
 
 TEST_F(SrvVisitState, StartSignDeleteAndFinishBodies)
 {
     const Geo::Fix fix{24.7136123, 46.6752957};
-    EXPECT_EQ(encoded(state.startBody(fix)), R"({"id":77,"lat":24.7136123,"lng":46.6752957})");
-    EXPECT_EQ(encoded(state.startBody({})), R"({"id":77,"lat":0.0,"lng":0.0})");
-    EXPECT_EQ(encoded(state.signBody("iVBORw==", "")), R"({"id":77,"data":"iVBORw==","name":""})");
-    EXPECT_EQ(encoded(state.deletePartBody(915)), R"({"id":77,"vp":915})");
+    EXPECT_EQ(visitEncoded(state.startBody(fix)), R"({"id":77,"lat":24.7136123,"lng":46.6752957})");
+    EXPECT_EQ(visitEncoded(state.startBody({})), R"({"id":77,"lat":0.0,"lng":0.0})");
+    EXPECT_EQ(visitEncoded(state.signBody("iVBORw==", "")), R"({"id":77,"data":"iVBORw==","name":""})");
+    EXPECT_EQ(visitEncoded(state.deletePartBody(915)), R"({"id":77,"vp":915})");
 
     state.depts = answerOf(R"({"Depts":[{"Value":"4","Text":"Workshop"}]})").depts();
     state.deptIndex = 0;
@@ -138,7 +138,7 @@ TEST_F(SrvVisitState, StartSignDeleteAndFinishBodies)
     };
     for (const auto &c : cases) {
         state.resultIndex = c.resultIndex;
-        EXPECT_EQ(encoded(state.finishBody({})), c.body);
+        EXPECT_EQ(visitEncoded(state.finishBody({})), c.body);
     }
     state.nextDate = QDateTime(QDate(2026, 4, 2), QTime(0, 0));
     EXPECT_EQ(state.finishBody({})->value(u"nextDate").text(), "2026-04-02");

@@ -13,7 +13,7 @@ namespace {
 
 using test_support::runTask;
 
-QString encoded(const JsonObjectPtr &map) { return QString::fromUtf8(Json::encode(JsonValue(map))); }
+QString visitsEncoded(const JsonObjectPtr &map) { return QString::fromUtf8(Json::encode(JsonValue(map))); }
 
 class VisitLogState : public ::testing::Test {
 protected:
@@ -36,7 +36,7 @@ TEST_F(VisitLogState, PayloadCarriesTheFormInTheServersOrder)
     state.note = " paid half ";
     EXPECT_EQ(state.saveRefusal(), std::nullopt);
     EXPECT_EQ(state.timeText(), "09:05");
-    EXPECT_EQ(encoded(state.payload()), R"({"aid":1021,"number":"","name":"1021 — Omar Stores",)"
+    EXPECT_EQ(visitsEncoded(state.payload()), R"({"aid":1021,"number":"","name":"1021 — Omar Stores",)"
                                         R"("vdate":"2026-03-14 09:05","state":3,"location":"","note":" paid half "})");
     EXPECT_TRUE(state.descr().startsWith("Visit: ")) << state.descr().toStdString();
     EXPECT_TRUE(state.descr().contains(omar.name)) << "the name in its isolate";

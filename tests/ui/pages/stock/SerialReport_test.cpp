@@ -16,7 +16,7 @@ using namespace test_support;
 
 namespace {
 
-SerialReportRow rowOf(const char *json) { return SerialReportRow(Js::parse(QByteArray(json))); }
+SerialReportRow reportRowOf(const char *json) { return SerialReportRow(Js::parse(QByteArray(json))); }
 
 class SerialReportTest : public StockScreenTest {
 protected:
@@ -85,10 +85,10 @@ TEST_F(SerialReportTest, DatesAndTypeApplyOnShowAndTheRowsDescribeEachMovement)
 
 TEST_F(SerialReportTest, TheRouteArrowFollowsTheLanguageAndAMovementWithoutATargetShowsItsSource)
 {
-    const SerialReportRow moved = rowOf(R"({"Serial":"S1","FromStock":"Main","ToStock":"Van","Price":"10"})");
+    const SerialReportRow moved = reportRowOf(R"({"Serial":"S1","FromStock":"Main","ToStock":"Van","Price":"10"})");
     EXPECT_EQ(SerialReportState::detailOf(moved), "S1  ·  " + L::iso("Main") + QString::fromUtf8(" → ") + L::iso("Van") + "  ·  10");
-    EXPECT_EQ(SerialReportState::detailOf(rowOf(R"({"FromStock":"Main","ToStock":" "})")), "Main");
-    EXPECT_EQ(SerialReportState::detailOf(rowOf(R"({"FromStock":" ","ToStock":"Van"})")), "Van") << "no dangling arrow";
+    EXPECT_EQ(SerialReportState::detailOf(reportRowOf(R"({"FromStock":"Main","ToStock":" "})")), "Main");
+    EXPECT_EQ(SerialReportState::detailOf(reportRowOf(R"({"FromStock":" ","ToStock":"Van"})")), "Van") << "no dangling arrow";
     runTask(L::setLang("ar"));
     EXPECT_EQ(SerialReportState::detailOf(moved), "S1  ·  " + L::iso("Main") + QString::fromUtf8(" ← ") + L::iso("Van") + "  ·  10");
 }

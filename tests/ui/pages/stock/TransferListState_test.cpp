@@ -8,7 +8,7 @@ using namespace test_support;
 
 namespace {
 
-TransferRow rowOf(const char *json) { return TransferRow(Js::parse(QByteArray(json))); }
+TransferRow transferRowOf(const char *json) { return TransferRow(Js::parse(QByteArray(json))); }
 
 class TransferListTest : public StockSessionTest {
 protected:
@@ -87,14 +87,14 @@ TEST_F(TransferListTest, RowTextsShowStateStoresAndAmounts)
         {R"({"DState":7})", ""},
     };
     for (const Case &c : chips)
-        EXPECT_EQ(TransferListState::chipText(rowOf(c.row)), c.chip) << c.row;
+        EXPECT_EQ(TransferListState::chipText(transferRowOf(c.row)), c.chip) << c.row;
 
     EXPECT_EQ(list._storeName(1), "Main");
     EXPECT_EQ(list._storeName(2), "2") << "a blank name shows the id";
     EXPECT_EQ(list._storeName(9), "9");
     EXPECT_EQ(list._storeName(0), "");
 
-    const TransferRow row = rowOf(R"({"Rid":70,"Date":"2026-02-03","WidIn":1,"WidOut":9,"MatCnt":3,)"
+    const TransferRow row = transferRowOf(R"({"Rid":70,"Date":"2026-02-03","WidIn":1,"WidOut":9,"MatCnt":3,)"
                                   R"("TotDelivery":4.5,"Total":12,"IsPost":1})");
     EXPECT_EQ(TransferListState::titleText(row), L::f("trn.rowNo", {"70"})) << "without a number, the id";
     const QString stores = TransferListState::storesText(row, list.stores);

@@ -30,7 +30,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-constexpr qint64 transferBook = 17;
+constexpr qint64 pageTransferBook = 17;
 // Addressed to the admin and still open; addressed to the admin but locked.
 constexpr qint64 toReceive = 7004;
 constexpr qint64 locked = 7002;
@@ -45,7 +45,7 @@ protected:
 
     void openNew()
     {
-        page = show(new TransferPage(0, transferBook, QStringLiteral("Vans")));
+        page = show(new TransferPage(0, pageTransferBook, QStringLiteral("Vans")));
         QApplication::setActiveWindow(page->window());
         ASSERT_TRUE(waitUntil([this] { return page->state().loaded && !page->state().busy && !vms().isEmpty(); }));
     }

@@ -22,7 +22,6 @@ namespace orvane_pages {
 
 namespace {
 
-QString t(const char *key) { return L::t(QString::fromLatin1(key)); }
 
 constexpr qreal squareAspect = 1.8;
 constexpr qreal squareHeight = 96;
@@ -117,7 +116,7 @@ QCoro::Task<std::optional<QString>> showCustomerSheet(QPointer<QWidget> context,
         };
         squares << new OSquare({.icon = square.look.glyph,
                                 .cat = square.look.category,
-                                .title = t(square.title),
+                                .title = L::t(square.title),
                                 .onTap = tap,
                                 .height = squareHeight,
                                 .id = QString::fromLatin1(square.key)});

@@ -25,7 +25,6 @@
 
 namespace {
 
-QString t(const char *key) { return L::t(QString::fromLatin1(key)); }
 
 constexpr QelJob allCustomersLook{Sym::group, 1};
 
@@ -36,7 +35,7 @@ OrvaneCustomerPage::OrvaneCustomerPage(OJob job, QWidget *parent) : RorodPage(pa
     setObjectName(QStringLiteral("oc.page"));
     setRaw(true);
     auto *header = new PageHeader(
-        {.title = OrvaneJobs::title(job), .subtitle = t("oh.pickCust"), .back = true, .badge = true});
+        {.title = OrvaneJobs::title(job), .subtitle = L::t("oh.pickCust"), .back = true, .badge = true});
     connect(header, &PageHeader::backClicked, this, [this] { widgets::pop(this); });
     setHeader(header);
     if (!safety_net::buildBody(this, [this] { return buildList(); }))
@@ -57,7 +56,7 @@ QWidget *OrvaneCustomerPage::buildList()
     first_ = new SquareGrid(cellAspect, this);
     column->addWidget(first_);
     column->addSpacing(18);
-    recentTitle_ = new TextBlock(t("oh.recent"), [] { return T::bold(15); });
+    recentTitle_ = new TextBlock(L::t("oh.recent"), [] { return T::bold(15); });
     recentTitle_->setIcon(Sym::history);
     column->addWidget(recentTitle_);
     column->addSpacing(10);
@@ -74,8 +73,8 @@ QWidget *OrvaneCustomerPage::searchBar()
                               .padding = QMargins(14, 12, 14, 12),
                               .tappable = true,
                               .radius = 14,
-                              .label = Glyph::plain(t("cust.search"))});
-    auto *text = new TextBlock(Glyph::plain(t("cust.search")), [] { return T::reg(14, C::muted()); });
+                              .label = Glyph::plain(L::t("cust.search"))});
+    auto *text = new TextBlock(Glyph::plain(L::t("cust.search")), [] { return T::reg(14, C::muted()); });
     text->setIcon(Sym::search);
     text->setMaxLines(1);
     text->setElide(true);
@@ -99,13 +98,13 @@ QList<QWidget *> OrvaneCustomerPage::firstSquares()
     if (state_.cashShown())
         squares << new OSquare({.icon = OrvaneJobs::takeLook.glyph,
                                 .cat = OrvaneJobs::saleLook.category,
-                                .title = t("pos.cash"),
-                                .subtitle = t("oh.noCust"),
+                                .title = L::t("pos.cash"),
+                                .subtitle = L::t("oh.noCust"),
                                 .onTap = [this] { go(std::nullopt); },
                                 .id = QStringLiteral("oc.cash")});
     squares << new OSquare({.icon = allCustomersLook.glyph,
                             .cat = allCustomersLook.category,
-                            .title = t("oh.allCust"),
+                            .title = L::t("oh.allCust"),
                             .subtitle = state_.countText(),
                             .onTap = [this] { Crash::act(_all(), QStringLiteral("OrvaneHub.all")); },
                             .id = QStringLiteral("oc.all")});

@@ -22,7 +22,6 @@
 
 namespace {
 
-QString t(const char *key) { return L::t(QString::fromLatin1(key)); }
 
 constexpr qint64 daySeconds = 86400;
 
@@ -43,7 +42,7 @@ RecentCard::RecentCard(std::function<void(QString)> onToast, QWidget *parent)
       onToast_(std::move(onToast))
 {
     content()->setSpacing(6);
-    content()->addLayout(card_parts::head(Sym::history, t("oh.recent")));
+    content()->addLayout(card_parts::head(Sym::history, L::t("oh.recent")));
     rows_ = new QWidget;
     auto *column = new QVBoxLayout(rows_);
     column->setContentsMargins(0, 0, 0, 0);
@@ -62,7 +61,7 @@ QString RecentCard::when(const QDateTime &at, const QDateTime &now)
         return L::ltr(at.toString(QStringLiteral("HH:mm")));
     if (at < midnight.addSecs(-daySeconds))
         return L::ltr(Fmt::day(at));
-    return t("oh.yesterday");
+    return L::t("oh.yesterday");
 }
 
 void RecentCard::refresh()

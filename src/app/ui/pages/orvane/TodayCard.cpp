@@ -18,12 +18,6 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
-namespace {
-
-QString t(const char *key) { return L::t(QString::fromLatin1(key)); }
-
-}
-
 TodayCard::TodayCard(QWidget *parent)
     : CoatCard({.id = QStringLiteral("oh.today"), .padding = QMargins(14, 12, 14, 14), .radius = 18, .shadow = true},
                parent)
@@ -50,8 +44,8 @@ TodayCard::TodayCard(QWidget *parent)
 QWidget *TodayCard::headRow()
 {
     auto *box = new QWidget;
-    QHBoxLayout *row = card_parts::head(Sym::today, t("oh.today"));
-    auto *note = new TextBlock(t("oh.fromDevice"), [] { return T::reg(11.5, C::muted()); });
+    QHBoxLayout *row = card_parts::head(Sym::today, L::t("oh.today"));
+    auto *note = new TextBlock(L::t("oh.fromDevice"), [] { return T::reg(11.5, C::muted()); });
     note->setMaxLines(1);
     row->addWidget(note, 0, Qt::AlignVCenter);
     box->setLayout(row);
@@ -94,7 +88,7 @@ QWidget *TodayCard::pendingBar()
     pendingText_ = TextBlock::oneLine(QString(), [] { return T::semi(C::amber(), 13); });
     pendingText_->setIcon(Sym::sync);
     row->addWidget(pendingText_, 1, Qt::AlignVCenter);
-    auto *sync = new SoftButton(t("main.syncNow"), QStringLiteral("oh.syncnow"), SoftButton::Look{.height = 32});
+    auto *sync = new SoftButton(L::t("main.syncNow"), QStringLiteral("oh.syncnow"), SoftButton::Look{.height = 32});
     connect(sync, &QAbstractButton::clicked, this, &TodayCard::syncNow);
     row->addWidget(sync, 0, Qt::AlignVCenter);
     bar->content()->addLayout(row);

@@ -33,7 +33,7 @@ namespace {
 enum Column { NameColumn, PhoneColumn, TaxColumn, BalanceColumn };
 
 const QList<double> widths{200, 115, 130, 105};
-const QString task = QStringLiteral("customers");
+const QString customersTask = QStringLiteral("customers");
 
 GridText dash() { return {QStringLiteral("—"), T::reg(12.5, C::muted()), 1, true}; }
 
@@ -76,7 +76,7 @@ CustomersPage::CustomersPage(QWidget *parent) : RorodPage(parent), state_(std::m
         auto *add = new GlassIcon(L::t("cust.newTitle"), QStringLiteral("cust.new"), GlassIcon::Look{.icon = Sym::plus});
         connect(add, &QAbstractButton::clicked, this, [this] {
             if (!state_->adding)
-                Crash::act(_newCustomer(), task);
+                Crash::act(_newCustomer(), customersTask);
         });
         actions << add;
     }
@@ -88,7 +88,7 @@ CustomersPage::CustomersPage(QWidget *parent) : RorodPage(parent), state_(std::m
     if (!safety_net::buildBody(this, [this] { return buildBody(); }))
         return;
     refresh();
-    QTimer::singleShot(0, this, [this] { Crash::act(_load(), task); });
+    QTimer::singleShot(0, this, [this] { Crash::act(_load(), customersTask); });
 }
 
 QWidget *CustomersPage::buildBody()
@@ -175,10 +175,10 @@ void CustomersPage::tapped(int index, int cell)
     const PartyRow row = state_->rows[index];
     const QString phone = CustomersState::phoneOf(row);
     if (cell == PhoneColumn && !phone.isEmpty()) {
-        Crash::act(Desk::dial(this, phone), task);
+        Crash::act(Desk::dial(this, phone), customersTask);
         return;
     }
-    Crash::act(openRow(row), task);
+    Crash::act(openRow(row), customersTask);
 }
 
 QCoro::Task<> CustomersPage::openRow(PartyRow row)

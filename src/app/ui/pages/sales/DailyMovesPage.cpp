@@ -27,8 +27,8 @@
 
 namespace {
 
-const QList<double> widths{2.6, 1.1};
-const QString task = QStringLiteral("daily moves");
+const QList<double> dailyMovesPageWidths{2.6, 1.1};
+const QString dailyMovesTask = QStringLiteral("daily moves");
 
 GridText net(double value, const QColor &colour) { return {Fmt::n(value), T::bold(12.5, colour), 1, true, Qt::LeftToRight}; }
 
@@ -47,7 +47,7 @@ DailyMovesPage::DailyMovesPage(QWidget *parent) : RorodPage(parent), state_(std:
     footTotal_ = grid_ui::footTotal(QString(), QStringLiteral("dm.foottotal"));
     setFoot(list_layout::foot(footCount_, footTotal_));
     refresh();
-    QTimer::singleShot(0, this, [this] { Crash::act(_load(), task); });
+    QTimer::singleShot(0, this, [this] { Crash::act(_load(), dailyMovesTask); });
 }
 
 FilterCard *DailyMovesPage::buildFilters()
@@ -58,7 +58,7 @@ FilterCard *DailyMovesPage::buildFilters()
     connect(from_, &DateBox::picked, this, [this](const QDate &day) { state_->from = day; });
     connect(to_, &DateBox::picked, this, [this](const QDate &day) { state_->to = day; });
     run_ = new BlueButton(L::t("show"), QStringLiteral("dm.run"), BlueButton::Look{.height = 44});
-    connect(run_, &QAbstractButton::clicked, this, [this] { Crash::act(_load(), task); });
+    connect(run_, &QAbstractButton::clicked, this, [this] { Crash::act(_load(), dailyMovesTask); });
     auto *line = new QHBoxLayout;
     line->setSpacing(8);
     line->addWidget(from_, 1);
@@ -70,9 +70,9 @@ FilterCard *DailyMovesPage::buildFilters()
 
 QWidget *DailyMovesPage::buildGrid()
 {
-    auto *head = new StarRow(widths, {grid_ui::headCell(L::t("dm.colDoc"), false),
+    auto *head = new StarRow(dailyMovesPageWidths, {grid_ui::headCell(L::t("dm.colDoc"), false),
                                       grid_ui::headCell(L::t("dm.colNet"), true, &HeadInk::green)});
-    list_ = new GridList(QStringLiteral("dm.list"), widths, 56,
+    list_ = new GridList(QStringLiteral("dm.list"), dailyMovesPageWidths, 56,
                          {.count = [this] { return int(lines_.size()); },
                           .cells = [this](int index) { return _cells(index); },
                           .key = [this](int index) {

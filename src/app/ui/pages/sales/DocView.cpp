@@ -24,7 +24,7 @@ namespace {
 
 enum View { Waiting, Failure, Picture };
 
-const QString task = QStringLiteral("print preview picture");
+const QString docViewTask = QStringLiteral("print preview picture");
 
 // The page's size in square CSS pixels, read from the picture's header without decoding it.
 double cssAreaOf(const QByteArray &png, double scale)
@@ -71,7 +71,7 @@ DocView::DocView(QString html, std::function<void()> onShown, QWidget *parent)
     column->addWidget(views_);
     settle_.setSingleShot(true);
     settle_.setInterval(resizeSettle);
-    connect(&settle_, &QTimer::timeout, this, [this] { Crash::run(_loadWindows(laidOut_), task); });
+    connect(&settle_, &QTimer::timeout, this, [this] { Crash::run(_loadWindows(laidOut_), docViewTask); });
 }
 
 double DocView::scaleFor(double devicePixelRatio, double cssArea)
@@ -98,7 +98,7 @@ void DocView::widthChanged()
     const bool first = laidOut_ == 0;
     laidOut_ = width();
     if (first)
-        QTimer::singleShot(0, this, [this] { Crash::run(_loadWindows(laidOut_), task); });
+        QTimer::singleShot(0, this, [this] { Crash::run(_loadWindows(laidOut_), docViewTask); });
     else
         settle_.start();
 }

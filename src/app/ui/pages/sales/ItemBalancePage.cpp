@@ -32,7 +32,7 @@ namespace {
 enum View { Nothing, Note, ServerOffer, Rows };
 
 const QList<double> widths{2.2, 0.9, 1.05, 1.05};
-const QString task = QStringLiteral("item balances");
+const QString itemBalanceTask = QStringLiteral("item balances");
 
 GridText amount(const QString &text, const TextStyle &style) { return {text, style, 1, true, Qt::LeftToRight}; }
 
@@ -58,7 +58,7 @@ ItemBalancePage::ItemBalancePage(QWidget *parent) : RorodPage(parent), state_(st
     footTotal_ = grid_ui::footTotal(QString(), QStringLiteral("mb.foottotal"));
     setFoot(list_layout::foot(footCount_, footTotal_));
     refresh();
-    QTimer::singleShot(0, this, [this] { Crash::act(_open(), task); });
+    QTimer::singleShot(0, this, [this] { Crash::act(_open(), itemBalanceTask); });
 }
 
 FilterCard *ItemBalancePage::buildFilters()
@@ -147,7 +147,7 @@ QList<GridCell> ItemBalancePage::_row(int index) const
 void ItemBalancePage::reloadIfReady(bool serverSearch)
 {
     if (state_->filtersReady)
-        Crash::act(_load(serverSearch), task);
+        Crash::act(_load(serverSearch), itemBalanceTask);
 }
 
 QCoro::Task<> ItemBalancePage::_open()

@@ -43,7 +43,7 @@ namespace {
 enum View { Nothing, EmptyNote, Rows };
 
 const QList<double> widths{2.1, 1.25, 1.0, 1.0, 1.15};
-const QString task = QStringLiteral("ledger");
+const QString ledgerTask = QStringLiteral("ledger");
 
 // An amount as the server wrote it; a zero one is a muted dash.
 GridText amountOf(const std::optional<QString> &text, const QColor &colour, bool bold)
@@ -98,11 +98,11 @@ LedgerPage::LedgerPage(LedgerState::Args args, QWidget *parent)
 {
     setObjectName(QStringLiteral("led.page"));
     auto *wa = new GlassIcon(L::t("wa.title"), QStringLiteral("led.wa"), GlassIcon::Look{.icon = Sym::phone});
-    connect(wa, &QAbstractButton::clicked, this, [this] { Crash::act(_waSend(), task); });
+    connect(wa, &QAbstractButton::clicked, this, [this] { Crash::act(_waSend(), ledgerTask); });
     auto *print = new GlassIcon(L::t("prn.title"), QStringLiteral("led.print"), GlassIcon::Look{.icon = Sym::printer});
     connect(print, &QAbstractButton::clicked, this, [this] {
         if (!state_->busy)
-            Crash::act(_print(), task);
+            Crash::act(_print(), ledgerTask);
     });
     auto *header = new PageHeader({.title = L::t("led.title"), .back = true, .actions = {wa, print}, .badge = true});
     connect(header, &PageHeader::backClicked, this, [this] { widgets::pop(this); });
@@ -122,14 +122,14 @@ LedgerPage::LedgerPage(LedgerState::Args args, QWidget *parent)
     setFoot(foot);
     refresh();
     if (state_->aid > 0)
-        QTimer::singleShot(0, this, [this] { Crash::act(_run(), task); });
+        QTimer::singleShot(0, this, [this] { Crash::act(_run(), ledgerTask); });
 }
 
 FilterCard *LedgerPage::buildFilters()
 {
     auto *card = new FilterCard;
     account_ = new LineButton(QString(), QStringLiteral("led.acc"));
-    connect(account_, &QAbstractButton::clicked, this, [this] { Crash::act(_pickAccount(), task); });
+    connect(account_, &QAbstractButton::clicked, this, [this] { Crash::act(_pickAccount(), ledgerTask); });
     from_ = new DateBox(state_->from, QStringLiteral("led.from"));
     to_ = new DateBox(state_->to, QStringLiteral("led.to"));
     connect(from_, &DateBox::picked, this, [this](const QDate &day) { state_->from = day; });
@@ -143,7 +143,7 @@ FilterCard *LedgerPage::buildFilters()
     auto *prevLabel = new TapText(L::t("led.prevBal"), IcText::Look{.maxLines = 1}, QStringLiteral("led.prevLabel"));
     connect(prevLabel, &TapText::tapped, prev_, &QAbstractButton::toggle);
     run_ = new BlueButton(L::t("led.show"), QStringLiteral("led.run"), BlueButton::Look{.height = 40});
-    connect(run_, &QAbstractButton::clicked, this, [this] { Crash::act(_run(), task); });
+    connect(run_, &QAbstractButton::clicked, this, [this] { Crash::act(_run(), ledgerTask); });
     auto *line = new QHBoxLayout;
     line->setSpacing(8);
     line->addWidget(prev_, 0, Qt::AlignVCenter);
@@ -243,7 +243,7 @@ void LedgerPage::tapped(int index)
         return;
     const LedgerRow row = state_->rows->at(index);
     if (state_->_printable(row))
-        Crash::act(_printRow(row), task);
+        Crash::act(_printRow(row), ledgerTask);
 }
 
 QCoro::Task<> LedgerPage::_pickAccount()

@@ -24,7 +24,7 @@
 
 namespace {
 
-const QString task = QStringLiteral("pos");
+const QString posCheckoutPanelTask = QStringLiteral("pos");
 
 NumBox *readBox(const QString &key) { return new NumBox(key, NumBox::Look{.height = 38, .readOnly = true}); }
 
@@ -108,7 +108,7 @@ void PosPage::addCheckoutCustomer(QVBoxLayout *c)
 {
     chkCust_ = new GhostButton(QString(), QStringLiteral("chk.cust"));
     chkCust_->setFixedHeight(40);
-    connect(chkCust_, &QAbstractButton::clicked, this, [this] { Crash::act(state_->_chooseCustomer(), task); });
+    connect(chkCust_, &QAbstractButton::clicked, this, [this] { Crash::act(state_->_chooseCustomer(), posCheckoutPanelTask); });
     chkCustClear_ = new SoftButton(QString(), QStringLiteral("chk.custclear"),
                                    SoftButton::Look{.icon = Sym::close, .width = 40, .height = 40, .danger = true});
     connect(chkCustClear_, &QAbstractButton::clicked, this, [this] { state_->_setCustomer(std::nullopt); });
@@ -136,7 +136,7 @@ void PosPage::addCheckoutChoices(QVBoxLayout *c)
         refresh();
     });
     chkTaxPick_ = picker(s.taxNames, s.taxSel, QStringLiteral("chk.taxpick"));
-    connect(chkTaxPick_, &PickBox::picked, this, [this](int i) { Crash::act(state_->_chkTaxChanged(i), task); });
+    connect(chkTaxPick_, &PickBox::picked, this, [this](int i) { Crash::act(state_->_chkTaxChanged(i), posCheckoutPanelTask); });
     auto *note = new BoxRorod(QStringLiteral("chk.note"),
                               BoxRorod::Look{.hint = L::t(QStringLiteral("pos.notePh")), .height = 40, .maxLength = 200});
     note->setText(s.noteC);
@@ -219,4 +219,4 @@ void PosPage::refreshCheckout(const CartTotals &totals)
         button->setEnabled(!s.saving);
 }
 
-void PosPage::save(bool payPrint) { Crash::act(state_->_saveFromCheckout(payPrint), task); }
+void PosPage::save(bool payPrint) { Crash::act(state_->_saveFromCheckout(payPrint), posCheckoutPanelTask); }

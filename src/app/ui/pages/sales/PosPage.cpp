@@ -41,9 +41,9 @@
 
 namespace {
 
-const QString task = QStringLiteral("pos");
+const QString posTask = QStringLiteral("pos");
 
-QString symbol(char32_t code) { return QString::fromUcs4(&code, 1); }
+QString glyph(char32_t code) { return QString::fromUcs4(&code, 1); }
 
 QWidget *bare(QLayout *layout)
 {
@@ -74,7 +74,7 @@ QCoro::Task<> showPreview(QPointer<QWidget> context, PrintPreviewArgs args)
 QCoro::Task<bool> previewOver(QPointer<QWidget> context, PrintPreviewArgs args, bool wait)
 {
     if (!wait) {
-        Crash::act(showPreview(context, args), task);
+        Crash::act(showPreview(context, args), posTask);
         co_return false;
     }
     const QVariant printed = co_await widgets::push(context, new PrintPreviewPage(args));
@@ -103,7 +103,7 @@ PosPage::PosPage(int tp, int prop, QString title, Args args, QWidget *parent)
     state_->wideNow = wideNow();
     state_->_peekRows();
     refresh();
-    QTimer::singleShot(0, this, [this, args] { Crash::act(state_->_start(args.customer, args.preset), task); });
+    QTimer::singleShot(0, this, [this, args] { Crash::act(state_->_start(args.customer, args.preset), posTask); });
 }
 
 PosPage::~PosPage() { ScanTargets::detach(&scan_); }
@@ -148,7 +148,7 @@ PosHooks PosPage::hooks()
     h.isShown = [self] { return !self.isNull(); };
     h.isCurrent = [self] { return self && PageStack::isCurrent(self.data()); };
     h.message = [self](const QString &title, const QString &text) {
-        Crash::run(widgets::showMessage(self.data(), title, text), task);
+        Crash::run(widgets::showMessage(self.data(), title, text), posTask);
     };
     h.ask = [self](QString title, QString text) { return widgets::ask(self.data(), title, text); };
     h.chooseOne = [self](QString title, QStringList options) {
@@ -226,7 +226,7 @@ void PosPage::back()
         widgets::pop(this);
         return;
     }
-    Crash::act(_leaveAsked(), task);
+    Crash::act(_leaveAsked(), posTask);
 }
 
 // One stray click must not throw a basket away: leaving a cart of lines is asked first.
@@ -281,11 +281,11 @@ void PosPage::refresh()
 PageHeader *PosPage::buildHeader(const QString &title)
 {
     custButton_ = new GlassButton(state_->_custBtnText(), QStringLiteral("pos.cust"));
-    connect(custButton_, &QAbstractButton::clicked, this, [this] { Crash::act(_pickCustomer(), task); });
+    connect(custButton_, &QAbstractButton::clicked, this, [this] { Crash::act(_pickCustomer(), posTask); });
     QList<QWidget *> actions;
     if (state_->orvane) {
-        noteButton_ = new GlassButton(symbol(Sym::document), QStringLiteral("pos.vnote"));
-        connect(noteButton_, &QAbstractButton::clicked, this, [this] { Crash::act(_askNote(), task); });
+        noteButton_ = new GlassButton(glyph(Sym::document), QStringLiteral("pos.vnote"));
+        connect(noteButton_, &QAbstractButton::clicked, this, [this] { Crash::act(_askNote(), posTask); });
         actions << noteButton_;
     }
     actions << custButton_;
@@ -305,7 +305,7 @@ void PosPage::refreshHeader()
     const bool has = s.customer.has_value();
     header_->setTitle(has ? s.customer->name : L::t(QStringLiteral("pos.cash")));
     header_->setSubtitle(L::t(has ? QStringLiteral("oh.onAccount") : QStringLiteral("oh.noCust")));
-    custButton_->setText(symbol(Sym::group));
+    custButton_->setText(glyph(Sym::group));
     const bool noted = !s.noteC.trimmed().isEmpty();
     noteButton_->setMarked(noted);
 }
@@ -370,7 +370,7 @@ QWidget *PosPage::buildRetSrcBar()
 {
     auto *pick = new GhostButton(L::t(QStringLiteral("pos.retSrcBtn")), QStringLiteral("pos.retsrc"));
     pick->setFixedHeight(36);
-    connect(pick, &QAbstractButton::clicked, this, [this] { Crash::act(state_->_retSrcPick(), task); });
+    connect(pick, &QAbstractButton::clicked, this, [this] { Crash::act(state_->_retSrcPick(), posTask); });
     retTag_ = new IcText(QString(), IcText::Look{.style = [] { return T::reg(12.5, C::ink()); },
                                                  .alignment = Qt::AlignLeading | Qt::AlignVCenter, .maxLines = 1,
                                                  .ellipsis = true});
@@ -412,7 +412,7 @@ QWidget *PosPage::buildSearchBar()
     connect(search_, &BoxRorod::edited, this, [this](const QString &text) { state_->searchC = text; });
     connect(search_, &BoxRorod::submitted, this, [this](const QString &text) {
         state_->searchC = text;
-        Crash::act(state_->_loadItems(true), task);
+        Crash::act(state_->_loadItems(true), posTask);
     });
     scanNote_ = new IcText(QString(), IcText::Look{.style = [] { return T::reg(11.5, C::success()); },
                                                    .alignment = Qt::AlignLeading | Qt::AlignVCenter, .maxLines = 1,
@@ -451,7 +451,7 @@ void PosPage::_pickCat(qint64 id)
 {
     state_->catId = id;
     refresh();
-    Crash::act(state_->_loadItems(), task);
+    Crash::act(state_->_loadItems(), posTask);
 }
 
 QWidget *PosPage::buildItems()
@@ -461,7 +461,7 @@ QWidget *PosPage::buildItems()
     connect(catalog_, &CatalogView::tapped, this, &PosPage::_tapped);
     serverSearch_ = new GhostButton(L::t(QStringLiteral("search.server")), QStringLiteral("pos.serversearch"));
     serverSearch_->setFixedHeight(42);
-    connect(serverSearch_, &QAbstractButton::clicked, this, [this] { Crash::act(state_->_loadItems(true), task); });
+    connect(serverSearch_, &QAbstractButton::clicked, this, [this] { Crash::act(state_->_loadItems(true), posTask); });
     auto *offer = new QVBoxLayout;
     offer->setContentsMargins(24, 24, 24, 24);
     offer->addWidget(serverSearch_, 0, Qt::AlignHCenter);
@@ -525,7 +525,7 @@ QWidget *PosPage::buildBottomBar()
                                   orvane ? QStringLiteral("pos.vpay") : QStringLiteral("pos.save"), orvane ? 52 : 44);
     connect(saveButton_, &QAbstractButton::clicked, this, [this] {
         if (!state_->orvane) {
-            Crash::act(state_->_onSave(), task);
+            Crash::act(state_->_onSave(), posTask);
             return;
         }
         if (state_->lines.isEmpty()) {
@@ -538,7 +538,7 @@ QWidget *PosPage::buildBottomBar()
             if (page)
                 page->save(true);
         };
-        Crash::act(pay(alive, state_), task);
+        Crash::act(pay(alive, state_), posTask);
     });
     foot->content()->addWidget(startGap_);
     foot->content()->addWidget(cartToggle_);
@@ -555,7 +555,7 @@ void PosPage::refreshBottom(const CartTotals &totals)
     startGap_->setVisible(wide);
     cartToggle_->setVisible(!wide);
     const QString arrow = s.cartShown ? QStringLiteral(" ▾") : QStringLiteral(" ▴");
-    cartToggle_->setText(symbol(Sym::cart) + u' ' + QString::number(s.lines.size()) + arrow);
+    cartToggle_->setText(glyph(Sym::cart) + u' ' + QString::number(s.lines.size()) + arrow);
     net_->setSource(Fmt::n(totals.net));
     if (s.orvane) {
         const QString label = s.customer ? QStringLiteral("🖨 ") + L::t(QStringLiteral("oh.accPrint"))

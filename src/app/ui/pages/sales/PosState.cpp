@@ -16,9 +16,9 @@
 
 namespace {
 
-const QString posLabel = QStringLiteral("pos");
+const QString posStateLabel = QStringLiteral("pos");
 
-bool isBlank(const QString &text) { return text.trimmed().isEmpty(); }
+bool isBlankText(const QString &text) { return text.trimmed().isEmpty(); }
 
 double positiveOr(double value, double fallback) { return value > 0 ? value : fallback; }
 
@@ -155,7 +155,7 @@ bool PosState::_addToCart(const PosItem &item, const QString &name, double price
         line->classTax = item.getClassTax();
         line->rateMissing = rates && !_ratePrice(item);
         lines.append(line);
-        Crash::run(_loadUnitsForLine(line), posLabel);
+        Crash::run(_loadUnitsForLine(line), posStateLabel);
     }
     _updateBadges();
     hooks.rebuild();
@@ -366,7 +366,7 @@ QCoro::Task<> PosState::_loadUnitsForLine(LinePtr line)
     if (!units)
         co_return;
     line->units = units;
-    if (isBlank(line->unitName) && !units->isEmpty())
+    if (isBlankText(line->unitName) && !units->isEmpty())
         line->unitName = unitNameOf(*units);
     if (!life.expired() && shown() && lines.contains(line))
         hooks.rebuild();
@@ -482,7 +482,7 @@ void PosState::_updateBadges()
 
 bool PosState::_sameCode(const std::optional<QString> &value, const QString &code)
 {
-    if (!value || isBlank(*value))
+    if (!value || isBlankText(*value))
         return false;
     return value->trimmed().toLower() == code.toLower();
 }

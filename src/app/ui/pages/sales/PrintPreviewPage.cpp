@@ -28,7 +28,7 @@ namespace {
 
 enum View { Nothing, Empty, Document };
 
-const QString task = QStringLiteral("print preview");
+const QString printPreviewTask = QStringLiteral("print preview");
 
 GlassIcon *headerIcon(const QString &id, char32_t icon)
 {
@@ -45,9 +45,9 @@ PrintPreviewPage::PrintPreviewPage(PrintPreviewArgs args, QWidget *parent)
     pick_ = headerIcon(QStringLiteral("prn.pick"), Sym::document);
     printer_ = headerIcon(QStringLiteral("prn.printer"), Sym::gear);
     print_ = headerIcon(QStringLiteral("prn.print"), Sym::printer);
-    connect(pick_, &QAbstractButton::clicked, this, [this] { Crash::act(_pickReport(), task); });
-    connect(printer_, &QAbstractButton::clicked, this, [this] { Crash::act(_openSettings(), task); });
-    connect(print_, &QAbstractButton::clicked, this, [this] { Crash::act(_print(), task); });
+    connect(pick_, &QAbstractButton::clicked, this, [this] { Crash::act(_pickReport(), printPreviewTask); });
+    connect(printer_, &QAbstractButton::clicked, this, [this] { Crash::act(_openSettings(), printPreviewTask); });
+    connect(print_, &QAbstractButton::clicked, this, [this] { Crash::act(_print(), printPreviewTask); });
     auto *header = new PageHeader({.title = state_->title(), .back = true, .actions = {pick_, printer_, print_},
                                    .badge = true});
     connect(header, &PageHeader::backClicked, this, [this] { widgets::pop(this); });
@@ -55,7 +55,7 @@ PrintPreviewPage::PrintPreviewPage(PrintPreviewArgs args, QWidget *parent)
     if (!safety_net::buildBody(this, [this] { return buildBody(); }))
         return;
     refresh();
-    QTimer::singleShot(0, this, [this] { Crash::act(_init(), task); });
+    QTimer::singleShot(0, this, [this] { Crash::act(_init(), printPreviewTask); });
 }
 
 PrintPreviewPage::~PrintPreviewPage() = default;
@@ -286,5 +286,5 @@ void PrintPreviewPage::_shown()
     if (!s.direct() || s.directDone)
         return;
     s.directDone = true;
-    QTimer::singleShot(directDelayMs, this, [this] { Crash::act(_print(), task); });
+    QTimer::singleShot(directDelayMs, this, [this] { Crash::act(_print(), printPreviewTask); });
 }

@@ -37,7 +37,6 @@ namespace {
 constexpr int labelColumn = 88;
 constexpr int stepIndent = 40;
 
-QString t(const char *key) { return L::t(QString::fromLatin1(key)); }
 
 TextBlock *cardTitle(const QString &text)
 {
@@ -90,7 +89,7 @@ void addInfo(QVBoxLayout *rows, const char *label, const std::optional<QString> 
     if (!text || text->trimmed().isEmpty())
         return;
     auto *content = new IcText(*text, IcText::Look{.style = [] { return T::reg(13.5); }});
-    rows->addWidget(infoRow(t(label), content));
+    rows->addWidget(infoRow(L::t(label), content));
 }
 
 QHBoxLayout *row(int spacing = 8)
@@ -108,7 +107,7 @@ PageHeader *SrvVisitPage::header(const QString &title)
     auto *reload = new GlassIcon(QStringLiteral("⟳"), QStringLiteral("srv.reload"));
     connect(reload, &QAbstractButton::clicked, this, [this] { run(_load(), QStringLiteral("SrvVisit.reload")); });
     auto *head =
-        new PageHeader({.title = title, .subtitle = t("srv.title"), .back = true, .actions = {reload}, .badge = true});
+        new PageHeader({.title = title, .subtitle = L::t("srv.title"), .back = true, .actions = {reload}, .badge = true});
     connect(head, &PageHeader::backClicked, this, [this] { widgets::pop(this); });
     return head;
 }
@@ -147,7 +146,7 @@ RorodCard *SrvVisitPage::infoCard()
     infoRows_ = rowsIn(card, 6);
     times_ = muted(QString(), QStringLiteral("srv.times"));
     card->content()->addWidget(times_);
-    start_ = new GreenButton(t("srv.startBtn"), QStringLiteral("srv.start"));
+    start_ = new GreenButton(L::t("srv.startBtn"), QStringLiteral("srv.start"));
     connect(start_, &QAbstractButton::clicked, this, [this] { run(_start(), QStringLiteral("SrvVisit.start")); });
     card->content()->addWidget(start_);
     return card;
@@ -155,11 +154,11 @@ RorodCard *SrvVisitPage::infoCard()
 
 RorodCard *SrvVisitPage::stepsCard()
 {
-    RorodCard *card = titledCard(t("srv.steps"), 8);
-    noSteps_ = muted(t("srv.noSteps"), QStringLiteral("srv.nosteps"));
+    RorodCard *card = titledCard(L::t("srv.steps"), 8);
+    noSteps_ = muted(L::t("srv.noSteps"), QStringLiteral("srv.nosteps"));
     card->content()->addWidget(noSteps_);
     stepRows_ = rowsIn(card, 10);
-    saveSteps_ = new BlueButton(t("srv.saveSteps"), QStringLiteral("srv.savesteps"), BlueButton::Look{.height = 40});
+    saveSteps_ = new BlueButton(L::t("srv.saveSteps"), QStringLiteral("srv.savesteps"), BlueButton::Look{.height = 40});
     connect(saveSteps_, &QAbstractButton::clicked, this,
             [this] { run(_saveSteps(), QStringLiteral("SrvVisit.saveSteps")); });
     card->content()->addWidget(saveSteps_, 0, Qt::AlignLeading);
@@ -168,8 +167,8 @@ RorodCard *SrvVisitPage::stepsCard()
 
 RorodCard *SrvVisitPage::partsCard()
 {
-    RorodCard *card = titledCard(t("srv.parts"), 8);
-    noParts_ = muted(t("srv.noParts"), QStringLiteral("srv.noparts"));
+    RorodCard *card = titledCard(L::t("srv.parts"), 8);
+    noParts_ = muted(L::t("srv.noParts"), QStringLiteral("srv.noparts"));
     card->content()->addWidget(noParts_);
     partRows_ = rowsIn(card, 8);
     card->content()->addWidget(entry_ = partEntry());
@@ -181,9 +180,9 @@ QWidget *SrvVisitPage::partEntry()
     auto *entry = new QWidget;
     QVBoxLayout *layout = service_ui::column(entry, 8);
     QHBoxLayout *fields = row();
-    partCode_ = new BoxRorod(QStringLiteral("srv.partcode"), {.hint = t("srv.partCode"), .height = 40});
-    partQty_ = new NumBox(QStringLiteral("srv.partqty"), {.width = 84, .hint = t("srv.partQty")});
-    partPrice_ = new NumBox(QStringLiteral("srv.partprice"), {.width = 96, .hint = t("srv.partPrice")});
+    partCode_ = new BoxRorod(QStringLiteral("srv.partcode"), {.hint = L::t("srv.partCode"), .height = 40});
+    partQty_ = new NumBox(QStringLiteral("srv.partqty"), {.width = 84, .hint = L::t("srv.partQty")});
+    partPrice_ = new NumBox(QStringLiteral("srv.partprice"), {.width = 96, .hint = L::t("srv.partPrice")});
     connect(partCode_, &BoxRorod::edited, this, [this](const QString &text) { state_.partCode = text; });
     connect(partQty_, &NumBox::edited, this, [this](const QString &text) { state_.partQty = text; });
     connect(partPrice_, &NumBox::edited, this, [this](const QString &text) { state_.partPrice = text; });
@@ -195,10 +194,10 @@ QWidget *SrvVisitPage::partEntry()
     QHBoxLayout *charge = row();
     charge_ = new Tick(false, QStringLiteral("srv.partcharge"));
     connect(charge_, &QAbstractButton::toggled, this, [this](bool on) { state_.chargeable = on; });
-    auto *label = new TapText(t("srv.partCharge"), IcText::Look{.style = [] { return T::reg(13.5); }},
+    auto *label = new TapText(L::t("srv.partCharge"), IcText::Look{.style = [] { return T::reg(13.5); }},
                               QStringLiteral("srv.partchargelabel"));
     connect(label, &TapText::tapped, charge_, &QAbstractButton::toggle);
-    addPart_ = new BlueButton(t("srv.partAdd"), QStringLiteral("srv.addpart"), BlueButton::Look{.height = 40});
+    addPart_ = new BlueButton(L::t("srv.partAdd"), QStringLiteral("srv.addpart"), BlueButton::Look{.height = 40});
     connect(addPart_, &QAbstractButton::clicked, this, [this] { run(_addPart(), QStringLiteral("SrvVisit.addPart")); });
     charge->addWidget(charge_, 0, Qt::AlignVCenter);
     charge->addWidget(label, 1, Qt::AlignVCenter);
@@ -209,7 +208,7 @@ QWidget *SrvVisitPage::partEntry()
 
 RorodCard *SrvVisitPage::photosCard()
 {
-    RorodCard *card = titledCard(t("srv.photos"), 8);
+    RorodCard *card = titledCard(L::t("srv.photos"), 8);
     photoCount_ = muted(QString(), QStringLiteral("srv.photocount"));
     card->content()->addWidget(photoCount_);
     photoRows_ = rowsIn(card, 4);
@@ -217,8 +216,8 @@ RorodCard *SrvVisitPage::photosCard()
     auto *buttons = new QHBoxLayout(photoButtons_);
     buttons->setContentsMargins(0, 0, 0, 0);
     buttons->setSpacing(10);
-    camera_ = new SoftButton(t("srv.photoCam"), QStringLiteral("srv.cam"));
-    gallery_ = new SoftButton(t("srv.photoPick"), QStringLiteral("srv.gal"));
+    camera_ = new SoftButton(L::t("srv.photoCam"), QStringLiteral("srv.cam"));
+    gallery_ = new SoftButton(L::t("srv.photoPick"), QStringLiteral("srv.gal"));
     connect(camera_, &QAbstractButton::clicked, this, [this] { run(_camera(), QStringLiteral("SrvVisit.camera")); });
     connect(gallery_, &QAbstractButton::clicked, this, [this] { run(_gallery(), QStringLiteral("SrvVisit.gallery")); });
     for (KitButton *button : {camera_, gallery_}) {
@@ -231,11 +230,11 @@ RorodCard *SrvVisitPage::photosCard()
 
 RorodCard *SrvVisitPage::signCard()
 {
-    RorodCard *card = titledCard(t("srv.sign"), 8);
+    RorodCard *card = titledCard(L::t("srv.sign"), 8);
     signState_ = new IcText(QString());
     signState_->setObjectName(QStringLiteral("srv.signstate"));
     card->content()->addWidget(signState_);
-    signButton_ = new SoftButton(t("srv.signBtn"), QStringLiteral("srv.signbtn"));
+    signButton_ = new SoftButton(L::t("srv.signBtn"), QStringLiteral("srv.signbtn"));
     connect(signButton_, &QAbstractButton::clicked, this, [this] { run(_sign(), QStringLiteral("SrvVisit.sign")); });
     card->content()->addWidget(signButton_, 0, Qt::AlignLeading);
     return card;
@@ -243,8 +242,8 @@ RorodCard *SrvVisitPage::signCard()
 
 RorodCard *SrvVisitPage::finishCard()
 {
-    RorodCard *card = titledCard(t("srv.finish"), 10);
-    result_ = new PickBox(SrvVisitPageState::resultNames(), -1, QStringLiteral("srv.result"), t("srv.result"));
+    RorodCard *card = titledCard(L::t("srv.finish"), 10);
+    result_ = new PickBox(SrvVisitPageState::resultNames(), -1, QStringLiteral("srv.result"), L::t("srv.result"));
     connect(result_, &PickBox::picked, this, [this](int index) {
         state_.resultIndex = index;
         refresh();
@@ -261,17 +260,17 @@ RorodCard *SrvVisitPage::finishCard()
     next_ = new DateBox(state_.nextDate.date(), QStringLiteral("srv.next"));
     connect(next_, &DateBox::picked, this,
             [this](const QDate &date) { state_.nextDate = QDateTime(date, state_.nextDate.time()); });
-    next->addWidget(new IcText(t("srv.nextDate"), IcText::Look{.style = [] { return T::reg(13.5); }}), 1);
+    next->addWidget(new IcText(L::t("srv.nextDate"), IcText::Look{.style = [] { return T::reg(13.5); }}), 1);
     next->addWidget(next_, 1);
     card->content()->addWidget(nextRow_);
 
-    finishNote_ = new BoxRorod(QStringLiteral("srv.finnote"), {.hint = t("srv.noteLbl"), .height = 70, .maxLines = 3});
+    finishNote_ = new BoxRorod(QStringLiteral("srv.finnote"), {.hint = L::t("srv.noteLbl"), .height = 70, .maxLines = 3});
     connect(finishNote_, &BoxRorod::edited, this, [this](const QString &text) { state_.finishNote = text; });
     card->content()->addWidget(finishNote_);
     hints_ = new IcText(QString(), IcText::Look{.style = [] { return T::reg(12.5, C::amber()); }});
     hints_->setObjectName(QStringLiteral("srv.reqhint"));
     card->content()->addWidget(hints_);
-    finishButton_ = new GreenButton(t("srv.finishBtn"), QStringLiteral("srv.finishbtn"));
+    finishButton_ = new GreenButton(L::t("srv.finishBtn"), QStringLiteral("srv.finishbtn"));
     connect(finishButton_, &QAbstractButton::clicked, this,
             [this] { run(_finish(), QStringLiteral("SrvVisit.finish")); });
     card->content()->addWidget(finishButton_);
@@ -309,7 +308,7 @@ void SrvVisitPage::rebuildInfo()
         dial->setAlignment(Qt::AlignAbsolute | (layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft));
         connect(dial, &TapText::tapped, this,
                 [this, phone] { run(Desk::dial(QPointer<QWidget>(this), phone), QStringLiteral("SrvVisit.dial")); });
-        infoRows_->addWidget(infoRow(t("cust.colMobile"), dial));
+        infoRows_->addWidget(infoRow(L::t("cust.colMobile"), dial));
     }
     addInfo(infoRows_, "srv.note", visit.note());
     times_->setSource(state_.timesText());
@@ -337,14 +336,14 @@ void SrvVisitPage::rebuildSteps()
         line->addWidget(tick, 0, Qt::AlignTop);
         line->addWidget(label, 1);
         if (step.row.needPhoto()) {
-            auto *needs = new IcText(QStringLiteral("📷 ") + Glyph::plain(t("srv.needPhoto")),
+            auto *needs = new IcText(QStringLiteral("📷 ") + Glyph::plain(L::t("srv.needPhoto")),
                                      IcText::Look{.style = [] { return T::reg(12.5, C::amber()); }});
             line->addWidget(needs, 0, Qt::AlignTop);
         }
         stepRows_->addLayout(line);
         auto *noteLine = row(0);
         noteLine->addSpacing(stepIndent);
-        auto *note = new BoxRorod(QStringLiteral("srv.stepnote.") + n, {.hint = t("srv.note"), .height = 40});
+        auto *note = new BoxRorod(QStringLiteral("srv.stepnote.") + n, {.hint = L::t("srv.note"), .height = 40});
         note->setText(step.note);
         connect(note, &BoxRorod::edited, this, [this, i](const QString &text) {
             if (i < state_.steps.size())
@@ -372,7 +371,7 @@ void SrvVisitPage::rebuildParts()
         name->setElide(true);
         QString amounts = Fmt::upTo(part.qty()) + QStringLiteral(" × ") + Fmt::upTo(part.price());
         if (part.chargeable())
-            amounts += QStringLiteral("  ·  ") + t("srv.partCharge");
+            amounts += QStringLiteral("  ·  ") + L::t("srv.partCharge");
         texts->addWidget(name);
         texts->addWidget(new Caption(amounts));
         line->addLayout(texts, 1);
@@ -408,7 +407,7 @@ void SrvVisitPage::rebuildDepts()
     QStringList names;
     for (const SrvDeptItem &dept : state_.depts)
         names << dept.text().value_or(QString());
-    dept_ = new PickBox(names, state_.deptIndex, QStringLiteral("srv.dept"), t("srv.dept"));
+    dept_ = new PickBox(names, state_.deptIndex, QStringLiteral("srv.dept"), L::t("srv.dept"));
     connect(dept_, &PickBox::picked, this, [this](int index) { state_.deptIndex = index; });
     deptSlot_->addWidget(dept_);
 }
@@ -452,7 +451,7 @@ void SrvVisitPage::refresh()
     gallery_->setEnabled(idle);
 
     const bool signedAlready = state_.visit->hasSign();
-    signState_->setSource(signedAlready ? t("srv.signDone") : t("srv.signHint"));
+    signState_->setSource(signedAlready ? L::t("srv.signDone") : L::t("srv.signHint"));
     signState_->setStyle([signedAlready] { return T::reg(13, signedAlready ? C::success() : C::muted()); });
     signButton_->setVisible(editable);
     signButton_->setEnabled(idle);

@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr qreal lineGap = 6;
+constexpr qreal visitLogDelegateLineGap = 6;
 constexpr qreal typeGap = 10;
 constexpr qreal tagPadX = 8;
 constexpr qreal tagPadY = 3;
@@ -102,29 +102,29 @@ VisitLogDelegate::Layout VisitLogDelegate::layoutOf(const VisitRow &row, const Q
     const QRectF typeLine(left, y, inner, type.lineHeight());
     l.type = direction == Qt::RightToLeft ? QRectF(typeLine.left(), y, typeW, typeLine.height())
                                           : QRectF(typeLine.right() - typeW, y, typeW, typeLine.height());
-    y += nameH + lineGap;
+    y += nameH + visitLogDelegateLineGap;
 
     const TextPainter when = whenText(row, direction);
     l.when = QRectF(left, y, inner, when.lineHeight());
-    y += l.when.height() + lineGap;
+    y += l.when.height() + visitLogDelegateLineGap;
 
     if (VisitLogModel::isPending(row)) {
         const TextPainter tag = tagText(direction);
         const QSizeF size = tag.naturalSize() + QSizeF(2 * tagPadX, 2 * tagPadY);
         l.tag = atStart(QRectF(left, y, inner, size.height()), size.width(), direction);
-        y += size.height() + lineGap;
+        y += size.height() + visitLogDelegateLineGap;
     }
     if (VisitLogModel::hasNote(row)) {
         const TextPainter note = noteText(row, direction);
         l.note = QRectF(left, y, inner, note.heightFor(inner));
-        y += l.note.height() + lineGap;
+        y += l.note.height() + visitLogDelegateLineGap;
     }
     if (VisitLogModel::hasLocation(row)) {
         const TextPainter location = locationText(row, direction);
         l.location = atStart(QRectF(left, y, inner, location.lineHeight()), location.naturalSize().width(), direction);
-        y += l.location.height() + lineGap;
+        y += l.location.height() + visitLogDelegateLineGap;
     }
-    y += padding - lineGap;
+    y += padding - visitLogDelegateLineGap;
     l.card = QRectF(rowRect.left(), rowRect.top(), rowRect.width(), y - rowRect.top());
     l.height = std::ceil(l.card.height() + gap);
     return l;

@@ -36,7 +36,6 @@
 
 namespace {
 
-QString t(const char *key) { return L::t(QString::fromLatin1(key)); }
 
 TextBlock *sectionTitle(const QString &text)
 {
@@ -55,9 +54,9 @@ QStringList typeTexts()
 
 PageHeader *VisitsPage::fullHeader()
 {
-    toggle_ = new GlassButton(t("vis.add"), QStringLiteral("vis.toggle"));
+    toggle_ = new GlassButton(L::t("vis.add"), QStringLiteral("vis.toggle"));
     connect(toggle_, &QAbstractButton::clicked, this, &VisitsPage::_toggleForm);
-    auto *head = new PageHeader({.title = t("vis.title"), .back = true, .actions = {toggle_}, .badge = true});
+    auto *head = new PageHeader({.title = L::t("vis.title"), .back = true, .actions = {toggle_}, .badge = true});
     connect(head, &PageHeader::backClicked, this, [this] { widgets::pop(this); });
     return head;
 }
@@ -65,7 +64,7 @@ PageHeader *VisitsPage::fullHeader()
 PageHeader *VisitsPage::quickHeader()
 {
     const QString name = state_.customer ? state_.customer->name : QString();
-    auto *head = new PageHeader({.title = t("vis.tVisit"), .subtitle = name, .back = true, .badge = true});
+    auto *head = new PageHeader({.title = L::t("vis.tVisit"), .subtitle = name, .back = true, .badge = true});
     connect(head, &PageHeader::backClicked, this, [this] { widgets::pop(this); });
     return head;
 }
@@ -77,7 +76,7 @@ QWidget *VisitsPage::fullBody()
     layout->addWidget(form_ = form());
     busy_ = new Busy(28);
     layout->addWidget(busy_, 0, Qt::AlignHCenter);
-    none_ = grid_ui::emptyNote(t("vis.none30"), QStringLiteral("vis.none"));
+    none_ = grid_ui::emptyNote(L::t("vis.none30"), QStringLiteral("vis.none"));
     layout->addWidget(none_);
     log_ = new VisitLogView;
     layout->addWidget(log_);
@@ -90,7 +89,7 @@ QWidget *VisitsPage::form()
     auto *card = new RorodCard;
     QVBoxLayout *layout = card->content();
     layout->setSpacing(10);
-    customer_ = new LineButton(t("vis.pickCust"), QStringLiteral("vis.cust"));
+    customer_ = new LineButton(L::t("vis.pickCust"), QStringLiteral("vis.cust"));
     connect(customer_, &QAbstractButton::clicked, this,
             [this] { run(_pickCustomer(), QStringLiteral("Visits.pick")); });
     layout->addWidget(customer_);
@@ -107,7 +106,7 @@ QWidget *VisitsPage::form()
 
     auto *type = new QHBoxLayout;
     type->setSpacing(10);
-    type->addWidget(new IcText(t("vis.type"), IcText::Look{.style = [] { return T::semi(C::ink(), 13.5); }}), 0,
+    type->addWidget(new IcText(L::t("vis.type"), IcText::Look{.style = [] { return T::semi(C::ink(), 13.5); }}), 0,
                     Qt::AlignVCenter);
     type_ = new PickBox(typeTexts(), state_.typeIdx, QStringLiteral("vis.typepick"));
     connect(type_, &PickBox::picked, this, [this](int index) { state_.typeIdx = index; });
@@ -116,7 +115,7 @@ QWidget *VisitsPage::form()
 
     auto *where = new QHBoxLayout;
     where->setSpacing(10);
-    locate_ = new SoftButton(t("vis.captureLoc"), QStringLiteral("vis.locbtn"));
+    locate_ = new SoftButton(L::t("vis.captureLoc"), QStringLiteral("vis.locbtn"));
     connect(locate_, &QAbstractButton::clicked, this,
             [this] { run(_captureLocation(), QStringLiteral("Visits.locate")); });
     locText_ = locationLine();
@@ -125,7 +124,7 @@ QWidget *VisitsPage::form()
     layout->addLayout(where);
 
     layout->addWidget(note_ = noteField());
-    save_ = new GreenButton(t("vis.save"), QStringLiteral("vis.save"));
+    save_ = new GreenButton(L::t("vis.save"), QStringLiteral("vis.save"));
     connect(save_, &QAbstractButton::clicked, this, [this] { run(_save(), QStringLiteral("Visits.save")); });
     layout->addWidget(save_);
     return card;
@@ -142,7 +141,7 @@ IcText *VisitsPage::locationLine()
 
 BoxRorod *VisitsPage::noteField()
 {
-    auto *note = new BoxRorod(QStringLiteral("vis.note"), {.hint = t("vis.notesPh"), .height = 84, .maxLines = 3});
+    auto *note = new BoxRorod(QStringLiteral("vis.note"), {.hint = L::t("vis.notesPh"), .height = 84, .maxLines = 3});
     connect(note, &BoxRorod::edited, this, [this](const QString &text) { state_.note = text; });
     return note;
 }
@@ -152,9 +151,9 @@ QWidget *VisitsPage::quickBody()
     auto *content = new QWidget;
     QVBoxLayout *layout = service_ui::column(content, 10, {12, 12, 12, 16});
     layout->addWidget(locationCard());
-    layout->addWidget(sectionTitle(t("vis.type")));
+    layout->addWidget(sectionTitle(L::t("vis.type")));
     layout->addWidget(typeCards());
-    layout->addWidget(sectionTitle(t("oh.notes")));
+    layout->addWidget(sectionTitle(L::t("oh.notes")));
     layout->addWidget(note_ = noteField());
     layout->addStretch(1);
     return list_layout::scrollColumn(QStringLiteral("vis.list"), content);
@@ -170,12 +169,12 @@ QWidget *VisitsPage::locationCard()
     auto *texts = new QVBoxLayout(column);
     texts->setContentsMargins(0, 0, 0, 0);
     texts->setSpacing(3);
-    texts->addWidget(new TextBlock(t("oh.location"), [] { return T::bold(14.5); }));
+    texts->addWidget(new TextBlock(L::t("oh.location"), [] { return T::bold(14.5); }));
     locText_ = locationLine();
     texts->addWidget(locText_);
     row->addWidget(column, 1, Qt::AlignVCenter);
     locating_ = new Busy(24);
-    locOk_ = new IcText(QStringLiteral("✔ ") + t("oh.locGot"),
+    locOk_ = new IcText(QStringLiteral("✔ ") + L::t("oh.locGot"),
                         IcText::Look{.style = [] { return T::semi(C::success(), 12.5); }});
     locOk_->setObjectName(QStringLiteral("vis.locok"));
     retry_ = new GlassRetry;
@@ -236,7 +235,7 @@ QWidget *VisitsPage::quickFoot()
     auto *foot = new QWidget;
     auto *layout = new QVBoxLayout(foot);
     layout->setContentsMargins(12, 8, 12, 12);
-    save_ = new PrimaryButton(QStringLiteral("✔ ") + t("vis.save"), QStringLiteral("vis.save"));
+    save_ = new PrimaryButton(QStringLiteral("✔ ") + L::t("vis.save"), QStringLiteral("vis.save"));
     connect(save_, &QAbstractButton::clicked, this, [this] { run(_save(), QStringLiteral("Visits.save")); });
     layout->addWidget(save_);
     return foot;
@@ -254,11 +253,11 @@ void VisitsPage::refresh()
         retry_->setVisible(!state_.locating && state_.location.isEmpty());
         return;
     }
-    toggle_->setText(state_.showForm ? t("vis.hide") : t("vis.add"));
+    toggle_->setText(state_.showForm ? L::t("vis.hide") : L::t("vis.add"));
     toggle_->setAccessibleName(Glyph::plain(toggle_->text()));
     toggle_->updateGeometry();
     form_->setVisible(state_.showForm);
-    customer_->setText(state_.customer ? state_.customer->name : t("vis.pickCust"));
+    customer_->setText(state_.customer ? state_.customer->name : L::t("vis.pickCust"));
     date_->setDate(state_.date);
     time_->setTime(state_.time);
     type_->setSelected(state_.typeIdx);

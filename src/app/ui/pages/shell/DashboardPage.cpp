@@ -27,7 +27,6 @@
 
 namespace {
 
-QString t(const char *key) { return L::t(QString::fromLatin1(key)); }
 
 struct Figures {
     std::optional<DashboardMetrics> documents;
@@ -48,7 +47,7 @@ QCoro::Task<Figures> figuresOf(QString from, QString to, qint64 branch)
 DashboardPage::DashboardPage(QWidget *parent) : RorodPage(parent), state_(Clock::now())
 {
     setObjectName(QStringLiteral("dash"));
-    auto *header = new PageHeader({.title = t("dash.title"), .back = true, .backLabel = t("back"), .badge = true});
+    auto *header = new PageHeader({.title = L::t("dash.title"), .back = true, .backLabel = L::t("back"), .badge = true});
     connect(header, &PageHeader::backClicked, this, [this] { widgets::pop(this); });
     setHeader(header);
     auto *body = new QWidget;
@@ -69,10 +68,10 @@ QWidget *DashboardPage::buildFilters()
     row->setSpacing(8);
     from_ = new DateBox(state_.from.date(), QStringLiteral("dash.from"));
     to_ = new DateBox(state_.to.date(), QStringLiteral("dash.to"));
-    show_ = new BlueButton(t("show"), QStringLiteral("dash.show"), BlueButton::Look{.height = 42, .fontSize = 13.5});
-    row->addWidget(new Caption(t("from")), 0, Qt::AlignVCenter);
+    show_ = new BlueButton(L::t("show"), QStringLiteral("dash.show"), BlueButton::Look{.height = 42, .fontSize = 13.5});
+    row->addWidget(new Caption(L::t("from")), 0, Qt::AlignVCenter);
     row->addWidget(from_, 1);
-    row->addWidget(new Caption(t("to")), 0, Qt::AlignVCenter);
+    row->addWidget(new Caption(L::t("to")), 0, Qt::AlignVCenter);
     row->addWidget(to_, 1);
     row->addWidget(show_, 0, Qt::AlignVCenter);
     card->content()->addLayout(row);

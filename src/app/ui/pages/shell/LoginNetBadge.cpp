@@ -14,7 +14,7 @@ namespace {
 
 constexpr qreal dot = 8;
 constexpr qreal side = 10;
-constexpr qreal gap = 6;
+constexpr qreal badgeGap = 6;
 constexpr int badgeHeight = 26;
 
 TextPainter wordOf(const QString &text, const QColor &color)
@@ -57,7 +57,7 @@ QColor LoginNetBadge::tint() const { return online_ ? C::netOnline() : C::netOff
 QSize LoginNetBadge::sizeHint() const
 {
     const qreal word = wordOf(shownText(), tint()).naturalSize().width();
-    return {int(std::ceil(2 * side + dot + gap + word)), badgeHeight};
+    return {int(std::ceil(2 * side + dot + badgeGap + word)), badgeHeight};
 }
 
 void LoginNetBadge::paintEvent(QPaintEvent *)
@@ -74,7 +74,7 @@ void LoginNetBadge::paintEvent(QPaintEvent *)
     p.drawEllipse(QRectF(dotX, (box.height() - dot) / 2, dot, dot));
     TextPainter word = wordOf(shownText(), tint());
     word.direction = layoutDirection();
-    const QRectF wordBox = rtl ? box.adjusted(side, 0, -(side + dot + gap), 0) : box.adjusted(side + dot + gap, 0, -side, 0);
+    const QRectF wordBox = rtl ? box.adjusted(side, 0, -(side + dot + badgeGap), 0) : box.adjusted(side + dot + badgeGap, 0, -side, 0);
     word.paint(p, wordBox);
 }
 

@@ -50,7 +50,6 @@ const QString place = QStringLiteral("LoginPage");
 // Any address of a server on a company network, as the hint under the field shows it too.
 const QString exampleAddress = QStringLiteral("http://192.168.1.10:8080");
 
-QString t(const char *key) { return L::t(QString::fromLatin1(key)); }
 
 // The language choices in the order offered, each in its own words.
 struct Language {
@@ -284,25 +283,25 @@ QWidget *LoginPage::localPart()
 // Every text the page shows, in the current language.
 void LoginPage::retranslate()
 {
-    heading_->setText(t("login.appTitle") + QStringLiteral(" - ") + t("login.title"));
-    userCaption_->setText(t("login.user"));
-    passCaption_->setText(t("login.pass"));
-    secretCaption_->setText(t("login.secret"));
-    user_->line()->setPlaceholderText(t("login.user"));
-    pass_->line()->setPlaceholderText(t("login.pass"));
-    secret_->line()->setPlaceholderText(t("login.secretPh"));
-    loginBtn_->setText(t("login.btn"));
-    offlineBtn_->setText(t("login.offlineBtn"));
-    storeCaption_->setText(t("login.store"));
-    search_->line()->setPlaceholderText(t("login.storeSearch"));
-    storeBox_->setHint(t("login.storePick"));
-    serverCaption_->setText(t("login.server"));
-    cloudBtn_->setText(t("login.modeCloud"));
-    localBtn_->setText(t("login.modeLocal"));
-    urlCaption_->setText(t("login.localUrl"));
-    saveUrlBtn_->setText(t("login.saveUrl"));
-    localHint_->setSource(t("login.localHint"));
-    repairBtn_->setText(t("rep.title"));
+    heading_->setText(L::t("login.appTitle") + QStringLiteral(" - ") + L::t("login.title"));
+    userCaption_->setText(L::t("login.user"));
+    passCaption_->setText(L::t("login.pass"));
+    secretCaption_->setText(L::t("login.secret"));
+    user_->line()->setPlaceholderText(L::t("login.user"));
+    pass_->line()->setPlaceholderText(L::t("login.pass"));
+    secret_->line()->setPlaceholderText(L::t("login.secretPh"));
+    loginBtn_->setText(L::t("login.btn"));
+    offlineBtn_->setText(L::t("login.offlineBtn"));
+    storeCaption_->setText(L::t("login.store"));
+    search_->line()->setPlaceholderText(L::t("login.storeSearch"));
+    storeBox_->setHint(L::t("login.storePick"));
+    serverCaption_->setText(L::t("login.server"));
+    cloudBtn_->setText(L::t("login.modeCloud"));
+    localBtn_->setText(L::t("login.modeLocal"));
+    urlCaption_->setText(L::t("login.localUrl"));
+    saveUrlBtn_->setText(L::t("login.saveUrl"));
+    localHint_->setSource(L::t("login.localHint"));
+    repairBtn_->setText(L::t("rep.title"));
     langBtn_->setText(QStringLiteral("🌐 ") + ownNameOf(L::lang()));
 }
 
@@ -393,7 +392,7 @@ QCoro::Task<> LoginPage::appearing()
         user_->setText(saved->userName);
     if (Api::isLocalMode() && Api::localUrl().isEmpty()) {
         state_.connOpen = true;
-        setMessage(t("login.localNeedUrl"));
+        setMessage(L::t("login.localNeedUrl"));
         co_return;
     }
     refresh();
@@ -407,7 +406,7 @@ QCoro::Task<> LoginPage::onLang()
     QStringList names;
     for (const Language &language : languages())
         names << language.name;
-    const std::optional<QString> choice = co_await widgets::chooseOne(this, t("login.langPick"), names);
+    const std::optional<QString> choice = co_await widgets::chooseOne(this, L::t("login.langPick"), names);
     if (!self || !choice)
         co_return;
     const QString code = QString::fromLatin1(languages().at(names.indexOf(*choice)).code);
@@ -419,7 +418,7 @@ QCoro::Task<> LoginPage::onLang()
 // The settings store writes each value before it returns, so nothing is lost by ending here.
 QCoro::Task<> LoginPage::onClose()
 {
-    const bool yes = co_await widgets::ask(this, t("main.closeTitle"), t("main.closeMsg"));
+    const bool yes = co_await widgets::ask(this, L::t("main.closeTitle"), L::t("main.closeMsg"));
     if (yes && quit)
         quit(0);
 }

@@ -25,7 +25,6 @@
 
 namespace {
 
-QString t(const char *key) { return L::t(QString::fromLatin1(key)); }
 
 // Storage that refuses for now, not damage: a full disk, a folder that cannot be written, a file in use.
 bool storageRefused(std::exception_ptr error)
@@ -92,7 +91,7 @@ QCoro::Task<> LoginPage::loginCore()
     QPointer<LoginPage> self(this);
     const QString userName = user_->text().trimmed();
     if (userName.isEmpty()) {
-        setMessage(t("login.needUser"));
+        setMessage(L::t("login.needUser"));
         co_return;
     }
     if (state_.allStores.isEmpty()) {
@@ -102,7 +101,7 @@ QCoro::Task<> LoginPage::loginCore()
     const std::optional<StoreItem> store = state_.selectedStore();
     if (!store) {
         state_.connOpen = true;
-        setMessage(t("login.needStore"));
+        setMessage(L::t("login.needStore"));
         co_return;
     }
     SignInHold hold(this);
@@ -140,12 +139,12 @@ QCoro::Task<> LoginPage::loginWithoutStores()
     if (error) {
         const bool offered = co_await dataFault(error);
         if (!offered && self)
-            setMessage(t("login.offlineFail") + ErrorText::of(error));
+            setMessage(L::t("login.offlineFail") + ErrorText::of(error));
         co_return;
     }
     const std::optional<SavedCred> saved = co_await Creds::load();
     if (!saved && self)
-        setMessage(t("login.storesFail2"));
+        setMessage(L::t("login.storesFail2"));
 }
 
 // Runs on when the page has gone meanwhile: the session, the saved sign-in and the snapshot
@@ -157,7 +156,7 @@ QCoro::Task<> LoginPage::acceptReply(QPointer<LoginPage> page, std::shared_ptr<b
     if (!reply || !reply->ok()) {
         const std::optional<QString> refusal = reply ? reply->message() : std::nullopt;
         if (page)
-            page->setMessage(refusal && !refusal->trimmed().isEmpty() ? *refusal : t("login.fail"));
+            page->setMessage(refusal && !refusal->trimmed().isEmpty() ? *refusal : L::t("login.fail"));
         co_return;
     }
     if (!claim(claimed))
@@ -191,7 +190,7 @@ QCoro::Task<> LoginPage::acceptReply(QPointer<LoginPage> page, std::shared_ptr<b
     clearPassword(page);
     goMain(page);
     if (keptOnline)
-        co_await widgets::showMessage(widgets::appNav(), t("warn"), ErrorText::of(error));
+        co_await widgets::showMessage(widgets::appNav(), L::t("warn"), ErrorText::of(error));
 }
 
 QCoro::Task<> LoginPage::afterLoginFault(std::exception_ptr error)
@@ -223,7 +222,7 @@ QCoro::Task<> LoginPage::onOffline()
         co_return;
     const bool offered = co_await dataFault(error);
     if (!offered && self)
-        setMessage(t("login.offlineFail") + ErrorText::of(error));
+        setMessage(L::t("login.offlineFail") + ErrorText::of(error));
 }
 
 // Always the saved company as the saved user; the company shown and the secret key play no part.
@@ -235,7 +234,7 @@ QCoro::Task<bool> LoginPage::tryOffline(bool silent)
     const QString typedPassword = pass_->text();
     const auto refuse = [&](const char *key) {
         if (self)
-            setMessage(t(key));
+            setMessage(L::t(key));
     };
     const std::optional<SavedCred> saved = co_await Creds::load();
     if (!saved) {

@@ -15,7 +15,6 @@
 
 namespace {
 
-QString t(const char *key) { return L::t(QString::fromLatin1(key)); }
 
 // The company offered first on a device that never signed in (a demo's preferences name it).
 const QString presetStoreKey = QStringLiteral("PresetStore");
@@ -63,7 +62,7 @@ void LoginPage::applyStores(const QList<StoreItem> &stores, const std::optional<
     else if (const QString preset = Settings::str(presetStoreKey); !preset.isEmpty())
         selectStore(preset);
     if (state_.allStores.isEmpty())
-        state_.message = t("login.storesFail");
+        state_.message = L::t("login.storesFail");
     refresh();
 }
 
@@ -76,7 +75,7 @@ QCoro::Task<> LoginPage::serverDown(std::exception_ptr error, quint64 generation
         co_return;
     if (saved) {
         state_.showSavedOnly(StoreItem{saved->slug, saved->storeName});
-        setMessage(t("login.serverDownSaved"));
+        setMessage(L::t("login.serverDownSaved"));
     } else {
         setMessage(netMsg(error));
     }
@@ -87,9 +86,9 @@ QString LoginPage::netMsg(std::exception_ptr error) const
     try {
         std::rethrow_exception(error);
     } catch (const NetFault &fault) {
-        return t(fault.isTimeout ? "login.timeout" : "login.unreachable");
+        return L::t(fault.isTimeout ? "login.timeout" : "login.unreachable");
     } catch (...) {
-        return t("login.connectFail") + ErrorText::of(error);
+        return L::t("login.connectFail") + ErrorText::of(error);
     }
 }
 
@@ -115,12 +114,12 @@ QCoro::Task<> LoginPage::pickStore()
     QStringList names;
     for (const StoreItem &store : state_.shownStores)
         names << store.name;
-    const std::optional<QString> choice = co_await widgets::chooseOne(this, t("login.storePick"), names);
+    const std::optional<QString> choice = co_await widgets::chooseOne(this, L::t("login.storePick"), names);
     if (!self || !choice)
         co_return;
     state_.pickByName(*choice);
     // Asked for a company, the user just chose one.
-    if (state_.message == t("login.needStore"))
+    if (state_.message == L::t("login.needStore"))
         state_.message.reset();
     refresh();
 }
@@ -142,7 +141,7 @@ QCoro::Task<> LoginPage::switchMode(QString mode)
     if (mode == u"cloud" || !Api::localUrl().isEmpty())
         co_await loadStores();
     else
-        setMessage(t("login.localNeedUrl"));
+        setMessage(L::t("login.localNeedUrl"));
 }
 
 QCoro::Task<> LoginPage::saveUrl()
@@ -150,7 +149,7 @@ QCoro::Task<> LoginPage::saveUrl()
     QPointer<LoginPage> self(this);
     const QString cleaned = Api::cleanUrl(url_->text());
     if (cleaned.isEmpty()) {
-        setMessage(t("login.localNeedUrl"));
+        setMessage(L::t("login.localNeedUrl"));
         co_return;
     }
     const QString stored = Api::localUrl();

@@ -38,7 +38,6 @@
 
 namespace {
 
-QString t(const char *key) { return L::t(QString::fromLatin1(key)); }
 
 constexpr int barcodeFontsDelayMs = 2000;
 
@@ -65,7 +64,7 @@ QWidget *heading()
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
     row->addWidget(new AccentBar, 0, Qt::AlignVCenter);
-    auto *text = new TextBlock(t("main.ops"), [] { return T::bold(16); });
+    auto *text = new TextBlock(L::t("main.ops"), [] { return T::bold(16); });
     text->setObjectName(QStringLiteral("main.ops"));
     row->addWidget(text, 1);
     return box;
@@ -165,7 +164,7 @@ QWidget *MainPage::buildScroll()
     scrollColumn_->addSpacing(10);
     grid_ = new TileGrid;
     scrollColumn_->addWidget(grid_);
-    noScreens_ = new Caption(t("main.noScreens"));
+    noScreens_ = new Caption(L::t("main.noScreens"));
     noScreens_->setObjectName(QStringLiteral("main.noScreens"));
     scrollColumn_->addWidget(noScreens_);
     scrollColumn_->addStretch(1);
@@ -358,7 +357,7 @@ QCoro::Task<> MainPage::_syncNow(QPointer<MainPage> self)
         co_return;
     Crash::log(error, QStringLiteral("OnSyncNow"));
     if (_shown(self))
-        co_await error_text::showError(self.data(), error, t("main.syncFail"));
+        co_await error_text::showError(self.data(), error, L::t("main.syncFail"));
 }
 
 QCoro::Task<> MainPage::_syncSteps(QPointer<MainPage> self)
@@ -366,7 +365,7 @@ QCoro::Task<> MainPage::_syncSteps(QPointer<MainPage> self)
     const SyncOutcome outcome = co_await SyncService::trySync(true);
     if (!_shown(self))
         co_return;
-    const QString title = t(outcome.ok ? "main.sync" : "main.syncFail");
+    const QString title = L::t(outcome.ok ? "main.sync" : "main.syncFail");
     co_await widgets::showMessage(self.data(), title, outcome.message);
     const bool rejected = co_await SyncService::hasRejected();
     const HomeScreens::Page pendingOps = HomeScreens::current().pendingOps;
@@ -379,7 +378,7 @@ QCoro::Task<> MainPage::_syncSteps(QPointer<MainPage> self)
 QCoro::Task<> MainPage::_logout(QPointer<MainPage> self)
 {
     const QString body = MainState::logoutQuestion();
-    const bool yes = co_await widgets::ask(self.data(), t("main.logoutTitle"), body);
+    const bool yes = co_await widgets::ask(self.data(), L::t("main.logoutTitle"), body);
     if (!yes)
         co_return;
     std::optional<OkResponse> signedOut;
@@ -394,7 +393,7 @@ QCoro::Task<> MainPage::_logout(QPointer<MainPage> self)
 // The session is already cleared: the message only tells the user why.
 QCoro::Task<> MainPage::_evicted(QPointer<MainPage> self)
 {
-    co_await widgets::showMessage(self.data(), t("main.sessionEnd"), t("main.sessionTaken"));
+    co_await widgets::showMessage(self.data(), L::t("main.sessionEnd"), L::t("main.sessionTaken"));
     _backToLogin(self);
 }
 

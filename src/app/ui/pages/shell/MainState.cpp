@@ -14,7 +14,6 @@
 
 namespace {
 
-QString t(const char *key) { return L::t(QString::fromLatin1(key)); }
 
 // The maker with its arguments bound, or nothing while the screen has no maker.
 template <typename Maker, typename... Args>
@@ -35,7 +34,7 @@ HomeTile plainTile(const char *key, char32_t icon, int category, HomeScreens::Pa
 void addBookTiles(QList<HomeTile> &tiles, const QList<BookItem> &books, const char *key, char32_t icon,
                   int category, int tp)
 {
-    const QString title = t(key);
+    const QString title = L::t(key);
     for (const BookItem &book : books) {
         const int prop = int(book.prop());
         tiles.append({icon, category, title, book.name(), QString::fromLatin1(key) + u'.' + QString::number(prop),
@@ -95,18 +94,18 @@ QList<HomeTile> MainState::tiles(bool serviceTile)
 QList<HomeMenuEntry> MainState::menu(bool orvane)
 {
     QList<HomeMenuEntry> entries{
-        {QStringLiteral("way"), orvane ? Sym::eye : Sym::viewList, t("mode.way")},
-        {QStringLiteral("theme"), Sym::palette, t("theme.title")},
+        {QStringLiteral("way"), orvane ? Sym::eye : Sym::viewList, L::t("mode.way")},
+        {QStringLiteral("theme"), Sym::palette, L::t("theme.title")},
     };
     if (orvane)
         entries += QList<HomeMenuEntry>{
-            {QStringLiteral("load"), Sym::download, t("main.loadNow")},
-            {QStringLiteral("settings"), Sym::gear, t("set.title")},
-            {QStringLiteral("netlog"), Sym::science, t("net.title")},
+            {QStringLiteral("load"), Sym::download, L::t("main.loadNow")},
+            {QStringLiteral("settings"), Sym::gear, L::t("set.title")},
+            {QStringLiteral("netlog"), Sym::science, L::t("net.title")},
         };
-    entries.append({QStringLiteral("repair"), Sym::healing, t("rep.title")});
+    entries.append({QStringLiteral("repair"), Sym::healing, L::t("rep.title")});
     if (orvane)
-        entries.append({QStringLiteral("logout"), Sym::logout, t("main.logout")});
+        entries.append({QStringLiteral("logout"), Sym::logout, L::t("main.logout")});
     return entries;
 }
 
@@ -131,7 +130,7 @@ QList<HomeSquare> MainState::orvaneSquares()
     QList<HomeSquare> squares;
     for (const auto &square : all)
         if (square.shown)
-            squares.append({square.icon, square.category, t(square.title), QString::fromLatin1(square.key),
+            squares.append({square.icon, square.category, L::t(square.title), QString::fromLatin1(square.key),
                             square.action});
     return squares;
 }
@@ -167,13 +166,13 @@ SyncBarLook MainState::syncBar()
     else
         look.fill = &C::amber;
     if (syncing)
-        look.text = t("main.syncing");
+        look.text = L::t("main.syncing");
     else if (offline)
-        look.text = t("main.offline") + (pending >= 1 ? L::f(QStringLiteral("main.pendingShort"), {pending}) : QString());
+        look.text = L::t("main.offline") + (pending >= 1 ? L::f(QStringLiteral("main.pendingShort"), {pending}) : QString());
     else if (pending > 0 || !refreshing)
         look.text = L::f(QStringLiteral("main.pendingBar"), {pending});
     else
-        look.text = t("main.warming") + u' ' + QString::number(SyncService::warmPercent()) + u'%';
+        look.text = L::t("main.warming") + u' ' + QString::number(SyncService::warmPercent()) + u'%';
     return look;
 }
 
@@ -184,10 +183,10 @@ WarmLine MainState::warmLine()
     if (!SyncService::warmError().isEmpty())
         return {L::f(QStringLiteral("main.warmError"), {SyncService::warmError()}), &C::danger};
     if (SyncService::lastCacheRefreshUtc().toMSecsSinceEpoch() != 0 && !SyncService::warmComplete())
-        return {t("main.warmPartial"), &C::highText};
+        return {L::t("main.warmPartial"), &C::highText};
     const std::optional<QDateTime> lastFull = SyncService::lastFullUtc();
     if (!lastFull)
-        return {t("main.warmNever"), &C::muted};
+        return {L::t("main.warmNever"), &C::muted};
     return {L::f(QStringLiteral("main.warmDone"), {SyncService::lastFullSteps(), Fmt::dayTime(lastFull->toLocalTime())}),
             &C::okText};
 }
@@ -195,7 +194,7 @@ WarmLine MainState::warmLine()
 QString MainState::logoutQuestion()
 {
     const qint64 pending = SyncService::pendingCount();
-    QString body = t("main.logoutMsg");
+    QString body = L::t("main.logoutMsg");
     if (pending >= 1)
         body += L::f(QStringLiteral("main.logoutPending"), {pending});
     return body;

@@ -24,7 +24,6 @@ const QString label = QStringLiteral("ModePage");
 constexpr int maxWidth = 560;
 constexpr int margin = 16;
 
-QString t(const char *key) { return L::t(QString::fromLatin1(key)); }
 
 // The Orvane home's squares of a sale, a receipt, a visit and a sales return.
 const QList<ModePicture::Square> orvaneSquares{
@@ -39,7 +38,7 @@ QWidget *forYouLine()
     row->addStretch(1);
     const char32_t symbol = Sym::mobile;
     row->addWidget(new TextBlock(QString::fromUcs4(&symbol, 1), [] { return T::symbol(14, C::muted()); }));
-    row->addWidget(new TextBlock(t("mode.wayFor"), [] { return T::reg(12.5, C::muted()); }));
+    row->addWidget(new TextBlock(L::t("mode.wayFor"), [] { return T::reg(12.5, C::muted()); }));
     row->addStretch(1);
     return line;
 }
@@ -87,7 +86,7 @@ QWidget *ModePage::buildBody()
 
 void ModePage::makeHeader()
 {
-    auto *header = new PageHeader({.title = t("mode.way"), .back = true});
+    auto *header = new PageHeader({.title = L::t("mode.way"), .back = true});
     connect(header, &PageHeader::backClicked, this, [this] { look_back::leave(this); });
     setHeader(header);
 }
@@ -100,15 +99,15 @@ void ModePage::refresh()
     cards_->addWidget(new QelModeCard({.orvane = true,
                                        .selected = orvane,
                                        .onTap = [this] { Crash::act(wear(true), label); },
-                                       .title = t("mode.orvane"),
-                                       .hint = t("mode.orvaneHint"),
+                                       .title = L::t("mode.orvane"),
+                                       .hint = L::t("mode.orvaneHint"),
                                        .previews = orvaneSquares,
                                        .id = QStringLiteral("modeOrvane")}));
     cards_->addWidget(new QelModeCard({.orvane = false,
                                        .selected = !orvane,
                                        .onTap = [this] { Crash::act(wear(false), label); },
-                                       .title = t("mode.full"),
-                                       .hint = t("mode.fullHint"),
+                                       .title = L::t("mode.full"),
+                                       .hint = L::t("mode.fullHint"),
                                        .id = QStringLiteral("modeFull")}));
     cards_->addWidget(forYouLine());
 }

@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr int side = 12;
+constexpr int netLogDelegateSide = 12;
 constexpr int bandGap = 3;
 constexpr int bandPadding = 8;
 constexpr int headingTop = 12;
@@ -42,13 +42,13 @@ QRect textBox(const NetLogRow &row, const QRect &item)
 {
     switch (row.kind) {
     case NetLogRow::Kind::Path:
-        return item.adjusted(side + bandPadding, bandGap + bandPadding, -side - bandPadding, -bandGap - bandPadding);
+        return item.adjusted(netLogDelegateSide + bandPadding, bandGap + bandPadding, -netLogDelegateSide - bandPadding, -bandGap - bandPadding);
     case NetLogRow::Kind::Heading:
-        return item.adjusted(side, headingTop, -side, 0);
+        return item.adjusted(netLogDelegateSide, headingTop, -netLogDelegateSide, 0);
     case NetLogRow::Kind::Entry:
         break;
     }
-    return item.adjusted(side, entryGap, -side, -entryGap);
+    return item.adjusted(netLogDelegateSide, entryGap, -netLogDelegateSide, -entryGap);
 }
 
 int outside(const NetLogRow &row)
@@ -92,7 +92,7 @@ void NetLogDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     if (row->kind == NetLogRow::Kind::Path) {
-        const QRectF band = QRectF(option.rect).adjusted(side, bandGap, -side, -bandGap);
+        const QRectF band = QRectF(option.rect).adjusted(netLogDelegateSide, bandGap, -netLogDelegateSide, -bandGap);
         painter->fillPath(CardShape{10}.path(band), C::coat());
     }
     textOf(*row).paint(*painter, textBox(*row, option.rect));

@@ -22,7 +22,6 @@
 
 namespace {
 
-QString t(const char *key) { return L::t(QString::fromLatin1(key)); }
 
 QListView *logList(NetLogModel *rows)
 {
@@ -78,14 +77,14 @@ void NetLogPage::makeHeader()
 {
     copyButton_ = new GlassButton(copyLabel(), QStringLiteral("net.copy"));
     connect(copyButton_, &QAbstractButton::clicked, this, &NetLogPage::copy);
-    auto *clearButton = new GlassButton(t("net.clear"), QStringLiteral("net.clear"));
+    auto *clearButton = new GlassButton(L::t("net.clear"), QStringLiteral("net.clear"));
     connect(clearButton, &QAbstractButton::clicked, this, &NetLogPage::clear);
-    auto *closeButton = new GlassIcon(t("close"), QStringLiteral("net.close"), GlassIcon::Look{.icon = Sym::close});
+    auto *closeButton = new GlassIcon(L::t("close"), QStringLiteral("net.close"), GlassIcon::Look{.icon = Sym::close});
     connect(closeButton, &QAbstractButton::clicked, this, [this] { widgets::pop(this); });
-    setHeader(new PageHeader({.title = t("net.title"), .actions = {copyButton_, clearButton, closeButton}, .badge = true}));
+    setHeader(new PageHeader({.title = L::t("net.title"), .actions = {copyButton_, clearButton, closeButton}, .badge = true}));
 }
 
-QString NetLogPage::copyLabel() const { return t(state_.copied ? "net.copied" : "net.copy"); }
+QString NetLogPage::copyLabel() const { return L::t(state_.copied ? "net.copied" : "net.copy"); }
 
 // Each drawing reads the log afresh.
 void NetLogPage::refresh()

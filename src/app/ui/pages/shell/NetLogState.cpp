@@ -5,12 +5,6 @@
 
 #include <algorithm>
 
-namespace {
-
-QString num(qint64 n) { return QString::number(n); }
-
-}
-
 QList<NetLogRow> NetLogState::rows(const QList<NetLogEntry> &entries)
 {
     QList<NetLogRow> out;
@@ -37,17 +31,17 @@ QString NetLogState::pathBlock(const QString &path, const QList<NetLogEntry> &en
     }
     const qint64 count = entries.size();
     const auto average = [count](qint64 sum) { return count ? sum / count : 0; };
-    QString line = "n=" + num(count) + " · ttfb " + num(average(ttfb)) + "ms (max " + num(ttfbMax) + ") · xfer "
-        + num(average(xfer)) + "ms · " + NetLog::kb(bytes) + " KB";
+    QString line = "n=" + QString::number(count) + " · ttfb " + QString::number(average(ttfb)) + "ms (max " + QString::number(ttfbMax) + ") · xfer "
+        + QString::number(average(xfer)) + "ms · " + NetLog::kb(bytes) + " KB";
     if (fails > 0)
-        line += " · FAIL " + num(fails);
+        line += " · FAIL " + QString::number(fails);
     return path + '\n' + line;
 }
 
 QString NetLogState::entryLine(const NetLogEntry &entry)
 {
-    QString line = NetLog::hms(entry.at) + ' ' + entry.path + ' ' + (entry.fail ? QStringLiteral("FAIL") : num(entry.status))
-        + " · ttfb " + num(entry.ttfbMs) + " · xfer " + num(entry.xferMs) + " · " + NetLog::kb(entry.bytes) + "KB";
+    QString line = NetLog::hms(entry.at) + ' ' + entry.path + ' ' + (entry.fail ? QStringLiteral("FAIL") : QString::number(entry.status))
+        + " · ttfb " + QString::number(entry.ttfbMs) + " · xfer " + QString::number(entry.xferMs) + " · " + NetLog::kb(entry.bytes) + "KB";
     if (entry.err && !entry.err->isEmpty())
         line += "\n    " + *entry.err;
     return line;

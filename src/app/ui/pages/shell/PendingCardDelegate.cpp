@@ -74,12 +74,11 @@ TextPainter noteText(const PendingCard &card, Qt::LayoutDirection direction)
     return text(card.noteText, T::reg(12.5, noteColor(card.note)), 4, direction);
 }
 
-QString t(const char *key) { return L::t(QString::fromLatin1(key)); }
 
-QString taxLabel() { return QStringLiteral("🧮 ") + t("pend.fixTax"); }
-QString againLabel() { return QStringLiteral("🔄 ") + t("pend.sendAgain"); }
-QString postLabel() { return QStringLiteral("📤 ") + t("pend.post"); }
-QString deleteLabel() { return QStringLiteral("🗑 ") + t("pend.delete"); }
+QString taxLabel() { return QStringLiteral("🧮 ") + L::t("pend.fixTax"); }
+QString againLabel() { return QStringLiteral("🔄 ") + L::t("pend.sendAgain"); }
+QString postLabel() { return QStringLiteral("📤 ") + L::t("pend.post"); }
+QString deleteLabel() { return QStringLiteral("🗑 ") + L::t("pend.delete"); }
 
 TextPainter buttonText(const QString &label, const QColor &color, Qt::LayoutDirection direction)
 {

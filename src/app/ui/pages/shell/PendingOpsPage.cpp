@@ -26,7 +26,6 @@ namespace {
 
 const QString label = QStringLiteral("PendingOps");
 
-QString t(const char *key) { return L::t(QString::fromLatin1(key)); }
 
 QString customerName(const PartyRow &row)
 {
@@ -77,7 +76,7 @@ PendingOpsPage::PendingOpsPage(QWidget *parent) : RorodPage(parent)
         return;
     connect(L::changed(), &LangNotifier::changed, this, [this] {
         makeHeader();
-        empty_->setSource(t("pend.none"));
+        empty_->setSource(L::t("pend.none"));
         refresh();
     });
     refresh();
@@ -90,7 +89,7 @@ QWidget *PendingOpsPage::buildBody()
     auto *column = new QVBoxLayout(body);
     column->setContentsMargins(0, 7, 0, 7);
     column->setSpacing(0);
-    empty_ = grid_ui::emptyNote(t("pend.none"), QStringLiteral("pend.none"));
+    empty_ = grid_ui::emptyNote(L::t("pend.none"), QStringLiteral("pend.none"));
     column->addWidget(empty_);
     list_ = new PendingOpsView;
     connect(list_, &PendingOpsView::buttonPressed, this, &PendingOpsPage::onButton);
@@ -104,12 +103,12 @@ QWidget *PendingOpsPage::buildBody()
 
 void PendingOpsPage::makeHeader()
 {
-    auto *report = new GlassButton(t("synclog.open"), QStringLiteral("pend.report"));
+    auto *report = new GlassButton(L::t("synclog.open"), QStringLiteral("pend.report"));
     connect(report, &QAbstractButton::clicked, this, [this] { Crash::act(widgets::push(this, new SyncLogPage), label); });
-    syncButton_ = new GlassButton(t("main.syncNow"), QStringLiteral("pend.sync"));
+    syncButton_ = new GlassButton(L::t("main.syncNow"), QStringLiteral("pend.sync"));
     connect(syncButton_, &QAbstractButton::clicked, this, [this] { Crash::act(sync(), label); });
     auto *header = new PageHeader(
-        {.title = t("pend.title"), .back = true, .backLabel = t("back"), .actions = {report, syncButton_}, .badge = true});
+        {.title = L::t("pend.title"), .back = true, .backLabel = L::t("back"), .actions = {report, syncButton_}, .badge = true});
     connect(header, &PageHeader::backClicked, this, [this] { widgets::pop(this); });
     setHeader(header);
     syncButton_->setEnabled(!state_.syncing);
@@ -184,10 +183,10 @@ QCoro::Task<> PendingOpsPage::remove(PendingOp op)
     }
     bool yes = false;
     if (stranded.isEmpty()) {
-        yes = co_await widgets::ask(self.data(), t("pend.delete"), t("pend.deleteConfirm"));
+        yes = co_await widgets::ask(self.data(), L::t("pend.delete"), L::t("pend.deleteConfirm"));
     } else {
         const QString body = L::f(QStringLiteral("pend.custDocs"), {stranded.size()});
-        yes = co_await widgets::ask(self.data(), t("pend.delete"), body, t("pend.deleteAll"), t("pend.keepAll"));
+        yes = co_await widgets::ask(self.data(), L::t("pend.delete"), body, L::t("pend.deleteAll"), L::t("pend.keepAll"));
     }
     if (!yes)
         co_return;
@@ -206,7 +205,7 @@ QCoro::Task<> PendingOpsPage::fixTax(PendingOp op)
 {
     QPointer<PendingOpsPage> self(this);
     const AccountPick::Request request{.kind = QStringLiteral("entry"), .tp = 22, .scope = 0,
-                                       .title = t("pend.pickTax"), .showScopes = false};
+                                       .title = L::t("pend.pickTax"), .showScopes = false};
     const std::optional<Picked> picked = co_await AccountPick::open(self.data(), request);
     if (!picked || picked->accountId <= 0)
         co_return;
@@ -222,7 +221,7 @@ QCoro::Task<> PendingOpsPage::sendAgain(PendingOp op)
         co_await sendHeldCustomer(op);
         co_return;
     }
-    const bool yes = co_await widgets::ask(self.data(), t("pend.sendAgain"), t("pend.sendAgainAsk"));
+    const bool yes = co_await widgets::ask(self.data(), L::t("pend.sendAgain"), L::t("pend.sendAgainAsk"));
     if (yes && self)
         co_await release(op.id, std::nullopt);
 }
@@ -232,7 +231,7 @@ QCoro::Task<> PendingOpsPage::sendAgain(PendingOp op)
 QCoro::Task<> PendingOpsPage::sendHeldCustomer(PendingOp op)
 {
     QPointer<PendingOpsPage> self(this);
-    const Attempt::Steps steps{.title = t("pend.sendAgain"), .evenWhenClosed = true};
+    const Attempt::Steps steps{.title = L::t("pend.sendAgain"), .evenWhenClosed = true};
     const Attempted<std::optional<PartyRow>> found =
         co_await Attempt::on(this, SyncService::heldCustomerMatch(op.id), steps);
     if (found.lost || found.failure)
@@ -241,13 +240,13 @@ QCoro::Task<> PendingOpsPage::sendHeldCustomer(PendingOp op)
     bool take = false;
     if (match) {
         const QString title = L::f(QStringLiteral("pend.matchAsk"), {customerName(*match), customerPhone(*match)});
-        const QStringList options{t("pend.useMatch"), t("pend.sendNew")};
+        const QStringList options{L::t("pend.useMatch"), L::t("pend.sendNew")};
         const std::optional<QString> choice = co_await widgets::chooseOne(self.data(), title, options);
         if (!choice)
             co_return;
         take = *choice == options.first();
     } else {
-        const bool yes = co_await widgets::ask(self.data(), t("pend.sendAgain"), t("pend.sendAgainAsk"));
+        const bool yes = co_await widgets::ask(self.data(), L::t("pend.sendAgain"), L::t("pend.sendAgainAsk"));
         if (!yes)
             co_return;
     }
@@ -273,7 +272,7 @@ QCoro::Task<> liftHold(qint64 id, std::optional<PartyRow> match)
 QCoro::Task<> PendingOpsPage::release(qint64 id, std::optional<PartyRow> match)
 {
     QPointer<PendingOpsPage> self(this);
-    const Attempt::Steps steps{.title = t("pend.sendAgain"), .evenWhenClosed = true};
+    const Attempt::Steps steps{.title = L::t("pend.sendAgain"), .evenWhenClosed = true};
     const Attempt lifted = co_await Attempt::on(self.data(), liftHold(id, match), steps);
     if (lifted.ok() && self)
         co_await syncAndReport();
@@ -296,7 +295,7 @@ QCoro::Task<> PendingOpsPage::syncAndReport()
         co_return;
     state_.syncing = false;
     refresh();
-    const QString title = t(outcome.ok ? "main.sync" : "main.syncFail");
+    const QString title = L::t(outcome.ok ? "main.sync" : "main.syncFail");
     co_await widgets::showMessage(self.data(), title, outcome.message);
     if (self)
         co_await load();

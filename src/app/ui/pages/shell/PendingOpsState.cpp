@@ -7,7 +7,6 @@
 
 namespace {
 
-QString t(const char *key) { return L::t(QString::fromLatin1(key)); }
 
 struct TypeKey {
     qint64 tp;
@@ -35,16 +34,16 @@ QList<PendingOp> PendingOpsState::sorted(QList<PendingOp> operations)
 QString PendingOpsState::typeName(const PendingOp &op)
 {
     if (op.kind == u"visit")
-        return t("vis.tVisit");
+        return L::t("vis.tVisit");
     if (op.kind == u"customer")
-        return t("pend.tCustomer");
+        return L::t("pend.tCustomer");
     if (op.kind == u"stockcount")
-        return t("jr.pendName");
+        return L::t("jr.pendName");
     if (op.kind == u"takepay")
-        return t(op.tp == 7 ? "tp.take" : "tp.pay");
+        return L::t(op.tp == 7 ? "tp.take" : "tp.pay");
     for (const TypeKey &type : typeKeys)
         if (op.tp == type.tp)
-            return t(type.key);
+            return L::t(type.key);
     return op.kind;
 }
 

@@ -16,7 +16,7 @@ namespace {
 constexpr qreal pad = 12;
 constexpr qreal gap = 3;
 constexpr qreal checkSize = 22;
-constexpr qreal radius = 12;
+constexpr qreal printerRowRadius = 12;
 
 }
 
@@ -78,7 +78,7 @@ void PrinterRow::paintEvent(QPaintEvent *)
     const qreal border = selected_ ? 2 : 1;
     const QRectF box = QRectF(rect()).adjusted(border / 2, border / 2, -border / 2, -border / 2);
     QPainterPath shape;
-    shape.addRoundedRect(box, radius, radius);
+    shape.addRoundedRect(box, printerRowRadius, printerRowRadius);
     p.fillPath(shape, selected_ ? C::accentSoft() : C::coat());
     p.setPen(QPen(selected_ ? C::accent() : C::line(), border));
     p.drawPath(shape);

@@ -36,7 +36,7 @@
 
 namespace {
 
-const QString task = QStringLiteral("settings");
+const QString settingsTask = QStringLiteral("settings");
 const QString noPrinterId = QStringLiteral("sys");
 
 // The foot's ground: the header band's gradient.
@@ -95,10 +95,10 @@ SettingsPage::SettingsPage(QWidget *parent) : RorodPage(parent)
         return;
     setFoot(buildFoot());
     refresh();
-    Crash::act(_load(), task);
+    Crash::act(_load(), settingsTask);
 }
 
-void SettingsPage::back() { Crash::act(_back(), task); }
+void SettingsPage::back() { Crash::act(_back(), settingsTask); }
 
 QWidget *SettingsPage::buildBody()
 {
@@ -140,7 +140,7 @@ QWidget *SettingsPage::buildFoot()
     status_->setObjectName(QStringLiteral("set.dirty"));
     save_ = new BlueButton(L::t("set.save"), QStringLiteral("set.save"),
                            BlueButton::Look{.fontSize = 15, .fill = &C::success, .ink = &C::white});
-    connect(save_, &QAbstractButton::clicked, this, [this] { Crash::act(_save(), task); });
+    connect(save_, &QAbstractButton::clicked, this, [this] { Crash::act(_save(), settingsTask); });
     row->addWidget(status_, 1, Qt::AlignVCenter);
     row->addWidget(save_);
     return bar;
@@ -154,7 +154,7 @@ QWidget *SettingsPage::currentCard()
     curKind_ = new Caption(QString());
     curKind_->setObjectName(QStringLiteral("set.curKind"));
     test_ = new GhostButton(L::t("set.test"), QStringLiteral("set.test"), GhostButton::Look{.fullWidth = true});
-    connect(test_, &QAbstractButton::clicked, this, [this] { Crash::act(_testPrint(), task); });
+    connect(test_, &QAbstractButton::clicked, this, [this] { Crash::act(_testPrint(), settingsTask); });
     box->content()->addWidget(curName_);
     box->content()->addWidget(curKind_);
     box->content()->addWidget(test_);

@@ -22,7 +22,6 @@ namespace {
 constexpr int columnWidth = 460;
 constexpr int margin = 24;
 
-QString t(const char *key) { return L::t(QString::fromLatin1(key)); }
 
 TextBlock *centred(const QString &text, StyleRole style, QWidget *parent)
 {
@@ -69,13 +68,13 @@ QWidget *StartFailedPage::makeColumn()
     items->setSpacing(14);
     const char32_t symbol = Sym::error;
     items->addWidget(centred(QString::fromUcs4(&symbol, 1), [] { return T::symbol(48, C::danger()); }, column));
-    items->addWidget(centred(t("err.start"), [] { return T::semi(C::ink(), 18); }, column));
-    items->addWidget(centred(t("rep.safe"), [] { return T::reg(14, C::muted()); }, column));
-    items->addWidget(new DetailsBox(QStringLiteral("start.details"), t("more.details"), Crash::describe(error_), column));
-    auto *retry = new PrimaryButton(t("err.retry"), QStringLiteral("start.retry"), column);
+    items->addWidget(centred(L::t("err.start"), [] { return T::semi(C::ink(), 18); }, column));
+    items->addWidget(centred(L::t("rep.safe"), [] { return T::reg(14, C::muted()); }, column));
+    items->addWidget(new DetailsBox(QStringLiteral("start.details"), L::t("more.details"), Crash::describe(error_), column));
+    auto *retry = new PrimaryButton(L::t("err.retry"), QStringLiteral("start.retry"), column);
     connect(retry, &QAbstractButton::clicked, this, [this] { Crash::run(this->retry()); });
     items->addWidget(retry);
-    auto *repair = new LineButton(t("rep.title"), QStringLiteral("start.repair"), column);
+    auto *repair = new LineButton(L::t("rep.title"), QStringLiteral("start.repair"), column);
     repair->setFixedHeight(44);
     connect(repair, &QAbstractButton::clicked, this, [this] { Crash::run(this->repair()); });
     items->addWidget(repair);

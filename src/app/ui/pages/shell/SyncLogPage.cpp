@@ -23,9 +23,8 @@
 
 namespace {
 
-const QString label = QStringLiteral("SyncLog");
+const QString syncLogPageLabel = QStringLiteral("SyncLog");
 
-QString t(const char *key) { return L::t(QString::fromLatin1(key)); }
 
 // The report is Arabic whatever the interface language.
 QPlainTextEdit *reportView()
@@ -59,7 +58,7 @@ SyncLogPage::SyncLogPage(QWidget *parent) : RorodPage(parent)
         return;
     connect(L::changed(), &LangNotifier::changed, this, &SyncLogPage::makeHeader);
     refresh();
-    Crash::act(load(), label);
+    Crash::act(load(), syncLogPageLabel);
 }
 
 QWidget *SyncLogPage::buildBody()
@@ -73,19 +72,19 @@ QWidget *SyncLogPage::buildBody()
     column->addWidget(spinner_, 0, Qt::AlignHCenter);
     view_ = reportView();
     column->addWidget(view_, 1);
-    auto *clearButton = new GhostButton(t("synclog.clear"), QStringLiteral("synclog.clear"),
+    auto *clearButton = new GhostButton(L::t("synclog.clear"), QStringLiteral("synclog.clear"),
                                         GhostButton::Look{.color = &C::danger});
-    connect(clearButton, &QAbstractButton::clicked, this, [this] { Crash::act(clear(), label); });
+    connect(clearButton, &QAbstractButton::clicked, this, [this] { Crash::act(clear(), syncLogPageLabel); });
     column->addWidget(clearButton, 0, Qt::AlignLeading);
     return body;
 }
 
 void SyncLogPage::makeHeader()
 {
-    auto *copyButton = new GlassButton(t("net.copy"), QStringLiteral("synclog.copy"));
-    connect(copyButton, &QAbstractButton::clicked, this, [this] { Crash::act(copy(), label); });
+    auto *copyButton = new GlassButton(L::t("net.copy"), QStringLiteral("synclog.copy"));
+    connect(copyButton, &QAbstractButton::clicked, this, [this] { Crash::act(copy(), syncLogPageLabel); });
     auto *header = new PageHeader(
-        {.title = t("synclog.title"), .back = true, .backLabel = t("back"), .actions = {copyButton}, .badge = true});
+        {.title = L::t("synclog.title"), .back = true, .backLabel = L::t("back"), .actions = {copyButton}, .badge = true});
     connect(header, &PageHeader::backClicked, this, [this] { widgets::pop(this); });
     setHeader(header);
 }
@@ -127,13 +126,13 @@ QCoro::Task<> SyncLogPage::copy()
         Crash::log(std::current_exception(), QStringLiteral("SyncLog.Copy"));
         co_return;
     }
-    co_await widgets::showMessage(self.data(), t("done"), t("net.copied"));
+    co_await widgets::showMessage(self.data(), L::t("done"), L::t("net.copied"));
 }
 
 QCoro::Task<> SyncLogPage::clear()
 {
     QPointer<SyncLogPage> self(this);
-    const bool yes = co_await widgets::ask(self.data(), t("synclog.clear"), t("synclog.clearAsk"));
+    const bool yes = co_await widgets::ask(self.data(), L::t("synclog.clear"), L::t("synclog.clearAsk"));
     if (!yes)
         co_return;
     SyncTrace::clear();

@@ -17,11 +17,10 @@
 
 namespace {
 
-const QString label = QStringLiteral("ThemePage");
-constexpr int margin = 16;
+const QString themePageLabel = QStringLiteral("ThemePage");
+constexpr int themePageMargin = 16;
 constexpr int noticeMs = 2000;
 
-QString t(const char *key) { return L::t(QString::fromLatin1(key)); }
 
 QCoro::Task<> choose(const QelPalette *palette) { co_await ThemeChoice::choose(palette); }
 
@@ -52,13 +51,13 @@ QWidget *ThemePage::buildBody()
 
 void ThemePage::makeHeader()
 {
-    auto *shuffle = new GlassIcon(t("theme.shuffle"), QStringLiteral("theme.shuffleBtn"),
+    auto *shuffle = new GlassIcon(L::t("theme.shuffle"), QStringLiteral("theme.shuffleBtn"),
                                   GlassIcon::Look{.icon = Sym::shuffle, .size = 38});
     connect(shuffle, &QAbstractButton::clicked, this, [this] {
         if (grid_)
-            Crash::act(grid_->shuffle(), label);
+            Crash::act(grid_->shuffle(), themePageLabel);
     });
-    auto *header = new PageHeader({.title = t("theme.title"), .back = true, .actions = {shuffle}});
+    auto *header = new PageHeader({.title = L::t("theme.title"), .back = true, .actions = {shuffle}});
     connect(header, &PageHeader::backClicked, this, [this] { look_back::leave(this); });
     setHeader(header);
 }
@@ -68,14 +67,14 @@ void ThemePage::makeGrid()
     auto *room = new QWidget;
     room->setAutoFillBackground(false);
     auto *column = new QVBoxLayout(room);
-    column->setContentsMargins(margin, margin, margin, margin);
+    column->setContentsMargins(themePageMargin, themePageMargin, themePageMargin, themePageMargin);
     // Told after the pick was stored, when the page may have gone.
     const QPointer<ThemePage> self(this);
     grid_ = new QelThemeGrid({.nameOf = &ThemeChoice::name,
                               .onPick = &choose,
-                              .shuffleLabel = t("theme.shuffle"),
-                              .defaultTag = t("theme.original"),
-                              .darkTag = t("theme.darkTag"),
+                              .shuffleLabel = L::t("theme.shuffle"),
+                              .defaultTag = L::t("theme.original"),
+                              .darkTag = L::t("theme.darkTag"),
                               .onShuffled = [self](const QelPalette &palette) {
                                   if (self)
                                       self->shuffled(palette);

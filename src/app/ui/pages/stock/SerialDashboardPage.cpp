@@ -29,7 +29,7 @@
 namespace {
 
 const QList<double> widths{1.9, 1.3, 0.9, 0.9};
-const QString task = QStringLiteral("serial dashboard");
+const QString serialDashboardTask = QStringLiteral("serial dashboard");
 
 QString variantOf(const SerialDashRow &row)
 {
@@ -63,7 +63,7 @@ SerialDashboardPage::SerialDashboardPage(QWidget *parent)
                     .footCount = QStringLiteral("sn.footcount"),
                     .footTotal = QStringLiteral("sn.footblocked")}))
         return;
-    QTimer::singleShot(0, this, [this] { Crash::act(_start(), task); });
+    QTimer::singleShot(0, this, [this] { Crash::act(_start(), serialDashboardTask); });
 }
 
 FilterCard *SerialDashboardPage::buildFilters()
@@ -84,7 +84,7 @@ FilterCard *SerialDashboardPage::buildFilters()
     connect(storePick_, &PickBox::picked, this, [this](int index) {
         state_->storeIndex = index;
         if (state_->ready)
-            Crash::act(_load(), task);
+            Crash::act(_load(), serialDashboardTask);
     });
     auto *pickers = new QHBoxLayout;
     pickers->setSpacing(8);
@@ -106,7 +106,7 @@ QWidget *SerialDashboardPage::buildGrid()
                           .key = [this](int row) { return QStringLiteral("sn.row.%1").arg(state_->shown[row].id()); }});
     connect(list_, &GridList::rowTapped, this, [this](int row) {
         if (row >= 0 && row < state_->shown.size())
-            Crash::act(_open(state_->shown[row]), task);
+            Crash::act(_open(state_->shown[row]), serialDashboardTask);
     });
     views_ = new NotedRows(list_, QStringLiteral("sn.none"));
     grid_ = new GridFrame(head, views_);

@@ -30,7 +30,7 @@
 
 namespace {
 
-const QString task = QStringLiteral("serial card");
+const QString serialFormTask = QStringLiteral("serial card");
 
 // The thin line between the card's head and its boxes.
 class Divider : public QWidget {
@@ -63,12 +63,12 @@ SerialFormPage::SerialFormPage(SerialDashRow row, QWidget *parent)
     QList<QWidget *> actions;
     if (state_->offersOrder()) {
         auto *order = new GlassButton(L::t("sn.order"), QStringLiteral("sn.order"));
-        connect(order, &QAbstractButton::clicked, this, [this] { Crash::act(_order(), task); });
+        connect(order, &QAbstractButton::clicked, this, [this] { Crash::act(_order(), serialFormTask); });
         actions << order;
     }
     if (state_->mayEdit) {
         auto *save = new GlassButton(L::t("sn.save"), QStringLiteral("sn.save"));
-        connect(save, &QAbstractButton::clicked, this, [this] { Crash::act(_save(), task); });
+        connect(save, &QAbstractButton::clicked, this, [this] { Crash::act(_save(), serialFormTask); });
         actions << save;
     }
     auto *header = new PageHeader({.title = L::t("sn.card"), .back = true, .actions = actions, .badge = true});
@@ -77,7 +77,7 @@ SerialFormPage::SerialFormPage(SerialDashRow row, QWidget *parent)
     if (!safety_net::buildBody(this, [this] { return buildBody(); }))
         return;
     refresh();
-    QTimer::singleShot(0, this, [this] { Crash::run(_loadImage(), task); });
+    QTimer::singleShot(0, this, [this] { Crash::run(_loadImage(), serialFormTask); });
 }
 
 QWidget *SerialFormPage::buildBody()

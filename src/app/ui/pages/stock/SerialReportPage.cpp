@@ -26,8 +26,8 @@
 
 namespace {
 
-const QList<double> widths{1.4, 1.9, 0.75, 0.75};
-const QString task = QStringLiteral("serial report");
+const QList<double> serialReportPageWidths{1.4, 1.9, 0.75, 0.75};
+const QString serialReportTask = QStringLiteral("serial report");
 
 GridText quantity(double value, const QColor &colour)
 {
@@ -45,7 +45,7 @@ SerialReportPage::SerialReportPage(QWidget *parent)
                     .footCount = QStringLiteral("sr.footcount"),
                     .footTotal = QStringLiteral("sr.foottotals")}))
         return;
-    QTimer::singleShot(0, this, [this] { Crash::act(_load(), task); });
+    QTimer::singleShot(0, this, [this] { Crash::act(_load(), serialReportTask); });
 }
 
 FilterCard *SerialReportPage::buildFilters()
@@ -60,12 +60,12 @@ FilterCard *SerialReportPage::buildFilters()
     dates->addWidget(from_, 1);
     dates->addWidget(to_, 1);
     search_ = new BoxRorod(QStringLiteral("sr.serial"), BoxRorod::Look{.hint = L::t("sr.search"), .height = 40});
-    connect(search_, &BoxRorod::submitted, this, [this] { Crash::act(_load(), task); });
+    connect(search_, &BoxRorod::submitted, this, [this] { Crash::act(_load(), serialReportTask); });
     type_ = new PickBox(SerialReportState::typeOptions(), state_->typeIndex, QStringLiteral("sr.type"));
     type_->setFixedSize(130, 40);
     connect(type_, &PickBox::picked, this, [this](int index) { state_->typeIndex = index; });
     run_ = new BlueButton(L::t("show"), QStringLiteral("sr.run"), BlueButton::Look{.height = 40});
-    connect(run_, &QAbstractButton::clicked, this, [this] { Crash::act(_load(), task); });
+    connect(run_, &QAbstractButton::clicked, this, [this] { Crash::act(_load(), serialReportTask); });
     auto *line = new QHBoxLayout;
     line->setSpacing(8);
     line->addWidget(search_, 1);
@@ -78,11 +78,11 @@ FilterCard *SerialReportPage::buildFilters()
 
 QWidget *SerialReportPage::buildGrid()
 {
-    auto *head = new StarRow(widths, {grid_ui::headCell(L::t("sr.colDoc"), false),
+    auto *head = new StarRow(serialReportPageWidths, {grid_ui::headCell(L::t("sr.colDoc"), false),
                                       grid_ui::headCell(L::t("sn.colItem"), false),
                                       grid_ui::headCell(L::t("sr.colIn"), true, &HeadInk::green),
                                       grid_ui::headCell(L::t("sr.colOut"), true, &HeadInk::out)});
-    list_ = new GridList(QStringLiteral("sr.list"), widths, 62,
+    list_ = new GridList(QStringLiteral("sr.list"), serialReportPageWidths, 62,
                          {.count = [this] { return int(state_->rows.size()); },
                           .cells = [this](int row) { return _cells(row); },
                           .key = [](int row) { return QStringLiteral("sr.row.%1").arg(row); }});

@@ -52,7 +52,7 @@ enum View { CountEmpty, CountRows, PickEmpty, PickRows };
 
 const QList<double> pickWidths{2.6, 1.0, -30};
 
-const QString task = QStringLiteral("stock count");
+const QString stockCountTask = QStringLiteral("stock count");
 
 using stock_nav::Failure;
 using stock_nav::kindOf;
@@ -71,7 +71,7 @@ StockCountPage::StockCountPage(QWidget *parent) : RorodPage(parent), state_(std:
     setFoot(buildFoot());
     ScanTargets::attach(this);
     refresh();
-    QTimer::singleShot(0, this, [this] { Crash::act(_start(), task); });
+    QTimer::singleShot(0, this, [this] { Crash::act(_start(), stockCountTask); });
 }
 
 StockCountPage::~StockCountPage()
@@ -122,7 +122,7 @@ QWidget *StockCountPage::buildGrid()
                               }});
     connect(pickList_, &GridList::rowTapped, this, [this](int row) {
         if (row >= 0 && row < state_->picks.size())
-            Crash::act(_addCount(state_->picks[row]), task);
+            Crash::act(_addCount(state_->picks[row]), stockCountTask);
     });
     views_->insertWidget(CountEmpty, list_layout::noteBox(empty_));
     views_->insertWidget(CountRows, lines_);
@@ -145,8 +145,8 @@ QWidget *StockCountPage::buildFoot()
     export_ = new GhostButton(L::t("jr.export"), QStringLiteral("jr.export"));
     apply_ = new GreenButton(L::t("jr.apply"), QStringLiteral("jr.apply"), 38);
     export_->setFixedHeight(38);
-    connect(export_, &QAbstractButton::clicked, this, [this] { Crash::act(_export(), task); });
-    connect(apply_, &QAbstractButton::clicked, this, [this] { Crash::act(_apply(), task); });
+    connect(export_, &QAbstractButton::clicked, this, [this] { Crash::act(_export(), stockCountTask); });
+    connect(apply_, &QAbstractButton::clicked, this, [this] { Crash::act(_apply(), stockCountTask); });
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(10);
     buttons->addWidget(export_, 1);
@@ -203,9 +203,9 @@ void StockCountPage::wireLines()
     // The state's text, not the field's: the field may not show yet what a scan just made of it.
     connect(lines_, &StockCountView::qtyCommitted, this, [this](qint64 id) {
         if (const CountLine *line = state_->lineById(id))
-            Crash::act(_commitQty(id, state_->_editOf(*line).text), task);
+            Crash::act(_commitQty(id, state_->_editOf(*line).text), stockCountTask);
     });
-    connect(lines_, &StockCountView::deleteClicked, this, [this](qint64 id) { Crash::act(_deleteLine(id), task); });
+    connect(lines_, &StockCountView::deleteClicked, this, [this](qint64 id) { Crash::act(_deleteLine(id), stockCountTask); });
 }
 
 void StockCountPage::showCounted(qint64 mid)
@@ -283,7 +283,7 @@ void StockCountPage::_storeChanged(int index)
     if (!state_->ready)
         return;
     _showCount();
-    Crash::act(_loadLines(), task);
+    Crash::act(_loadLines(), stockCountTask);
 }
 
 void StockCountPage::_searchEnter()
@@ -292,9 +292,9 @@ void StockCountPage::_searchEnter()
         return;
     const QString term = search_->text().trimmed();
     if (term.isEmpty())
-        Crash::act(_openPick(QString()), task);
+        Crash::act(_openPick(QString()), stockCountTask);
     else
-        Crash::act(_resolve(term), task);
+        Crash::act(_resolve(term), stockCountTask);
 }
 
 QCoro::Task<std::optional<QList<PosItem>>> StockCountPage::_lookup(QString term)
@@ -370,7 +370,7 @@ void StockCountPage::_togglePick()
     if (state_->picking)
         _showCount();
     else
-        Crash::act(_openPick(search_->text().trimmed()), task);
+        Crash::act(_openPick(search_->text().trimmed()), stockCountTask);
 }
 
 QCoro::Task<> StockCountPage::_openPick(QString term)

@@ -26,7 +26,7 @@
 
 namespace {
 
-const QString task = QStringLiteral("transfer list");
+const QString transferListTask = QStringLiteral("transfer list");
 
 // The screen's closing value is of no use to the list.
 QCoro::Task<> discarded(QCoro::Task<QVariant> work) { co_await std::move(work); }
@@ -40,7 +40,7 @@ TransferListPage::TransferListPage(QWidget *parent)
 {
     setObjectName(QStringLiteral("trn.listpage"));
     auto *reload = new GlassIcon(QStringLiteral("⟳"), QStringLiteral("trn.refresh"), GlassIcon::Look{.size = 38});
-    connect(reload, &QAbstractButton::clicked, this, [this] { Crash::act(_load(), task); });
+    connect(reload, &QAbstractButton::clicked, this, [this] { Crash::act(_load(), transferListTask); });
     header_ = new PageHeader({.title = L::t("trn.title"),
                               .subtitle = subtitleOf(state_->tabIndex),
                               .back = true,
@@ -60,7 +60,7 @@ TransferListPage::TransferListPage(QWidget *parent)
     if (!built)
         return;
     refresh();
-    QTimer::singleShot(0, this, [this] { Crash::act(_appear(), task); });
+    QTimer::singleShot(0, this, [this] { Crash::act(_appear(), transferListTask); });
 }
 
 QWidget *TransferListPage::buildFilters()
@@ -73,7 +73,7 @@ QWidget *TransferListPage::buildFilters()
     card->content()->addLayout(tabs);
     if (!TransferListState::books().isEmpty()) {
         auto *fresh = new BlueButton(L::t("trn.new"), QStringLiteral("trn.new"), BlueButton::Look{.height = 42});
-        connect(fresh, &QAbstractButton::clicked, this, [this] { Crash::act(_new(), task); });
+        connect(fresh, &QAbstractButton::clicked, this, [this] { Crash::act(_new(), transferListTask); });
         card->content()->addWidget(fresh);
     }
     auto *around = new QWidget;
@@ -112,7 +112,7 @@ QWidget *TransferListPage::buildBody()
     column->addWidget(noteBox_);
     list_ = new TransferListView;
     connect(list_, &TransferListView::opened, this,
-            [this](qint64 rid) { Crash::act(_open(new TransferPage(rid, std::nullopt, QString())), task); });
+            [this](qint64 rid) { Crash::act(_open(new TransferPage(rid, std::nullopt, QString())), transferListTask); });
     column->addWidget(list_, 1);
     busy_ = new Busy(28);
     stack->addLayout(column, 0, 0);
@@ -170,7 +170,7 @@ void TransferListPage::_tab(int index)
     if (!state_->_tab(index))
         return;
     refresh();
-    Crash::act(_load(), task);
+    Crash::act(_load(), transferListTask);
 }
 
 QCoro::Task<> TransferListPage::_new()

@@ -28,7 +28,7 @@
 
 namespace {
 
-const QString task = QStringLiteral("transfer");
+const QString transferTask = QStringLiteral("transfer");
 
 using stock_nav::Failure;
 using stock_nav::kindOf;
@@ -44,7 +44,7 @@ TransferPage::TransferPage(qint64 docId, std::optional<qint64> prop, QString boo
     connect(recvAll_, &QAbstractButton::clicked, this, &TransferPage::_receiveAll);
     header_ = new PageHeader(
         {.title = state_->title, .subtitle = state_->subtitle, .back = true, .actions = {recvAll_}, .badge = true});
-    connect(header_, &PageHeader::backClicked, this, [this] { Crash::act(_back(), task); });
+    connect(header_, &PageHeader::backClicked, this, [this] { Crash::act(_back(), transferTask); });
     setHeader(header_);
     setRaw(true);
     built_ = safety_net::buildBody(this, [this] { return buildBody(); });
@@ -53,7 +53,7 @@ TransferPage::TransferPage(qint64 docId, std::optional<qint64> prop, QString boo
     setFoot(_bottomBar());
     ScanTargets::attach(this);
     refresh();
-    QTimer::singleShot(0, this, [this] { Crash::act(_load(), task); });
+    QTimer::singleShot(0, this, [this] { Crash::act(_load(), transferTask); });
 }
 
 TransferPage::~TransferPage() { ScanTargets::detach(this); }
@@ -157,7 +157,7 @@ QWidget *TransferPage::_bottomBar()
     texts->addWidget(footCount_);
     texts->addWidget(footTotal_);
     save_ = new GreenButton(L::t("trn.save"), QStringLiteral("trn.save"), 42);
-    connect(save_, &QAbstractButton::clicked, this, [this] { Crash::act(_save(), task); });
+    connect(save_, &QAbstractButton::clicked, this, [this] { Crash::act(_save(), transferTask); });
     foot->content()->addWidget(docToggle_);
     foot->content()->addLayout(texts, 1);
     foot->content()->addWidget(save_);

@@ -26,7 +26,7 @@
 
 namespace {
 
-const QString task = QStringLiteral("transfer catalogue");
+const QString transferCatalogTask = QStringLiteral("transfer catalogue");
 
 enum Shown { Items, ServerSearch };
 
@@ -49,7 +49,7 @@ QWidget *TransferPage::buildCatalogue()
     auto *serverColumn = new QVBoxLayout(serverBox);
     auto *server = new GhostButton(L::t("search.server"), QStringLiteral("trn.serversearch"));
     server->setFixedHeight(42);
-    connect(server, &QAbstractButton::clicked, this, [this] { Crash::act(_loadItems(true), task); });
+    connect(server, &QAbstractButton::clicked, this, [this] { Crash::act(_loadItems(true), transferCatalogTask); });
     serverColumn->addWidget(server, 0, Qt::AlignHCenter);
     serverColumn->addStretch(1);
     itemsStack_ = new QStackedWidget;
@@ -201,7 +201,7 @@ void TransferPage::_pickCat(qint64 id)
 {
     state_->catId = id;
     refresh();
-    Crash::act(_loadItems(), task);
+    Crash::act(_loadItems(), transferCatalogTask);
 }
 
 void TransferPage::_toggleView()
@@ -216,7 +216,7 @@ void TransferPage::_searchEnter()
         return;
     state_->searchText = search_->text();
     state_->showDoc = false;
-    Crash::act(_loadItems(true), task);
+    Crash::act(_loadItems(true), transferCatalogTask);
 }
 
 QCoro::Task<> TransferPage::handleScannedCode(QString code)

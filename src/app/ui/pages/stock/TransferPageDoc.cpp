@@ -31,7 +31,7 @@
 
 namespace {
 
-const QString task = QStringLiteral("transfer lines");
+const QString transferDocTask = QStringLiteral("transfer lines");
 constexpr int noteLength = 200;
 
 // One line, cut with an ellipsis so that a long name never widens the panel; 0 lines wraps.
@@ -100,8 +100,8 @@ QWidget *TransferPage::_headerCard()
     column->addLayout(first);
     from_ = new PickBox({}, -1, QStringLiteral("trn.from"));
     to_ = new PickBox({}, -1, QStringLiteral("trn.to"));
-    connect(from_, &PickBox::picked, this, [this](int index) { Crash::act(_fromChanged(index), task); });
-    connect(to_, &PickBox::picked, this, [this](int index) { Crash::act(_toChanged(index), task); });
+    connect(from_, &PickBox::picked, this, [this](int index) { Crash::act(_fromChanged(index), transferDocTask); });
+    connect(to_, &PickBox::picked, this, [this](int index) { Crash::act(_toChanged(index), transferDocTask); });
     column->addWidget(Caption::over(L::t("trn.fromStore"), from_));
     column->addWidget(Caption::over(L::t("trn.toStore"), to_));
     auto *wayLine = new QHBoxLayout;
@@ -257,8 +257,8 @@ TrnLineRow *TransferPage::_lineRow(int index)
     connect(row, &TrnLineRow::priceEdited, this, [this, index](const QString &text) { _priceEdited(index, text); });
     connect(row, &TrnLineRow::deliveredEdited, this,
             [this, index](const QString &text) { _deliveredEdited(index, text); });
-    connect(row, &TrnLineRow::unitClicked, this, [this, index] { Crash::act(_showUnitPicker(index), task); });
-    connect(row, &TrnLineRow::removeClicked, this, [this, index] { Crash::act(_removeLine(index), task); });
+    connect(row, &TrnLineRow::unitClicked, this, [this, index] { Crash::act(_showUnitPicker(index), transferDocTask); });
+    connect(row, &TrnLineRow::removeClicked, this, [this, index] { Crash::act(_removeLine(index), transferDocTask); });
     return row;
 }
 
@@ -333,7 +333,7 @@ void TransferPage::startUnitLoads()
         if (line.units || unitsAsked_.contains(key))
             continue;
         unitsAsked_.insert(key);
-        Crash::run(_loadUnitsForLine(line.mid, line.uid), task);
+        Crash::run(_loadUnitsForLine(line.mid, line.uid), transferDocTask);
     }
 }
 

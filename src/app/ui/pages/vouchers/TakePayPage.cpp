@@ -41,7 +41,7 @@
 
 namespace {
 
-const QString task = QStringLiteral("voucher");
+const QString takePayTask = QStringLiteral("voucher");
 const char *const shapeKey = "invoiceShape";
 
 IcText *text(const QString &value, StyleRole style, int maxLines = 0)
@@ -103,12 +103,12 @@ TakePayPage::TakePayPage(qint64 tp, std::optional<Picked> preset, bool orvane, Q
     if (!safety_net::buildBody(this, [this] { return buildBody(); }))
         return;
     QTimer::singleShot(0, this, [this, preset] {
-        Crash::act(_refreshNumber(), task);
+        Crash::act(_refreshNumber(), takePayTask);
         if (!preset)
             return;
         const quint64 first = state_->_lines.first().key;
-        Crash::act(_loadInvoices(first), task);
-        Crash::act(_refreshBalance(first), task);
+        Crash::act(_loadInvoices(first), takePayTask);
+        Crash::act(_refreshBalance(first), takePayTask);
     });
 }
 
@@ -136,7 +136,7 @@ QWidget *TakePayPage::standardFoot()
     total_ = text(QString(), [] { return T::bold(15, C::ink()); });
     total_->setObjectName(QStringLiteral("tp.total"));
     auto *save = new GreenButton(L::t("tp.savePost"), QStringLiteral("tp.save"));
-    connect(save, &QAbstractButton::clicked, this, [this] { Crash::act(_save(), task); });
+    connect(save, &QAbstractButton::clicked, this, [this] { Crash::act(_save(), takePayTask); });
     save_ = save;
     foot->content()->addWidget(new Caption(L::t("tp.total")));
     foot->content()->addWidget(total_, 1);
@@ -216,11 +216,11 @@ QWidget *TakePayPage::buildHeaderCard()
 {
     TakePayPageState &s = *state_;
     auto *book = new GhostButton(bookName(), QStringLiteral("tp.book"));
-    connect(book, &QAbstractButton::clicked, this, [this] { Crash::act(_pickBook(), task); });
+    connect(book, &QAbstractButton::clicked, this, [this] { Crash::act(_pickBook(), takePayTask); });
     auto *date = new DateBox(s._date.date(), QStringLiteral("tp.date"));
     connect(date, &DateBox::picked, this, [this](const QDate &day) { state_->_date.setDate(day); });
     auto *cash = new GhostButton(s._cashText, QStringLiteral("tp.cash"));
-    connect(cash, &QAbstractButton::clicked, this, [this] { Crash::act(_pickCash(), task); });
+    connect(cash, &QAbstractButton::clicked, this, [this] { Crash::act(_pickCash(), takePayTask); });
     auto *note = new BoxRorod(QStringLiteral("tp.hdrnote"), BoxRorod::Look{.hint = L::t("tp.notePh"), .height = 44,
                                                                             .maxLength = 200});
     note->setText(s._noteCtrl);
@@ -238,7 +238,7 @@ QWidget *TakePayPage::orvaneFoot()
 {
     auto *foot = new FootBar;
     auto *save = new PrimaryButton(QStringLiteral("🖨 ") + L::t("oh.takePrint"), QStringLiteral("tp.vsave"));
-    connect(save, &QAbstractButton::clicked, this, [this] { Crash::act(_save(), task); });
+    connect(save, &QAbstractButton::clicked, this, [this] { Crash::act(_save(), takePayTask); });
     save_ = save;
     foot->content()->addWidget(save, 1);
     return foot;
@@ -368,7 +368,7 @@ QWidget *TakePayPage::orvaneCash()
 {
     if (!state_->_cash) {
         auto *cash = new GhostButton(state_->_cashText, QStringLiteral("tp.cash"), GhostButton::Look{.fullWidth = true});
-        connect(cash, &QAbstractButton::clicked, this, [this] { Crash::act(_pickCash(), task); });
+        connect(cash, &QAbstractButton::clicked, this, [this] { Crash::act(_pickCash(), takePayTask); });
         return cash;
     }
     auto *box = text(QStringLiteral("🧾 ") + L::f("oh.box", {state_->_cashText}), [] { return T::reg(13, C::sub()); });
@@ -381,7 +381,7 @@ QWidget *TakePayPage::lineCard(const TakePayPageState::Line &line, int i)
     const quint64 key = line.key;
     const QString prompt = L::t(state_->tp == 7 ? "tp.pickCustAcc" : "tp.pickAcc");
     auto *acc = new GhostButton(line.acc ? line.acc->name : prompt, idOf("tp.acc.", i), GhostButton::Look{.fullWidth = true});
-    connect(acc, &QAbstractButton::clicked, this, [this, key] { Crash::act(_pickAccount(key), task); });
+    connect(acc, &QAbstractButton::clicked, this, [this, key] { Crash::act(_pickAccount(key), takePayTask); });
     auto *del = new GhostButton(QString(), idOf("tp.del.", i),
                                 GhostButton::Look{.color = [] { return C::danger(); }, .icon = U'\u2715'});
     connect(del, &QAbstractButton::clicked, this, [this, key] {
@@ -498,7 +498,7 @@ QWidget *TakePayPage::invRow(const TakePayPageState::Line &line, const TakePayPa
         box->setObjectName(idOf("tp.inv.chk.", i, j));
         box->setChecked(alloc.on);
         box->setPalette(WidgetLook::editor(box->palette(), C::ink(), C::muted()));
-        connect(box, &QCheckBox::clicked, this, [this, key, j](bool on) { Crash::act(_tick(key, j, on), task); });
+        connect(box, &QCheckBox::clicked, this, [this, key, j](bool on) { Crash::act(_tick(key, j, on), takePayTask); });
         check = box;
         auto *pay = new NumBox(idOf("tp.inv.pay.", i, j), NumBox::Look{.width = 96, .hint = L::t("tp.inv.pay")});
         pay->setText(alloc.ctrl);
@@ -524,7 +524,7 @@ QWidget *TakePayPage::invRow(const TakePayPageState::Line &line, const TakePayPa
     layout->addLayout(first);
     if (alloc.old) {
         auto *who = new GhostButton(state_->_delName(alloc.delegateId), idOf("tp.inv.del.", i, j));
-        connect(who, &QAbstractButton::clicked, this, [this, key, j] { Crash::act(_pickDelegate(key, j), task); });
+        connect(who, &QAbstractButton::clicked, this, [this, key, j] { Crash::act(_pickDelegate(key, j), takePayTask); });
         layout->addWidget(row({{text(QStringLiteral("⚠ ") + L::t("tp.inv.old"), [] { return T::reg(12, C::amber()); }), 1},
                                {who, 0}}));
         box->setAutoFillBackground(true);
@@ -705,7 +705,7 @@ QCoro::Task<> TakePayPage::_print(TakePayPageState::SaveOutcome outcome)
     QPointer<TakePayPage> alive(this);
     auto *preview = new PrintPreviewPage(previewArgs(outcome));
     if (!orvane_) {
-        Crash::act(widgets::push(this, preview), task);
+        Crash::act(widgets::push(this, preview), takePayTask);
         co_return;
     }
     const QVariant printed = co_await widgets::push(this, preview);
