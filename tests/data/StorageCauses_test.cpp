@@ -1,6 +1,7 @@
 #include "core/L.h"
 #include "data/DataFolderLock.h"
 #include "data/DataRepair.h"
+#include "data/LocalDb.h"
 #include "data/LocalStore.h"
 #include "data/Settings.h"
 #include "data/SqliteError.h"
@@ -16,6 +17,7 @@
 #include <QProcess>
 #include <gtest/gtest.h>
 
+using namespace std::chrono_literals;
 using test_support::runTask;
 using test_support::SmallDisk;
 using test_support::TempDataDir;
@@ -34,6 +36,8 @@ PendingOp sale(int n, int size = 40)
 
 class StorageCausesTest : public ::testing::Test {
 protected:
+    void TearDown() override { LocalDb::busyTimeout = LocalDb::defaultBusyTimeout; }
+
     // Saves three sales, then makes the storage refuse as the case does.
     void saveThree()
     {
@@ -113,6 +117,8 @@ TEST_F(StorageCausesTest, AFileInUseByAnotherProgramIsNamed)
     ASSERT_TRUE(holder.waitForStarted());
     ASSERT_TRUE(holder.waitForReadyRead(30000));
     ASSERT_EQ(holder.readLine().trimmed(), "held");
+    // The holder keeps the file to the end: any wait for its lock ends busy, a short one as a long one.
+    LocalDb::busyTimeout = 200ms;
     expectRefused(StorageFault::Cause::InUse, "rep.inUse");
     holder.closeWriteChannel();
     ASSERT_TRUE(holder.waitForFinished(30000));

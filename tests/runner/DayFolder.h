@@ -64,19 +64,20 @@ inline bool enterCredentials(ProgramDriver &p)
            && p.retype("login.pass", "1234");
 }
 
-// Closes the message boxes standing over the window.
+// Closes the message boxes standing over the window. It waits for none: a caller that
+// expects a message waits for it first.
 inline bool dismissMessages(ProgramDriver &p)
 {
-    while (p.wait("dlg.ok", 1500))
+    while (p.shown("dlg.ok"))
         if (!p.click("dlg.ok"))
             return false;
     return true;
 }
 
-// The home page's download of the data kept for offline work, to its end.
+// The home page's download of the data kept for offline work, to its end and its report.
 inline bool loadForOffline(ProgramDriver &p, const QString &doneText, int boundMs = 60000)
 {
-    return p.click("main.load") && p.waitText(doneText, boundMs) && dismissMessages(p);
+    return p.click("main.load") && p.waitText(doneText, boundMs) && p.wait("dlg.ok") && dismissMessages(p);
 }
 
 }

@@ -152,14 +152,14 @@ private:
 };
 
 // A cash sale at the counter of one scanned item, saved without printing, back to the home.
-bool sellAtTheCounter(ProgramDriver &p, const QString &code)
+bool sellAtTheCounter(ProgramDriver &p, const QString &code, bool online)
 {
     if (!(p.click("tile.sale.11") && p.wait("pos.search") && p.burst(code) && p.wait("pos.line.0")
-          && p.click("pos.save") && p.wait("pos.checkout") && p.click("chk.save") && p.wait("dlg.no")))
+          && p.click("pos.save") && p.wait("pos.checkout") && p.click("chk.save")))
         return false;
     // Printing is offered, and online the invoice's sending by message too: both declined.
-    while (p.wait("dlg.no", 3000))
-        if (!p.click("dlg.no"))
+    for (int offer = 0; offer < (online ? 2 : 1); ++offer)
+        if (!(p.wait("dlg.no") && p.click("dlg.no")))
             return false;
     // The sale refuses back until its save has ended.
     return test_support::waitUntil(
@@ -215,7 +215,7 @@ TEST(DemoRun, TheReadmesNewcomerSellsOnAndOfflineAndTheServerKeepsBothSalesOverI
     DaySales server(url);
     const std::optional<QStringList> atStart = server.numbers();
     ASSERT_TRUE(atStart);
-    ASSERT_TRUE(sellAtTheCounter(p, QStringLiteral("IT-1002"))) << p.said() << p.texts().toStdString();
+    ASSERT_TRUE(sellAtTheCounter(p, QStringLiteral("IT-1002"), true)) << p.said() << p.texts().toStdString();
     const std::optional<QStringList> afterSale = server.numbers();
     ASSERT_TRUE(afterSale);
     ASSERT_EQ(afterSale->size(), atStart->size() + 1) << "the online sale reached the server";
@@ -223,7 +223,7 @@ TEST(DemoRun, TheReadmesNewcomerSellsOnAndOfflineAndTheServerKeepsBothSalesOverI
 
     ASSERT_EQ(QProcess::execute(QStringLiteral("bash"), {QStringLiteral("-c"), stop}), 0) << stop.toStdString();
     ASSERT_TRUE(test_support::waitUntil([&] { return !DaySales(url).numbers(); }, 30s)) << "the server went";
-    ASSERT_TRUE(sellAtTheCounter(p, QStringLiteral("IT-1003"))) << "sold offline\n" << p.texts().toStdString();
+    ASSERT_TRUE(sellAtTheCounter(p, QStringLiteral("IT-1003"), false)) << "sold offline\n" << p.texts().toStdString();
 
     ProgramProcess again(QStringLiteral("setsid"), runtime,
                          {QStringLiteral("bash"), QStringLiteral("-c"),

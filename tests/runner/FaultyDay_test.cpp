@@ -59,9 +59,11 @@ protected:
             p.click("pend.sync");
             // The page reads the queue again once its report is read.
             EXPECT_TRUE(p.wait("dlg.ok", 60000)) << p.texts().toStdString();
+            // A list other than the one shown under the report is the queue read again.
+            const QJsonArray underReport = p.pending();
             dismissMessages();
             const QJsonArray before = left;
-            test_support::waitUntil([&] { return allHeld(left = p.pending()); }, 2s);
+            test_support::waitUntil([&] { return allHeld(left = p.pending()) || left != underReport; }, 2s);
             for (const QJsonValue &op : left)
                 if (op.toObject().value("unknown").toBool())
                     seenHeld.insert(op.toObject().value("id").toInteger(), op.toObject().value("kind").toString());

@@ -86,7 +86,7 @@ TEST(FrameWait, TakesOnlyAFrameCarryingTheMarkAtTheViewsCorner)
     EXPECT_EQ(marked->frame.pixelColor(10, 10), QColor(Qt::white));
 
     // The same page drawn long ago still lacks another capture's mark.
-    const auto other = await(shown.view, QColor(41, 100, 200), 1500ms);
+    const auto other = await(shown.view, QColor(41, 100, 200), 500ms);
     ASSERT_TRUE(other->done);
     EXPECT_EQ(other->error, "late");
     EXPECT_TRUE(other->frame.isNull());
@@ -126,7 +126,8 @@ TEST(FrameWait, ACallWhoseFrameNeverComesFailsAtTheDeadline)
     CornerView hidden(false);
     DevToolsBridge bridge(&hidden.view, hidden.view.page(), QSize(400, 300), nullptr);
     ASSERT_TRUE(hidden.load("<body style=\"margin:0\"><h1>Receipt</h1></body>"));
-    bridge.SetFrameDeadline(1500ms);
+    // Nothing draws the hidden view, so a short deadline fails each call as a long one would.
+    bridge.SetFrameDeadline(500ms);
 
     struct Case {
         const char *method;
@@ -136,9 +137,9 @@ TEST(FrameWait, ACallWhoseFrameNeverComesFailsAtTheDeadline)
     } cases[] = {
         {"Page.captureScreenshot",
          {{"format", "png"}, {"clip", QJsonObject{{"x", 0}, {"y", 0}, {"width", 100}, {"height", 50}, {"scale", 2}}}},
-         "the page did not take the size 400x300 at zoom 2 within 1.5 s", QSize(400, 300)},
+         "the page did not take the size 400x300 at zoom 2 within 0.5 s", QSize(400, 300)},
         {"Emulation.setDeviceMetricsOverride", {{"width", 300}, {"height", 200}},
-         "the page did not take the size 300x200 at zoom 1 within 1.5 s", QSize(300, 200)},
+         "the page did not take the size 300x200 at zoom 1 within 0.5 s", QSize(300, 200)},
     };
     for (const Case &c : cases) {
         bool answered = false, ok = true;

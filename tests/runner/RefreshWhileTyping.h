@@ -32,7 +32,7 @@ inline std::optional<double> longestStallMs(ProgramDriver &p)
     }
     const double longest = p.longestStallMs();
     // The refresh's closing message stands over the sale.
-    if (longest < 0 || !day_steps::dismissMessages(p))
+    if (longest < 0 || !p.wait("dlg.ok") || !day_steps::dismissMessages(p))
         return std::nullopt;
     return longest;
 }

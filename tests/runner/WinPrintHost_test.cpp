@@ -271,12 +271,14 @@ TEST_F(HostFixture, ALoadThatNeverFinishesFailsAtTheDeadlineAndTheNextLoadRuns)
     ASSERT_TRUE(stalling.listen(QHostAddress::LocalHost));
     const QUrl server(QString("http://127.0.0.1:%1/").arg(stalling.serverPort()));
     useServer(server);
-    host->SetLoadDeadline(1500ms);
+    host->SetLoadDeadline(500ms);
 
     const MethodResult stuck = load(QString("<img src=\"%1never.png\"><p>x</p>").arg(server.toString()));
     EXPECT_EQ(stuck.code, "load_failed");
-    EXPECT_EQ(stuck.message, "navigation did not finish within 1.5 s");
+    EXPECT_EQ(stuck.message, "navigation did not finish within 0.5 s");
 
+    // A load that can finish gets the time a load is given: a busy machine may need it.
+    host->SetLoadDeadline(WinPrintHost::defaultLoadDeadline);
     EXPECT_TRUE(load("<p id=t>after</p>").isSuccess());
     EXPECT_EQ(value("document.getElementById('t').textContent"), "after");
 }
@@ -290,7 +292,6 @@ TEST_F(HostFixture, TheNextLoadWaitsUntilTheStuckDocumentHasStopped)
     ASSERT_TRUE(stalling.listen(QHostAddress::LocalHost));
     const QUrl server(QString("http://127.0.0.1:%1/").arg(stalling.serverPort()));
     useServer(server);
-    host->SetLoadDeadline(1s);
 
     const QString picture = QString("<img src=\"%1never-%2.png\">").arg(server.toString());
     const QString busy = "<script>setInterval(function(){ var t = Date.now(); while (Date.now() - t < 300); }, 0);</script>";
@@ -304,8 +305,11 @@ TEST_F(HostFixture, TheNextLoadWaitsUntilTheStuckDocumentHasStopped)
     int round = 0;
     for (const Case &c : cases) {
         for (int repeat = 0; repeat < 3; ++repeat, ++round) {
+            host->SetLoadDeadline(500ms);
             const MethodResult stuck = load(c.stuck.arg(round));
             EXPECT_EQ(stuck.code, "load_failed") << c.name;
+            // The next load's time runs while it waits for the stop, which a busy script delays.
+            host->SetLoadDeadline(WinPrintHost::defaultLoadDeadline);
             const QString after = QString("after %1").arg(round);
             const MethodResult next = load("<p id=t>" + after + "</p>");
             EXPECT_TRUE(next.isSuccess()) << c.name << ": " << next.code.toStdString() << " " << next.message.toStdString();

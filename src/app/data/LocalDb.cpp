@@ -130,7 +130,7 @@ void LocalDb::upkeep(SqlConn &conn)
 std::shared_ptr<LocalDb> LocalDb::openAt(const QString &path)
 {
     SqlConn conn(path, SqlConn::Mode::ReadWriteCreate);
-    conn.exec(QStringLiteral("PRAGMA busy_timeout = 5000"));
+    conn.exec(QStringLiteral("PRAGMA busy_timeout = %1").arg(busyTimeout.count()));
     upkeep(conn);
     return std::make_shared<LocalDb>(std::move(conn), path);
 }

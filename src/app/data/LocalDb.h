@@ -7,6 +7,7 @@
 #include <QPair>
 #include <QString>
 #include <QStringList>
+#include <chrono>
 #include <memory>
 #include <optional>
 
@@ -25,6 +26,9 @@ public:
     };
 
     static const QString fileName;
+    // How long a statement waits for another program's lock on the file before it fails as busy.
+    static constexpr std::chrono::milliseconds defaultBusyTimeout{5000};
+    static inline std::chrono::milliseconds busyTimeout = defaultBusyTimeout;
 
     // Opens (creating when missing) and brings the schema up to date; without a
     // path, the application's file in the data folder.
