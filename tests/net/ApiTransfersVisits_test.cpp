@@ -66,7 +66,7 @@ TEST_F(ApiTransfersVisitsTest, VisitFieldsAreWrittenAsTheServerReadsThem)
     EXPECT_EQ(Json::encode(JsonValue(payload)), before);
 
     const std::pair<JsonValue, const char *> values[] = {
-        {JsonValue(), ""},
+        {nullptr, ""},
         {true, "True"},
         {false, "False"},
         {"text as is", "text as is"},
