@@ -100,7 +100,7 @@ TEST_F(PendingScreen, ListsAMixedQueueRefusedAndHeldFirstEachNewestFirstWithWhat
         {part, "srv", PendingCard::Tone::Refused, PendingCard::Note::None},
         {take, "Receipt voucher", PendingCard::Tone::Refused, PendingCard::Note::Reason},
         {customer, "New customer", PendingCard::Tone::Waiting, PendingCard::Note::Pending},
-        {transfer, "invoice", PendingCard::Tone::Waiting, PendingCard::Note::Pending},
+        {transfer, "Transfer", PendingCard::Tone::Waiting, PendingCard::Note::Pending},
         {count, "Warehouse stocktake", PendingCard::Tone::Waiting, PendingCard::Note::Pending},
         {visit, "Visit", PendingCard::Tone::Waiting, PendingCard::Note::Pending},
         {pay, "Payment voucher", PendingCard::Tone::Waiting, PendingCard::Note::Pending},

@@ -39,6 +39,24 @@ TEST_F(PendingOpsStateTest, RefusedComeFirstAndEachGroupNewestFirst)
     EXPECT_EQ(ids, (QList<qint64>{9, 5, 8, 7}));
 }
 
+TEST_F(PendingOpsStateTest, EveryQueuedDocumentIsNamedInTheUsersWords)
+{
+    const struct {
+        const char *kind;
+        qint64 tp;
+        const char *key;
+    } cases[] = {
+        {"invoice", 22, "tile.sale"}, {"invoice", 31, "trn.doc"},     {"invoice", 37, "tile.order"},
+        {"takepay", 7, "tp.take"},    {"visit", 0, "vis.tVisit"},     {"customer", 0, "pend.tCustomer"},
+        {"stockcount", 0, "jr.pendName"},
+    };
+    for (const char *lang : {"ar", "en"}) {
+        test_support::runTask(L::setLang(QString::fromLatin1(lang)));
+        for (const auto &c : cases)
+            EXPECT_EQ(PendingOpsState::typeName(op(1, c.kind, c.tp)), L::t(c.key)) << lang << " " << c.kind << " " << c.tp;
+    }
+}
+
 TEST_F(PendingOpsStateTest, OnlyARefusedSaleWhoseReasonNamesTheTaxIsOfferedTheTaxFix)
 {
     const struct {

@@ -7,7 +7,6 @@
 
 namespace {
 
-
 struct TypeKey {
     qint64 tp;
     const char *key;
@@ -16,7 +15,8 @@ struct TypeKey {
 // Documents named by their type, whatever kind queued them.
 constexpr TypeKey typeKeys[] = {
     {20, "dash.purchase"}, {21, "dash.retPurchase"}, {22, "tile.sale"}, {23, "dash.retSale"},
-    {36, "sr.t36"},        {37, "tile.order"},       {42, "sr.t42"},    {43, "sr.t43"},
+    {31, "trn.doc"},       {36, "sr.t36"},           {37, "tile.order"}, {42, "sr.t42"},
+    {43, "sr.t43"},
 };
 
 }
