@@ -36,7 +36,7 @@ PendingOp sale(int n, int size = 40)
 
 class StorageCausesTest : public ::testing::Test {
 protected:
-    void TearDown() override { LocalDb::busyTimeout = LocalDb::defaultBusyTimeout; }
+    void TearDown() override { LocalDb::setBusyTimeout(LocalDb::defaultBusyTimeout); }
 
     // Saves three sales, then makes the storage refuse as the case does.
     void saveThree()
@@ -118,7 +118,7 @@ TEST_F(StorageCausesTest, AFileInUseByAnotherProgramIsNamed)
     ASSERT_TRUE(holder.waitForReadyRead(30000));
     ASSERT_EQ(holder.readLine().trimmed(), "held");
     // The holder keeps the file to the end: any wait for its lock ends busy, a short one as a long one.
-    LocalDb::busyTimeout = 200ms;
+    LocalDb::setBusyTimeout(200ms);
     expectRefused(StorageFault::Cause::InUse, "rep.inUse");
     holder.closeWriteChannel();
     ASSERT_TRUE(holder.waitForFinished(30000));

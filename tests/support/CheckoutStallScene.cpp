@@ -10,9 +10,6 @@ namespace test_support {
 
 namespace {
 
-using namespace std::chrono_literals;
-
-constexpr auto shownBound = 60s;
 // The demo company's items: their codes run on from the first.
 constexpr int firstItem = 1001;
 constexpr int itemCount = 300;
@@ -24,7 +21,7 @@ void CheckoutStallScene::SetUp()
     ScreenTest::SetUp();
     // What the sign-in started ends first; nothing else runs while the page is probed.
     SyncService::setAutoEnabled(false);
-    ASSERT_TRUE(waitUntil([] { return !SyncService::syncing() && !SyncService::refreshing(); }, shownBound));
+    ASSERT_TRUE(waitUntil([] { return !SyncService::syncing() && !SyncService::refreshing(); }, sceneBound));
 }
 
 bool CheckoutStallScene::fillCart(int lines)
@@ -34,14 +31,14 @@ bool CheckoutStallScene::fillCart(int lines)
     if (!settleUntil([this] {
             return page_ && top() == page_ && !page_->state().busy && !page_->state().vms.isEmpty()
                 && !page_->state().headerSub.isEmpty();
-        }, shownBound))
+        }, sceneBound))
         return false;
     for (int line = 0; line < lines; ++line) {
         // Every cart takes the items after the last one's: a code scanned again at once is refused.
         const int item = firstItem + nextItem_++ % itemCount;
         if (!runTask(ScanTargets::deliver(QStringLiteral("IT-%1").arg(item))))
             return false;
-        if (!settleUntil([this, line] { return page_ && page_->state().lines.size() == line + 1; }, shownBound))
+        if (!settleUntil([this, line] { return page_ && page_->state().lines.size() == line + 1; }, sceneBound))
             return false;
     }
     return true;
@@ -53,7 +50,7 @@ double CheckoutStallScene::openCheckoutStall()
     probe_.start();
     const bool shown = click(QStringLiteral("pos.save")) && settleUntil([this] {
                            return page_ && page_->state().checkoutOpen && find(QStringLiteral("chk.save"));
-                       }, shownBound);
+                       }, sceneBound);
     probe_.stop();
     return shown ? probe_.longestMs() : -1;
 }
@@ -62,7 +59,7 @@ double CheckoutStallScene::saveStall()
 {
     settle();
     probe_.start();
-    const bool asked = click(QStringLiteral("chk.save")) && settleUntil([this] { return dialogs().waiting() > 0; }, shownBound);
+    const bool asked = click(QStringLiteral("chk.save")) && settleUntil([this] { return dialogs().waiting() > 0; }, sceneBound);
     probe_.stop();
     return asked ? probe_.longestMs() : -1;
 }
@@ -74,10 +71,10 @@ void CheckoutStallScene::close()
         while (dialogs().waiting() > 0)
             answer(false);
         return !page_ || !page_->state().saving;
-    }, shownBound);
+    }, sceneBound);
     if (page_)
         widgets::pop(page_);
-    settleUntil([this] { return !page_ || top() != page_; }, shownBound);
+    settleUntil([this] { return !page_ || top() != page_; }, sceneBound);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 

@@ -26,7 +26,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr auto listShownBound = 60s;
 // Answers enough for every opening of a run.
 constexpr int servedTimes = 100000;
 const QStringList firstNames{"Omar", "Khalid", "Hassan", "Yousef", "Salem", "Fahad", "Nasser"};
@@ -59,7 +58,7 @@ void ListStallScene::SetUp()
     ScreenTest::SetUp();
     // What the sign-in started ends first; nothing else runs while the lists are probed.
     SyncService::setAutoEnabled(false);
-    ASSERT_TRUE(waitUntil([] { return !SyncService::syncing() && !SyncService::refreshing(); }, listShownBound));
+    ASSERT_TRUE(waitUntil([] { return !SyncService::syncing() && !SyncService::refreshing(); }, sceneBound));
 }
 
 void ListStallScene::fill(List list, int rows)
@@ -163,7 +162,7 @@ double ListStallScene::openStall(List list)
     }
     page_ = page;
     open(page);
-    const bool shown = settleUntil([&] { return top() == page_ && rowsOf(list) == rows_; }, listShownBound);
+    const bool shown = settleUntil([&] { return top() == page_ && rowsOf(list) == rows_; }, sceneBound);
     probe_.stop();
     return shown ? probe_.longestMs() : -1;
 }
@@ -177,7 +176,7 @@ double ListStallScene::searchStall(List list)
     probe_.start();
     typeKeys(search);
     press(page_->window(), Qt::Key_Return);
-    const bool shown = settleUntil([&] { return rowsOf(list) == kept; }, listShownBound);
+    const bool shown = settleUntil([&] { return rowsOf(list) == kept; }, sceneBound);
     probe_.stop();
     return shown ? probe_.longestMs() : -1;
 }
@@ -196,7 +195,7 @@ void ListStallScene::close()
 {
     if (page_)
         widgets::pop(page_);
-    waitUntil([&] { return top() != page_; }, listShownBound);
+    waitUntil([&] { return top() != page_; }, sceneBound);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     page_ = nullptr;
 }

@@ -43,6 +43,9 @@ namespace test_support {
 //   }
 class ScreenTest : public FakeServerTest {
 protected:
+    // How long a scene of thousands of rows waits for what it drives to show, on a loaded machine.
+    static constexpr std::chrono::seconds sceneBound{60};
+
     void SetUp() override;
     void TearDown() override;
 

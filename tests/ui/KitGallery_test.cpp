@@ -53,7 +53,6 @@
 
 namespace {
 
-
 QHBoxLayout *rowOf(const QList<QWidget *> &items)
 {
     auto *row = new QHBoxLayout;

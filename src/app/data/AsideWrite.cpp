@@ -1,5 +1,6 @@
 #include "data/AsideWrite.h"
 
+#include "data/LocalDb.h"
 #include "data/SqlTxn.h"
 
 #include <QCoro/QCoroFuture>
@@ -13,7 +14,7 @@ std::exception_ptr inTransaction(const QString &path, const std::function<void(S
 {
     try {
         SqlConn conn(path, SqlConn::Mode::ReadWriteCreate);
-        conn.exec(QStringLiteral("PRAGMA busy_timeout = 5000"));
+        LocalDb::waitForLocks(conn);
         SqlTxn txn(conn, SqlTxn::Kind::Immediate);
         write(conn);
         txn.commit();

@@ -18,7 +18,6 @@ namespace {
 
 constexpr qint64 serverSearchTake = 500;
 
-
 QString catalogRow(qint64 store, qint64 branch, qint64 category)
 {
     return QStringLiteral("catalog:%1:%2:%3").arg(store).arg(branch).arg(category);

@@ -11,7 +11,6 @@
 
 namespace {
 
-
 QString memoryKey(qint64 list, qint64 branch) { return AppSession::scope() + u'|' + QString::number(list) + u'|' + QString::number(branch); }
 
 QString balancesRow(qint64 store, qint64 branch)

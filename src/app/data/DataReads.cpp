@@ -23,7 +23,6 @@
 
 namespace {
 
-
 QString pair(const char *prefix, qint64 a, qint64 b)
 {
     return QString::fromLatin1(prefix) + QString::number(a) + u':' + QString::number(b);

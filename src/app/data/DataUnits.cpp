@@ -12,7 +12,6 @@ constexpr qint64 purchaseInvoice = 20;
 constexpr qint64 salesReturn = 23;
 constexpr qint64 unitPriceList = 4;
 
-
 double basePriceOf(const PosItem &item) { return item.getPrice() > 0 ? item.getPrice() : item.getSalePrice(); }
 
 std::optional<PosItem> findIn(const QList<PosItem> &items, qint64 itemId)

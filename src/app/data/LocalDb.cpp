@@ -127,10 +127,17 @@ void LocalDb::upkeep(SqlConn &conn)
     txn.commit();
 }
 
+void LocalDb::setBusyTimeout(std::chrono::milliseconds wait) { busyTimeoutMs_ = wait.count(); }
+
+void LocalDb::waitForLocks(SqlConn &conn)
+{
+    conn.exec(QStringLiteral("PRAGMA busy_timeout = %1").arg(busyTimeoutMs_.load()));
+}
+
 std::shared_ptr<LocalDb> LocalDb::openAt(const QString &path)
 {
     SqlConn conn(path, SqlConn::Mode::ReadWriteCreate);
-    conn.exec(QStringLiteral("PRAGMA busy_timeout = %1").arg(busyTimeout.count()));
+    waitForLocks(conn);
     upkeep(conn);
     return std::make_shared<LocalDb>(std::move(conn), path);
 }

@@ -7,6 +7,7 @@
 #include <QPair>
 #include <QString>
 #include <QStringList>
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -26,9 +27,11 @@ public:
     };
 
     static const QString fileName;
-    // How long a statement waits for another program's lock on the file before it fails as busy.
+    // How long a statement waits for another program's lock on the file before it fails as
+    // busy. Every connection to the file, the workers' too, takes it as it opens.
     static constexpr std::chrono::milliseconds defaultBusyTimeout{5000};
-    static inline std::chrono::milliseconds busyTimeout = defaultBusyTimeout;
+    static void setBusyTimeout(std::chrono::milliseconds wait);
+    static void waitForLocks(SqlConn &conn);
 
     // Opens (creating when missing) and brings the schema up to date; without a
     // path, the application's file in the data folder.
@@ -51,6 +54,9 @@ public:
 private:
     static QStringList upkeepSteps(SqlConn &conn);
     static void upkeep(SqlConn &conn);
+
+    // Read by the workers' connections as they open.
+    static inline std::atomic<qint64> busyTimeoutMs_ = defaultBusyTimeout.count();
 
     SqlConn conn_;
     QString path_;

@@ -19,9 +19,6 @@ namespace {
 
 using Reply = QCoro::Task<std::optional<Js>>;
 
-
-Reply form(const char *path, FormFields fields = {}) { return Api::postForm(QString::fromLatin1(path), fields); }
-
 FormFields period(const QString &from, const QString &to, qint64 branchId)
 {
     return {{"fromDate", from}, {"toDate", to}, {"branch", QString::number(branchId)}};
@@ -54,20 +51,21 @@ QCoro::Task<QList<DailyMoveRow>> movesOf(Reply request)
 QCoro::Task<QList<EntryAccountRow>> Api::entryAccountList(QString term, qint64 option)
 {
     return ApiReply::listOf<EntryAccountRow>(
-        form("Documents/EntryAccountList", {{"term", term}, {"exact", "0"}, {"opt", QString::number(option)}, {"fav", "0"}}),
+        postForm("Documents/EntryAccountList",
+                 {{"term", term}, {"exact", "0"}, {"opt", QString::number(option)}, {"fav", "0"}}),
         QStringLiteral("Items"));
 }
 
 QCoro::Task<QList<CustRow>> Api::accountList(qint64 tp, QString term)
 {
-    return ApiReply::listOf<CustRow>(form("Documents/AccountList", {{"tp", QString::number(tp)}, {"term", term}}),
+    return ApiReply::listOf<CustRow>(postForm("Documents/AccountList", {{"tp", QString::number(tp)}, {"term", term}}),
                                      QStringLiteral("Items"));
 }
 
 QCoro::Task<QList<PartyRow>> Api::customers()
 {
     return ApiReply::listOf<PartyRow>(
-        form("Accounts/CustSuppList", {{"mtype", "1"}, {"showMarket", "false"}, {"delegateScope", "true"}}),
+        postForm("Accounts/CustSuppList", {{"mtype", "1"}, {"showMarket", "false"}, {"delegateScope", "true"}}),
         QStringLiteral("Rows"));
 }
 
@@ -75,7 +73,7 @@ QCoro::Task<std::optional<AddCustomerResponse>> Api::addCustomer(QString name, Q
                                                                  QString taxNumber, QString address, QString city,
                                                                  QString note)
 {
-    return ApiReply::viewOf<AddCustomerResponse>(form("Mobile/AddCustomer", {{"name", name},
+    return ApiReply::viewOf<AddCustomerResponse>(postForm("Mobile/AddCustomer", {{"name", name},
                                                                               {"phone", phone},
                                                                               {"mobile", mobile},
                                                                               {"taxNum", taxNumber},
@@ -86,20 +84,22 @@ QCoro::Task<std::optional<AddCustomerResponse>> Api::addCustomer(QString name, Q
 
 QCoro::Task<std::optional<AccInfo>> Api::stockAccount(qint64 warehouseId)
 {
-    return ApiReply::childOf<AccInfo>(form("Documents/StockAccount", {{"wid", QString::number(warehouseId)}}),
+    return ApiReply::childOf<AccInfo>(postForm("Documents/StockAccount", {{"wid", QString::number(warehouseId)}}),
                                       QStringLiteral("Account"));
 }
 
 QCoro::Task<std::optional<ResetAccounts>> Api::resetAccounts(qint64 tp, qint64 prop)
 {
-    return ApiReply::childOf<ResetAccounts>(form("Documents/ResetAccounts", {{"tp", QString::number(tp)}, {"prop", QString::number(prop)}}),
-                                            QStringLiteral("Accounts"));
+    return ApiReply::childOf<ResetAccounts>(
+        postForm("Documents/ResetAccounts", {{"tp", QString::number(tp)}, {"prop", QString::number(prop)}}),
+        QStringLiteral("Accounts"));
 }
 
 QCoro::Task<OpenInvoicesResult> Api::takePayInvoices(qint64 accountId, qint64 tp, qint64 prop)
 {
     return openInvoicesOf(
-        form("Documents/TakePayInvoiceList", {{"aid", QString::number(accountId)}, {"tp", QString::number(tp)}, {"prop", QString::number(prop)}}));
+        postForm("Documents/TakePayInvoiceList",
+                 {{"aid", QString::number(accountId)}, {"tp", QString::number(tp)}, {"prop", QString::number(prop)}}));
 }
 
 JsonObjectPtr Api::_ledgerRequest(const QList<qint64> &accountIds, const QString &from, const QString &to,
@@ -141,23 +141,24 @@ QCoro::Task<std::optional<LedgerResponse>> Api::ledgerRows(QList<qint64> account
 
 QCoro::Task<QList<qint64>> Api::ledgerExpand(qint64 accountId)
 {
-    return accountIdsOf(form("Accounts/LedgerExpandAccount", {{"aid", QString::number(accountId)}}));
+    return accountIdsOf(postForm("Accounts/LedgerExpandAccount", {{"aid", QString::number(accountId)}}));
 }
 
 QCoro::Task<std::optional<DashboardMetrics>> Api::dashboard(QString from, QString to, qint64 branchId)
 {
     return ApiReply::childOf<DashboardMetrics>(
-        form("Home/DashboardData", {{"fromDate", from}, {"toDate", to}, {"year", "0"}, {"branch", QString::number(branchId)}}),
+        postForm("Home/DashboardData",
+                 {{"fromDate", from}, {"toDate", to}, {"year", "0"}, {"branch", QString::number(branchId)}}),
         QStringLiteral("Metrics"));
 }
 
 QCoro::Task<std::optional<DailyIncomeMetrics>> Api::dailyIncome(QString from, QString to, qint64 branchId)
 {
-    return ApiReply::childOf<DailyIncomeMetrics>(form("Home/DailyIncomeData", period(from, to, branchId)),
+    return ApiReply::childOf<DailyIncomeMetrics>(postForm("Home/DailyIncomeData", period(from, to, branchId)),
                                                  QStringLiteral("Metrics"));
 }
 
 QCoro::Task<QList<DailyMoveRow>> Api::dailyMoves(QString from, QString to, qint64 branchId)
 {
-    return movesOf(form("Home/DailyMoves", period(from, to, branchId)));
+    return movesOf(postForm("Home/DailyMoves", period(from, to, branchId)));
 }

@@ -20,11 +20,7 @@
 // trip the compiler.
 namespace {
 
-
 using Reply = QCoro::Task<std::optional<Js>>;
-
-
-Reply apiCatalogForm(const char *path, FormFields fields = {}) { return Api::postForm(QString::fromLatin1(path), fields); }
 
 QCoro::Task<std::optional<QString>> stampOf(Reply request)
 {
@@ -137,47 +133,54 @@ QCoro::Task<QList<PosItem>> Api::posCatalog(QString term, qint64 categoryId, qin
 
 QCoro::Task<std::optional<QString>> Api::catalogStamp()
 {
-    return ApiReply::quietly(stampOf(apiCatalogForm("Mobile/CatalogStamp")));
+    return ApiReply::quietly(stampOf(postForm("Mobile/CatalogStamp")));
 }
 
 QCoro::Task<std::optional<QList<ItemCatRow>>> Api::itemCats()
 {
-    return ApiReply::quietly(rowsIfListOf<ItemCatRow>(apiCatalogForm("Mobile/ItemCats")));
+    return ApiReply::quietly(rowsIfListOf<ItemCatRow>(postForm("Mobile/ItemCats")));
 }
 
 QCoro::Task<QList<CatItem>> Api::categories()
 {
-    return ApiReply::listOf<CatItem>(apiCatalogForm("Mobile/Categories"), QStringLiteral("Cats"));
+    return ApiReply::listOf<CatItem>(postForm("Mobile/Categories"), QStringLiteral("Cats"));
 }
 
 QCoro::Task<std::optional<QList<UnitCodeItem>>> Api::unitCodes()
 {
-    return ApiReply::quietly(rowsIfListOf<UnitCodeItem>(apiCatalogForm("Mobile/UnitCodes")));
+    return ApiReply::quietly(rowsIfListOf<UnitCodeItem>(postForm("Mobile/UnitCodes")));
 }
 
 QCoro::Task<std::optional<UnitScanItem>> Api::unitCodeScan(QString code, qint64 tp, qint64 branchId)
 {
     return ApiReply::quietly(scannedOf(
-        apiCatalogForm("Documents/UnitCodeScan", {{"code", code}, {"tp", QString::number(tp)}, {"branch", QString::number(branchId)}}), L::lang()));
+        postForm("Documents/UnitCodeScan",
+                 {{"code", code}, {"tp", QString::number(tp)}, {"branch", QString::number(branchId)}}),
+        L::lang()));
 }
 
 QCoro::Task<QList<MatUnitRow>> Api::matUnits(qint64 itemId, qint64 priceList)
 {
-    return ApiReply::listOf<MatUnitRow>(apiCatalogForm("Documents/MatUnits", {{"mid", QString::number(itemId)}, {"prz", QString::number(priceList)}}),
-                                        QStringLiteral("Units"));
+    return ApiReply::listOf<MatUnitRow>(
+        postForm("Documents/MatUnits", {{"mid", QString::number(itemId)}, {"prz", QString::number(priceList)}}),
+        QStringLiteral("Units"));
 }
 
-QCoro::Task<QString> Api::itemImage(qint64 itemId) { return imageOf(apiCatalogForm("Mobile/ItemImage", {{"mid", QString::number(itemId)}})); }
+QCoro::Task<QString> Api::itemImage(qint64 itemId)
+{
+    return imageOf(postForm("Mobile/ItemImage", {{"mid", QString::number(itemId)}}));
+}
 
 QCoro::Task<std::optional<QList<ItemPriceRow>>> Api::itemPrices(qint64 priceList, qint64 branchId)
 {
     return ApiReply::quietly(
-        pricesOf(apiCatalogForm("Mobile/ItemPrices", {{"prz", QString::number(priceList)}, {"branch", QString::number(branchId)}})));
+        pricesOf(postForm("Mobile/ItemPrices", {{"prz", QString::number(priceList)}, {"branch", QString::number(branchId)}})));
 }
 
 QCoro::Task<std::optional<QList<RatePriceRow>>> Api::ratePrices(qint64 priceList, qint64 branchId)
 {
-    return ratesOf(apiCatalogForm("Mobile/RatePrices", {{"prz", QString::number(priceList)}, {"branch", QString::number(branchId)}}));
+    return ratesOf(
+        postForm("Mobile/RatePrices", {{"prz", QString::number(priceList)}, {"branch", QString::number(branchId)}}));
 }
 
 QCoro::Task<std::optional<QList<StockBalRow>>> Api::stockBalances(qint64 warehouseId, qint64 branchId)
@@ -190,9 +193,12 @@ QCoro::Task<std::pair<double, qint64>> Api::taxData(qint64 taxId)
 {
     if (taxId <= 0)
         return noTax();
-    return taxOf(apiCatalogForm("Documents/GetInvTaxData", {{"id", QString::number(taxId)}}));
+    return taxOf(postForm("Documents/GetInvTaxData", {{"id", QString::number(taxId)}}));
 }
 
-bool Api::namesArrangedFor(const Js &view, const QString &langCode) { return item_names::arrangedFor(view, langCode); }
+bool Api::namesArrangedFor(const Js &view, const QString &langCode)
+{
+    return item_names::arrangedFor(view, langCode);
+}
 
 Js Api::rawNames(Js view, const QString &langCode) { return item_names::arranged(std::move(view), langCode); }

@@ -14,9 +14,6 @@ namespace {
 
 using Reply = QCoro::Task<std::optional<Js>>;
 
-
-Reply apiDocumentsForm(const char *path, FormFields fields = {}) { return Api::postForm(QString::fromLatin1(path), fields); }
-
 // The next number of a book: "1" for a book the server has nothing to say about.
 QCoro::Task<QString> nextNumberOf(Reply request)
 {
@@ -42,18 +39,21 @@ std::optional<OkResponse> Api::_ok(const std::optional<Js> &view) { return JsVie
 
 QCoro::Task<std::optional<BookDefaults>> Api::bookDefaults(qint64 tp, qint64 prop)
 {
-    return ApiReply::childOf<BookDefaults>(apiDocumentsForm("Mobile/BookDefaults", {{"tp", QString::number(tp)}, {"prop", QString::number(prop)}}),
-                                           QStringLiteral("Book"));
+    return ApiReply::childOf<BookDefaults>(
+        postForm("Mobile/BookDefaults", {{"tp", QString::number(tp)}, {"prop", QString::number(prop)}}),
+        QStringLiteral("Book"));
 }
 
 QCoro::Task<QString> Api::maxNumInvoice(qint64 tp, qint64 prop)
 {
-    return nextNumberOf(apiDocumentsForm("Documents/GetMaxNumInvoice", {{"tp", QString::number(tp)}, {"prop", QString::number(prop)}}));
+    return nextNumberOf(
+        postForm("Documents/GetMaxNumInvoice", {{"tp", QString::number(tp)}, {"prop", QString::number(prop)}}));
 }
 
 QCoro::Task<QString> Api::maxNumTakePay(qint64 prop, qint64 tp)
 {
-    return nextNumberOf(apiDocumentsForm("Documents/GetMaxNumTakePay", {{"prop", QString::number(prop)}, {"tp", QString::number(tp)}}));
+    return nextNumberOf(
+        postForm("Documents/GetMaxNumTakePay", {{"prop", QString::number(prop)}, {"tp", QString::number(tp)}}));
 }
 
 QCoro::Task<std::optional<SaveResponse>> Api::saveInvoice(JsonObjectPtr payload)
@@ -71,7 +71,8 @@ QCoro::Task<std::optional<SaveResponse>> Api::saveTakePay(JsonObjectPtr payload)
 QCoro::Task<std::optional<OkResponse>> Api::postTakePay(qint64 voucherId, qint64 tp, QString date)
 {
     return ApiReply::viewOf<OkResponse>(
-        apiDocumentsForm("Documents/PostTakePay", {{"pid", QString::number(voucherId)}, {"tp", QString::number(tp)}, {"date", date}}));
+        postForm("Documents/PostTakePay",
+                 {{"pid", QString::number(voucherId)}, {"tp", QString::number(tp)}, {"date", date}}));
 }
 
 QCoro::Task<std::optional<SaveResponse>> Api::saveStockCount(JsonObjectPtr payload)
@@ -82,12 +83,14 @@ QCoro::Task<std::optional<SaveResponse>> Api::saveStockCount(JsonObjectPtr paylo
 QCoro::Task<QList<SourceInvoiceRow>> Api::sourceInvoices(qint64 branchId, qint64 accountId)
 {
     return ApiReply::listOf<SourceInvoiceRow>(
-        apiDocumentsForm("Documents/SourceInvoices", {{"brn", QString::number(branchId)}, {"days", "90"}, {"aid", QString::number(accountId)}}),
+        postForm("Documents/SourceInvoices",
+                 {{"brn", QString::number(branchId)}, {"days", "90"}, {"aid", QString::number(accountId)}}),
         QStringLiteral("Invoices"));
 }
 
 QCoro::Task<QList<ReturnLineRow>> Api::returnRows(qint64 invoiceId, qint64 tp)
 {
     return ApiReply::namedListOf<ReturnLineRow>(
-        apiDocumentsForm("Documents/ReturnRows", {{"iid", QString::number(invoiceId)}, {"tp", QString::number(tp)}}), QStringLiteral("Lines"), L::lang());
+        postForm("Documents/ReturnRows", {{"iid", QString::number(invoiceId)}, {"tp", QString::number(tp)}}),
+        QStringLiteral("Lines"), L::lang());
 }

@@ -13,7 +13,6 @@
 // trip the compiler.
 namespace {
 
-
 // A picture of a printed page that takes longer holds the print host's load past its own deadline.
 constexpr std::chrono::seconds resourceTimeout{30};
 
@@ -54,8 +53,7 @@ QCoro::Task<PrintReportsInfo> Api::queryReports()
 
 QCoro::Task<QString> Api::printHtml(qint64 reportId, qint64 documentId, qint64 tp)
 {
-    return _getText("Reports/Print?rid=" + QString::number(reportId) + "&iid=" + QString::number(documentId) + "&tp=" + QString::number(tp)
-                    + "&direct=1");
+    return _getText(QStringLiteral("Reports/Print?rid=%1&iid=%2&tp=%3&direct=1").arg(reportId).arg(documentId).arg(tp));
 }
 
 QCoro::Task<QString> Api::printQueryHtml(qint64 reportId, QString payload)

@@ -11,7 +11,6 @@
 // trip the compiler.
 namespace {
 
-
 QString flag(bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); }
 
 template <typename Model>

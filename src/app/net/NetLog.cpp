@@ -30,7 +30,6 @@ struct Figures {
     qint64 xferAvg() const { return count ? xferSum / count : 0; }
 };
 
-
 const int crashTailLines = 60;
 
 }

@@ -28,8 +28,6 @@
 
 namespace {
 
-
-
 // The session ended or changed hands while the push waited.
 class _SessionMoved : public std::runtime_error {
 public:

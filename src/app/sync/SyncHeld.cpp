@@ -9,8 +9,6 @@
 
 namespace {
 
-
-
 QString folded(const std::optional<QString> &text) { return text.value_or(QString()).trimmed().toCaseFolded(); }
 
 // The name and the phone number a new customer was made with on the device.

@@ -31,8 +31,6 @@ QDateTime unixEpoch() { return QDateTime::fromMSecsSinceEpoch(0).toLocalTime(); 
 
 QDateTime startOf2000() { return QDateTime(QDate(2000, 1, 1), QTime(0, 0), Qt::LocalTime); }
 
-
-
 // Built outside the coroutine: GCC 12 mishandles a braced temporary in co_return.
 SyncOutcome outcomeOf(bool ok, const QString &message, bool dataFault = false)
 {

@@ -23,7 +23,6 @@
 
 namespace {
 
-
 // A rounded box on a soft colour holding one text.
 class NoteBox : public QWidget {
 public:

@@ -25,7 +25,6 @@
 
 namespace {
 
-
 constexpr QelJob allCustomersLook{Sym::group, 1};
 
 }

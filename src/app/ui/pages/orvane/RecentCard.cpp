@@ -22,7 +22,6 @@
 
 namespace {
 
-
 constexpr qint64 daySeconds = 86400;
 
 // The thin line between two rows.

@@ -22,8 +22,6 @@
 
 namespace {
 
-const QString posCartPanelTask = QStringLiteral("pos");
-
 // A caption wider than its column is drawn smaller, never cut.
 IcText *headCaption(const QString &text, Qt::Alignment alignment)
 {
@@ -136,7 +134,7 @@ void PosPage::buildAllDisRow()
     connect(allDis_, &NumBox::edited, this, [this](const QString &text) { state_->allDisC = text; });
     auto *apply = new GhostButton(L::t(QStringLiteral("pos.allDisApply")), QStringLiteral("pos.alldisapply"));
     apply->setFixedHeight(36);
-    connect(apply, &QAbstractButton::clicked, this, [this] { Crash::act(state_->_applyAllDis(), posCartPanelTask); });
+    connect(apply, &QAbstractButton::clicked, this, [this] { Crash::act(state_->_applyAllDis(), PosState::crashTask()); });
     auto *allRow = new QHBoxLayout;
     allRow->setContentsMargins(0, 0, 0, 0);
     allRow->addWidget(new Caption(L::t(QStringLiteral("pos.allDis"))), 1, Qt::AlignVCenter);
@@ -188,7 +186,7 @@ PosCartRow *PosPage::rowFor(const PosState::LinePtr &line)
     });
     connect(row, &PosCartRow::unitClicked, this, [this, held] {
         if (const PosState::LinePtr l = held())
-            Crash::act(state_->_showUnitPicker(l), posCartPanelTask);
+            Crash::act(state_->_showUnitPicker(l), PosState::crashTask());
     });
     rows_.insert(line.get(), row);
     return row;

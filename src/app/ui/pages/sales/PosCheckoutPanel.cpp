@@ -24,8 +24,6 @@
 
 namespace {
 
-const QString posCheckoutPanelTask = QStringLiteral("pos");
-
 NumBox *readBox(const QString &key) { return new NumBox(key, NumBox::Look{.height = 38, .readOnly = true}); }
 
 QHBoxLayout *line(std::initializer_list<std::pair<QWidget *, int>> parts)
@@ -108,7 +106,7 @@ void PosPage::addCheckoutCustomer(QVBoxLayout *c)
 {
     chkCust_ = new GhostButton(QString(), QStringLiteral("chk.cust"));
     chkCust_->setFixedHeight(40);
-    connect(chkCust_, &QAbstractButton::clicked, this, [this] { Crash::act(state_->_chooseCustomer(), posCheckoutPanelTask); });
+    connect(chkCust_, &QAbstractButton::clicked, this, [this] { Crash::act(state_->_chooseCustomer(), PosState::crashTask()); });
     chkCustClear_ = new SoftButton(QString(), QStringLiteral("chk.custclear"),
                                    SoftButton::Look{.icon = Sym::close, .width = 40, .height = 40, .danger = true});
     connect(chkCustClear_, &QAbstractButton::clicked, this, [this] { state_->_setCustomer(std::nullopt); });
@@ -136,7 +134,7 @@ void PosPage::addCheckoutChoices(QVBoxLayout *c)
         refresh();
     });
     chkTaxPick_ = picker(s.taxNames, s.taxSel, QStringLiteral("chk.taxpick"));
-    connect(chkTaxPick_, &PickBox::picked, this, [this](int i) { Crash::act(state_->_chkTaxChanged(i), posCheckoutPanelTask); });
+    connect(chkTaxPick_, &PickBox::picked, this, [this](int i) { Crash::act(state_->_chkTaxChanged(i), PosState::crashTask()); });
     auto *note = new BoxRorod(QStringLiteral("chk.note"),
                               BoxRorod::Look{.hint = L::t(QStringLiteral("pos.notePh")), .height = 40, .maxLength = 200});
     note->setText(s.noteC);
@@ -219,4 +217,4 @@ void PosPage::refreshCheckout(const CartTotals &totals)
         button->setEnabled(!s.saving);
 }
 
-void PosPage::save(bool payPrint) { Crash::act(state_->_saveFromCheckout(payPrint), posCheckoutPanelTask); }
+void PosPage::save(bool payPrint) { Crash::act(state_->_saveFromCheckout(payPrint), PosState::crashTask()); }

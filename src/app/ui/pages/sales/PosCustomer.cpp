@@ -10,8 +10,6 @@
 
 namespace {
 
-const QString posCustomerLabel = QStringLiteral("pos");
-
 // Ids from -899999 to 0 are the cash customer or none: nothing to load.
 bool hasData(qint64 id) { return id < -899999 || id > 0; }
 
@@ -97,7 +95,7 @@ QCoro::Task<> PosState::_chooseCustomer()
     if (life.expired() || !chosen || !shown())
         co_return;
     _setCustomer(chosen);
-    Crash::run(_loadCustVat(), posCustomerLabel);
+    Crash::run(_loadCustVat(), PosState::crashTask());
 }
 
 QString PosState::_cutText(const QString &text, int most)
@@ -193,7 +191,7 @@ void PosState::_takeOverSource(const SourceInvoiceRow &invoice, const QList<Retu
         _setCustomer(debtor);
         // The source names the customer but not its balance.
         custBalanceUnknown = true;
-        Crash::run(_loadCustVat(), posCustomerLabel);
+        Crash::run(_loadCustVat(), PosState::crashTask());
     }
     _updateBadges();
     _showCart(true);
@@ -216,7 +214,7 @@ void PosState::_showCart(bool show)
         return;
     for (const LinePtr &line : std::as_const(lines))
         if (!line->units && line->serial.isEmpty())
-            Crash::run(_loadUnitsForLine(line), posCustomerLabel);
+            Crash::run(_loadUnitsForLine(line), PosState::crashTask());
 }
 
 // The page's rows of removed lines go when it next refreshes; their boxes are

@@ -15,8 +15,6 @@
 
 namespace {
 
-const QString posOpenLabel = QStringLiteral("pos");
-
 QCoro::Task<std::pair<double, qint64>> noTaxData() { co_return std::pair<double, qint64>(0.0, 0); }
 
 }
@@ -42,7 +40,7 @@ QCoro::Task<> PosState::_start(std::optional<Picked> presetCustomer, std::option
     const std::weak_ptr<char> life = alive();
     if (presetCustomer && shown()) {
         customer = presetCustomer;
-        Crash::run(_loadCustVat(), posOpenLabel);
+        Crash::run(_loadCustVat(), PosState::crashTask());
     }
     co_await _init();
     if (life.expired() || !preset || !shown())
@@ -91,8 +89,8 @@ QCoro::Task<> PosState::_initSteps()
         co_return;
     if (rates)
         peeked.reset();
-    Crash::run(_keepReports(), posOpenLabel);
-    Crash::run(_keepEssentials(), posOpenLabel);
+    Crash::run(_keepReports(), PosState::crashTask());
+    Crash::run(_keepEssentials(), PosState::crashTask());
     QCoro::Task<std::pair<double, qint64>> tax = taxId < 1 ? noTaxData() : Data::taxData(taxId);
     co_await _loadItems();
     if (life.expired())

@@ -41,8 +41,6 @@
 
 namespace {
 
-const QString posTask = QStringLiteral("pos");
-
 QString glyph(char32_t code) { return QString::fromUcs4(&code, 1); }
 
 QWidget *bare(QLayout *layout)
@@ -74,7 +72,7 @@ QCoro::Task<> showPreview(QPointer<QWidget> context, PrintPreviewArgs args)
 QCoro::Task<bool> previewOver(QPointer<QWidget> context, PrintPreviewArgs args, bool wait)
 {
     if (!wait) {
-        Crash::act(showPreview(context, args), posTask);
+        Crash::act(showPreview(context, args), PosState::crashTask());
         co_return false;
     }
     const QVariant printed = co_await widgets::push(context, new PrintPreviewPage(args));
@@ -103,7 +101,7 @@ PosPage::PosPage(int tp, int prop, QString title, Args args, QWidget *parent)
     state_->wideNow = wideNow();
     state_->_peekRows();
     refresh();
-    QTimer::singleShot(0, this, [this, args] { Crash::act(state_->_start(args.customer, args.preset), posTask); });
+    QTimer::singleShot(0, this, [this, args] { Crash::act(state_->_start(args.customer, args.preset), PosState::crashTask()); });
 }
 
 PosPage::~PosPage() { ScanTargets::detach(&scan_); }
@@ -148,7 +146,7 @@ PosHooks PosPage::hooks()
     h.isShown = [self] { return !self.isNull(); };
     h.isCurrent = [self] { return self && PageStack::isCurrent(self.data()); };
     h.message = [self](const QString &title, const QString &text) {
-        Crash::run(widgets::showMessage(self.data(), title, text), posTask);
+        Crash::run(widgets::showMessage(self.data(), title, text), PosState::crashTask());
     };
     h.ask = [self](QString title, QString text) { return widgets::ask(self.data(), title, text); };
     h.chooseOne = [self](QString title, QStringList options) {
@@ -226,7 +224,7 @@ void PosPage::back()
         widgets::pop(this);
         return;
     }
-    Crash::act(_leaveAsked(), posTask);
+    Crash::act(_leaveAsked(), PosState::crashTask());
 }
 
 // One stray click must not throw a basket away: leaving a cart of lines is asked first.
@@ -281,11 +279,11 @@ void PosPage::refresh()
 PageHeader *PosPage::buildHeader(const QString &title)
 {
     custButton_ = new GlassButton(state_->_custBtnText(), QStringLiteral("pos.cust"));
-    connect(custButton_, &QAbstractButton::clicked, this, [this] { Crash::act(_pickCustomer(), posTask); });
+    connect(custButton_, &QAbstractButton::clicked, this, [this] { Crash::act(_pickCustomer(), PosState::crashTask()); });
     QList<QWidget *> actions;
     if (state_->orvane) {
         noteButton_ = new GlassButton(glyph(Sym::document), QStringLiteral("pos.vnote"));
-        connect(noteButton_, &QAbstractButton::clicked, this, [this] { Crash::act(_askNote(), posTask); });
+        connect(noteButton_, &QAbstractButton::clicked, this, [this] { Crash::act(_askNote(), PosState::crashTask()); });
         actions << noteButton_;
     }
     actions << custButton_;
@@ -370,7 +368,7 @@ QWidget *PosPage::buildRetSrcBar()
 {
     auto *pick = new GhostButton(L::t(QStringLiteral("pos.retSrcBtn")), QStringLiteral("pos.retsrc"));
     pick->setFixedHeight(36);
-    connect(pick, &QAbstractButton::clicked, this, [this] { Crash::act(state_->_retSrcPick(), posTask); });
+    connect(pick, &QAbstractButton::clicked, this, [this] { Crash::act(state_->_retSrcPick(), PosState::crashTask()); });
     retTag_ = new IcText(QString(), IcText::Look{.style = [] { return T::reg(12.5, C::ink()); },
                                                  .alignment = Qt::AlignLeading | Qt::AlignVCenter, .maxLines = 1,
                                                  .ellipsis = true});
@@ -412,7 +410,7 @@ QWidget *PosPage::buildSearchBar()
     connect(search_, &BoxRorod::edited, this, [this](const QString &text) { state_->searchC = text; });
     connect(search_, &BoxRorod::submitted, this, [this](const QString &text) {
         state_->searchC = text;
-        Crash::act(state_->_loadItems(true), posTask);
+        Crash::act(state_->_loadItems(true), PosState::crashTask());
     });
     scanNote_ = new IcText(QString(), IcText::Look{.style = [] { return T::reg(11.5, C::success()); },
                                                    .alignment = Qt::AlignLeading | Qt::AlignVCenter, .maxLines = 1,
@@ -451,7 +449,7 @@ void PosPage::_pickCat(qint64 id)
 {
     state_->catId = id;
     refresh();
-    Crash::act(state_->_loadItems(), posTask);
+    Crash::act(state_->_loadItems(), PosState::crashTask());
 }
 
 QWidget *PosPage::buildItems()
@@ -461,7 +459,7 @@ QWidget *PosPage::buildItems()
     connect(catalog_, &CatalogView::tapped, this, &PosPage::_tapped);
     serverSearch_ = new GhostButton(L::t(QStringLiteral("search.server")), QStringLiteral("pos.serversearch"));
     serverSearch_->setFixedHeight(42);
-    connect(serverSearch_, &QAbstractButton::clicked, this, [this] { Crash::act(state_->_loadItems(true), posTask); });
+    connect(serverSearch_, &QAbstractButton::clicked, this, [this] { Crash::act(state_->_loadItems(true), PosState::crashTask()); });
     auto *offer = new QVBoxLayout;
     offer->setContentsMargins(24, 24, 24, 24);
     offer->addWidget(serverSearch_, 0, Qt::AlignHCenter);
@@ -525,7 +523,7 @@ QWidget *PosPage::buildBottomBar()
                                   orvane ? QStringLiteral("pos.vpay") : QStringLiteral("pos.save"), orvane ? 52 : 44);
     connect(saveButton_, &QAbstractButton::clicked, this, [this] {
         if (!state_->orvane) {
-            Crash::act(state_->_onSave(), posTask);
+            Crash::act(state_->_onSave(), PosState::crashTask());
             return;
         }
         if (state_->lines.isEmpty()) {
@@ -538,7 +536,7 @@ QWidget *PosPage::buildBottomBar()
             if (page)
                 page->save(true);
         };
-        Crash::act(pay(alive, state_), posTask);
+        Crash::act(pay(alive, state_), PosState::crashTask());
     });
     foot->content()->addWidget(startGap_);
     foot->content()->addWidget(cartToggle_);

@@ -16,8 +16,6 @@
 
 namespace {
 
-const QString posStateLabel = QStringLiteral("pos");
-
 bool isBlankText(const QString &text) { return text.trimmed().isEmpty(); }
 
 double positiveOr(double value, double fallback) { return value > 0 ? value : fallback; }
@@ -155,7 +153,7 @@ bool PosState::_addToCart(const PosItem &item, const QString &name, double price
         line->classTax = item.getClassTax();
         line->rateMissing = rates && !_ratePrice(item);
         lines.append(line);
-        Crash::run(_loadUnitsForLine(line), posStateLabel);
+        Crash::run(_loadUnitsForLine(line), PosState::crashTask());
     }
     _updateBadges();
     hooks.rebuild();

@@ -32,6 +32,9 @@ class SaveResponse;
 // with its units, quantities, prices and discounts, the totals and the scanned
 // codes. The page draws it and hands the user's edits in; every rule lives here.
 struct PosState {
+    // What the point of sale's failures are reported under, from the page and the state alike.
+    static QString crashTask() { return QStringLiteral("pos"); }
+
     // One cart line. The three box texts are made at first use from the numbers
     // they show, as the page's boxes are.
     struct Line {

@@ -37,7 +37,6 @@ namespace {
 constexpr int labelColumn = 88;
 constexpr int stepIndent = 40;
 
-
 TextBlock *cardTitle(const QString &text)
 {
     auto *title = new TextBlock(text, [] { return T::bold(15); });

@@ -36,7 +36,6 @@
 
 namespace {
 
-
 TextBlock *sectionTitle(const QString &text)
 {
     return new TextBlock(text, [] { return T::bold(14); });

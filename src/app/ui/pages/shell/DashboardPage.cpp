@@ -27,7 +27,6 @@
 
 namespace {
 
-
 struct Figures {
     std::optional<DashboardMetrics> documents;
     std::optional<DailyIncomeMetrics> income;

@@ -50,7 +50,6 @@ const QString place = QStringLiteral("LoginPage");
 // Any address of a server on a company network, as the hint under the field shows it too.
 const QString exampleAddress = QStringLiteral("http://192.168.1.10:8080");
 
-
 // The language choices in the order offered, each in its own words.
 struct Language {
     const char *code;

@@ -25,7 +25,6 @@
 
 namespace {
 
-
 // Storage that refuses for now, not damage: a full disk, a folder that cannot be written, a file in use.
 bool storageRefused(std::exception_ptr error)
 {

@@ -15,7 +15,6 @@
 
 namespace {
 
-
 // The company offered first on a device that never signed in (a demo's preferences name it).
 const QString presetStoreKey = QStringLiteral("PresetStore");
 

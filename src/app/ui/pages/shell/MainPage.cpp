@@ -38,7 +38,6 @@
 
 namespace {
 
-
 constexpr int barcodeFontsDelayMs = 2000;
 
 // The small accent bar before the heading of the tiles.

@@ -14,7 +14,6 @@
 
 namespace {
 
-
 // The maker with its arguments bound, or nothing while the screen has no maker.
 template <typename Maker, typename... Args>
 HomeScreens::Page bound(const Maker &maker, Args... args)

@@ -24,7 +24,6 @@ const QString label = QStringLiteral("ModePage");
 constexpr int maxWidth = 560;
 constexpr int margin = 16;
 
-
 // The Orvane home's squares of a sale, a receipt, a visit and a sales return.
 const QList<ModePicture::Square> orvaneSquares{
     {Sym::pointOfSale, 8}, {Sym::payments, 7}, {Sym::storefront, 6}, {Sym::saleReturn, 5}};

@@ -22,7 +22,6 @@
 
 namespace {
 
-
 QListView *logList(NetLogModel *rows)
 {
     auto *list = new QListView;

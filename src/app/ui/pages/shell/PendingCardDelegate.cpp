@@ -74,7 +74,6 @@ TextPainter noteText(const PendingCard &card, Qt::LayoutDirection direction)
     return text(card.noteText, T::reg(12.5, noteColor(card.note)), 4, direction);
 }
 
-
 QString taxLabel() { return QStringLiteral("🧮 ") + L::t("pend.fixTax"); }
 QString againLabel() { return QStringLiteral("🔄 ") + L::t("pend.sendAgain"); }
 QString postLabel() { return QStringLiteral("📤 ") + L::t("pend.post"); }

@@ -26,7 +26,6 @@ namespace {
 
 const QString label = QStringLiteral("PendingOps");
 
-
 QString customerName(const PartyRow &row)
 {
     const QString arabic = row.arName().value_or(QString()), other = row.enName().value_or(QString());

@@ -22,7 +22,6 @@ namespace {
 constexpr int columnWidth = 460;
 constexpr int margin = 24;
 
-
 TextBlock *centred(const QString &text, StyleRole style, QWidget *parent)
 {
     auto *block = new TextBlock(text, std::move(style), parent);

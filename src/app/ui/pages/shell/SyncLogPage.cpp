@@ -25,7 +25,6 @@ namespace {
 
 const QString syncLogPageLabel = QStringLiteral("SyncLog");
 
-
 // The report is Arabic whatever the interface language.
 QPlainTextEdit *reportView()
 {

@@ -21,7 +21,6 @@ const QString themePageLabel = QStringLiteral("ThemePage");
 constexpr int themePageMargin = 16;
 constexpr int noticeMs = 2000;
 
-
 QCoro::Task<> choose(const QelPalette *palette) { co_await ThemeChoice::choose(palette); }
 
 }

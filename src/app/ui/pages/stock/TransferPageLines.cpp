@@ -15,7 +15,6 @@
 
 namespace {
 
-constexpr qint64 transferType = 31;
 constexpr int unitLoadSlots = 2;
 
 // Holds one of the unit-load slots for as long as it lives.

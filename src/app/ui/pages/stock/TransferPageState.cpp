@@ -18,8 +18,6 @@
 
 namespace {
 
-constexpr qint64 transferPageStateTransferType = 31;
-
 // Clears a flag however the task that set it ends.
 class FlagScope {
 public:
@@ -105,7 +103,7 @@ QCoro::Task<std::optional<TransferNotice>> TransferPageState::load()
             const TransferNotice noBook = closingNotice(QStringLiteral("error"), L::t("trn.noBooks"));
             co_return noBook;
         }
-        number = co_await Data::maxNumInvoice(transferPageStateTransferType, prop);
+        number = co_await Data::maxNumInvoice(transferType, prop);
         _takeBookDefaults();
     }
     _fillPickers();
@@ -325,8 +323,8 @@ JsonObjectPtr TransferPageState::_buildPayload() const
     const double total = _total();
     const qint64 entry = noEntry ? 1 : 0;
     auto payload = JsonObject::create();
-    payload->insert(QStringLiteral("GetTp"), transferPageStateTransferType);
-    payload->insert(QStringLiteral("GetIType"), transferPageStateTransferType);
+    payload->insert(QStringLiteral("GetTp"), transferType);
+    payload->insert(QStringLiteral("GetIType"), transferType);
     payload->insert(QStringLiteral("GetIID"), docId);
     payload->insert(QStringLiteral("GetPropID"), prop);
     payload->insert(QStringLiteral("GetINum"), number);

@@ -154,6 +154,9 @@ public:
     QString _accText() const;
 
 private:
+    // The document type of a stock transfer, in its number, its scans and its payload.
+    static constexpr qint64 transferType = 31;
+
     void _takeDoc(const Js &head, const QList<Js> &docLines);
     void _takeBookDefaults();
     void _titleExisting();
