@@ -51,6 +51,65 @@ TEST_F(DashKit, ContentIsClippedToTheCardsRoundedShape)
     EXPECT_EQ(shot.pixelColor(card->geometry().center()), C::ink());
 }
 
+TEST_F(DashKit, ContentHeldInABareContainerIsClippedToo)
+{
+    QWidget host;
+    auto *column = new QVBoxLayout(&host);
+    column->setContentsMargins(20, 20, 20, 20);
+    auto *card = new CoatCard({.padding = QMargins(0, 0, 0, 0), .radius = 16});
+    card->content()->setContentsMargins(0, 0, 0, 0);
+    auto *container = new QWidget;
+    auto *inside = new QVBoxLayout(container);
+    inside->setContentsMargins(0, 0, 0, 0);
+    inside->addWidget(new Fill);
+    card->content()->addWidget(container);
+    column->addWidget(card);
+    host.resize(200, 120);
+    host.show();
+    const QImage shot = test_support::grabShot(&host);
+    EXPECT_NE(shot.pixelColor(card->geometry().topLeft() + QPoint(1, 1)), C::ink());
+    EXPECT_NE(shot.pixelColor(card->geometry().bottomRight() - QPoint(1, 1)), C::ink());
+    EXPECT_EQ(shot.pixelColor(card->geometry().center()), C::ink());
+}
+
+// Counts its paints.
+class Counted : public QWidget {
+public:
+    int paints = 0;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        ++paints;
+        QPainter(this).fillRect(rect(), C::ink());
+    }
+};
+
+TEST_F(DashKit, AChangeInsideACardRepaintsThatWidgetAloneAndNotItsNeighbours)
+{
+    QWidget host;
+    auto *column = new QVBoxLayout(&host);
+    column->setContentsMargins(60, 60, 60, 60);
+    auto *card = new CoatCard({.padding = QMargins(16, 16, 16, 16), .radius = 16, .shadow = true});
+    auto *changed = new Counted, *neighbour = new Counted;
+    card->content()->addWidget(changed);
+    card->content()->addWidget(neighbour);
+    column->addWidget(card);
+    host.resize(320, 280);
+    host.show();
+    ASSERT_TRUE(test_support::waitUntil([&] { return neighbour->paints > 0; }));
+    QTest::qWait(50);
+    changed->paints = neighbour->paints = 0;
+    changed->update();
+    ASSERT_TRUE(test_support::waitUntil([&] { return changed->paints > 0; }));
+    QTest::qWait(50);
+    EXPECT_EQ(neighbour->paints, 0) << "a card repainted whole at every change of what it holds";
+    const QImage shot = test_support::grabShot(&host);
+    EXPECT_EQ(shot.pixelColor(changed->geometry().translated(card->pos()).center()), C::ink());
+    EXPECT_NE(shot.pixelColor(card->geometry().bottomLeft() + QPoint(card->width() / 2, 6)), shot.pixelColor(2, 2))
+        << "the card's shadow is drawn below it";
+}
+
 TEST_F(DashKit, OnlyATappableCardReactsToATap)
 {
     QWidget host;

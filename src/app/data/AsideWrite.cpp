@@ -28,7 +28,7 @@ std::exception_ptr inTransaction(const QString &path, const std::function<void(S
 
 QCoro::Task<> aside_write::run(QString path, std::function<void(SqlConn &)> write)
 {
-    QFuture<std::exception_ptr> done = QtConcurrent::run(&inTransaction, path, write);
+    QFuture<std::exception_ptr> done = QtConcurrent::run(&inTransaction, path, std::move(write));
     const std::exception_ptr failure = co_await done;
     if (failure)
         std::rethrow_exception(failure);

@@ -16,6 +16,7 @@
 #include "net/Json.h"
 
 #include <QFileInfo>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace {
 
@@ -316,14 +317,27 @@ QHash<QString, QByteArray> &LocalStore::writtenMap()
     return map;
 }
 
+namespace {
+
+// A list of a hundred thousand objects freed on the UI thread held it for most of 100 ms:
+// a list the memory copy let go of is freed on a worker.
+void releaseAside(JsonValue value)
+{
+    if (!value.isList())
+        return;
+    (void)QtConcurrent::run([value = std::move(value)]() mutable { value = JsonValue(); });
+}
+
+}
+
 // A write that does not keep its value in memory drops the memory copy, so
 // a later read cannot be answered from a value the file no longer holds.
 void LocalStore::remember(const QString &key, const JsonValue &value, bool hot)
 {
+    JsonValue replaced = hotMap().take(key);
     if (hot && !value.isNull())
         hotMap().insert(key, value);
-    else
-        hotMap().remove(key);
+    releaseAside(std::move(replaced));
 }
 
 namespace {
@@ -429,7 +443,7 @@ QCoro::Task<> LocalStore::setChunked(QString key, JsonListPtr list, Rows also, b
     QList<QByteArray> texts;
     try {
         texts = co_await encodeChunks(list);
-        co_await _writeChunked(key, texts, also);
+        co_await _writeChunked(key, std::move(texts), also);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -440,6 +454,8 @@ QCoro::Task<> LocalStore::setChunked(QString key, JsonListPtr list, Rows also, b
     }
     ++writes();
     remember(key, JsonValue(list), hot);
+    // Callers hand over lists they keep no more, of up to a hundred thousand objects.
+    releaseAside(JsonValue(std::move(list)));
     for (const auto &[alsoKey, value] : also) {
         writtenMap().remove(alsoKey);
         remember(alsoKey, value, true);
@@ -480,7 +496,8 @@ QCoro::Task<> LocalStore::_writeChunked(QString key, QList<QByteArray> texts, Ro
     for (const auto &[alsoKey, value] : also)
         alsoTexts.append({alsoKey, Json::encode(value)});
     const qint64 at = Ticks::fromLocal(Clock::now());
-    std::function<void(SqlConn &)> write = [key, texts, alsoTexts, at](SqlConn &conn) {
+    // The texts go with the write, to be freed on its worker: a catalogue's are tens of megabytes.
+    std::function<void(SqlConn &)> write = [key, texts = std::move(texts), alsoTexts, at](SqlConn &conn) {
         writeGeneration(conn, key, texts, alsoTexts, at);
     };
     co_await aside_write::run(d->path(), std::move(write));

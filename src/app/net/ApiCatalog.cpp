@@ -68,12 +68,19 @@ QCoro::Task<std::optional<QList<ItemPriceRow>>> pricesOf(Reply request)
     co_return rows;
 }
 
+QList<StockBalRow> balanceRows(const Js &reply)
+{
+    return JsView::wrapAll<StockBalRow>(reply.listN(u"Rows").value_or(QList<Js>()));
+}
+
+// A store's balances run to one row per item: made on a worker, as the prices are.
 QCoro::Task<std::optional<QList<StockBalRow>>> balancesOf(Reply request)
 {
     const auto reply = co_await std::move(request);
     if (!reply || !reply->ok())
         co_return std::nullopt;
-    co_return JsView::wrapAll<StockBalRow>(reply->listN(u"Rows").value_or(QList<Js>()));
+    const QList<StockBalRow> rows = co_await QtConcurrent::run(&balanceRows, *reply);
+    co_return rows;
 }
 
 QCoro::Task<QString> imageOf(Reply request)

@@ -5,6 +5,7 @@
 #include "net/NetFault.h"
 
 #include <QCoro/QCoroSignal>
+#include <algorithm>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QEvent>
@@ -102,12 +103,30 @@ private:
     {
         if (tooLarge || !reply)
             return;
-        body += reply->readAll();
+        readAvailable();
         if (body.size() > replyLimit_) {
             tooLarge = true;
             body.clear();
             emit step();
         }
+    }
+
+    // Read straight into a body made as long as the reply says it is: growing a body of tens of
+    // megabytes piece by piece copied it whole at each doubling, on the UI thread.
+    void readAvailable()
+    {
+        const qint64 available = reply->bytesAvailable();
+        if (available <= 0)
+            return;
+        if (body.isEmpty()) {
+            const qint64 announced = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
+            if (announced > 0)
+                body.reserve(qsizetype(std::min(announced, replyLimit_ + 1)));
+        }
+        const qsizetype at = body.size();
+        body.resize(at + qsizetype(available));
+        const qint64 got = reply->read(body.data() + at, available);
+        body.resize(at + qsizetype(std::max<qint64>(0, got)));
     }
 
     const qint64 replyLimit_;

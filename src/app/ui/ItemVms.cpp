@@ -36,7 +36,7 @@ const PosItemVmPtr &ItemVms::operator[](qsizetype row) const
         d_->made.resize(size_t(d_->items.size()));
     PosItemVmPtr &vm = d_->made[size_t(row)];
     if (!vm) {
-        vm = d_->make(d_->items[row], row);
+        vm = d_->make(d_->items.at(row), row);
         if (d_->listener)
             vm->listen(d_->listener);
     }

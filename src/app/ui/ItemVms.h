@@ -23,7 +23,8 @@ public:
     qsizetype size() const { return d_ ? d_->items.size() : 0; }
     bool isEmpty() const { return size() == 0; }
     const PosItemVmPtr &operator[](qsizetype row) const;
-    const PosItem &itemAt(qsizetype row) const { return d_->items[row]; }
+    // Read through at(): the list is shared with the catalogue, which a write access would copy whole.
+    const PosItem &itemAt(qsizetype row) const { return d_->items.at(row); }
     // The view of a row if it was made, else null.
     const PosItemVmPtr &madeAt(qsizetype row) const;
     bool sameAs(const ItemVms &other) const { return d_ == other.d_; }

@@ -7,8 +7,11 @@
 #include <QGraphicsPixmapItem>
 #include <QGraphicsScene>
 #include <QPainter>
+#include <QWidget>
 
+#include <algorithm>
 #include <cmath>
+#include <typeinfo>
 
 namespace {
 
@@ -119,7 +122,9 @@ qreal CardLook::_cornerReach(const CardShadow &shadow) const { return std::ceil(
 
 QImage CardLook::_shadowImage(const QSizeF &body, const CardShadow &shadow, qreal ratio) const
 {
-    static QCache<QString, QImage> cache(64);
+    // Counted in KiB: a card narrower than its blur has a shadow of its own width, and a page
+    // shows many widths, which a cache of a few dozen entries would blur again at every paint.
+    static QCache<QString, QImage> cache(32 * 1024);
     const qreal shortest = 2 * _cornerReach(shadow) + 1;
     const QSizeF drawn(std::min(body.width(), shortest), std::min(body.height(), shortest));
     const QString key = QStringLiteral("%1x%2/%3/%4/%5/%6%7/%8")
@@ -139,7 +144,7 @@ QImage CardLook::_shadowImage(const QSizeF &body, const CardShadow &shadow, qrea
     }
     QImage out = blurred(image, shadow.blur * ratio);
     out.setDevicePixelRatio(ratio);
-    cache.insert(key, new QImage(out));
+    cache.insert(key, new QImage(out), std::max<qsizetype>(1, out.sizeInBytes() / 1024));
     return out;
 }
 
@@ -156,8 +161,61 @@ void CardLook::_drawShadow(QPainter *painter, const QRectF &card, const CardShad
                                QRectF(x.from, y.from, x.fromLength, y.fromLength));
 }
 
+namespace {
+
+// A bare container draws nothing of its own: only what it holds can reach a corner. The type
+// is asked of the language, since a class without its own meta-object tells Qt it is a QWidget.
+bool drawsNothing(const QWidget *widget)
+{
+    return typeid(*widget) == typeid(QWidget) && !widget->autoFillBackground() && widget->styleSheet().isEmpty();
+}
+
+// Whether a widget under `parent`, which lies at `offset` in the card, draws into one of the corners.
+bool drawsInto(const QWidget *parent, const QPoint &offset, const QList<QRect> &corners)
+{
+    for (const QWidget *child : parent->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+        if (child->isHidden() || child->isWindow())
+            continue;
+        const QRect area = child->geometry().translated(offset);
+        if (std::none_of(corners.cbegin(), corners.cend(), [&](const QRect &c) { return area.intersects(c); }))
+            continue;
+        if (!drawsNothing(child) || drawsInto(child, area.topLeft(), corners))
+            return true;
+    }
+    return false;
+}
+
+}
+
+// Where the card's children draw inside its rounded corners, the corners must be cut from a
+// picture of the whole card; elsewhere the card and its children draw straight onto the
+// window, and only the part that changed, as any widget without an effect.
+bool CardLook::_childInCorner() const
+{
+    const auto *card = qobject_cast<const QWidget *>(parent());
+    if (!card)
+        return true;
+    const int r = int(std::ceil(shape_.radius));
+    const QRect all = card->rect();
+    QList<QRect> corners;
+    if (shape_.roundTop)
+        corners << QRect(all.left(), all.top(), r, r) << QRect(all.right() - r + 1, all.top(), r, r);
+    if (shape_.roundBottom)
+        corners << QRect(all.left(), all.bottom() - r + 1, r, r)
+                << QRect(all.right() - r + 1, all.bottom() - r + 1, r, r);
+    return drawsInto(card, QPoint(0, 0), corners);
+}
+
 void CardLook::draw(QPainter *painter)
 {
+    if (opacity_ >= 1 && !_childInCorner()) {
+        const QRectF card = sourceBoundingRect(Qt::LogicalCoordinates);
+        const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1;
+        for (const CardShadow &s : shadows_)
+            _drawShadow(painter, card, s, ratio);
+        drawSource(painter);
+        return;
+    }
     if (opacity_ >= 1) {
         drawCard(painter);
         return;

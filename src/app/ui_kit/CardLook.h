@@ -47,6 +47,7 @@ protected:
 
 private:
     void drawCard(QPainter *painter);
+    bool _childInCorner() const;
     // How far from a side's end its blurred corner reaches along it.
     qreal _cornerReach(const CardShadow &shadow) const;
     // The shadow of a body that size, as blurred once for every body of its look.

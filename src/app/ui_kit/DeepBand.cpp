@@ -7,6 +7,7 @@
 #include "ui_kit/QelPalette.h"
 #include "ui_kit/QelTheme.h"
 
+#include <QCache>
 #include <QEvent>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -68,18 +69,25 @@ const QPixmap &DeepBand::markLayer()
 
 const QPixmap &DeepBand::groundLayer()
 {
+    // Every page's header has a band of the same few sizes: one dithering serves them all.
+    static QCache<QString, QPixmap> shared(8);
     const qreal ratio = devicePixelRatioF();
     const QSize pixels = (QSizeF(size()) * ratio).toSize();
-    const QString key = QStringLiteral("%1/%2/%3/%4x%5").arg(C::deep().rgba()).arg(C::deeper().rgba())
-                            .arg(int(layoutDirection())).arg(pixels.width()).arg(pixels.height());
+    const QString key = QStringLiteral("%1/%2/%3/%4x%5@%6").arg(C::deep().rgba()).arg(C::deeper().rgba())
+                            .arg(int(layoutDirection())).arg(pixels.width()).arg(pixels.height()).arg(ratio);
     if (key == groundKey_)
         return ground_;
     groundKey_ = key;
     ground_ = QPixmap();
     if (pixels.isEmpty())
         return ground_;
+    if (const QPixmap *made = shared.object(key)) {
+        ground_ = *made;
+        return ground_;
+    }
     ground_ = QPixmap::fromImage(Dither::fill(F::band(QRectF(QPointF(0, 0), pixels), layoutDirection()), pixels));
     ground_.setDevicePixelRatio(ratio);
+    shared.insert(key, new QPixmap(ground_));
     return ground_;
 }
 
