@@ -9,10 +9,10 @@
 
 namespace {
 
-// Where the window plainly froze. On two cores shared with the test's own server the longest
-// stall still reaches 0.1 to 0.7 s (down from 1 to 3.6 s while large answers were parsed on the
-// UI thread); the stall benchmark holds the finer figure.
-constexpr double ceilingMs = 2000;
+// A margin for a loaded machine over the frame the window should keep: on two cores shared with
+// the test's own server the longest stall is about 40 to 65 ms. The stall benchmark holds the
+// finer figure.
+constexpr double ceilingMs = 100;
 
 TEST(RefreshStall, TypingInThePointOfSaleWhileAHundredThousandItemsAreRefreshedNeverFreezesTheWindow)
 {

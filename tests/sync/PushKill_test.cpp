@@ -80,8 +80,11 @@ public:
             waitUntil([&] { return moment.hasExpired(); });
         }
         // Not ::kill of its id: a child that has ended has id 0, and that would end this whole process group.
-        child.kill();
-        ASSERT_TRUE(child.waitForFinished(30000));
+        // A child whose push ended before the moment has nothing left to wait for.
+        if (child.state() != QProcess::NotRunning) {
+            child.kill();
+            ASSERT_TRUE(child.waitForFinished(30000));
+        }
         server.clearScripts();
     }
 

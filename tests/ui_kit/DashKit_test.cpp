@@ -13,6 +13,7 @@
 #include <QAbstractButton>
 #include <QPainter>
 #include <QPalette>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
@@ -70,6 +71,93 @@ TEST_F(DashKit, ContentHeldInABareContainerIsClippedToo)
     EXPECT_NE(shot.pixelColor(card->geometry().topLeft() + QPoint(1, 1)), C::ink());
     EXPECT_NE(shot.pixelColor(card->geometry().bottomRight() - QPoint(1, 1)), C::ink());
     EXPECT_EQ(shot.pixelColor(card->geometry().center()), C::ink());
+}
+
+// What the window itself shows: a card paints into it otherwise than into a grab.
+QImage windowPicture(QWidget &window)
+{
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
+    window.repaint();
+    return window.screen()->grabWindow(window.winId()).toImage();
+}
+
+TEST_F(DashKit, TheWindowShowsTheCornersCutWhereAChildDrawsIntoThem)
+{
+    QWidget host;
+    auto *column = new QVBoxLayout(&host);
+    column->setContentsMargins(20, 20, 20, 20);
+    auto *card = new CoatCard({.padding = QMargins(0, 0, 0, 0), .radius = 16});
+    card->content()->setContentsMargins(0, 0, 0, 0);
+    card->content()->addWidget(new Fill);
+    column->addWidget(card);
+    host.resize(200, 120);
+    host.show();
+    const QImage shot = windowPicture(host);
+    ASSERT_EQ(shot.size(), host.size() * host.devicePixelRatio());
+    const QRect box = card->geometry();
+    for (const QPoint corner : {box.topLeft() + QPoint(1, 1), box.topRight() + QPoint(-1, 1),
+                                box.bottomLeft() + QPoint(1, -1), box.bottomRight() - QPoint(1, 1)})
+        EXPECT_EQ(shot.pixelColor(corner), shot.pixelColor(5, 5)) << "the ground shows at the corner";
+    EXPECT_EQ(shot.pixelColor(box.center()), C::ink());
+    EXPECT_EQ(shot.pixelColor(box.left() + 16, box.top() + 1), C::ink()) << "the side is not cut";
+    const QImage grabbed = test_support::grabShot(&host).convertToFormat(QImage::Format_RGB32);
+    const QImage shown = shot.convertToFormat(QImage::Format_RGB32);
+    int farthest = 0;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x) {
+            const QRgb a = shown.pixel(x, y), b = grabbed.pixel(x, y);
+            farthest = std::max({farthest, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                 std::abs(qBlue(a) - qBlue(b))});
+        }
+    EXPECT_LE(farthest, 2) << "the window and a grab show one card, to the rounding of its edge";
+}
+
+TEST_F(DashKit, AFadedCardLooksTheSameInTheWindowAfterOnlyAPartOfItIsRepainted)
+{
+    QWidget host;
+    host.setPalette(QPalette(C::bg()));
+    host.setAutoFillBackground(true);
+    auto *column = new QVBoxLayout(&host);
+    column->setContentsMargins(30, 30, 30, 30);
+    auto *card = new CoatCard({.shadow = true});
+    auto *inner = new Fill;
+    inner->setFixedSize(40, 20);
+    card->content()->addWidget(inner);
+    card->setFixedSize(200, 90);
+    column->addWidget(card);
+    card->setEnabled(false);
+    host.show();
+    const QImage before = windowPicture(host);
+    inner->repaint();
+    const QImage after = host.screen()->grabWindow(host.winId()).toImage();
+    EXPECT_EQ(after, before) << "what was repainted is faded once, over the ground alone";
+    EXPECT_NE(before.pixelColor(inner->mapTo(&host, inner->rect().center())), C::ink()) << "the content is faded";
+}
+
+TEST_F(DashKit, ACardHeldInACardShowsInTheWindowWhetherTheOuterIsFadedOrNot)
+{
+    for (const bool faded : {false, true}) {
+        QWidget host;
+        host.setPalette(QPalette(C::bg()));
+        host.setAutoFillBackground(true);
+        auto *column = new QVBoxLayout(&host);
+        column->setContentsMargins(30, 30, 30, 30);
+        auto *outer = new CoatCard({.padding = QMargins(20, 20, 20, 20), .shadow = true});
+        auto *inner = new CoatCard({.padding = QMargins(0, 0, 0, 0), .radius = 8});
+        auto *ink = new Fill;
+        ink->setFixedSize(60, 30);
+        inner->content()->addWidget(ink);
+        outer->content()->addWidget(inner);
+        column->addWidget(outer);
+        outer->setEnabled(!faded);
+        host.show();
+        const QImage shown = windowPicture(host);
+        const QImage grabbed = test_support::grabShot(&host);
+        const QPoint middle = ink->mapTo(&host, ink->rect().center());
+        EXPECT_EQ(shown.pixelColor(middle), grabbed.pixelColor(middle)) << "faded: " << faded;
+        EXPECT_NE(shown.pixelColor(middle), shown.pixelColor(outer->mapTo(&host, QPoint(10, 10))))
+            << "the inner card's content is drawn; faded: " << faded;
+    }
 }
 
 // Counts its paints.
@@ -150,13 +238,15 @@ TEST_F(DashKit, ADisabledCardTakesNoTapAndShowsFadedOverItsOwnShadow)
     tile->setEnabled(false);
     QTest::mouseClick(tile, Qt::LeftButton);
     EXPECT_EQ(taps.size(), 0);
-    const QImage shot = test_support::grabShot(&host);
     const QColor expected = C::over(C::coat(), CoatCard::fadedOpacity, C::bg());
     // Low in the card, where the far shadow lies under it: the card's own fill still hides it.
-    const QColor seen = shot.pixelColor(tile->geometry().center() + QPoint(0, 30));
-    EXPECT_NEAR(seen.red(), expected.red(), 2);
-    EXPECT_NEAR(seen.green(), expected.green(), 2);
-    EXPECT_NEAR(seen.blue(), expected.blue(), 2);
+    const QPoint low = tile->geometry().center() + QPoint(0, 30);
+    for (const QImage &shot : {test_support::grabShot(&host), windowPicture(host)}) {
+        const QColor seen = shot.pixelColor(low);
+        EXPECT_NEAR(seen.red(), expected.red(), 2);
+        EXPECT_NEAR(seen.green(), expected.green(), 2);
+        EXPECT_NEAR(seen.blue(), expected.blue(), 2);
+    }
     tile->setEnabled(true);
     QTest::mouseClick(tile, Qt::LeftButton);
     EXPECT_EQ(taps.size(), 1);

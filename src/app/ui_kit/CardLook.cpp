@@ -187,9 +187,21 @@ bool drawsInto(const QWidget *parent, const QPoint &offset, const QList<QRect> &
 
 }
 
-// Where the card's children draw inside its rounded corners, the corners must be cut from a
-// picture of the whole card; elsewhere the card and its children draw straight onto the
-// window, and only the part that changed, as any widget without an effect.
+// Whether a card or other widget with its own effect lies within the card. Qt paints such a
+// widget with a painter of its own on the window, which it cannot open while the card's is
+// open there, so the card is then drawn into a picture of its own first.
+bool CardLook::_holdsAnEffect() const
+{
+    const auto *card = qobject_cast<const QWidget *>(parent());
+    if (!card)
+        return false;
+    const QList<QWidget *> within = card->findChildren<QWidget *>();
+    return std::any_of(within.cbegin(), within.cend(), [card](const QWidget *w) {
+        return !w->isWindow() && w->graphicsEffect() && w->graphicsEffect()->isEnabled() && w->isVisibleTo(card);
+    });
+}
+
+// Whether a child of the card draws into one of its rounded corners, which must then be cut.
 bool CardLook::_childInCorner() const
 {
     const auto *card = qobject_cast<const QWidget *>(parent());
@@ -206,20 +218,117 @@ bool CardLook::_childInCorner() const
     return drawsInto(card, QPoint(0, 0), corners);
 }
 
+namespace {
+
+// The window's own picture, when the card is painted straight into it.
+QImage *windowImage(QPainter *painter)
+{
+    QPaintDevice *device = painter->device();
+    if (!device || device->devType() != QInternal::Image)
+        return nullptr;
+    auto *image = static_cast<QImage *>(device);
+    const QImage::Format format = image->format();
+    return format == QImage::Format_RGB32 || format == QImage::Format_ARGB32_Premultiplied ? image : nullptr;
+}
+
+// What lay behind one corner of the card before its children drew over it, kept only where
+// the corner lies outside the card's shape, with the shape's anti-aliased edge.
+struct CornerPatch {
+    QPoint at;
+    QImage behind;
+};
+
+QImage outsideOnly(QImage behind, const QPainterPath &outside, const QTransform &toPatch)
+{
+    QImage coverage(behind.size(), QImage::Format_Alpha8);
+    coverage.fill(0);
+    QPainter mask(&coverage);
+    mask.setRenderHint(QPainter::Antialiasing);
+    mask.setTransform(toPatch);
+    mask.fillPath(outside, Qt::color1);
+    mask.end();
+    behind = std::move(behind).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QPainter cut(&behind);
+    cut.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+    cut.drawImage(0, 0, coverage);
+    return behind;
+}
+
+QList<CornerPatch> patchesBehind(const QImage &window, const QTransform &toDevice, const QRectF &card,
+                                 const CardShape &shape)
+{
+    const qreal r = shape.radius;
+    QList<QRectF> corners;
+    if (shape.roundTop)
+        corners << QRectF(card.left(), card.top(), r, r) << QRectF(card.right() - r, card.top(), r, r);
+    if (shape.roundBottom)
+        corners << QRectF(card.left(), card.bottom() - r, r, r) << QRectF(card.right() - r, card.bottom() - r, r, r);
+    QPainterPath outside;
+    outside.setFillRule(Qt::OddEvenFill);
+    outside.addRect(card);
+    outside.addPath(shape.path(card));
+    QList<CornerPatch> patches;
+    for (const QRectF &corner : std::as_const(corners)) {
+        const QRect at = toDevice.mapRect(corner).toAlignedRect() & window.rect();
+        if (!at.isEmpty())
+            patches.append({at.topLeft(), outsideOnly(window.copy(at), outside,
+                                                      toDevice * QTransform::fromTranslate(-at.x(), -at.y()))});
+    }
+    return patches;
+}
+
+// Lays a picture taken of the window back over it, pixel for pixel, within the painter's clip.
+void layBack(QPainter *painter, const QPoint &at, const QImage &picture, qreal opacity = 1)
+{
+    painter->save();
+    painter->setTransform(painter->deviceTransform().inverted(), true);
+    painter->setOpacity(opacity);
+    painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
+    painter->drawImage(at, picture);
+    painter->restore();
+}
+
+}
+
+// The card and its children draw straight into the window, and only the part that changed,
+// as any widget without an effect. Where a child reaches into a rounded corner, what lay
+// behind the corner is put back over it, and a faded card is mixed with what lay behind it;
+// only a card drawn into some other picture (a grab), or one holding a card of its own, is
+// drawn whole and cut.
 void CardLook::draw(QPainter *painter)
 {
-    if (opacity_ >= 1 && !_childInCorner()) {
-        const QRectF card = sourceBoundingRect(Qt::LogicalCoordinates);
-        const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1;
-        for (const CardShadow &s : shadows_)
-            _drawShadow(painter, card, s, ratio);
-        drawSource(painter);
+    const bool nested = _holdsAnEffect();
+    QImage *window = nested ? nullptr : windowImage(painter);
+    if (nested || (!window && (opacity_ < 1 || _childInCorner()))) {
+        if (opacity_ < 1)
+            _drawFaded(painter);
+        else
+            drawCard(painter);
         return;
     }
-    if (opacity_ >= 1) {
-        drawCard(painter);
-        return;
+    const QRectF card = sourceBoundingRect(Qt::LogicalCoordinates);
+    const QTransform toDevice = painter->deviceTransform();
+    QRect faded;
+    QImage behind;
+    if (opacity_ < 1) {
+        faded = toDevice.mapRect(boundingRectFor(card)).toAlignedRect() & window->rect();
+        behind = window->copy(faded);
     }
+    const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1;
+    for (const CardShadow &s : shadows_)
+        _drawShadow(painter, card, s, ratio);
+    const QList<CornerPatch> patches =
+        window && _childInCorner() ? patchesBehind(*window, toDevice, card, shape_) : QList<CornerPatch>();
+    drawSource(painter);
+    for (const CornerPatch &patch : patches)
+        layBack(painter, patch.at, patch.behind);
+    // What lay behind, over the card drawn opaque, shows through the faded card.
+    if (opacity_ < 1)
+        layBack(painter, faded.topLeft(), behind, 1 - opacity_);
+}
+
+void CardLook::_drawFaded(QPainter *painter)
+{
     // Faded as a whole: the card is laid out opaque first, so its fill still hides its own shadows.
     const QRectF bounds = boundingRectFor(sourceBoundingRect(Qt::LogicalCoordinates)).toAlignedRect();
     const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1;

@@ -47,7 +47,9 @@ protected:
 
 private:
     void drawCard(QPainter *painter);
+    void _drawFaded(QPainter *painter);
     bool _childInCorner() const;
+    bool _holdsAnEffect() const;
     // How far from a side's end its blurred corner reaches along it.
     qreal _cornerReach(const CardShadow &shadow) const;
     // The shadow of a body that size, as blurred once for every body of its look.
