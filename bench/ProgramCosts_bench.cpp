@@ -6,7 +6,7 @@
 //     of the catalogue's JSON as the server sent it, and the bare window's peak;
 //   - on the point of sale of 100,000 items, the longest stall of the event loop
 //     while the kept data is refreshed and a search is typed meanwhile, beside the
-//     same typing without a refresh; a scan to its painted cart line, beside a key
+//     same typing without a refresh; a scan to its painted cart total, beside a key
 //     to its painted search box; the longest stalls of opening the checkout of 50
 //     lines and of saving them, beside the loop left idle; the memory after the
 //     first and the tenth refresh.
@@ -202,9 +202,10 @@ void BM_PointOfSaleStalls(benchmark::State &state)
         for (int line = 0; line < lines; ++line) {
             keys.push_back(p.keyPainted("pos.search", "x", "pos.search"));
             p.retype("pos.search", QString());
-            scans.push_back(p.burstPainted(QStringLiteral("IT-%1").arg(1001 + line), QStringLiteral("pos.line.%1").arg(line)));
+            // The cart's total, since a line below the cart's fold is never painted.
+            scans.push_back(p.burstPainted(QStringLiteral("IT-%1").arg(1001 + line), QStringLiteral("pos.net2")));
         }
-        state.counters["scanToPaintedLineMs"] = median(scans);
+        state.counters["scanToPaintedTotalMs"] = median(scans);
         state.counters["keyToPaintedBoxMs_floor"] = median(keys);
 
         p.watchStalls();
