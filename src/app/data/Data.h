@@ -54,12 +54,12 @@ public:
 
     // Cache-through reads. Keys are unscoped; `title` is the text key naming the data
     // when nothing is cached. Online failures other than a network fault reach the caller.
-    // The answer is written to the cache on a worker: a commit waits on the disk, which can
-    // take tens of milliseconds.
     template <typename T>
     static QCoro::Task<std::optional<T>> _through(QString key, Fetch<T> fetch, QString title, Make<T> make = _made<T>);
+    // With `aside`, the answer is encoded and written to the cache on a worker (a long list).
     template <typename T>
-    static QCoro::Task<QList<T>> _throughArr(QString key, FetchList<T> fetch, QString title, Make<T> make = _made<T>);
+    static QCoro::Task<QList<T>> _throughArr(QString key, FetchList<T> fetch, QString title, Make<T> make = _made<T>,
+                                             bool aside = false);
     // Stored chunked; a balance list together with its balance mark, under the balance lock.
     template <typename T>
     static QCoro::Task<QList<T>> _throughList(QString key, FetchList<T> fetch, QString title, Make<T> make = _made<T>);

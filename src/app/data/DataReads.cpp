@@ -122,7 +122,7 @@ QCoro::Task<std::optional<TransferDoc>> Data::transferDoc(qint64 documentId)
 QCoro::Task<QList<TransferRow>> Data::transferInbox(qint64 box)
 {
     return _throughArr<TransferRow>(one("trninbox:", box), [box] { return Api::transferInbox(box); },
-                                    QStringLiteral("trn.title"));
+                                    QStringLiteral("trn.title"), _made<TransferRow>, true);
 }
 
 QCoro::Task<std::optional<TransferBookInfo>> Data::transferBook(qint64 prop)
@@ -197,7 +197,7 @@ QCoro::Task<std::optional<EssentialsInfo>> Data::essentials()
         try {
             const std::optional<EssentialsInfo> got = co_await Api::essentials();
             if (got && got->js.ok()) {
-                co_await LocalStore::setAside(key, JsonValue(got->toJson()));
+                co_await LocalStore::set(key, JsonValue(got->toJson()));
                 co_return got;
             }
         } catch (const HttpStatusError &) {
@@ -222,7 +222,7 @@ QCoro::Task<std::pair<double, qint64>> Data::taxData(qint64 taxId)
     if (!AppSession::offline()) {
         try {
             const std::pair<double, qint64> got = co_await Api::taxData(taxId);
-            co_await LocalStore::setAside(key, JsonValue(taxObject(got.first, got.second)));
+            co_await LocalStore::set(key, JsonValue(taxObject(got.first, got.second)));
             co_return got;
         } catch (const NetFault &) {
         }
@@ -245,7 +245,7 @@ QCoro::Task<std::optional<AccInfo>> Data::stockAccount(qint64 storeId)
         try {
             const std::optional<AccInfo> got = co_await Api::stockAccount(storeId);
             if (got)
-                co_await LocalStore::setAside(key, JsonValue(got->toJson()));
+                co_await LocalStore::set(key, JsonValue(got->toJson()));
             co_return got;
         } catch (const SessionLost &) {
             throw;

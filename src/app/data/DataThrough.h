@@ -64,7 +64,7 @@ QCoro::Task<std::optional<T>> Data::_through(QString key, Fetch<T> fetch, QStrin
         try {
             std::optional<T> got = co_await fetch();
             if (got)
-                co_await LocalStore::setAside(k(key), JsonValue(got->toJson()));
+                co_await LocalStore::set(k(key), JsonValue(got->toJson()));
             co_return got;
         } catch (const NetFault &) {
         }
@@ -78,12 +78,16 @@ QCoro::Task<std::optional<T>> Data::_through(QString key, Fetch<T> fetch, QStrin
 }
 
 template <typename T>
-QCoro::Task<QList<T>> Data::_throughArr(QString key, FetchList<T> fetch, QString title, Make<T> make)
+QCoro::Task<QList<T>> Data::_throughArr(QString key, FetchList<T> fetch, QString title, Make<T> make, bool aside)
 {
     if (!AppSession::offline()) {
         try {
             QList<T> got = co_await fetch();
-            co_await LocalStore::setAside(k(key), JsonValue(_objectsOf(got)));
+            const JsonValue rows(_objectsOf(got));
+            if (aside)
+                co_await LocalStore::setAside(k(key), rows);
+            else
+                co_await LocalStore::set(k(key), rows);
             co_return got;
         } catch (const NetFault &) {
         }

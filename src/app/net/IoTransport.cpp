@@ -54,10 +54,11 @@ public:
         // gigabytes gathering meanwhile. So the body is taken before each piece too, which
         // also frees the read buffer for the network thread to go on.
         r->installEventFilter(this);
-        connect(r, &QNetworkReply::readyRead, this, [this] { takeWithinTurn(); });
+        connect(r, &QNetworkReply::readyRead, this, [this] { take(); });
         connect(r, &QNetworkReply::finished, this, [this] {
-            ended_ = true;
-            takeWithinTurn();
+            take();
+            finished = true;
+            emit step();
         });
         connect(r, &QObject::destroyed, this, [this] {
             gone = true;
@@ -93,49 +94,16 @@ protected:
     bool eventFilter(QObject *, QEvent *event) override
     {
         if (event->type() == QEvent::MetaCall)
-            takeWithinTurn();
+            take();
         return false;
     }
 
 private:
-    // A long body over a fast link comes as a stream of pieces with no turn of the event
-    // loop between them: copied all at once it held the window for tens of milliseconds.
-    // Past a few milliseconds of taking, the rest waits for the loop's next turn, and the
-    // reply counts as finished only once all of it is taken.
-    static constexpr qint64 turnMs = 4;
-    static constexpr qint64 pieceBytes = qint64(256) << 10;
-
-    void takeWithinTurn()
-    {
-        if (!turn_.isValid())
-            turn_.start();
-        while (!tooLarge && reply && reply->bytesAvailable() > 0 && turn_.elapsed() < turnMs)
-            take();
-        if (!tooLarge && reply && reply->bytesAvailable() > 0) {
-            resumeNextTurn();
-            return;
-        }
-        if (ended_ && !finished) {
-            finished = true;
-            emit step();
-        }
-    }
-
-    void resumeNextTurn()
-    {
-        if (resumeQueued_)
-            return;
-        resumeQueued_ = true;
-        QTimer::singleShot(0, this, [this] {
-            resumeQueued_ = false;
-            turn_.invalidate();
-            takeWithinTurn();
-        });
-    }
-
     void take()
     {
-        readPiece();
+        if (tooLarge || !reply)
+            return;
+        readAvailable();
         if (body.size() > replyLimit_) {
             tooLarge = true;
             body.clear();
@@ -145,9 +113,9 @@ private:
 
     // Read straight into a body made as long as the reply says it is: growing a body of tens of
     // megabytes piece by piece copied it whole at each doubling, on the UI thread.
-    void readPiece()
+    void readAvailable()
     {
-        const qint64 available = std::min(reply->bytesAvailable(), pieceBytes);
+        const qint64 available = reply->bytesAvailable();
         if (available <= 0)
             return;
         if (body.isEmpty()) {
@@ -162,8 +130,6 @@ private:
     }
 
     const qint64 replyLimit_;
-    QElapsedTimer turn_;
-    bool ended_ = false, resumeQueued_ = false;
 };
 
 // A reply still running when its exchange ends (a deadline, a fault) is aborted; one
