@@ -33,19 +33,36 @@ protected:
     void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), C::ink()); }
 };
 
+// Shows `host` with a card of radius 16 whose `content` reaches its edges.
+CoatCard *edgeToEdgeCard(QWidget &host, QWidget *content)
+{
+    auto *column = new QVBoxLayout(&host);
+    column->setContentsMargins(20, 20, 20, 20);
+    auto *card = new CoatCard({.padding = QMargins(0, 0, 0, 0), .radius = 16});
+    card->content()->setContentsMargins(0, 0, 0, 0);
+    card->content()->addWidget(content);
+    column->addWidget(card);
+    host.resize(200, 120);
+    host.show();
+    return card;
+}
+
+// The column of a host on the page's ground, whose cards' shadows show around them.
+QVBoxLayout *groundedColumn(QWidget &host)
+{
+    host.setPalette(QPalette(C::bg()));
+    host.setAutoFillBackground(true);
+    auto *column = new QVBoxLayout(&host);
+    column->setContentsMargins(30, 30, 30, 30);
+    return column;
+}
+
 }
 
 TEST_F(DashKit, ContentIsClippedToTheCardsRoundedShape)
 {
     QWidget host;
-    auto *column = new QVBoxLayout(&host);
-    column->setContentsMargins(20, 20, 20, 20);
-    auto *card = new CoatCard({.padding = QMargins(0, 0, 0, 0), .radius = 16});
-    card->content()->setContentsMargins(0, 0, 0, 0);
-    card->content()->addWidget(new Fill);
-    column->addWidget(card);
-    host.resize(200, 120);
-    host.show();
+    CoatCard *card = edgeToEdgeCard(host, new Fill);
     const QImage shot = test_support::grabShot(&host);
     const QPoint corner = card->geometry().topLeft() + QPoint(1, 1);
     EXPECT_NE(shot.pixelColor(corner), C::ink()) << "the corner lies outside the rounded shape";
@@ -54,19 +71,12 @@ TEST_F(DashKit, ContentIsClippedToTheCardsRoundedShape)
 
 TEST_F(DashKit, ContentHeldInABareContainerIsClippedToo)
 {
-    QWidget host;
-    auto *column = new QVBoxLayout(&host);
-    column->setContentsMargins(20, 20, 20, 20);
-    auto *card = new CoatCard({.padding = QMargins(0, 0, 0, 0), .radius = 16});
-    card->content()->setContentsMargins(0, 0, 0, 0);
     auto *container = new QWidget;
     auto *inside = new QVBoxLayout(container);
     inside->setContentsMargins(0, 0, 0, 0);
     inside->addWidget(new Fill);
-    card->content()->addWidget(container);
-    column->addWidget(card);
-    host.resize(200, 120);
-    host.show();
+    QWidget host;
+    CoatCard *card = edgeToEdgeCard(host, container);
     const QImage shot = test_support::grabShot(&host);
     EXPECT_NE(shot.pixelColor(card->geometry().topLeft() + QPoint(1, 1)), C::ink());
     EXPECT_NE(shot.pixelColor(card->geometry().bottomRight() - QPoint(1, 1)), C::ink());
@@ -84,14 +94,7 @@ QImage windowPicture(QWidget &window)
 TEST_F(DashKit, TheWindowShowsTheCornersCutWhereAChildDrawsIntoThem)
 {
     QWidget host;
-    auto *column = new QVBoxLayout(&host);
-    column->setContentsMargins(20, 20, 20, 20);
-    auto *card = new CoatCard({.padding = QMargins(0, 0, 0, 0), .radius = 16});
-    card->content()->setContentsMargins(0, 0, 0, 0);
-    card->content()->addWidget(new Fill);
-    column->addWidget(card);
-    host.resize(200, 120);
-    host.show();
+    CoatCard *card = edgeToEdgeCard(host, new Fill);
     const QImage shot = windowPicture(host);
     ASSERT_EQ(shot.size(), host.size() * host.devicePixelRatio());
     const QRect box = card->geometry();
@@ -115,10 +118,7 @@ TEST_F(DashKit, TheWindowShowsTheCornersCutWhereAChildDrawsIntoThem)
 TEST_F(DashKit, AFadedCardLooksTheSameInTheWindowAfterOnlyAPartOfItIsRepainted)
 {
     QWidget host;
-    host.setPalette(QPalette(C::bg()));
-    host.setAutoFillBackground(true);
-    auto *column = new QVBoxLayout(&host);
-    column->setContentsMargins(30, 30, 30, 30);
+    QVBoxLayout *column = groundedColumn(host);
     auto *card = new CoatCard({.shadow = true});
     auto *inner = new Fill;
     inner->setFixedSize(40, 20);
@@ -138,10 +138,7 @@ TEST_F(DashKit, ACardHeldInACardShowsInTheWindowWhetherTheOuterIsFadedOrNot)
 {
     for (const bool faded : {false, true}) {
         QWidget host;
-        host.setPalette(QPalette(C::bg()));
-        host.setAutoFillBackground(true);
-        auto *column = new QVBoxLayout(&host);
-        column->setContentsMargins(30, 30, 30, 30);
+        QVBoxLayout *column = groundedColumn(host);
         auto *outer = new CoatCard({.padding = QMargins(20, 20, 20, 20), .shadow = true});
         auto *inner = new CoatCard({.padding = QMargins(0, 0, 0, 0), .radius = 8});
         auto *ink = new Fill;
@@ -161,15 +158,15 @@ TEST_F(DashKit, ACardHeldInACardShowsInTheWindowWhetherTheOuterIsFadedOrNot)
 }
 
 // Counts its paints.
-class Counted : public QWidget {
+class Counted : public Fill {
 public:
     int paints = 0;
 
 protected:
-    void paintEvent(QPaintEvent *) override
+    void paintEvent(QPaintEvent *event) override
     {
         ++paints;
-        QPainter(this).fillRect(rect(), C::ink());
+        Fill::paintEvent(event);
     }
 };
 
@@ -226,10 +223,7 @@ TEST_F(DashKit, OnlyATappableCardReactsToATap)
 TEST_F(DashKit, ADisabledCardTakesNoTapAndShowsFadedOverItsOwnShadow)
 {
     QWidget host;
-    host.setPalette(QPalette(C::bg()));
-    host.setAutoFillBackground(true);
-    auto *column = new QVBoxLayout(&host);
-    column->setContentsMargins(30, 30, 30, 30);
+    QVBoxLayout *column = groundedColumn(host);
     auto *tile = new CoatCard({.id = "tile", .tappable = true, .shadow = true});
     tile->setFixedSize(200, 90);
     column->addWidget(tile);

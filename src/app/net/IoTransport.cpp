@@ -5,7 +5,6 @@
 #include "net/NetFault.h"
 
 #include <QCoro/QCoroSignal>
-#include <algorithm>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QEvent>
