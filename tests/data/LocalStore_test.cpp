@@ -113,6 +113,31 @@ TEST_F(LocalStoreTest, AnAsideWriteIsReadBackFromTheFileSkipsAnEqualTextAndRaise
     EXPECT_EQ(rowText("s:failed"), "<none>");
 }
 
+TEST_F(LocalStoreTest, AWriteAskedForWhileAnAsideWriteOfTheKeyIsOutStaysInTheFile)
+{
+    runTask(LocalStore::db());
+    QCoro::Task<> aside = LocalStore::setAside("s:k", JsonValue(items(300)));
+    runTask(LocalStore::set("s:k", JsonValue("newer")));
+    runTask(std::move(aside));
+    const QString stored = rowText("s:k");
+    EXPECT_TRUE(stored == "\"newer\"") << qPrintable(stored.left(60));
+    LocalStore::close();
+    EXPECT_EQ(runTask(LocalStore::getString("s:k")), QString("newer"));
+}
+
+TEST_F(LocalStoreTest, AnAsideWriteKeepsTheTextOfTheValueAsItWasWhenItsTurnCame)
+{
+    const JsonListPtr list = items(3);
+    const QString before = encoded(JsonValue(list));
+    runTask(LocalStore::db());
+    QCoro::Task<> aside = LocalStore::setAside("s:k", JsonValue(list));
+    // A reader on this thread changes the shared rows in place while the write is out.
+    for (const JsonValue &row : *list)
+        row.object()->insert("Seen", true);
+    runTask(std::move(aside));
+    EXPECT_EQ(rowText("s:k"), before);
+}
+
 TEST_F(LocalStoreTest, HotReadersShareTheValueAndCloseRereadsTheFile)
 {
     auto obj = object(R"({"n":1})");

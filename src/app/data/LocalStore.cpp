@@ -206,6 +206,26 @@ QCoro::Task<QList<QByteArray>> encodeChunks(JsonListPtr list)
     co_return texts;
 }
 
+// The text Json::encode makes, a list's made item by item with turns of the event loop
+// between slices. Items are taken by index: the list may change between turns.
+QCoro::Task<QByteArray> encodeInSlices(JsonValue value)
+{
+    if (!value.isList())
+        co_return Json::encode(value);
+    const JsonListPtr list = value.list();
+    QByteArray text("[");
+    Slices slices;
+    for (size_t i = 0; i < list->size(); ++i) {
+        if (i > 0)
+            text.append(',');
+        text.append(Json::encode((*list)[i]));
+        if (slices.spent())
+            co_await Slices::yield();
+    }
+    text.append(']');
+    co_return text;
+}
+
 }
 
 namespace {
@@ -358,12 +378,24 @@ QCoro::Task<> LocalStore::set(QString key, JsonValue value, bool hot)
     auto d = co_await db();
     ++writes();
     remember(key, value, hot);
-    const QByteArray text = Json::encode(value);
+    // An aside write of the key may still be out on its worker: this newer value goes after it.
+    co_await ChunkWriters::take(key);
+    try {
+        writeKnown(d->conn(), key, Json::encode(value));
+    } catch (...) {
+        ChunkWriters::give(key);
+        throw;
+    }
+    ChunkWriters::give(key);
+}
+
+void LocalStore::writeKnown(SqlConn &conn, const QString &key, const QByteArray &text)
+{
     const auto known = writtenMap().constFind(key);
     if (known != writtenMap().constEnd() && *known == text)
-        co_return;
+        return;
     writtenMap().remove(key);
-    writeRow(d->conn(), key, text);
+    writeRow(conn, key, text);
     if (fitsWrittenMap(text))
         writtenMap().insert(key, text);
 }
@@ -374,28 +406,31 @@ QCoro::Task<> LocalStore::setAside(QString key, JsonValue value, bool hot)
     ++writes();
     remember(key, value, hot);
     co_await ChunkWriters::take(key);
-    const QByteArray known = writtenMap().value(key);
-    writtenMap().remove(key);
-    const qint64 at = Ticks::fromLocal(Clock::now());
-    // The encoding only walks the value's members, which nothing changes meanwhile; the
-    // lookups this thread may make only move the objects' search hints.
-    const auto text = std::make_shared<QByteArray>();
-    std::function<void(SqlConn &)> write = [key, value, known, text, at](SqlConn &conn) {
-        *text = Json::encode(value);
-        if (*text != known)
-            writeRow(conn, key, *text, at);
-    };
     std::exception_ptr failure;
+    QByteArray text;
     try {
-        co_await aside_write::run(d->path(), std::move(write));
+        text = co_await encodeInSlices(value);
+        co_await _writeAside(d->path(), key, text);
     } catch (...) {
         failure = std::current_exception();
     }
     ChunkWriters::give(key);
     if (failure)
         std::rethrow_exception(failure);
-    if (fitsWrittenMap(*text))
-        writtenMap().insert(key, *text);
+}
+
+// Only the commit goes to the worker: readers on this thread change shared values in place,
+// so the text is made here.
+QCoro::Task<> LocalStore::_writeAside(QString path, QString key, QByteArray text)
+{
+    if (writtenMap().value(key) == text)
+        co_return;
+    writtenMap().remove(key);
+    const qint64 at = Ticks::fromLocal(Clock::now());
+    std::function<void(SqlConn &)> write = [key, text, at](SqlConn &conn) { writeRow(conn, key, text, at); };
+    co_await aside_write::run(path, std::move(write));
+    if (fitsWrittenMap(text))
+        writtenMap().insert(key, text);
 }
 
 QCoro::Task<JsonValue> LocalStore::get(QString key, bool hot)

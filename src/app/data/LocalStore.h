@@ -98,5 +98,8 @@ private:
     // loop can tell whether its copy may still be kept in memory.
     static quint64 &writes();
     static QCoro::Task<> _writeChunked(QString key, QList<QByteArray> texts, Rows also);
+    static QCoro::Task<> _writeAside(QString path, QString key, QByteArray text);
+    // Writes the row unless the file is known to hold that very text.
+    static void writeKnown(SqlConn &conn, const QString &key, const QByteArray &text);
     static void remember(const QString &key, const JsonValue &value, bool hot);
 };
