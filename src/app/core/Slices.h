@@ -8,17 +8,21 @@
 // single stretch holds the loop for long.
 class Slices {
 public:
-    static constexpr qint64 budgetMs = 8;
+    static constexpr qint64 budgetMs = 5;
 
     explicit Slices(qint64 budget = budgetMs) : budget_(budget) { since_.start(); }
 
-    // True once the slice is spent; the next slice starts at once.
+    // True once the slice is spent; the caller then yields, and the next slice starts with
+    // the next check.
     bool spent();
 
-    // One turn of the event loop: timers, input and paints waiting run first.
+    // One turn of the event loop: timers, input and paints waiting run first. Works that
+    // wait here take turns, one slice a turn: a catalogue's encoding, its search index and
+    // a list let go of, all waiting at once, would otherwise run back to back in one pass.
     static QCoro::Task<> yield();
 
 private:
     qint64 budget_;
     QElapsedTimer since_;
+    bool turnTaken_ = false;
 };
