@@ -3,7 +3,6 @@
 // of sale, beside the size of the same catalogue's JSON as served; and the resident memory after the
 // first and after the tenth refresh, so that what a refresh replaced is seen to be given back.
 #include "core/Clock.h"
-#include "core/HeapTuning.h"
 #include "core/L.h"
 #include "data/CatalogIndex.h"
 #include "data/Data.h"
@@ -28,7 +27,7 @@
 #include <benchmark/benchmark.h>
 
 #if defined(__GLIBC__)
-#include <malloc.h>
+#include <mimalloc.h>
 #endif
 
 using test_support::runTask;
@@ -47,15 +46,12 @@ double residentMb()
     return match.hasMatch() ? match.captured(1).toDouble() / 1024 : 0;
 }
 
-// The bytes malloc has handed out and not had back.
-double allocatedMb()
+// The memory the allocator holds from the system, pages it keeps free among them.
+double heapMb()
 {
-#if defined(__GLIBC__)
-    const struct mallinfo2 info = mallinfo2();
-    return double(info.uordblks + info.hblkhd) / (1024 * 1024);
-#else
-    return 0;
-#endif
+    size_t committed = 0;
+    mi_process_info(nullptr, nullptr, nullptr, nullptr, nullptr, &committed, nullptr, nullptr);
+    return double(committed) / (1024 * 1024);
 }
 
 // Turns of the event loop until the catalogues let go of are gone and the freed pages handed back.
@@ -103,15 +99,15 @@ void BM_CatalogueHeldAfterRefresh(benchmark::State &state)
         PosState pos(22, 11);
         pos.book = BookDefaults(Js::parse(R"({"Wid":1,"BranchId":1})"));
         settle();
-        const double before = allocatedMb();
+        const double before = heapMb();
         refresh(pos);
-        state.counters["catalogueHeldMB"] = allocatedMb() - before;
+        state.counters["catalogueHeldMB"] = heapMb() - before;
         state.counters["rssAfterRefresh1MB"] = residentMb();
-        state.counters["allocatedAfterRefresh1MB"] = allocatedMb();
+        state.counters["heapAfterRefresh1MB"] = heapMb();
         for (int again = 2; again <= 10; ++again)
             refresh(pos);
         state.counters["rssAfterRefresh10MB"] = residentMb();
-        state.counters["allocatedAfterRefresh10MB"] = allocatedMb();
+        state.counters["heapAfterRefresh10MB"] = heapMb();
         qsizetype made = 0;
         for (qsizetype row = 0; row < pos.vms.size(); ++row)
             made += pos.vms.madeAt(row) ? 1 : 0;
@@ -126,7 +122,6 @@ BENCHMARK(BM_CatalogueHeldAfterRefresh)->Unit(benchmark::kMillisecond)->Iteratio
 
 int main(int argc, char **argv)
 {
-    HeapTuning::apply();
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -6,7 +6,6 @@
 #include "support/UiStallProbe.h"
 #include "GeneratedCatalogue.h"
 #include "core/Clock.h"
-#include "core/HeapTuning.h"
 #include "core/L.h"
 #include "data/CatalogIndex.h"
 #include "data/Data.h"
@@ -214,9 +213,6 @@ BENCHMARK(BM_LongestStallOfTheCatalogue)->Unit(benchmark::kMillisecond)->Iterati
 
 int main(int argc, char **argv)
 {
-    // As the program starts; QEL_HEAP_DEFAULT=1 measures the allocator as it comes.
-    if (qEnvironmentVariableIntValue("QEL_HEAP_DEFAULT") != 1)
-        HeapTuning::apply();
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

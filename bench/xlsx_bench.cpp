@@ -14,7 +14,7 @@
 #include <benchmark/benchmark.h>
 #include <xlsxwriter.h>
 
-#include <malloc.h>
+#include <mimalloc.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -123,7 +123,7 @@ double peakMiB(const std::function<void()> &write)
     const pid_t child = fork();
     if (child == 0) {
         close(pipeFds[0]);
-        malloc_trim(0); // memory an earlier run freed must not count as already resident
+        mi_collect(true); // memory an earlier run freed must not count as already resident
         std::ofstream("/proc/self/clear_refs") << "5"; // resets the high-water mark
         const long before = statusKiB("VmRSS");
         write();

@@ -7,7 +7,6 @@
 #include "runner/SingleInstance.h"
 
 #include "RorodApplication.h"
-#include "core/HeapTuning.h"
 
 #include <exception>
 #include <memory>
@@ -32,7 +31,6 @@ std::unique_ptr<AppWindow> openWindow()
 
 int QelRorod::Run(int argc, char **argv, const Start &start)
 {
-    HeapTuning::apply();
     BrowserSwitches::Prepare(argc, argv);
     PrintHostLoader::PrepareProcess();
     RorodApplication application(argc, argv);
