@@ -5,7 +5,9 @@
 #include "support/FakeServerTest.h"
 #include "support/RunTask.h"
 
+#include <QElapsedTimer>
 #include <QTcpServer>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace test_support;
@@ -256,6 +258,34 @@ TEST_F(IoTransportTest, BodiesArriveDecodedWhateverTheirTransferForm)
     EXPECT_EQ(empty.status, 200);
     EXPECT_TRUE(empty.body.isEmpty());
     EXPECT_GE(empty.ttfbMs, 0);
+}
+
+// A long body is taken a little each turn of the event loop; what waits in the reply meanwhile,
+// and what is left when the reply ends, still comes whole and in order.
+TEST_F(IoTransportTest, ALongBodyTakenOverManyTurnsComesWholeWhileTheLoopIsHeldAtTimes)
+{
+    std::string body = "\"";
+    for (int i = 0; body.size() < (size_t(3) << 19); ++i)
+        body += std::to_string(i) + ',';
+    body += '"';
+    server.script("plain", Answer::json(body));
+    server.script("chunked", Answer::json(body).withChunks());
+    server.script("gzip", Answer::json(body).withGzip());
+    // Other work holds the loop now and then, so the body gathers in the reply between turns.
+    QTimer holder;
+    holder.setInterval(5);
+    QObject::connect(&holder, &QTimer::timeout, [] {
+        QElapsedTimer held;
+        held.start();
+        while (held.elapsed() < 10) {
+        }
+    });
+    holder.start();
+    for (const char *path : {"plain", "chunked", "gzip"}) {
+        const RawResponse reply = post(path);
+        EXPECT_EQ(reply.body.size(), qsizetype(body.size())) << path;
+        EXPECT_TRUE(reply.body.toStdString() == body) << path;
+    }
 }
 
 TEST_F(IoTransportTest, ARepliedStatusIsAReplyWhateverErrorQtMakesOfIt)

@@ -55,9 +55,14 @@ public:
         r->installEventFilter(this);
         connect(r, &QNetworkReply::readyRead, this, [this] { take(); });
         connect(r, &QNetworkReply::finished, this, [this] {
+            replyEnded = true;
             take();
-            finished = true;
-            emit step();
+        });
+        moreTimer.setSingleShot(true);
+        moreTimer.setInterval(0);
+        connect(&moreTimer, &QTimer::timeout, this, [this] {
+            spentThisTurnNs_ = 0;
+            take();
         });
         connect(r, &QObject::destroyed, this, [this] {
             gone = true;
@@ -80,10 +85,11 @@ public:
 
     QPointer<QNetworkReply> reply;
     QElapsedTimer watch;
-    QTimer deadlineTimer, connectTimer;
+    QTimer deadlineTimer, connectTimer, moreTimer;
     QByteArray body;
     qint64 ttfbMs = 0;
-    bool sent = false, headers = false, finished = false;
+    // The reply has ended and its body is taken whole.
+    bool sent = false, headers = false, finished = false, replyEnded = false;
     bool deadlinePassed = false, connectTimedOut = false, gone = false, tooLarge = false;
 
 signals:
@@ -98,37 +104,61 @@ protected:
     }
 
 private:
+    // Taking the body writes fresh memory, whose first touch costs the system a page each: a
+    // few megabytes arrived at once held the event loop for tens of milliseconds. Each turn of
+    // the loop takes what it can within the budget; the rest waits in the reply for the next.
+    static constexpr qint64 takeBudgetNs = 2000000;
+    static constexpr qint64 takeStep = 64 * 1024;
+
     void take()
     {
-        if (tooLarge || !reply)
+        if (tooLarge || !reply || finished)
             return;
-        readAvailable();
-        if (body.size() > replyLimit_) {
+        if (body.size() + reply->bytesAvailable() > replyLimit_) {
             tooLarge = true;
             body.clear();
+            emit step();
+            return;
+        }
+        readWithinBudget();
+        if (reply->bytesAvailable() > 0) {
+            if (!moreTimer.isActive())
+                moreTimer.start();
+            return;
+        }
+        if (replyEnded) {
+            finished = true;
             emit step();
         }
     }
 
     // Read straight into a body made as long as the reply says it is: growing a body of tens of
     // megabytes piece by piece copied it whole at each doubling, on the UI thread.
-    void readAvailable()
+    void readWithinBudget()
     {
-        const qint64 available = reply->bytesAvailable();
-        if (available <= 0)
-            return;
+        QElapsedTimer spent;
+        spent.start();
+        const qint64 before = spentThisTurnNs_;
+        while (reply->bytesAvailable() > 0 && before + spent.nsecsElapsed() < takeBudgetNs)
+            readStep(std::min(reply->bytesAvailable(), takeStep));
+        spentThisTurnNs_ = before + spent.nsecsElapsed();
+    }
+
+    void readStep(qint64 wanted)
+    {
         if (body.isEmpty()) {
             const qint64 announced = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
             if (announced > 0)
                 body.reserve(qsizetype(std::min(announced, replyLimit_ + 1)));
         }
         const qsizetype at = body.size();
-        body.resize(at + qsizetype(available));
-        const qint64 got = reply->read(body.data() + at, available);
+        body.resize(at + qsizetype(wanted));
+        const qint64 got = reply->read(body.data() + at, wanted);
         body.resize(at + qsizetype(std::max<qint64>(0, got)));
     }
 
     const qint64 replyLimit_;
+    qint64 spentThisTurnNs_ = 0;
 };
 
 // A reply still running when its exchange ends (a deadline, a fault) is aborted; one
