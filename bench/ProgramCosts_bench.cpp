@@ -9,7 +9,7 @@
 //     same typing without a refresh; a scan to its painted cart total, beside a key
 //     to its painted search box; the longest stalls of opening the checkout of 50
 //     lines and of saving them, beside the loop left idle; the memory after the
-//     first and the tenth refresh.
+//     first and the tenth refresh, once it has settled.
 // Each start is a process of its own, so every iteration is one real start.
 #include "fake_server/DemoCompany.h"
 #include "fake_server/Server.h"
@@ -157,6 +157,21 @@ double residentKb(qint64 pid)
     return held.hasMatch() ? held.captured(1).toDouble() : 0;
 }
 
+// Kilobytes the process holds once what a refresh let go of is given back: a list is freed on a
+// worker and in slices after the refresh has ended, so the figure is read when it stops falling.
+double settledResidentKb(qint64 pid)
+{
+    double now = residentKb(pid);
+    for (int tries = 0; tries < 20; ++tries) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        const double later = residentKb(pid);
+        if (later > now - 1024)
+            return std::min(now, later);
+        now = later;
+    }
+    return now;
+}
+
 // The longest stall while the search is typed `rounds` times with nothing else running.
 double typingStallMs(ProgramDriver &p, int rounds)
 {
@@ -234,13 +249,17 @@ void BM_PointOfSaleStalls(benchmark::State &state)
         for (int refresh = 0; refresh < 10; ++refresh) {
             // Back is refused until the save's last step has ended.
             test_support::waitUntil([&] { return p.click("back") && p.waitTop("main", 2000); }, std::chrono::seconds(60));
-            if (!p.click("main.load"))
+            if (!p.click("main.load")) {
+                std::fprintf(stderr, "the refresh %d did not start: %s\n", refresh + 1, qPrintable(p.texts()));
                 break;
+            }
             test_support::waitUntil([&] { return !p.refreshing(); }, std::chrono::minutes(5));
             day_steps::dismissMessages(p);
-            held.push_back(residentKb(program->processId()) / 1024);
-            if (!p.click("tile.sale.11") || !p.wait("pos.search", 60000))
+            held.push_back(settledResidentKb(program->processId()) / 1024);
+            if (!p.click("tile.sale.11") || !p.wait("pos.search", 60000)) {
+                std::fprintf(stderr, "the point of sale did not open again: %s\n", qPrintable(p.texts()));
                 break;
+            }
         }
         if (held.size() == 10) {
             state.counters["rssAfterFirstRefreshMB"] = held.front();
