@@ -1,6 +1,7 @@
 // The long lists the screens open, read on a worker's connection: what they give is what the
 // store's own connection reads, and what fails there is raised to the caller.
 #include "data/AsideRead.h"
+#include "data/CountStore.h"
 #include "data/LocalStore.h"
 #include "data/QueueSnapshot.h"
 #include "data/SqliteError.h"
@@ -29,6 +30,17 @@ PendingOp queuedSale(const QString &scope, const QString &descr)
     op.descr = descr;
     op.total = 12.5;
     return op;
+}
+
+qint64 storedLine(const QString &scope, qint64 wid, qint64 mid, double qty)
+{
+    CountLine line;
+    line.scope = scope;
+    line.wid = wid;
+    line.mid = mid;
+    line.name = QStringLiteral("item %1").arg(mid);
+    line.qty = qty;
+    return runTask(LocalStore::saveCountLine(line)).id;
 }
 
 QList<qint64> idsOfOps(const QList<PendingOp> &ops)
@@ -69,6 +81,23 @@ TEST_F(WorkerReadsTest, TheQueueOfAScopeIsReadWithTheVouchersSavedAndNotPosted)
     EXPECT_EQ(read.operations[0].createdAt.local(), stored[0].createdAt.local());
     EXPECT_EQ(read.savedUnposted, QSet<qint64>{b}) << "a mark without a saved id is no saved voucher";
     EXPECT_TRUE(runTask(QueueSnapshot::read("demo:none")).operations.isEmpty());
+}
+
+TEST_F(WorkerReadsTest, TheLinesOfACountAreThoseOfItsScopeAndStoreOldestFirst)
+{
+    const qint64 first = storedLine("s", 1, 10, 2);
+    storedLine("s", 2, 11, 1);
+    storedLine("t", 1, 12, 1);
+    const qint64 last = storedLine("s", 1, 13, 4.5);
+
+    const QList<CountLine> lines = runTask(CountStore::lines("s", 1));
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_EQ(lines[0].id, first);
+    EXPECT_EQ(lines[1].id, last);
+    EXPECT_EQ(lines[1].name, "item 13");
+    EXPECT_DOUBLE_EQ(lines[1].qty, 4.5);
+    EXPECT_EQ(lines[1].createdAt.local(), clock.now());
+    EXPECT_TRUE(runTask(CountStore::lines("s", 3)).isEmpty());
 }
 
 TEST_F(WorkerReadsTest, WhatFailsOnTheWorkerIsRaisedToTheCaller)
