@@ -1,5 +1,6 @@
 // The long lists the screens open, read on a worker's connection: what they give is what the
 // store's own connection reads, and what fails there is raised to the caller.
+#include "core/Clock.h"
 #include "data/AsideRead.h"
 #include "data/CountStore.h"
 #include "data/LocalStore.h"
@@ -9,9 +10,12 @@
 #include "support/RunTask.h"
 #include "support/TempDataDir.h"
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QThread>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <stdexcept>
 
 using test_support::FakeClock;
@@ -81,6 +85,22 @@ TEST_F(WorkerReadsTest, TheQueueOfAScopeIsReadWithTheVouchersSavedAndNotPosted)
     EXPECT_EQ(read.operations[0].createdAt.local(), stored[0].createdAt.local());
     EXPECT_EQ(read.savedUnposted, QSet<qint64>{b}) << "a mark without a saved id is no saved voucher";
     EXPECT_TRUE(runTask(QueueSnapshot::read("demo:none")).operations.isEmpty());
+}
+
+// Tests move the clock while the program runs: a worker must never ask it.
+TEST_F(WorkerReadsTest, TheQueueIsReadOnAWorkerWithoutAskingTheClock)
+{
+    runTask(LocalStore::enqueue(queuedSale("s", "one")));
+    runTask(LocalStore::enqueue(queuedSale("s", "two")));
+    std::atomic<bool> askedElsewhere = false;
+    const QDateTime at = clock.now();
+    Clock::setSourceForTest([&askedElsewhere, at] {
+        if (QThread::currentThread() != QCoreApplication::instance()->thread())
+            askedElsewhere = true;
+        return at;
+    });
+    EXPECT_EQ(runTask(QueueSnapshot::read("s")).operations.size(), 2);
+    EXPECT_FALSE(askedElsewhere);
 }
 
 TEST_F(WorkerReadsTest, TheLinesOfACountAreThoseOfItsScopeAndStoreOldestFirst)
