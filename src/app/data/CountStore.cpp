@@ -1,6 +1,7 @@
 #include "data/CountStore.h"
 
 #include "core/Clock.h"
+#include "data/AsideRead.h"
 #include "data/AsideWrite.h"
 #include "data/LocalStore.h"
 #include "data/OpRows.h"
@@ -13,6 +14,8 @@
 #include "net/JsonObject.h"
 
 #include <QUuid>
+
+#include <memory>
 
 const QString CountStore::markPrefix = QStringLiteral("count.sending.");
 
@@ -200,6 +203,16 @@ void CountStore::settleInterrupted(SqlConn &conn)
         if (id > 0)
             QueueMark::note(id);
     }
+}
+
+QCoro::Task<QList<CountLine>> CountStore::lines(QString scope, qint64 wid)
+{
+    auto d = co_await LocalStore::db();
+    const auto read = std::make_shared<Left>();
+    std::function<void(SqlConn &)> reading = [scope, wid, read](SqlConn &conn) { *read = linesOf(conn, scope, wid); };
+    co_await aside_read::run(d->path(), std::move(reading));
+    const Left lines = *read;
+    co_return lines;
 }
 
 namespace {

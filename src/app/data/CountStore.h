@@ -15,9 +15,9 @@ struct CountSent {
     double qty = 0;
 };
 
-// The stock count's writes that span many rows, each one transaction. What an apply sent
-// leaves the lines together with its outcome (queued, or accepted), so a count is never both
-// applied and still open; lines counted meanwhile stay.
+// The stock count's writes that span many rows, each one transaction, and the read of a whole
+// count. What an apply sent leaves the lines together with its outcome (queued, or accepted),
+// so a count is never both applied and still open; lines counted meanwhile stay.
 class CountStore {
 public:
     // A count being sent: its queued form and the quantities sent, kept under one mark until
@@ -44,6 +44,10 @@ public:
     // Counts whose send a past run left cut short: each is queued held (it may have reached the
     // server) and what it sent is cleared.
     static void settleInterrupted(SqlConn &conn);
+
+    // The lines of the store's count, oldest first, read on a worker's connection: a count of
+    // thousands costs the window nothing while it is read.
+    static QCoro::Task<QList<CountLine>> lines(QString scope, qint64 wid);
 
     // Writes the balance of every line given, in one transaction; quantities are left alone.
     static QCoro::Task<> saveBalances(QList<CountLine> lines);

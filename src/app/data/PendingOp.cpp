@@ -5,22 +5,23 @@
 
 PendingOp PendingOp::fromRow(const SqlStmt &row)
 {
-    PendingOp op;
-    op.id = row.wholeOrNone("Id").value_or(0);
-    op.scope = row.text("Scope");
-    op.kind = row.text("Kind");
-    op.tp = row.wholeOrNone("Tp").value_or(0);
-    op.prop = row.wholeOrNone("Prop").value_or(0);
-    op.payloadJson = row.text("PayloadJson");
-    op.descr = row.text("Descr");
-    op.total = row.numberOrNone("Total").value_or(0);
     const SqlValue created = row.value("CreatedAt");
-    op.createdAt =
-        std::holds_alternative<qint64>(created) ? StoredTime::fromTicks(std::get<qint64>(created)) : StoredTime(Clock::now());
-    op.attempts = row.wholeOrNone("Attempts").value_or(0);
-    if (!row.isNull("LastError"))
-        op.lastError = row.text("LastError");
-    return op;
+    // Made whole, without a default time first: the queue is also read on workers, where the
+    // clock, which tests move, is asked only for a row without its time.
+    return PendingOp{
+        .id = row.wholeOrNone("Id").value_or(0),
+        .scope = row.text("Scope"),
+        .kind = row.text("Kind"),
+        .tp = row.wholeOrNone("Tp").value_or(0),
+        .prop = row.wholeOrNone("Prop").value_or(0),
+        .payloadJson = row.text("PayloadJson"),
+        .descr = row.text("Descr"),
+        .total = row.numberOrNone("Total").value_or(0),
+        .createdAt = std::holds_alternative<qint64>(created) ? StoredTime::fromTicks(std::get<qint64>(created))
+                                                             : StoredTime(Clock::now()),
+        .attempts = row.wholeOrNone("Attempts").value_or(0),
+        .lastError = row.isNull("LastError") ? std::nullopt : std::optional<QString>(row.text("LastError")),
+    };
 }
 
 QString PendingOp::errorText() const

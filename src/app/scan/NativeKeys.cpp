@@ -6,8 +6,6 @@
 
 namespace {
 
-constexpr quint32 keyboardPage = 0x00070000;
-
 // Set-1 scan codes up to 0x53 equal the evdev key codes, so one table serves both.
 constexpr std::pair<quint16, quint16> set1ToUsage[] = {
     {0x02, 0x1E}, {0x03, 0x1F}, {0x04, 0x20}, {0x05, 0x21}, {0x06, 0x22}, {0x07, 0x23},
@@ -34,7 +32,7 @@ std::optional<quint32> fromSet1(quint32 code)
     const auto *found = std::ranges::find_if(set1ToUsage, [code](const auto &entry) { return entry.first == code; });
     if (found == std::end(set1ToUsage))
         return std::nullopt;
-    return keyboardPage | found->second;
+    return NativeKeys::keyboardPage | found->second;
 }
 
 std::optional<quint32> fromXkb(quint32 keycode)
@@ -43,14 +41,14 @@ std::optional<quint32> fromXkb(quint32 keycode)
         return std::nullopt;
     const quint32 evdev = keycode - xkbOffset;
     if (evdev == evdevKeypadSlash)
-        return keyboardPage | keypadSlashUsage;
+        return NativeKeys::keyboardPage | keypadSlashUsage;
     return fromSet1(evdev);
 }
 
 std::optional<quint32> fromWindows(quint32 scanCode)
 {
     if (scanCode == set1KeypadSlash)
-        return keyboardPage | keypadSlashUsage;
+        return NativeKeys::keyboardPage | keypadSlashUsage;
     return fromSet1(scanCode);
 }
 

@@ -18,6 +18,9 @@ public:
     static constexpr Platform host = Platform::xkb;
 #endif
 
+    // The high half of every usage hidUsage gives.
+    static constexpr quint32 keyboardPage = 0x00070000;
+
     // Only the keys a US layout turns into printable characters are known.
     static std::optional<quint32> hidUsage(Platform platform, quint32 nativeScanCode);
     static bool shift(Platform platform, quint32 nativeModifiers);

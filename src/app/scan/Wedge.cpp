@@ -20,7 +20,6 @@ constexpr qint64 scanEnterGapMs = 100;
 constexpr qint64 scanMsPerKey = 60;
 constexpr int scanMinLength = 3;
 constexpr int openMinLength = 2;
-constexpr quint32 keyboardPage = 0x00070000;
 constexpr quint32 firstLetter = 0x04;
 constexpr quint32 lastLetter = 0x1D;
 
@@ -272,7 +271,7 @@ void Wedge::restore(QWidget *field, const TextField::Value &saved)
 
 std::optional<QChar> Wedge::_usKey(quint32 hidUsage, bool shift, bool capsLock)
 {
-    if ((hidUsage & 0xFFFF0000) != keyboardPage)
+    if ((hidUsage & 0xFFFF0000) != NativeKeys::keyboardPage)
         return std::nullopt;
     const quint32 usage = hidUsage & 0xFFFF;
     if (usage >= firstLetter && usage <= lastLetter) {

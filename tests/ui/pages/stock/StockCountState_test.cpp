@@ -17,6 +17,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
+#include <QThreadPool>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace test_support;
@@ -245,6 +247,46 @@ TEST_F(StockCountStateTest, TheBalancesOfACountAreWrittenTogetherAndLeaveItsQuan
         EXPECT_FALSE(line.balanceLive);
     }
     EXPECT_DOUBLE_EQ(lines[1].qty, 7) << "the quantity committed after the copy was taken";
+}
+
+// The lines are read on a worker: what is counted, typed or deleted after that read took the
+// lines as they stood, and before the count has them, shows once the read ends, and only once.
+TEST_F(StockCountStateTest, WhatChangesWhileTheLinesAreReadShowsOnceTheReadEnds)
+{
+    const PosItem first = itemOf(R"({"GetMID":77,"GetCode":"X"})");
+    const PosItem second = itemOf(R"({"GetMID":78,"GetCode":"Y"})");
+    const auto add = [&](const PosItem &item) { runTask(count->_addCount(item)); };
+    const struct {
+        const char *what;
+        std::function<void()> before, during;
+        QList<std::pair<qint64, double>> shown;
+    } cases[] = {
+        {"a new line", [] {}, [&] { add(first); }, {{77, 1}}},
+        {"a line raised by a scan", [&] { add(first); }, [&] { add(first); }, {{77, 2}}},
+        {"a quantity committed", [&] { add(first); },
+         [&] { runTask(count->_commitQty(count->lines[0].id, "5")); }, {{77, 5}}},
+        {"a line deleted",
+         [&] {
+             add(first);
+             add(second);
+         },
+         [&] { runTask(count->_deleteLine(count->lines[0].id)); }, {{78, 1}}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        runTask(LocalStore::clearCount(AppSession::scope(), 1));
+        runTask(count->_loadLines());
+        c.before();
+        QCoro::Task<> loading = count->_loadLines();
+        // Without a turn of the event loop the count cannot take what the worker read.
+        QThreadPool::globalInstance()->waitForDone();
+        c.during();
+        runTask(std::move(loading));
+        QList<std::pair<qint64, double>> shown;
+        for (const CountLine &line : count->lines)
+            shown.append({line.mid, line.qty});
+        EXPECT_EQ(shown, c.shown);
+    }
 }
 
 TEST_F(StockCountStateTest, OfflineWithoutCachedBalancesANewLineTakesTheItemsOwnBalance)

@@ -110,6 +110,38 @@ void paintButton(QPainter &p, const QRect &rect, const QString &label, bool fill
     paintText(p, buttonText(label, ink, direction), rect, Qt::AlignCenter);
 }
 
+// The heights of a card's lines, which alone decide how tall it is; 0 for a line it lacks.
+struct LineHeights {
+    int first = 0, description = 0, time = 0, note = 0;
+};
+
+LineHeights lineHeightsOf(const PendingCard &card, int width, Qt::LayoutDirection direction)
+{
+    LineHeights heights;
+    heights.first = int(std::max(nameText(card, direction).lineHeight(), totalText(card).lineHeight()));
+    if (!card.description.isEmpty())
+        heights.description = int(descriptionText(card, direction).heightFor(width));
+    heights.time = int(timeText(card, direction).lineHeight());
+    if (card.note != PendingCard::Note::None)
+        heights.note = int(noteText(card, direction).heightFor(width));
+    return heights;
+}
+
+// From the card's top to the top of its buttons.
+int aboveButtons(const LineHeights &heights)
+{
+    const auto line = [](int height) { return height > 0 ? lineGap + height : 0; };
+    return padding + heights.first + line(heights.description) + lineGap + heights.time + line(heights.note) + 10;
+}
+
+int cardHeight(const LineHeights &heights) { return aboveButtons(heights) + buttonHeight + padding; }
+
+QRect textBox(const QRect &item)
+{
+    const QRect box = item.adjusted(sideMargin, gapBetween, -sideMargin, -gapBetween);
+    return QRect(box.left() + padding, box.top() + padding, std::max(1, box.width() - 2 * padding), 0);
+}
+
 // Places a rectangle laid out left to right inside the card, mirrored for right to left.
 QRect mirrored(Qt::LayoutDirection direction, const QRect &card, const QRect &logical)
 {
@@ -138,32 +170,27 @@ PendingCardDelegate::Layout PendingCardDelegate::layout(const PendingCard &card,
 {
     Layout out;
     const QRect box = item.adjusted(sideMargin, gapBetween, -sideMargin, -gapBetween);
-    const int left = box.left() + padding, width = std::max(1, box.width() - 2 * padding);
-    int y = box.top() + padding;
+    const QRect text = textBox(item);
+    const int left = text.left(), width = text.width();
+    const LineHeights heights = lineHeightsOf(card, width, direction);
+    int y = text.top();
 
-    const TextPainter total = totalText(card);
-    const int totalWidth = int(total.naturalSize().width());
-    const int firstHeight = int(std::max(nameText(card, direction).lineHeight(), total.lineHeight()));
-    QRect name(left, y, std::max(1, width - totalWidth - 12), firstHeight);
-    QRect totalBox(left + width - totalWidth, y, totalWidth, firstHeight);
-    y += firstHeight;
+    const int totalWidth = int(totalText(card).naturalSize().width());
+    QRect name(left, y, std::max(1, width - totalWidth - 12), heights.first);
+    QRect totalBox(left + width - totalWidth, y, totalWidth, heights.first);
+    y += heights.first;
 
     QRect description, note;
-    if (!card.description.isEmpty()) {
-        const int h = int(descriptionText(card, direction).heightFor(width));
-        description = QRect(left, y + lineGap, width, h);
-        y += lineGap + h;
+    if (heights.description > 0) {
+        description = QRect(left, y + lineGap, width, heights.description);
+        y += lineGap + heights.description;
     }
-    const int timeHeight = int(timeText(card, direction).lineHeight());
-    QRect time(left, y + lineGap, width, timeHeight);
-    y += lineGap + timeHeight;
-    if (card.note != PendingCard::Note::None) {
-        const int h = int(noteText(card, direction).heightFor(width));
-        note = QRect(left, y + lineGap, width, h);
-        y += lineGap + h;
-    }
+    QRect time(left, y + lineGap, width, heights.time);
+    y += lineGap + heights.time;
+    if (heights.note > 0)
+        note = QRect(left, y + lineGap, width, heights.note);
 
-    y += 10;
+    y = box.top() + aboveButtons(heights);
     int x = left;
     QRect tax, again, post;
     if (card.taxFix) {
@@ -176,9 +203,8 @@ PendingCardDelegate::Layout PendingCardDelegate::layout(const PendingCard &card,
         post = QRect(x, y, buttonWidth(postLabel()), buttonHeight);
     const int deleteWidth = buttonWidth(deleteLabel());
     QRect del(left + width - deleteWidth, y, deleteWidth, buttonHeight);
-    y += buttonHeight + padding;
 
-    out.card = QRect(box.left(), box.top(), box.width(), y - box.top());
+    out.card = QRect(box.left(), box.top(), box.width(), cardHeight(heights));
     out.height = out.card.height() + 2 * gapBetween;
     const QRect frame = out.card;
     out.name = mirrored(direction, frame, name);
@@ -193,6 +219,11 @@ PendingCardDelegate::Layout PendingCardDelegate::layout(const PendingCard &card,
     return out;
 }
 
+int PendingCardDelegate::heightOf(const PendingCard &card, int width, Qt::LayoutDirection direction)
+{
+    return cardHeight(lineHeightsOf(card, textBox(QRect(0, 0, width, 0)).width(), direction)) + 2 * gapBetween;
+}
+
 PendingCard PendingCardDelegate::cardOf(const QModelIndex &index) const
 {
     // A row without a card (none of the queue's) draws as an empty card.
@@ -201,9 +232,9 @@ PendingCard PendingCardDelegate::cardOf(const QModelIndex &index) const
 
 QSize PendingCardDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex &index) const
 {
+    // Only the heights of the lines: the widths of the total and the buttons do not change it.
     const int width = view_->viewport()->width();
-    const Layout laid = layout(cardOf(index), QRect(0, 0, width, 0), view_->layoutDirection());
-    return {width, laid.height};
+    return {width, heightOf(cardOf(index), width, view_->layoutDirection())};
 }
 
 void PendingCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const

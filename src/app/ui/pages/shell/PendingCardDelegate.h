@@ -26,6 +26,8 @@ public:
     explicit PendingCardDelegate(QAbstractItemView *view);
 
     static Layout layout(const PendingCard &card, const QRect &item, Qt::LayoutDirection direction);
+    // The height of layout(card, an item `width` wide, direction), without placing anything.
+    static int heightOf(const PendingCard &card, int width, Qt::LayoutDirection direction);
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;

@@ -2,8 +2,8 @@
 
 #include "core/Crash.h"
 #include "core/L.h"
-#include "data/KnownIds.h"
 #include "data/LocalStore.h"
+#include "data/QueueSnapshot.h"
 #include "session/AppSession.h"
 #include "sync/SyncService.h"
 #include "ui/AccountPick.h"
@@ -127,20 +127,16 @@ QCoro::Task<> PendingOpsPage::load()
     // The user may leave the page while the queue is read.
     QPointer<PendingOpsPage> self(this);
     const qint64 generation = ++loads_;
-    QList<PendingOp> queue;
-    QSet<qint64> savedUnposted;
+    QueueSnapshot queue;
     try {
-        queue = co_await LocalStore::pending(AppSession::scope());
-        const QHash<qint64, qint64> saved = co_await KnownIds::savedVouchers();
-        for (auto it = saved.begin(); it != saved.end(); ++it)
-            savedUnposted.insert(it.key());
+        queue = co_await QueueSnapshot::read(AppSession::scope());
     } catch (const std::exception &) {
-        queue.clear();
+        queue = QueueSnapshot{};
     }
     if (!self || generation != loads_)
         co_return;
-    state_.operations = PendingOpsState::sorted(std::move(queue));
-    list_->operations()->setOperations(*state_.operations, savedUnposted);
+    state_.operations = PendingOpsState::sorted(std::move(queue.operations));
+    list_->operations()->setOperations(*state_.operations, queue.savedUnposted);
     refresh();
 }
 

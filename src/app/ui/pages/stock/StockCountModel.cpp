@@ -15,6 +15,18 @@ bool sameShown(const CountRowShown &a, const CountRowShown &b)
 
 void StockCountModel::show(const QList<CountRowShown> &rows)
 {
+    // A refresh after a figure or a balance keeps every line where it was; a count opening fills an empty list.
+    if (sameLines(rows)) {
+        repaintChanged(rows);
+        return;
+    }
+    if (rows_.isEmpty()) {
+        beginResetModel();
+        rows_ = rows;
+        reindex();
+        endResetModel();
+        return;
+    }
     removeGone(rows);
     if (!insertNew(rows)) {
         beginResetModel();
@@ -24,6 +36,16 @@ void StockCountModel::show(const QList<CountRowShown> &rows)
         return;
     }
     repaintChanged(rows);
+}
+
+bool StockCountModel::sameLines(const QList<CountRowShown> &rows) const
+{
+    if (rows.size() != rows_.size())
+        return false;
+    for (int i = 0; i < int(rows.size()); ++i)
+        if (rows[i].line.id != rows_[i].line.id)
+            return false;
+    return true;
 }
 
 void StockCountModel::removeGone(const QList<CountRowShown> &rows)

@@ -33,6 +33,8 @@ public:
     Qt::ItemFlags flags(const QModelIndex &index) const override;
 
 private:
+    // The same lines in the same order.
+    bool sameLines(const QList<CountRowShown> &rows) const;
     void removeGone(const QList<CountRowShown> &rows);
     // False when kept lines changed their order: the caller resets instead.
     bool insertNew(const QList<CountRowShown> &rows);

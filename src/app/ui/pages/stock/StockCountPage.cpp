@@ -190,7 +190,7 @@ void StockCountPage::refreshRows()
     QList<CountRowShown> rows;
     rows.reserve(state_->lines.size());
     for (const CountLine &line : state_->lines)
-        rows.append(CountRowShown{line, state_->_editOf(line).text});
+        rows.append(CountRowShown{line, state_->_shownQty(line)});
     lines_->lines()->show(rows);
 }
 

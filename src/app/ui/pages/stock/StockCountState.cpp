@@ -130,8 +130,14 @@ QCoro::Task<> StockCountState::_loadLines()
 {
     const qint64 wid = selWid();
     QList<CountLine> loaded;
-    if (wid > 0)
-        loaded = co_await LocalStore::countLines(AppSession::scope(), wid);
+    if (wid > 0) {
+        // The read runs on a worker: what was counted or typed meanwhile is read again with the rest.
+        quint64 seen = 0;
+        do {
+            seen = lineChanges_;
+            loaded = co_await CountStore::lines(AppSession::scope(), wid);
+        } while (seen != lineChanges_);
+    }
     // A store picked again while this one loaded has its own load.
     if (wid != selWid())
         co_return;
@@ -253,8 +259,10 @@ QCoro::Task<> StockCountState::_addOne(PosItem item)
         line.balanceAt = Clock::now();
         line.balanceLive = bal ? balLive : !AppSession::offline();
         const CountLine saved = co_await LocalStore::saveCountLine(line);
-        if (selWid() == wid)
+        if (selWid() == wid) {
             lines.append(saved);
+            _touched();
+        }
         co_return;
     }
     const qint64 id = existing->id;
@@ -268,8 +276,10 @@ QCoro::Task<> StockCountState::_addOne(PosItem item)
     CountLine more = *line;
     more.qty += 1;
     const CountLine saved = co_await LocalStore::saveCountLine(more);
-    if (CountLine *kept = _line(id))
+    if (CountLine *kept = _line(id)) {
         *kept = saved;
+        _touched();
+    }
     if (edits.contains(id))
         edits[id].text = _q(saved.qty);
 }
@@ -287,6 +297,12 @@ CountEdit &StockCountState::_editOf(const CountLine &line)
     if (found == edits.end())
         found = edits.insert(line.id, CountEdit{_q(line.qty)});
     return *found;
+}
+
+QString StockCountState::_shownQty(const CountLine &line) const
+{
+    const auto typed = edits.constFind(line.id);
+    return typed == edits.cend() ? _q(line.qty) : typed->text;
 }
 
 QString StockCountState::_q(double x) { return Api::invariant(x); }
@@ -308,8 +324,10 @@ QCoro::Task<bool> StockCountState::_commitQty(qint64 lineId, QString text)
     std::exception_ptr failure;
     try {
         const CountLine saved = co_await LocalStore::saveCountLine(counted);
-        if (CountLine *kept = _line(lineId))
+        if (CountLine *kept = _line(lineId)) {
             *kept = saved;
+            _touched();
+        }
     } catch (...) {
         failure = std::current_exception();
     }
@@ -337,6 +355,7 @@ QCoro::Task<> StockCountState::_deleteLine(qint64 lineId)
     co_await LocalStore::deleteCountLine(lineId);
     lines.removeIf([lineId](const CountLine &line) { return line.id == lineId; });
     edits.remove(lineId);
+    _touched();
 }
 
 QStringList StockCountState::exportHeader()
@@ -418,6 +437,7 @@ void StockCountState::_takeLeft(const CountStore::Left &left)
     // The apply committed every box first: a text still pending was typed while it waited.
     const QList<qint64> typing = _pendingEdits();
     lines = left;
+    _touched();
     QHash<qint64, CountEdit> kept;
     for (const CountLine &line : lines) {
         if (typing.contains(line.id))

@@ -87,6 +87,8 @@ public:
     static QString _name(const PosItem &item);
 
     CountEdit &_editOf(const CountLine &line);
+    // What the line's quantity field shows: the text typed into it, else the stored quantity.
+    QString _shownQty(const CountLine &line) const;
     static QString _q(double x);
     // True when the quantity changed; otherwise the field shows the stored quantity again.
     QCoro::Task<bool> _commitQty(qint64 lineId, QString text);
@@ -116,5 +118,9 @@ private:
     CountLine *_line(qint64 id);
     QCoro::Task<> _addOne(PosItem item);
 
+    // Counts the changes of the lines made here, so a read of them that overlapped one reads again.
+    void _touched() { ++lineChanges_; }
+
     std::shared_ptr<Completion> addTail_;
+    quint64 lineChanges_ = 0;
 };
