@@ -157,19 +157,20 @@ double residentKb(qint64 pid)
     return held.hasMatch() ? held.captured(1).toDouble() : 0;
 }
 
-// Kilobytes the process holds once what a refresh let go of is given back: a list is freed on a
-// worker and in slices after the refresh has ended, so the figure is read when it stops falling.
+// Kilobytes the process holds once what a refresh let go of is given back: lists are freed on
+// workers and in slices after the refresh has ended, so the figure is the lowest read before it
+// stops falling for a second and a half.
 double settledResidentKb(qint64 pid)
 {
-    double now = residentKb(pid);
-    for (int tries = 0; tries < 20; ++tries) {
+    double lowest = residentKb(pid);
+    int quiet = 0;
+    for (int tries = 0; tries < 40 && quiet < 6; ++tries) {
         std::this_thread::sleep_for(std::chrono::milliseconds(250));
-        const double later = residentKb(pid);
-        if (later > now - 1024)
-            return std::min(now, later);
-        now = later;
+        const double now = residentKb(pid);
+        quiet = now < lowest - 1024 ? 0 : quiet + 1;
+        lowest = std::min(lowest, now);
     }
-    return now;
+    return lowest;
 }
 
 // The longest stall while the search is typed `rounds` times with nothing else running.
