@@ -1,5 +1,6 @@
 #include "core/L.h"
 #include "net/Api.h"
+#include "net/ApiReply.h"
 #include "net/CatItem.h"
 #include "net/EndpointTest.h"
 #include "net/ItemCatRow.h"
@@ -260,6 +261,16 @@ TEST_F(ApiCatalogTest, NamesFollowTheInterfaceLanguage)
         }
     }
     runTask(L::setLang("en"));
+    // A page long enough to be made on a worker is arranged the same, in the same order.
+    std::string page = R"({"Items":[)";
+    for (qsizetype i = 0; i <= ApiReply::namedAsideFrom; ++i)
+        page += (i ? "," : "") + std::string(R"({"GetMID":)") + std::to_string(i) + R"(,"GetANa":"قلم","GetENa":"Pen"})";
+    server.script("Documents/PosCatalog", Answer::json(page + "]}"));
+    const QList<PosItem> longPage = runTask(Api::posCatalog("", 0, 1, 1, true, 0, 1000));
+    ASSERT_EQ(longPage.size(), ApiReply::namedAsideFrom + 1);
+    EXPECT_EQ(longPage.last().getMID(), ApiReply::namedAsideFrom);
+    EXPECT_EQ(longPage.last().getANa(), pen);
+    EXPECT_EQ(longPage.last().getENa(), qalam);
     server.script("Documents/ReturnRows", Answer::json(R"({"Lines":[{"GetANa":"قلم","GetENa":"Pen","GetQuant":2}]})"));
     EXPECT_EQ(runTask(Api::returnRows(5, 22)).at(0).getANa(), pen);
     server.script("Documents/UnitCodeScan", Answer::json(R"({"ok":true,"Item":{"GetANa":"قلم","GetENa":"Pen"}})"));

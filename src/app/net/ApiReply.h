@@ -4,7 +4,9 @@
 #include "net/ReadShortfall.h"
 #include "net/SessionLost.h"
 
+#include <QCoro/QCoroFuture>
 #include <QCoro/QCoroTask>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QString>
 
 #include <exception>
@@ -62,11 +64,27 @@ public:
     static QCoro::Task<QList<Model>> namedListOf(QCoro::Task<std::optional<Js>> request, QString key, QString lang)
     {
         const std::optional<Js> reply = co_await std::move(request);
-        QList<Model> models;
-        if (reply)
-            for (const Js &row : reply->list(key))
-                models.append(Model(rawNamesOf(row, lang)));
+        if (!reply)
+            co_return QList<Model>();
+        QList<Js> rows = reply->list(key);
+        if (rows.size() < namedAsideFrom)
+            co_return namedModelsOf<Model>(rows, lang);
+        // A catalogue's page of a thousand items, just parsed and held by nothing else yet, has
+        // its models made on a worker.
+        const QList<Model> models = co_await QtConcurrent::run(&ApiReply::namedModelsOf<Model>, std::move(rows), lang);
         co_return models;
+    }
+
+    static constexpr qsizetype namedAsideFrom = 200;
+
+    template <typename Model>
+    static QList<Model> namedModelsOf(const QList<Js> &rows, const QString &lang)
+    {
+        QList<Model> models;
+        models.reserve(rows.size());
+        for (const Js &row : rows)
+            models.append(Model(rawNamesOf(row, lang)));
+        return models;
     }
 
     static QString formType();
