@@ -235,6 +235,25 @@ TEST_F(HomePage, SyncBarTellsPendingOfflineAndRefreshingApart)
     EXPECT_EQ(home->dataCard()->warmLine()->painter().style.color, C::okText());
 }
 
+TEST_F(HomePage, CoveredByAnotherPageItCatchesUpWithTheSyncStateWhenShownAgain)
+{
+    home = openHome();
+    auto *sale = new QLabel("sale");
+    QCoro::Task<QVariant> covering = widgets::push(home, sale);
+    ASSERT_TRUE(waitUntil([&] { return top() == sale; }));
+
+    queueVisit("one");
+    queueVisit("two");
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(home->syncBar()->isHidden()) << "nothing is redrawn under the sale";
+
+    widgets::pop(sale);
+    runTask(std::move(covering));
+    ASSERT_TRUE(waitUntil([&] { return top() == home; }));
+    EXPECT_TRUE(home->syncBar()->isVisible());
+    EXPECT_EQ(home->syncBar()->text(), "Transactions pending sync: 2");
+}
+
 TEST_F(HomePage, SyncNowShowsTheOutcomeAndIsInertWhileACycleRuns)
 {
     home = openHome();

@@ -36,6 +36,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace {
 
 constexpr int barcodeFontsDelayMs = 2000;
@@ -80,7 +82,7 @@ MainPage::MainPage(QWidget *parent) : RorodPage(parent), heartbeat_(new Heartbea
         return;
     }
     build();
-    connect(&SyncService::changed(), &Pinger::pinged, this, &MainPage::refresh);
+    connect(&SyncService::changed(), &Pinger::pinged, this, &MainPage::syncChanged);
     connect(OrvaneMode::changed(), &IntNotifier::changed, this, &MainPage::refresh);
     state_.lookReady = ThemeChoice::loadUserNow() && OrvaneMode::loadUserNow();
     if (!state_.lookReady)
@@ -237,6 +239,29 @@ bool MainPage::eventFilter(QObject *watched, QEvent *event)
     if (built_ && watched == scroll_->viewport() && event->type() == QEvent::Resize)
         fitScrollPadding();
     return RorodPage::eventFilter(watched, event);
+}
+
+// Under another page the home page only notes the change: a refresh of the kept data tells
+// of every step while the cashier sells, and each time the hidden tiles were worked out again.
+void MainPage::syncChanged()
+{
+    if (covered())
+        missed_ = true;
+    else
+        refresh();
+}
+
+bool MainPage::covered() const
+{
+    const PageStack *stack = PageStack::of(this);
+    return stack && stack->currentWidget() != this;
+}
+
+void MainPage::showEvent(QShowEvent *event)
+{
+    RorodPage::showEvent(event);
+    if (std::exchange(missed_, false))
+        refresh();
 }
 
 void MainPage::changeEvent(QEvent *event)

@@ -44,6 +44,7 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void changeEvent(QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void build();
@@ -52,6 +53,8 @@ private:
     QWidget *buildScroll();
     QList<HomeMenu::Entry> menuEntries();
     void refreshTiles();
+    void syncChanged();
+    bool covered() const;
     void fitScrollPadding();
     void open(const HomeScreens::Page &make);
     void onAutoToggled(bool on);
@@ -74,6 +77,8 @@ private:
     HomeHeader *header_ = nullptr;
     // False when the body could not be built: nothing refreshes what is not there.
     bool built_ = false;
+    // A change came while another page covered this one.
+    bool missed_ = false;
     QStackedWidget *layouts_ = nullptr;
     QWidget *full_ = nullptr;
     MainOrvaneHome *orvane_ = nullptr;
