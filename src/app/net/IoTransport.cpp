@@ -387,12 +387,15 @@ void IoTransport::_put(const QString &name, const QString &value)
 }
 
 // The session lives in the cookies: their values must never reach a log.
-void IoTransport::_jarChanged() const
+void IoTransport::_jarChanged()
 {
     QStringList values;
     for (const auto &entry : _jar)
         values << entry.second;
+    if (values == _secretsTold)
+        return;
     SafeText::setSecrets(SafeText::Secrets::Cookies, values);
+    _secretsTold = values;
 }
 
 QString IoTransport::_cookieHeader() const

@@ -60,7 +60,7 @@ private:
     QString _cookieHeader() const;
     void _takeCookies(const QNetworkReply &reply);
     void _put(const QString &name, const QString &value);
-    void _jarChanged() const;
+    void _jarChanged();
 
     std::unique_ptr<QNetworkAccessManager> _client;
     // Writes only: each closes its connection, so the next one opens a fresh one.
@@ -70,4 +70,6 @@ private:
     HeaderList _jar;
     // Moves on every reset, so a reply that began before it cannot refill the new jar.
     quint64 _jarGeneration = 0;
+    // The values last handed to the log scrubber: each reply would otherwise remake its patterns.
+    std::optional<QStringList> _secretsTold;
 };
