@@ -4,6 +4,7 @@
 #include "core/SafeText.h"
 #include "net/NetFault.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCoro/QCoroSignal>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
@@ -19,6 +20,20 @@
 #include <algorithm>
 
 namespace {
+
+// The passes of this thread's event loop, counted as the loop wakes: a budget spent by a pass
+// is given again by the next.
+quint64 loopPasses()
+{
+    static quint64 passes = 0;
+    static const bool counting = [] {
+        if (QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance())
+            QObject::connect(dispatcher, &QAbstractEventDispatcher::awake, dispatcher, [] { ++passes; });
+        return true;
+    }();
+    (void)counting;
+    return passes;
+}
 
 // What happened so far to one reply; every change wakes the waiting exchange. The
 // connect limit runs only while a connection is being opened for the request: a
@@ -60,10 +75,7 @@ public:
         });
         moreTimer.setSingleShot(true);
         moreTimer.setInterval(0);
-        connect(&moreTimer, &QTimer::timeout, this, [this] {
-            spentThisTurnNs_ = 0;
-            take();
-        });
+        connect(&moreTimer, &QTimer::timeout, this, [this] { take(); });
         connect(r, &QObject::destroyed, this, [this] {
             gone = true;
             emit step();
@@ -105,7 +117,7 @@ protected:
 
 private:
     // Taking the body writes fresh memory, whose first touch costs the system a page each: a
-    // few megabytes arrived at once held the event loop for tens of milliseconds. Each turn of
+    // few megabytes arrived at once held the event loop for tens of milliseconds. Each pass of
     // the loop takes what it can within the budget; the rest waits in the reply for the next.
     static constexpr qint64 takeBudgetNs = 2000000;
     static constexpr qint64 takeStep = 64 * 1024;
@@ -136,12 +148,16 @@ private:
     // megabytes piece by piece copied it whole at each doubling, on the UI thread.
     void readWithinBudget()
     {
+        if (loopPasses() != pass_) {
+            pass_ = loopPasses();
+            spentThisPassNs_ = 0;
+        }
         QElapsedTimer spent;
         spent.start();
-        const qint64 before = spentThisTurnNs_;
+        const qint64 before = spentThisPassNs_;
         while (reply->bytesAvailable() > 0 && before + spent.nsecsElapsed() < takeBudgetNs)
             readStep(std::min(reply->bytesAvailable(), takeStep));
-        spentThisTurnNs_ = before + spent.nsecsElapsed();
+        spentThisPassNs_ = before + spent.nsecsElapsed();
     }
 
     void readStep(qint64 wanted)
@@ -158,7 +174,8 @@ private:
     }
 
     const qint64 replyLimit_;
-    qint64 spentThisTurnNs_ = 0;
+    quint64 pass_ = 0;
+    qint64 spentThisPassNs_ = 0;
 };
 
 // A reply still running when its exchange ends (a deadline, a fault) is aborted; one
