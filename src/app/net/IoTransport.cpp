@@ -100,8 +100,9 @@ public:
     QTimer deadlineTimer, connectTimer, moreTimer;
     QByteArray body;
     qint64 ttfbMs = 0;
-    // The reply has ended and its body is taken whole.
-    bool sent = false, headers = false, finished = false, replyEnded = false;
+    bool sent = false, headers = false, finished = false;
+    // Qt's reply has ended; the exchange has finished once its body is taken whole too.
+    bool replyEnded = false;
     bool deadlinePassed = false, connectTimedOut = false, gone = false, tooLarge = false;
 
 signals:
@@ -144,8 +145,6 @@ private:
         }
     }
 
-    // Read straight into a body made as long as the reply says it is: growing a body of tens of
-    // megabytes piece by piece copied it whole at each doubling, on the UI thread.
     void readWithinBudget()
     {
         if (loopPasses() != pass_) {
@@ -160,6 +159,8 @@ private:
         spentThisPassNs_ = before + spent.nsecsElapsed();
     }
 
+    // Read straight into a body made as long as the reply says it is: growing a body of tens of
+    // megabytes piece by piece copied it whole at each doubling, on the UI thread.
     void readStep(qint64 wanted)
     {
         if (body.isEmpty()) {
