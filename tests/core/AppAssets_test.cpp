@@ -16,11 +16,13 @@ TEST(AppAssets, AStoredFileIsHandedOutWhereItLiesAPackedOneUnpackedAndAFolderOfC
     EXPECT_EQ(static_cast<const void *>(lying->constData()), static_cast<const void *>(stored.data()));
     EXPECT_EQ(lying->size(), stored.size());
 
-    const QString texts = QStringLiteral("texts/main.json");
-    ASSERT_NE(QResource(QStringLiteral(":/") + texts).compressionAlgorithm(), QResource::NoCompression);
-    const std::optional<QByteArray> unpacked = AppAssets::read(texts);
+    const QString packed = QStringLiteral("assets/fonts/barcode/3of9barcode.ttf");
+    const QResource packedStored(QStringLiteral(":/") + packed);
+    ASSERT_NE(packedStored.compressionAlgorithm(), QResource::NoCompression);
+    const std::optional<QByteArray> unpacked = AppAssets::read(packed);
     ASSERT_TRUE(unpacked);
-    EXPECT_TRUE(unpacked->startsWith('[')) << unpacked->left(20).toStdString();
+    EXPECT_EQ(unpacked->size(), packedStored.uncompressedSize());
+    EXPECT_EQ(*unpacked, packedStored.uncompressedData());
 
     QTemporaryDir copies;
     ASSERT_TRUE(QDir(copies.path()).mkpath(QStringLiteral("kit/fonts/symbols")));
@@ -30,6 +32,6 @@ TEST(AppAssets, AStoredFileIsHandedOutWhereItLiesAPackedOneUnpackedAndAFolderOfC
     copy.close();
     AppAssets::setRootForTest(copies.path());
     EXPECT_EQ(AppAssets::read(font), QByteArray("glyphs"));
-    EXPECT_EQ(AppAssets::read(texts), std::nullopt) << "none is looked for in the resources then";
+    EXPECT_EQ(AppAssets::read(packed), std::nullopt) << "none is looked for in the resources then";
     AppAssets::resetForTest();
 }
