@@ -12,6 +12,7 @@
 #include "scan/Scanner.h"
 #include "sync/SyncService.h"
 #include "ui/ErrorNotice.h"
+#include "ui/FirstFrame.h"
 #include "ui/OrvaneMode.h"
 #include "ui/ThemeChoice.h"
 #include "ui/widgets.h"
@@ -81,8 +82,12 @@ QCoro::Task<> Main::start()
     StartSteps::installMessageHook();
     StartSteps::installAccountPicker();
     co_await Scanner::init();
+    auto *root = new RorodApp;
+    _host()(root);
+    // Loading the platform's network information takes longer than the login
+    // page's first frame, and the page needs none of it to show.
+    co_await FirstFrame::of(root);
     SyncService::init();
-    _host()(new RorodApp);
 }
 
 QCoro::Task<> Main::_refuseDataInUse()

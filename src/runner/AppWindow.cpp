@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QImage>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -55,8 +56,13 @@ void AppWindow::PaintFirstFrame()
     if (revealed_ || !root_)
         return;
     // Drawn off screen once: the root's first layout and paint run while the
-    // window is still hidden, and the window then shows a finished frame.
-    root_->grab();
+    // window is still hidden, and the window then shows a finished frame. The
+    // picture is an image, as the window's own is, so the root draws as it does
+    // on screen: a card straight into it, not first into a picture of its own.
+    const qreal ratio = devicePixelRatio();
+    QImage frame(size() * ratio, QImage::Format_ARGB32_Premultiplied);
+    frame.setDevicePixelRatio(ratio);
+    root_->render(&frame);
     show();
     revealed_ = true;
     emit Revealed();

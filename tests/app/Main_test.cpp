@@ -41,6 +41,20 @@ public:
     void start() override {}
 };
 
+// Counts the paints of widgets shown on screen.
+class PaintCount : public QObject {
+public:
+    int shownPaints = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && watched->isWidgetType() && static_cast<QWidget *>(watched)->isVisible())
+            ++shownPaints;
+        return false;
+    }
+};
+
 // The start sequence with the window it hands its root to.
 class StartTest : public ::testing::Test {
 protected:
@@ -187,6 +201,28 @@ TEST_F(StartTest, ASecondProgramOnTheDataFolderSaysTheDataIsInUseAndEnds)
     holder.closeWriteChannel();
     EXPECT_TRUE(holder.waitForFinished(30000));
     Main::resetForTest();
+}
+
+// Loading the platform's network information takes longer than the login page's first frame.
+TEST_F(StartTest, TheSyncServiceFollowsTheLinksOnlyOnceTheRootHasPaintedOnScreen)
+{
+    int linked = 0, linkedWhenHosted = -1, paintsWhenLinked = -1;
+    PaintCount paints;
+    QCoreApplication::instance()->installEventFilter(&paints);
+    SyncService::connectivitySource = [&] {
+        ++linked;
+        paintsWhenLinked = paints.shownPaints;
+        return std::make_unique<QuietLinks>();
+    };
+    runTask(Main::main([&](QWidget *root) {
+        linkedWhenHosted = linked;
+        host.setRoot(root);
+    }));
+    QCoreApplication::instance()->removeEventFilter(&paints);
+    ASSERT_NE(app(), nullptr);
+    EXPECT_EQ(linkedWhenHosted, 0);
+    EXPECT_EQ(linked, 1);
+    EXPECT_GT(paintsWhenLinked, 0);
 }
 
 TEST_F(StartTest, SyncMessagesShowOverTheRootStackAndAreDroppedWithoutOne)

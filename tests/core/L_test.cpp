@@ -4,6 +4,10 @@
 #include "support/RunTask.h"
 #include "support/TempDataDir.h"
 
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QRegularExpression>
 #include <QSet>
 #include <QSignalSpy>
@@ -23,6 +27,19 @@ QSet<QString> placeholders(const QString &text)
     for (auto it = p.globalMatch(text); it.hasNext();)
         found << it.next().captured(0);
     return found;
+}
+
+// What the JSON reader makes of a table file: each key's three texts.
+QHash<QString, QStringList> readWhole(const QString &file)
+{
+    QFile table(file);
+    EXPECT_TRUE(table.open(QIODevice::ReadOnly)) << file.toStdString();
+    QHash<QString, QStringList> rows;
+    for (const auto &item : QJsonDocument::fromJson(table.readAll()).array()) {
+        const QJsonArray row = item.toArray();
+        rows.insert(row.at(0).toString(), {row.at(1).toString(), row.at(2).toString(), row.at(3).toString()});
+    }
+    return rows;
 }
 
 class LTest : public ::testing::Test {
@@ -56,6 +73,26 @@ TEST_F(LTest, TablesAreCompleteInThreeLanguagesWithTheSamePlaceholders)
         for (const QString &text : texts)
             EXPECT_EQ(placeholders(text), placeholders(L::textsOf(key, false)[0])) << key.toStdString();
     }
+}
+
+TEST_F(LTest, EveryTextIsTheOneItsTableWritesEscapesIncluded)
+{
+    QHash<QString, QStringList> mainRows = readWhole(":/texts/main.json");
+    const QDir screens(":/texts/screens");
+    for (const QString &name : screens.entryList({"*.json"}, QDir::Files, QDir::Name))
+        mainRows.insert(readWhole(screens.filePath(name)));
+    const QHash<QString, QStringList> overlayRows = readWhole(":/texts/overlay.json");
+    EXPECT_EQ(L::mainKeys().size(), mainRows.size());
+    EXPECT_EQ(L::overlayKeys().size(), overlayRows.size());
+    int escaped = 0;
+    using Rows = const QHash<QString, QStringList> *;
+    for (const auto &[rows, overlay] : {std::pair<Rows, bool>(&mainRows, false), std::pair<Rows, bool>(&overlayRows, true)})
+        for (auto it = rows->cbegin(); it != rows->cend(); ++it) {
+            EXPECT_EQ(L::textsOf(it.key(), overlay), it.value()) << it.key().toStdString();
+            const QString all = it.value().join(QString());
+            escaped += all.contains('"') || all.contains('\n');
+        }
+    EXPECT_GT(escaped, 0) << "some texts are written with escapes";
 }
 
 TEST_F(LTest, LookupByLanguage)

@@ -4,6 +4,8 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QGraphicsEffect>
+#include <QPainter>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -28,6 +30,19 @@ protected:
         else if (event->type() == QEvent::Show)
             entries.push_back(watched->objectName().toStdString() + " shown");
         return false;
+    }
+};
+
+// An effect that records what each of its draws goes into, as the kit's cards ask.
+class DeviceWatch : public QGraphicsEffect {
+public:
+    std::vector<int> devices;
+
+protected:
+    void draw(QPainter *painter) override
+    {
+        devices.push_back(painter->device() ? painter->device()->devType() : -1);
+        drawSource(painter);
     }
 };
 
@@ -76,6 +91,19 @@ TEST(AppWindow, ShowsOnlyOnceItsRootHasPaintedAFrame)
     EXPECT_EQ(root->size(), QSize(1280, 720)) << "the root fills the window";
     root->removeEventFilter(&log);
     window.removeEventFilter(&log);
+}
+
+TEST(AppWindow, TheFrameDrawnBeforeTheWindowShowsIsAnImageAsTheWindowsOwn)
+{
+    AppWindow window;
+    ASSERT_TRUE(window.Open());
+    QWidget *root = namedRoot("root");
+    auto *watch = new DeviceWatch;
+    (new QWidget(root))->setGraphicsEffect(watch);
+    window.SetRoot(root);
+    ASSERT_TRUE(waitUntil([&] { return window.IsRevealed(); }));
+    ASSERT_FALSE(watch->devices.empty());
+    EXPECT_EQ(watch->devices.front(), QInternal::Image) << "a card draws straight into it";
 }
 
 TEST(AppWindow, RootReplacedByItsOwnButtonGoesOnceTheClickIsOver)

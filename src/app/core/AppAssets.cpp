@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QResource>
 
 QString &AppAssets::root()
 {
@@ -11,7 +12,14 @@ QString &AppAssets::root()
 
 std::optional<QByteArray> AppAssets::read(const QString &path)
 {
-    QFile file(QDir(root()).filePath(path));
+    const QString name = QDir(root()).filePath(path);
+    // Compiled-in and stored as it is, a file is handed out where it lies, for as
+    // long as the program runs: a copy of the kit's fonts alone made every start
+    // touch two megabytes more.
+    const QResource resource(name);
+    if (resource.data() && resource.compressionAlgorithm() == QResource::NoCompression)
+        return QByteArray::fromRawData(reinterpret_cast<const char *>(resource.data()), resource.size());
+    QFile file(name);
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
     return file.readAll();

@@ -3,22 +3,27 @@
 #include "core/PrefStore.h"
 
 #include <QDir>
-#include <QFile>
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRegularExpression>
+#include <QResource>
+
+#include <algorithm>
 
 namespace {
 
 const QString appName = QStringLiteral("Qel Didov");
 
+// A row's texts are kept as the table writes them, the inside of a JSON string, and
+// are decoded when asked for: a start then reads little more than the keys.
 struct Row {
     QString key;
-    QString texts[3];
+    QByteArrayView texts[3];
 };
 
 struct Table {
+    QList<QByteArray> sources;
     QList<Row> rows;
     QHash<QString, qsizetype> index;
 
@@ -29,16 +34,58 @@ struct Table {
     }
 };
 
+QString decoded(QByteArrayView inside)
+{
+    if (!inside.contains('\\'))
+        return QString::fromUtf8(inside);
+    // Escapes are rare in the tables: the JSON reader takes such a text whole.
+    const QByteArray wrapped = "[\"" + inside.toByteArray() + "\"]";
+    return QJsonDocument::fromJson(wrapped).array().at(0).toString();
+}
+
+// Where the string opened by the quote at `open` ends.
+qsizetype closingQuote(const QByteArray &bytes, qsizetype open)
+{
+    qsizetype at = open + 1;
+    while (at < bytes.size() && bytes[at] != '"')
+        at += bytes[at] == '\\' ? 2 : 1;
+    return std::min(at, bytes.size());
+}
+
+void addRow(Table &table, const QList<QByteArrayView> &strings)
+{
+    if (strings.isEmpty())
+        return;
+    Row row{QString::fromUtf8(strings[0]), {}};
+    for (qsizetype i = 1; i < std::min<qsizetype>(strings.size(), 4); ++i)
+        row.texts[i - 1] = strings[i];
+    table.index.insert(row.key, table.rows.size());
+    table.rows.append(std::move(row));
+}
+
+// A table is an array of rows, each an array of strings: the key, then the
+// Arabic, English and French texts. Stored uncompressed in the program, it is
+// read where it lies.
 void appendTable(Table &table, const QString &resource)
 {
-    QFile file(resource);
-    if (!file.open(QIODevice::ReadOnly))
+    const QByteArray bytes = QResource(resource).uncompressedData();
+    if (bytes.isNull())
         qFatal("missing text table %s", qPrintable(resource));
-    for (const auto &item : QJsonDocument::fromJson(file.readAll()).array()) {
-        const QJsonArray a = item.toArray();
-        Row row{a.at(0).toString(), {a.at(1).toString(), a.at(2).toString(), a.at(3).toString()}};
-        table.index.insert(row.key, table.rows.size());
-        table.rows.append(std::move(row));
+    table.sources.append(bytes);
+    QList<QByteArrayView> strings;
+    int depth = 0;
+    for (qsizetype at = 0; at < bytes.size(); ++at) {
+        if (bytes[at] == '[') {
+            ++depth;
+            strings.clear();
+        } else if (bytes[at] == ']') {
+            if (depth-- == 2)
+                addRow(table, strings);
+        } else if (bytes[at] == '"') {
+            const qsizetype end = closingQuote(bytes, at);
+            strings.append(QByteArrayView(bytes).sliced(at + 1, end - at - 1));
+            at = end;
+        }
     }
 }
 
@@ -75,7 +122,7 @@ int column(const QString &lang) { return lang == "en" ? 1 : lang == "fr" ? 2 : 0
 
 QString textOf(const Row &row, const QString &lang)
 {
-    return QString(row.texts[column(lang)]).replace(QLatin1String("{app}"), appName);
+    return decoded(row.texts[column(lang)]).replace(QLatin1String("{app}"), appName);
 }
 
 QString normalized(const QString &code) { return code == "en" || code == "fr" ? code : QStringLiteral("ar"); }
@@ -251,7 +298,7 @@ QStringList L::overlayKeys()
 QStringList L::textsOf(const QString &key, bool overlay)
 {
     const Row *row = (overlay ? overlayTable() : mainTable()).find(key);
-    return row ? QStringList{row->texts[0], row->texts[1], row->texts[2]} : QStringList{};
+    return row ? QStringList{decoded(row->texts[0]), decoded(row->texts[1]), decoded(row->texts[2])} : QStringList{};
 }
 
 void L::resetForTest()

@@ -6,6 +6,8 @@
 #include "data/Settings.h"
 #include "net/Api.h"
 #include "session/UpdateService.h"
+#include "sync/ConnectivitySource.h"
+#include "sync/SyncService.h"
 #include "ui/IcText.h"
 #include "ui/ModeButton.h"
 #include "ui_kit/TextBlock.h"
@@ -19,6 +21,11 @@ using namespace std::chrono_literals;
 using test_support::runTask;
 
 namespace {
+
+class StillLinks : public ConnectivitySource {
+public:
+    void start() override {}
+};
 
 class LoginCompanies : public test_support::LoginScreen {
 protected:
@@ -250,6 +257,20 @@ TEST_F(LoginCompanies, LinkChangesReloadTheListOrMarkTheNetworkOffline)
     linksChanged({"wifi"});
     QCoreApplication::processEvents();
     EXPECT_EQ(countOf("Mobile/Stores"), 2) << "the same links again are no change";
+}
+
+TEST_F(LoginCompanies, TheLinksAreFollowedOnlyOnceThePageHasPaintedOnScreen)
+{
+    int followed = 0;
+    SyncService::connectivitySource = [&] {
+        ++followed;
+        return std::make_unique<StillLinks>();
+    };
+    const auto page = std::make_unique<LoginPage>();
+    EXPECT_FALSE(waitUntil([&] { return followed > 0; }, 300ms)) << "not while it is off screen";
+    page->resize(480, 800);
+    page->show();
+    EXPECT_TRUE(waitUntil([&] { return followed == 1; }));
 }
 
 TEST_F(LoginCompanies, LanguageChoiceTurnsThePageAndCloseEndsTheLoopOnceAsked)

@@ -16,6 +16,7 @@
 #include "ui/Busy.h"
 #include "ui/Caption.h"
 #include "ui/DataRepairDialog.h"
+#include "ui/FirstFrame.h"
 #include "ui/GlassButton.h"
 #include "ui/GlassIcon.h"
 #include "ui/IcText.h"
@@ -99,13 +100,13 @@ LoginPage::LoginPage()
     url_->setText(Api::localUrl());
     retranslate();
     loadVersion();
-    subscribeLinks();
     refresh();
     connect(L::changed(), &LangNotifier::changed, this, [this] {
         retranslate();
         refresh();
     });
     QTimer::singleShot(0, this, [this] { Crash::run(appearing(), place); });
+    Crash::run(followLinks(), place);
 }
 
 LoginPage::~LoginPage() = default;
@@ -322,7 +323,10 @@ void LoginPage::refresh()
     storeBox_->setChosen(store ? std::optional<QString>(store->name) : std::nullopt);
     cloudBtn_->setSelected(!local);
     localBtn_->setSelected(local);
-    localPart_->setVisible(local);
+    // A part shown for the first time lays itself out: inside a closed card
+    // that would be done for nothing, so it waits until the card opens.
+    if (state_.connOpen)
+        localPart_->setVisible(local);
     version_->setText(state_.version);
 }
 
@@ -345,6 +349,17 @@ void LoginPage::loadVersion()
     const QString system = LoginState::systemText(QSysInfo::prettyProductName(),
                                                   qEnvironmentVariable("COMPUTERNAME"));
     state_.version = LoginState::versionLine(version, system);
+}
+
+// The platform's network information loads slower than the page draws its
+// first frame, so the links are followed from then on.
+QCoro::Task<> LoginPage::followLinks()
+{
+    QPointer<LoginPage> self(this);
+    co_await FirstFrame::of(this);
+    if (!self)
+        co_return;
+    subscribeLinks();
 }
 
 // A page without link notifications still reloads by its button.

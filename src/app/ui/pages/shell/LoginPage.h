@@ -64,6 +64,7 @@ private:
     void refresh();
     void setMessage(const QString &text);
 
+    QCoro::Task<> followLinks();
     void subscribeLinks();
     void onConnectivity(const QStringList &kinds);
     void setNet(std::optional<bool> online);
