@@ -38,6 +38,7 @@
 #include <QLineEdit>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 using namespace test_support;
 using namespace std::chrono_literals;
@@ -485,6 +486,29 @@ TEST_F(PosScreen, TheOrvaneNoteButtonIsMarkedWithADotOnceANoteIsEntered)
         widgets::pop(page);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+}
+
+TEST_F(PosScreen, ASalePageClosedBeforeItsBookArrivesLeavesTheLateAnswerUntouched)
+{
+    server.script("Mobile/BookDefaults", fake::Answer::delayed(400));
+    page = new PosPage(22, 11, QStringLiteral("Sale"));
+    opened.emplace(open(page));
+    ASSERT_TRUE(waitUntil([this] { return server.countOf("Mobile/BookDefaults") >= 1; }));
+    // What is freed from here on is filled over, so a late write into the closed page's state
+    // crashes here instead of passing unseen.
+    mallopt(M_PERTURB, 0xa5);
+    widgets::pop(page);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(page.isNull());
+    const auto answered = [] {
+        for (const NetLogEntry &entry : NetLog::snapshot())
+            if (entry.path.contains(QLatin1String("BookDefaults")))
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(waitUntil(answered, 5s));
+    settle();
+    mallopt(M_PERTURB, 0);
 }
 
 TEST_F(PosScreen, BackAsksBeforeDroppingACartOfLinesAndAnEmptyCartLeavesAtOnce)
