@@ -2,10 +2,12 @@
 
 #include "ui_kit/C.h"
 
+#include <QBackingStore>
 #include <QCache>
 #include <QGraphicsBlurEffect>
 #include <QGraphicsPixmapItem>
 #include <QGraphicsScene>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QWidget>
 
@@ -187,9 +189,9 @@ bool drawsInto(const QWidget *parent, const QPoint &offset, const QList<QRect> &
 
 }
 
-// Whether a card or other widget with its own effect lies within the card. Qt paints such a
-// widget with a painter of its own on the window, which it cannot open while the card's is
-// open there, so the card is then drawn into a picture of its own first.
+// Whether a card or other widget with its own effect lies within the card. Drawn into some
+// other picture, Qt paints such a widget with a painter of its own, which it cannot open
+// while the card's is open there, so the card is then drawn into a picture of its own first.
 bool CardLook::_holdsAnEffect() const
 {
     const auto *card = qobject_cast<const QWidget *>(parent());
@@ -220,11 +222,14 @@ bool CardLook::_childInCorner() const
 
 namespace {
 
-// The window's own picture, when the card is painted straight into it.
-QImage *windowImage(QPainter *painter)
+// The window's own picture, when the card is painted straight into it: Qt then gives the card
+// a painter of its own on the window, never one shared with a caller as a grab does.
+QImage *windowImage(QPainter *painter, const QObject *owner)
 {
+    const auto *card = qobject_cast<const QWidget *>(owner);
+    QBackingStore *store = card ? card->window()->backingStore() : nullptr;
     QPaintDevice *device = painter->device();
-    if (!device || device->devType() != QInternal::Image)
+    if (!store || !device || device != store->paintDevice() || device->devType() != QInternal::Image)
         return nullptr;
     auto *image = static_cast<QImage *>(device);
     const QImage::Format format = image->format();
@@ -292,14 +297,11 @@ void layBack(QPainter *painter, const QPoint &at, const QImage &picture, qreal o
 
 // The card and its children draw straight into the window, and only the part that changed,
 // as any widget without an effect. Where a child reaches into a rounded corner, what lay
-// behind the corner is put back over it, and a faded card is mixed with what lay behind it;
-// only a card drawn into some other picture (a grab), or one holding a card of its own, is
-// drawn whole and cut.
+// behind the corner is put back over it, and a faded card is mixed with what lay behind it.
 void CardLook::draw(QPainter *painter)
 {
-    const bool nested = _holdsAnEffect();
-    QImage *window = nested ? nullptr : windowImage(painter);
-    if (nested || (!window && (opacity_ < 1 || _childInCorner()))) {
+    QImage *window = windowImage(painter, parent());
+    if (_drawnWhole(window != nullptr)) {
         if (opacity_ < 1)
             _drawFaded(painter);
         else
@@ -319,12 +321,45 @@ void CardLook::draw(QPainter *painter)
         _drawShadow(painter, card, s, ratio);
     const QList<CornerPatch> patches =
         window && _childInCorner() ? patchesBehind(*window, toDevice, card, shape_) : QList<CornerPatch>();
-    drawSource(painter);
+    if (window)
+        _drawSourceAside(painter);
+    else
+        drawSource(painter);
     for (const CornerPatch &patch : patches)
         layBack(painter, patch.at, patch.behind);
     // What lay behind, over the card drawn opaque, shows through the faded card.
     if (opacity_ < 1)
         layBack(painter, faded.topLeft(), behind, 1 - opacity_);
+}
+
+// Drawn into some other picture (a grab), a card that holds a card of its own or whose content
+// reaches its corners is drawn whole and cut; so is a faded card holding a card in the window,
+// which then shows just what a grab of it shows.
+bool CardLook::_drawnWhole(bool onWindow) const
+{
+    if (onWindow)
+        return opacity_ < 1 && _holdsAnEffect();
+    return opacity_ < 1 || _holdsAnEffect() || _childInCorner();
+}
+
+// Qt opens a painter of its own on the window for each widget with an effect (a card within
+// the card), and the window takes one painter at a time: the card's is closed while its
+// content draws, and opened again on the same part of the window after.
+void CardLook::_drawSourceAside(QPainter *painter)
+{
+    QPaintDevice *window = painter->device();
+    const QRegion changed = painter->paintEngine()->systemClip();
+    const QTransform world = painter->worldTransform();
+    const QPainter::RenderHints hints = painter->renderHints();
+    painter->end();
+    drawSource(painter);
+    painter->begin(window);
+    painter->setRenderHints(hints);
+    if (!changed.isEmpty()) {
+        painter->setTransform(painter->deviceTransform().inverted());
+        painter->setClipRegion(changed);
+    }
+    painter->setWorldTransform(world);
 }
 
 void CardLook::_drawFaded(QPainter *painter)

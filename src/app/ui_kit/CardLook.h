@@ -48,6 +48,8 @@ protected:
 private:
     void drawCard(QPainter *painter);
     void _drawFaded(QPainter *painter);
+    bool _drawnWhole(bool onWindow) const;
+    void _drawSourceAside(QPainter *painter);
     bool _childInCorner() const;
     bool _holdsAnEffect() const;
     // How far from a side's end its blurred corner reaches along it.
