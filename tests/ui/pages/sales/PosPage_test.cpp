@@ -375,6 +375,56 @@ TEST_F(PosScreen, TheSourceInvoicePickerFiltersAsTheUserTypesAndClosesWithNothin
     EXPECT_FALSE(picked.value());
 }
 
+namespace {
+
+// Counts the paints of the widget it watches.
+class Paints : public QObject {
+public:
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        count += event->type() == QEvent::Paint;
+        return false;
+    }
+};
+
+}
+
+// The checkout stands over the whole page on a dimmed layer: a press in it that moved
+// the keys repainted the whole page under it, at every box the cashier taps.
+TEST_F(PosScreen, APressInTheOpenCheckoutRepaintsNothingOfThePageBesideIt)
+{
+    openPos();
+    ASSERT_TRUE(tapItem(1002));
+    ASSERT_TRUE(click("pos.save"));
+    ASSERT_TRUE(waitFor("pos.checkout"));
+    QWidget *chip = find<QWidget>("pos.cat.all");
+    QWidget *card = find<QWidget>("pos.checkout");
+    ASSERT_NE(chip, nullptr);
+    ASSERT_FALSE(QRect(chip->mapTo(&host, QPoint()), chip->size()).intersects(QRect(card->mapTo(&host, QPoint()), card->size())))
+        << "the chip lies beside the card";
+    Paints chipPaints;
+    chip->installEventFilter(&chipPaints);
+    // Each press starts with the keys on the page, as when it opened.
+    const struct {
+        const char *what;
+        QWidget *pressed;
+        QWidget *keys;
+    } presses[] = {{"a box of the card", box("chk.dis"), box("chk.dis")}, {"the card's own ground", card, page}};
+    for (const auto &press : presses) {
+        page->setFocus();
+        settle();
+        ASSERT_TRUE(page->hasFocus());
+        chipPaints.count = 0;
+        QTest::mouseClick(press.pressed, Qt::LeftButton, {}, QPoint(6, 6));
+        settle();
+        EXPECT_EQ(chipPaints.count, 0) << press.what;
+        EXPECT_TRUE(press.keys->hasFocus()) << press.what;
+    }
+}
+
 TEST_F(PosScreen, BackIsRefusedWhileTheCheckoutSavesAndTheSaveReachesTheServerOnce)
 {
     openPos();

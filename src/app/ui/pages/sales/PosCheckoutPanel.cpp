@@ -181,6 +181,8 @@ void PosPage::showCheckoutCard(CoatCard *card)
 {
     auto *holder = new QWidget;
     QScrollArea *scroll = list_layout::scrollColumn(QString(), holder);
+    // A press on the card would give the column the keys, and the column over the whole page repainted with it.
+    scroll->setFocusPolicy(Qt::NoFocus);
     auto *centre = new QHBoxLayout(holder);
     centre->setContentsMargins(12, 16, 12, 16);
     card->setMaximumWidth(430);
