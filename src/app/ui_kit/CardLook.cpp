@@ -117,22 +117,25 @@ QRectF CardLook::boundingRectFor(const QRectF &rect) const
     return bounds;
 }
 
+namespace {
+
 // A blurred shape is the same all along a straight side, so a shape just long
 // enough for both corners and the blur between them stands for every longer one:
 // its middle stretches. Cards of one look then share one blur, whatever their size.
-qreal CardLook::_cornerReach(const CardShadow &shadow) const { return std::ceil(shape_.radius + 2 * reach(shadow)); }
+qreal cornerReach(const CardShape &shape, const CardShadow &shadow) { return std::ceil(shape.radius + 2 * reach(shadow)); }
 
-QImage CardLook::_shadowImage(const QSizeF &body, const CardShadow &shadow, qreal ratio) const
+// The shadow of a body that size, as blurred once for every body of its look.
+QImage shadowImage(const CardShape &shape, const QSizeF &body, const CardShadow &shadow, qreal ratio)
 {
     // Counted in KiB: a card narrower than its blur has a shadow of its own width, and a page
     // shows many widths, which a cache of a few dozen entries would blur again at every paint.
     static QCache<QString, QImage> cache(32 * 1024);
-    const qreal shortest = 2 * _cornerReach(shadow) + 1;
+    const qreal shortest = 2 * cornerReach(shape, shadow) + 1;
     const QSizeF drawn(std::min(body.width(), shortest), std::min(body.height(), shortest));
     const QString key = QStringLiteral("%1x%2/%3/%4/%5/%6%7/%8")
                             .arg(drawn.width()).arg(drawn.height()).arg(shadow.color.rgba())
-                            .arg(shadow.blur).arg(shape_.radius)
-                            .arg(shape_.roundTop).arg(shape_.roundBottom).arg(ratio);
+                            .arg(shadow.blur).arg(shape.radius)
+                            .arg(shape.roundTop).arg(shape.roundBottom).arg(ratio);
     if (const QImage *hit = cache.object(key))
         return *hit;
     const qreal r = reach(shadow);
@@ -142,7 +145,7 @@ QImage CardLook::_shadowImage(const QSizeF &body, const CardShadow &shadow, qrea
         QPainter painter(&image);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.scale(ratio, ratio);
-        painter.fillPath(shape_.path(QRectF(QPointF(r, r), drawn)), shadow.color);
+        painter.fillPath(shape.path(QRectF(QPointF(r, r), drawn)), shadow.color);
     }
     QImage out = blurred(image, shadow.blur * ratio);
     out.setDevicePixelRatio(ratio);
@@ -150,12 +153,23 @@ QImage CardLook::_shadowImage(const QSizeF &body, const CardShadow &shadow, qrea
     return out;
 }
 
+}
+
+// A body longer than its blurred corners on both sides, as every such card's shadow is drawn from.
+void CardLook::blurAhead(const CardShape &shape, const QList<CardShadow> &shadows, qreal ratio)
+{
+    for (const CardShadow &shadow : shadows) {
+        const qreal longer = 2 * cornerReach(shape, shadow) + 1;
+        shadowImage(shape, QSizeF(longer, longer), shadow, ratio);
+    }
+}
+
 void CardLook::_drawShadow(QPainter *painter, const QRectF &card, const CardShadow &shadow, qreal ratio) const
 {
     const qreal r = reach(shadow);
     const QRectF body = shadowRect(card, shadow);
-    const QImage image = _shadowImage(body.size(), shadow, ratio);
-    const qreal cornerPixels = std::round((r + _cornerReach(shadow)) * ratio);
+    const QImage image = shadowImage(shape_, body.size(), shadow, ratio);
+    const qreal cornerPixels = std::round((r + cornerReach(shape_, shadow)) * ratio);
     const QRectF target = body.adjusted(-r, -r, r, r);
     for (const Span &x : spans(image.width(), ratio, cornerPixels, target.left(), target.width()))
         for (const Span &y : spans(image.height(), ratio, cornerPixels, target.top(), target.height()))

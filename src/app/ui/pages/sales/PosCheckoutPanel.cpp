@@ -56,13 +56,19 @@ QWidget *dimShade(QWidget *page)
     return shade;
 }
 
+CoatCard::Look checkoutLook()
+{
+    return {.id = QStringLiteral("pos.checkout"), .padding = {16, 14, 16, 14}, .radius = 20, .shadow = true};
 }
+
+}
+
+void PosPage::blurCheckoutAhead() { CoatCard::blurAhead(checkoutLook(), devicePixelRatioF()); }
 
 void PosPage::openCheckoutPanel()
 {
     checkout_ = dimShade(this);
-    auto *card = new CoatCard(CoatCard::Look{.id = QStringLiteral("pos.checkout"), .padding = {16, 14, 16, 14},
-                                             .radius = 20, .shadow = true});
+    auto *card = new CoatCard(checkoutLook());
     QVBoxLayout *c = card->content();
     c->setSpacing(10);
     addCheckoutHead(c);

@@ -101,7 +101,7 @@ PosPage::PosPage(int tp, int prop, QString title, Args args, QWidget *parent)
     state_->wideNow = wideNow();
     state_->_peekRows();
     refresh();
-    QTimer::singleShot(0, this, [this, args] { Crash::act(state_->_start(args.customer, args.preset), PosState::crashTask()); });
+    QTimer::singleShot(0, this, [this, args] { Crash::act(_start(args), PosState::crashTask()); });
 }
 
 PosPage::~PosPage() { ScanTargets::detach(&scan_); }
@@ -306,6 +306,17 @@ void PosPage::refreshHeader()
     custButton_->setText(glyph(Sym::group));
     const bool noted = !s.noteC.trimmed().isEmpty();
     noteButton_->setMarked(noted);
+}
+
+QCoro::Task<> PosPage::_start(Args args)
+{
+    QPointer<PosPage> alive(this);
+    const std::shared_ptr<PosState> s = state_;
+    co_await s->_start(args.customer, args.preset);
+    if (!alive)
+        co_return;
+    // In a turn of its own once the page has opened, rather than at the tap that opens the checkout.
+    QTimer::singleShot(0, this, &PosPage::blurCheckoutAhead);
 }
 
 QCoro::Task<> PosPage::_pickCustomer()

@@ -86,6 +86,7 @@ private:
     void refreshCats();
     void refreshItems();
     void refreshBottom(const CartTotals &totals);
+    QCoro::Task<> _start(Args args);
     QCoro::Task<> _pickCustomer();
     QCoro::Task<> _askNote();
     QCoro::Task<> _leaveAsked();
@@ -103,6 +104,7 @@ private:
     PosCartRow *rowFor(const PosState::LinePtr &line);
 
     // The checkout.
+    void blurCheckoutAhead();
     void openCheckoutPanel();
     void addCheckoutHead(QVBoxLayout *c);
     void addCheckoutAmounts(QVBoxLayout *c);
