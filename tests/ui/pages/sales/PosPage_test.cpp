@@ -33,6 +33,7 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QChildEvent>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QLineEdit>
@@ -423,6 +424,55 @@ TEST_F(PosScreen, APressInTheOpenCheckoutRepaintsNothingOfThePageBesideIt)
         EXPECT_EQ(chipPaints.count, 0) << press.what;
         EXPECT_TRUE(press.keys->hasFocus()) << press.what;
     }
+}
+
+namespace {
+
+// Counts the widgets given a parent anywhere in the program.
+class Births : public QObject {
+public:
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::ChildAdded)
+            count += static_cast<QChildEvent *>(event)->child()->isWidgetType();
+        return false;
+    }
+};
+
+}
+
+// The checkout is built once for the page and shown again at every sale, so the
+// second sale's checkout must not keep what the first one was given.
+TEST_F(PosScreen, TheCheckoutOpensAgainWithoutBeingBuiltAgainAndShowsTheSaleAsItNowStands)
+{
+    openPos();
+    ASSERT_TRUE(tapItem(1002));
+    ASSERT_TRUE(click("pos.save"));
+    ASSERT_TRUE(waitFor("pos.checkout"));
+    ASSERT_TRUE(type("chk.note", "Deliver after five"));
+    ASSERT_EQ(s().noteC, "Deliver after five");
+    ASSERT_TRUE(click("chk.save"));
+    ASSERT_TRUE(waitUntil([this] {
+        if (dialogs().waiting() > 0)
+            answer();
+        return !s().saving && s().lines.isEmpty();
+    }));
+
+    ASSERT_TRUE(tapItem(1003));
+    settle();
+    Births births;
+    qApp->installEventFilter(&births);
+    ASSERT_TRUE(click("pos.save"));
+    ASSERT_TRUE(waitFor("pos.checkout"));
+    settle();
+    qApp->removeEventFilter(&births);
+    EXPECT_EQ(births.count, 0) << "shown again, not built again";
+    const QLineEdit *note = box("chk.note");
+    ASSERT_NE(note, nullptr);
+    EXPECT_TRUE(note->text().isEmpty()) << "the saved sale's note left with it";
 }
 
 TEST_F(PosScreen, BackIsRefusedWhileTheCheckoutSavesAndTheSaveReachesTheServerOnce)

@@ -265,15 +265,10 @@ void PosPage::refresh()
     refreshItems();
     refreshCart(totals);
     refreshBottom(totals);
-    if (s.checkoutOpen && !checkout_)
-        openCheckoutPanel();
-    if (!s.checkoutOpen && checkout_) {
+    if (s.checkoutOpen)
+        showCheckout(totals);
+    else if (checkout_)
         checkout_->hide();
-        checkout_->deleteLater();
-        checkout_ = nullptr;
-    }
-    if (checkout_)
-        refreshCheckout(totals);
 }
 
 PageHeader *PosPage::buildHeader(const QString &title)
@@ -315,8 +310,8 @@ QCoro::Task<> PosPage::_start(Args args)
     co_await s->_start(args.customer, args.preset);
     if (!alive)
         co_return;
-    // In a turn of its own once the page has opened, rather than at the tap that opens the checkout.
-    QTimer::singleShot(0, this, &PosPage::blurCheckoutAhead);
+    // In turns of their own once the page has opened, rather than at the tap that opens the checkout.
+    QTimer::singleShot(0, this, &PosPage::readyCheckout);
 }
 
 QCoro::Task<> PosPage::_pickCustomer()
