@@ -38,6 +38,7 @@
 #include <QPainter>
 #include <QLineEdit>
 #include <QTest>
+#include <functional>
 #include <gtest/gtest.h>
 #include <malloc.h>
 
@@ -382,11 +383,16 @@ namespace {
 class Paints : public QObject {
 public:
     int count = 0;
+    // Told at each paint, before it is drawn.
+    std::function<void()> seen = [] {};
 
 protected:
     bool eventFilter(QObject *, QEvent *event) override
     {
-        count += event->type() == QEvent::Paint;
+        if (event->type() == QEvent::Paint) {
+            ++count;
+            seen();
+        }
         return false;
     }
 };
@@ -442,6 +448,31 @@ protected:
     }
 };
 
+}
+
+// Closing the checkout repaints the whole page and the question opens over it: done
+// in one turn they held the window for both at once.
+TEST_F(PosScreen, ASavedSaleShowsThePageWithoutTheCheckoutBeforeTheQuestionOpensOverIt)
+{
+    openPos();
+    ASSERT_TRUE(tapItem(1002));
+    ASSERT_TRUE(click("pos.save"));
+    ASSERT_TRUE(waitFor("pos.checkout"));
+    QWidget *chip = find<QWidget>("pos.cat.all");
+    ASSERT_NE(chip, nullptr);
+    Paints chipPaints;
+    bool bareBeforeQuestion = false;
+    chipPaints.seen = [&] { bareBeforeQuestion |= !s().checkoutOpen && dialogs().waiting() == 0; };
+    chip->installEventFilter(&chipPaints);
+    ASSERT_TRUE(click("chk.save"));
+    ASSERT_TRUE(waitUntil([this] { return dialogs().waiting() > 0; }));
+    EXPECT_TRUE(bareBeforeQuestion);
+    chip->removeEventFilter(&chipPaints);
+    ASSERT_TRUE(waitUntil([this] {
+        if (dialogs().waiting() > 0)
+            answer();
+        return !s().saving;
+    }));
 }
 
 // The checkout is built once for the page and shown again at every sale, so the
