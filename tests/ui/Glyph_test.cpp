@@ -6,6 +6,9 @@
 #include "ui/widgets.h"
 #include "ui_kit/Sym.h"
 
+#include <QTest>
+#include <QVBoxLayout>
+#include <functional>
 #include <gtest/gtest.h>
 
 using test_support::runTask;
@@ -79,4 +82,71 @@ TEST_F(GlyphTest, IcTextDrawsTheSymbolAsAnIconAndElidesWhenLinesAreLimited)
 
     IcText clipped(QString::fromUtf8("⚠ Low paper"), IcText::Look{.maxLines = 2, .ellipsis = false});
     EXPECT_FALSE(clipped.painter().elide);
+}
+
+namespace {
+
+// Delivers what is waiting: layout requests, then the paints they lead to.
+void flush()
+{
+    for (int turn = 0; turn < 3; ++turn)
+        QCoreApplication::sendPostedEvents();
+}
+
+// Counts the layout requests its watched widget sends up and the paints it gets.
+class Requests : public QObject {
+public:
+    int layouts = 0;
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        layouts += event->type() == QEvent::LayoutRequest;
+        paints += event->type() == QEvent::Paint;
+        return false;
+    }
+};
+
+}
+
+// A refresh sets every text again; one that already shows what it is given must
+// not lay out and repaint the whole column of rows it stands in.
+TEST_F(GlyphTest, ATextSetAgainToWhatItShowsAsksForNoLayoutAndNoPaint)
+{
+    QWidget host;
+    auto *column = new QVBoxLayout(&host);
+    auto *marked = new IcText(QString::fromUtf8("⚠ Low paper"), IcText::Look{.maxLines = 2});
+    auto *plain = new IcText(QStringLiteral("Paper"), IcText::Look{.maxLines = 1, .ellipsis = true});
+    column->addWidget(marked);
+    column->addWidget(plain);
+    host.resize(240, 120);
+    host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    const std::pair<const char *, std::function<void()>> unchanged[] = {
+        {"the same text with its symbol", [&] { marked->setSource(QString::fromUtf8("⚠ Low paper")); }},
+        {"the same plain text", [&] { plain->setSource(QStringLiteral("Paper")); }},
+        {"the same lines and ellipsis", [&] {
+             plain->setMaxLines(1);
+             plain->setElide(true);
+         }},
+        {"the same direction and alignment", [&] {
+             marked->setTextDirection(std::nullopt);
+             marked->setAlignment(Qt::AlignLeading | Qt::AlignTop);
+         }},
+    };
+    Requests seen;
+    host.installEventFilter(&seen);
+    marked->installEventFilter(&seen);
+    plain->installEventFilter(&seen);
+    for (const auto &[what, set] : unchanged) {
+        flush();
+        seen.layouts = seen.paints = 0;
+        set();
+        flush();
+        EXPECT_EQ(seen.layouts, 0) << what;
+        EXPECT_EQ(seen.paints, 0) << what;
+    }
+    marked->setSource(QStringLiteral("Paper low"));
+    EXPECT_TRUE(test_support::waitUntil([&] { return seen.layouts > 0 && seen.paints > 0; })) << "a new text is laid out";
 }

@@ -172,27 +172,33 @@ protected:
 
 TEST_F(DashKit, AChangeInsideACardRepaintsThatWidgetAloneAndNotItsNeighbours)
 {
-    QWidget host;
-    auto *column = new QVBoxLayout(&host);
-    column->setContentsMargins(60, 60, 60, 60);
-    auto *card = new CoatCard({.padding = QMargins(16, 16, 16, 16), .radius = 16, .shadow = true});
-    auto *changed = new Counted, *neighbour = new Counted;
-    card->content()->addWidget(changed);
-    card->content()->addWidget(neighbour);
-    column->addWidget(card);
-    host.resize(320, 280);
-    host.show();
-    ASSERT_TRUE(test_support::waitUntil([&] { return neighbour->paints > 0; }));
-    QTest::qWait(50);
-    changed->paints = neighbour->paints = 0;
-    changed->update();
-    ASSERT_TRUE(test_support::waitUntil([&] { return changed->paints > 0; }));
-    QTest::qWait(50);
-    EXPECT_EQ(neighbour->paints, 0) << "a card repainted whole at every change of what it holds";
-    const QImage shot = test_support::grabShot(&host);
-    EXPECT_EQ(shot.pixelColor(changed->geometry().translated(card->pos()).center()), C::ink());
-    EXPECT_NE(shot.pixelColor(card->geometry().bottomLeft() + QPoint(card->width() / 2, 6)), shot.pixelColor(2, 2))
-        << "the card's shadow is drawn below it";
+    // A card of its own, and the same card held in an outer one as the cart holds its lines.
+    for (const bool held : {false, true}) {
+        QWidget host;
+        auto *column = new QVBoxLayout(&host);
+        column->setContentsMargins(60, 60, 60, 60);
+        auto *card = new CoatCard({.padding = QMargins(16, 16, 16, 16), .radius = 16, .shadow = true});
+        auto *changed = new Counted, *neighbour = new Counted;
+        card->content()->addWidget(changed);
+        card->content()->addWidget(neighbour);
+        auto *outer = new CoatCard({.padding = QMargins(12, 12, 12, 12), .radius = 16});
+        if (held)
+            outer->content()->addWidget(card);
+        column->addWidget(held ? outer : card);
+        host.resize(360, 320);
+        host.show();
+        ASSERT_TRUE(test_support::waitUntil([&] { return neighbour->paints > 0; }));
+        QTest::qWait(50);
+        changed->paints = neighbour->paints = 0;
+        changed->update();
+        ASSERT_TRUE(test_support::waitUntil([&] { return changed->paints > 0; }));
+        QTest::qWait(50);
+        EXPECT_EQ(neighbour->paints, 0) << "a card repainted whole at every change of what it holds; held: " << held;
+        const QImage shot = test_support::grabShot(&host);
+        EXPECT_EQ(shot.pixelColor(changed->mapTo(&host, changed->rect().center())), C::ink()) << "held: " << held;
+        const QPoint below = card->mapTo(&host, QPoint(card->width() / 2, card->height() + 6));
+        EXPECT_NE(shot.pixelColor(below), shot.pixelColor(2, 2)) << "the card's shadow is drawn below it; held: " << held;
+    }
 }
 
 TEST_F(DashKit, OnlyATappableCardReactsToATap)

@@ -2,10 +2,12 @@
 
 #include "ui_kit/C.h"
 
+#include <QBackingStore>
 #include <QCache>
 #include <QGraphicsBlurEffect>
 #include <QGraphicsPixmapItem>
 #include <QGraphicsScene>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QWidget>
 
@@ -115,22 +117,25 @@ QRectF CardLook::boundingRectFor(const QRectF &rect) const
     return bounds;
 }
 
+namespace {
+
 // A blurred shape is the same all along a straight side, so a shape just long
 // enough for both corners and the blur between them stands for every longer one:
 // its middle stretches. Cards of one look then share one blur, whatever their size.
-qreal CardLook::_cornerReach(const CardShadow &shadow) const { return std::ceil(shape_.radius + 2 * reach(shadow)); }
+qreal cornerReach(const CardShape &shape, const CardShadow &shadow) { return std::ceil(shape.radius + 2 * reach(shadow)); }
 
-QImage CardLook::_shadowImage(const QSizeF &body, const CardShadow &shadow, qreal ratio) const
+// The shadow of a body that size, as blurred once for every body of its look.
+QImage shadowImage(const CardShape &shape, const QSizeF &body, const CardShadow &shadow, qreal ratio)
 {
     // Counted in KiB: a card narrower than its blur has a shadow of its own width, and a page
     // shows many widths, which a cache of a few dozen entries would blur again at every paint.
     static QCache<QString, QImage> cache(32 * 1024);
-    const qreal shortest = 2 * _cornerReach(shadow) + 1;
+    const qreal shortest = 2 * cornerReach(shape, shadow) + 1;
     const QSizeF drawn(std::min(body.width(), shortest), std::min(body.height(), shortest));
     const QString key = QStringLiteral("%1x%2/%3/%4/%5/%6%7/%8")
                             .arg(drawn.width()).arg(drawn.height()).arg(shadow.color.rgba())
-                            .arg(shadow.blur).arg(shape_.radius)
-                            .arg(shape_.roundTop).arg(shape_.roundBottom).arg(ratio);
+                            .arg(shadow.blur).arg(shape.radius)
+                            .arg(shape.roundTop).arg(shape.roundBottom).arg(ratio);
     if (const QImage *hit = cache.object(key))
         return *hit;
     const qreal r = reach(shadow);
@@ -140,7 +145,7 @@ QImage CardLook::_shadowImage(const QSizeF &body, const CardShadow &shadow, qrea
         QPainter painter(&image);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.scale(ratio, ratio);
-        painter.fillPath(shape_.path(QRectF(QPointF(r, r), drawn)), shadow.color);
+        painter.fillPath(shape.path(QRectF(QPointF(r, r), drawn)), shadow.color);
     }
     QImage out = blurred(image, shadow.blur * ratio);
     out.setDevicePixelRatio(ratio);
@@ -148,12 +153,23 @@ QImage CardLook::_shadowImage(const QSizeF &body, const CardShadow &shadow, qrea
     return out;
 }
 
+}
+
+// A body longer than its blurred corners on both sides, as every such card's shadow is drawn from.
+void CardLook::blurAhead(const CardShape &shape, const QList<CardShadow> &shadows, qreal ratio)
+{
+    for (const CardShadow &shadow : shadows) {
+        const qreal longer = 2 * cornerReach(shape, shadow) + 1;
+        shadowImage(shape, QSizeF(longer, longer), shadow, ratio);
+    }
+}
+
 void CardLook::_drawShadow(QPainter *painter, const QRectF &card, const CardShadow &shadow, qreal ratio) const
 {
     const qreal r = reach(shadow);
     const QRectF body = shadowRect(card, shadow);
-    const QImage image = _shadowImage(body.size(), shadow, ratio);
-    const qreal cornerPixels = std::round((r + _cornerReach(shadow)) * ratio);
+    const QImage image = shadowImage(shape_, body.size(), shadow, ratio);
+    const qreal cornerPixels = std::round((r + cornerReach(shape_, shadow)) * ratio);
     const QRectF target = body.adjusted(-r, -r, r, r);
     for (const Span &x : spans(image.width(), ratio, cornerPixels, target.left(), target.width()))
         for (const Span &y : spans(image.height(), ratio, cornerPixels, target.top(), target.height()))
@@ -187,9 +203,9 @@ bool drawsInto(const QWidget *parent, const QPoint &offset, const QList<QRect> &
 
 }
 
-// Whether a card or other widget with its own effect lies within the card. Qt paints such a
-// widget with a painter of its own on the window, which it cannot open while the card's is
-// open there, so the card is then drawn into a picture of its own first.
+// Whether a card or other widget with its own effect lies within the card. Drawn into some
+// other picture, Qt paints such a widget with a painter of its own, which it cannot open
+// while the card's is open there, so the card is then drawn into a picture of its own first.
 bool CardLook::_holdsAnEffect() const
 {
     const auto *card = qobject_cast<const QWidget *>(parent());
@@ -220,11 +236,14 @@ bool CardLook::_childInCorner() const
 
 namespace {
 
-// The window's own picture, when the card is painted straight into it.
-QImage *windowImage(QPainter *painter)
+// The window's own picture, when the card is painted straight into it: Qt then gives the card
+// a painter of its own on the window, never one shared with a caller as a grab does.
+QImage *windowImage(QPainter *painter, const QObject *owner)
 {
+    const auto *card = qobject_cast<const QWidget *>(owner);
+    QBackingStore *store = card ? card->window()->backingStore() : nullptr;
     QPaintDevice *device = painter->device();
-    if (!device || device->devType() != QInternal::Image)
+    if (!store || !device || device != store->paintDevice() || device->devType() != QInternal::Image)
         return nullptr;
     auto *image = static_cast<QImage *>(device);
     const QImage::Format format = image->format();
@@ -292,14 +311,11 @@ void layBack(QPainter *painter, const QPoint &at, const QImage &picture, qreal o
 
 // The card and its children draw straight into the window, and only the part that changed,
 // as any widget without an effect. Where a child reaches into a rounded corner, what lay
-// behind the corner is put back over it, and a faded card is mixed with what lay behind it;
-// only a card drawn into some other picture (a grab), or one holding a card of its own, is
-// drawn whole and cut.
+// behind the corner is put back over it, and a faded card is mixed with what lay behind it.
 void CardLook::draw(QPainter *painter)
 {
-    const bool nested = _holdsAnEffect();
-    QImage *window = nested ? nullptr : windowImage(painter);
-    if (nested || (!window && (opacity_ < 1 || _childInCorner()))) {
+    QImage *window = windowImage(painter, parent());
+    if (_drawnWhole(window != nullptr)) {
         if (opacity_ < 1)
             _drawFaded(painter);
         else
@@ -319,12 +335,45 @@ void CardLook::draw(QPainter *painter)
         _drawShadow(painter, card, s, ratio);
     const QList<CornerPatch> patches =
         window && _childInCorner() ? patchesBehind(*window, toDevice, card, shape_) : QList<CornerPatch>();
-    drawSource(painter);
+    if (window)
+        _drawSourceAside(painter);
+    else
+        drawSource(painter);
     for (const CornerPatch &patch : patches)
         layBack(painter, patch.at, patch.behind);
     // What lay behind, over the card drawn opaque, shows through the faded card.
     if (opacity_ < 1)
         layBack(painter, faded.topLeft(), behind, 1 - opacity_);
+}
+
+// Drawn into some other picture (a grab), a card that holds a card of its own or whose content
+// reaches its corners is drawn whole and cut; so is a faded card holding a card in the window,
+// which then shows just what a grab of it shows.
+bool CardLook::_drawnWhole(bool onWindow) const
+{
+    if (onWindow)
+        return opacity_ < 1 && _holdsAnEffect();
+    return opacity_ < 1 || _holdsAnEffect() || _childInCorner();
+}
+
+// Qt opens a painter of its own on the window for each widget with an effect (a card within
+// the card), and the window takes one painter at a time: the card's is closed while its
+// content draws, and opened again on the same part of the window after.
+void CardLook::_drawSourceAside(QPainter *painter)
+{
+    QPaintDevice *window = painter->device();
+    const QRegion changed = painter->paintEngine()->systemClip();
+    const QTransform world = painter->worldTransform();
+    const QPainter::RenderHints hints = painter->renderHints();
+    painter->end();
+    drawSource(painter);
+    painter->begin(window);
+    painter->setRenderHints(hints);
+    if (!changed.isEmpty()) {
+        painter->setTransform(painter->deviceTransform().inverted());
+        painter->setClipRegion(changed);
+    }
+    painter->setWorldTransform(world);
 }
 
 void CardLook::_drawFaded(QPainter *painter)

@@ -39,6 +39,9 @@ public:
 
     // The two shadows of the kit's cards, in the current palette's shadow colours.
     static QList<CardShadow> cardShadows();
+    // Blurs the shadows a card of that shape will cast, so that its first paint, when it
+    // opens, finds them ready: a wide blur takes a good part of a frame.
+    static void blurAhead(const CardShape &shape, const QList<CardShadow> &shadows, qreal ratio);
 
     QRectF boundingRectFor(const QRectF &rect) const override;
 
@@ -48,12 +51,10 @@ protected:
 private:
     void drawCard(QPainter *painter);
     void _drawFaded(QPainter *painter);
+    bool _drawnWhole(bool onWindow) const;
+    void _drawSourceAside(QPainter *painter);
     bool _childInCorner() const;
     bool _holdsAnEffect() const;
-    // How far from a side's end its blurred corner reaches along it.
-    qreal _cornerReach(const CardShadow &shadow) const;
-    // The shadow of a body that size, as blurred once for every body of its look.
-    QImage _shadowImage(const QSizeF &body, const CardShadow &shadow, qreal ratio) const;
     void _drawShadow(QPainter *painter, const QRectF &card, const CardShadow &shadow, qreal ratio) const;
 
     CardShape shape_;

@@ -17,6 +17,8 @@ namespace {
 constexpr int fadeMs = 200;
 constexpr int rippleMs = 350;
 
+CardShape shapeOf(const CoatCard::Look &look) { return {look.radius, true, true}; }
+
 }
 
 CoatCard::CoatCard(QWidget *parent) : CoatCard(Look{}, parent) {}
@@ -31,7 +33,7 @@ CoatCard::CoatCard(const Look &look, QWidget *parent)
     const int inset = int(std::ceil(look.borderWidth));
     content_->setContentsMargins(look.padding + QMargins(inset, inset, inset, inset));
     content_->setSpacing(0);
-    effect_->setShape({look.radius, true, true});
+    effect_->setShape(shapeOf(look));
     setGraphicsEffect(effect_);
     setShadow(look.shadow);
     if (look.tappable) {
@@ -57,6 +59,12 @@ CoatCard::CoatCard(const Look &look, QWidget *parent)
         update();
     });
     QelTheme::follow(this, [this] { recolour(); });
+}
+
+void CoatCard::blurAhead(const Look &look, qreal ratio)
+{
+    if (look.shadow)
+        CardLook::blurAhead(shapeOf(look), CardLook::cardShadows(), ratio);
 }
 
 QColor CoatCard::targetFill() const { return look_.fill ? look_.fill() : C::coat(); }

@@ -34,6 +34,10 @@ public:
     explicit CoatCard(QWidget *parent = nullptr);
     CoatCard(const Look &look, QWidget *parent = nullptr);
 
+    // Readies the shadow of a large card of that look, one that opens at a tap, so that
+    // the tap does not wait on its blur; at that device pixel ratio.
+    static void blurAhead(const Look &look, qreal ratio);
+
     QVBoxLayout *content() const { return content_; }
     const Look &look() const { return look_; }
     void setShadow(bool shadow);

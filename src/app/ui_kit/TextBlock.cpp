@@ -44,30 +44,40 @@ void TextBlock::setStyle(StyleRole style)
 
 void TextBlock::setMaxLines(int lines)
 {
+    if (lines == maxLines_)
+        return;
     maxLines_ = lines;
     changed();
 }
 
 void TextBlock::setElide(bool elide)
 {
+    if (elide == elide_)
+        return;
     elide_ = elide;
     changed();
 }
 
 void TextBlock::setAlignment(Qt::Alignment alignment)
 {
+    if (alignment == alignment_)
+        return;
     alignment_ = alignment;
     update();
 }
 
 void TextBlock::setTextDirection(std::optional<Qt::LayoutDirection> direction)
 {
+    if (direction == direction_)
+        return;
     direction_ = direction;
     changed();
 }
 
 void TextBlock::setIcon(std::optional<char32_t> icon)
 {
+    if (icon == icon_)
+        return;
     icon_ = icon;
     changed();
 }

@@ -33,11 +33,14 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QChildEvent>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QLineEdit>
 #include <QTest>
+#include <functional>
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 using namespace test_support;
 using namespace std::chrono_literals;
@@ -374,6 +377,135 @@ TEST_F(PosScreen, TheSourceInvoicePickerFiltersAsTheUserTypesAndClosesWithNothin
     EXPECT_FALSE(picked.value());
 }
 
+namespace {
+
+// Counts the paints of the widget it watches.
+class Paints : public QObject {
+public:
+    int count = 0;
+    // Told at each paint, before it is drawn.
+    std::function<void()> seen = [] {};
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            ++count;
+            seen();
+        }
+        return false;
+    }
+};
+
+}
+
+// The checkout stands over the whole page on a dimmed layer: a press in it that moved
+// the keys repainted the whole page under it, at every box the cashier taps.
+TEST_F(PosScreen, APressInTheOpenCheckoutRepaintsNothingOfThePageBesideIt)
+{
+    openPos();
+    ASSERT_TRUE(tapItem(1002));
+    ASSERT_TRUE(click("pos.save"));
+    ASSERT_TRUE(waitFor("pos.checkout"));
+    QWidget *chip = find<QWidget>("pos.cat.all");
+    QWidget *card = find<QWidget>("pos.checkout");
+    ASSERT_NE(chip, nullptr);
+    ASSERT_FALSE(QRect(chip->mapTo(&host, QPoint()), chip->size()).intersects(QRect(card->mapTo(&host, QPoint()), card->size())))
+        << "the chip lies beside the card";
+    Paints chipPaints;
+    chip->installEventFilter(&chipPaints);
+    // Each press starts with the keys on the page, as when it opened.
+    const struct {
+        const char *what;
+        QWidget *pressed;
+        QWidget *keys;
+    } presses[] = {{"a box of the card", box("chk.dis"), box("chk.dis")}, {"the card's own ground", card, page}};
+    for (const auto &press : presses) {
+        page->setFocus();
+        settle();
+        ASSERT_TRUE(page->hasFocus());
+        chipPaints.count = 0;
+        QTest::mouseClick(press.pressed, Qt::LeftButton, {}, QPoint(6, 6));
+        settle();
+        EXPECT_EQ(chipPaints.count, 0) << press.what;
+        EXPECT_TRUE(press.keys->hasFocus()) << press.what;
+    }
+}
+
+namespace {
+
+// Counts the widgets given a parent anywhere in the program.
+class Births : public QObject {
+public:
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::ChildAdded)
+            count += static_cast<QChildEvent *>(event)->child()->isWidgetType();
+        return false;
+    }
+};
+
+}
+
+// Closing the checkout repaints the whole page and the question opens over it: done
+// in one turn they held the window for both at once.
+TEST_F(PosScreen, ASavedSaleShowsThePageWithoutTheCheckoutBeforeTheQuestionOpensOverIt)
+{
+    openPos();
+    ASSERT_TRUE(tapItem(1002));
+    ASSERT_TRUE(click("pos.save"));
+    ASSERT_TRUE(waitFor("pos.checkout"));
+    QWidget *chip = find<QWidget>("pos.cat.all");
+    ASSERT_NE(chip, nullptr);
+    Paints chipPaints;
+    bool bareBeforeQuestion = false;
+    chipPaints.seen = [&] { bareBeforeQuestion |= !s().checkoutOpen && dialogs().waiting() == 0; };
+    chip->installEventFilter(&chipPaints);
+    ASSERT_TRUE(click("chk.save"));
+    ASSERT_TRUE(waitUntil([this] { return dialogs().waiting() > 0; }));
+    EXPECT_TRUE(bareBeforeQuestion);
+    chip->removeEventFilter(&chipPaints);
+    ASSERT_TRUE(waitUntil([this] {
+        if (dialogs().waiting() > 0)
+            answer();
+        return !s().saving;
+    }));
+}
+
+// The checkout is built once for the page and shown again at every sale, so the
+// second sale's checkout must not keep what the first one was given.
+TEST_F(PosScreen, TheCheckoutOpensAgainWithoutBeingBuiltAgainAndShowsTheSaleAsItNowStands)
+{
+    openPos();
+    ASSERT_TRUE(tapItem(1002));
+    ASSERT_TRUE(click("pos.save"));
+    ASSERT_TRUE(waitFor("pos.checkout"));
+    ASSERT_TRUE(type("chk.note", "Deliver after five"));
+    ASSERT_EQ(s().noteC, "Deliver after five");
+    ASSERT_TRUE(click("chk.save"));
+    ASSERT_TRUE(waitUntil([this] {
+        if (dialogs().waiting() > 0)
+            answer();
+        return !s().saving && s().lines.isEmpty();
+    }));
+
+    ASSERT_TRUE(tapItem(1003));
+    settle();
+    Births births;
+    qApp->installEventFilter(&births);
+    ASSERT_TRUE(click("pos.save"));
+    ASSERT_TRUE(waitFor("pos.checkout"));
+    settle();
+    qApp->removeEventFilter(&births);
+    EXPECT_EQ(births.count, 0) << "shown again, not built again";
+    const QLineEdit *note = box("chk.note");
+    ASSERT_NE(note, nullptr);
+    EXPECT_TRUE(note->text().isEmpty()) << "the saved sale's note left with it";
+}
+
 TEST_F(PosScreen, BackIsRefusedWhileTheCheckoutSavesAndTheSaveReachesTheServerOnce)
 {
     openPos();
@@ -485,6 +617,29 @@ TEST_F(PosScreen, TheOrvaneNoteButtonIsMarkedWithADotOnceANoteIsEntered)
         widgets::pop(page);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+}
+
+TEST_F(PosScreen, ASalePageClosedBeforeItsBookArrivesLeavesTheLateAnswerUntouched)
+{
+    server.script("Mobile/BookDefaults", fake::Answer::delayed(400));
+    page = new PosPage(22, 11, QStringLiteral("Sale"));
+    opened.emplace(open(page));
+    ASSERT_TRUE(waitUntil([this] { return server.countOf("Mobile/BookDefaults") >= 1; }));
+    // What is freed from here on is filled over, so a late write into the closed page's state
+    // crashes here instead of passing unseen.
+    mallopt(M_PERTURB, 0xa5);
+    widgets::pop(page);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(page.isNull());
+    const auto answered = [] {
+        for (const NetLogEntry &entry : NetLog::snapshot())
+            if (entry.path.contains(QLatin1String("BookDefaults")))
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(waitUntil(answered, 5s));
+    settle();
+    mallopt(M_PERTURB, 0);
 }
 
 TEST_F(PosScreen, BackAsksBeforeDroppingACartOfLinesAndAnEmptyCartLeavesAtOnce)

@@ -20,6 +20,8 @@
 
 #include <QHBoxLayout>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -35,11 +37,22 @@ QHBoxLayout *line(std::initializer_list<std::pair<QWidget *, int>> parts)
     return row;
 }
 
-PickBox *picker(const QStringList &texts, int position, const QString &key)
+// A picker shows its first entry for a choice past its end, and its hint when it has none.
+int shownPosition(const QStringList &texts, int position)
 {
-    auto *box = new PickBox(texts, texts.isEmpty() ? -1 : std::clamp(position, 0, int(texts.size()) - 1), key);
+    return texts.isEmpty() ? -1 : std::clamp(position, 0, int(texts.size()) - 1);
+}
+
+PickBox *picker(const QString &key)
+{
+    auto *box = new PickBox({}, -1, key);
     box->setFixedHeight(40);
     return box;
+}
+
+void fill(PickBox *box, const QStringList &texts, int position)
+{
+    list_layout::showOptions(box, texts, shownPosition(texts, position));
 }
 
 // The dimmed layer the checkout card stands on, over the whole page.
@@ -56,13 +69,28 @@ QWidget *dimShade(QWidget *page)
     return shade;
 }
 
+CoatCard::Look checkoutLook()
+{
+    return {.id = QStringLiteral("pos.checkout"), .padding = {16, 14, 16, 14}, .radius = 20, .shadow = true};
 }
 
-void PosPage::openCheckoutPanel()
+}
+
+// The card's shadow first, then the card itself, each in a turn of its own.
+void PosPage::readyCheckout()
+{
+    CoatCard::blurAhead(checkoutLook(), devicePixelRatioF());
+    QTimer::singleShot(0, this, [this] {
+        if (!checkout_)
+            buildCheckout();
+    });
+}
+
+void PosPage::buildCheckout()
 {
     checkout_ = dimShade(this);
-    auto *card = new CoatCard(CoatCard::Look{.id = QStringLiteral("pos.checkout"), .padding = {16, 14, 16, 14},
-                                             .radius = 20, .shadow = true});
+    checkout_->hide();
+    auto *card = new CoatCard(checkoutLook());
     QVBoxLayout *c = card->content();
     c->setSpacing(10);
     addCheckoutHead(c);
@@ -72,7 +100,9 @@ void PosPage::openCheckoutPanel()
     if (state_->tp == 37)
         addCheckoutBranch(c);
     addCheckoutActions(c);
-    showCheckoutCard(card);
+    placeCheckoutCard(card);
+    // Styled now rather than when it first shows.
+    checkout_->ensurePolished();
 }
 
 void PosPage::addCheckoutHead(QVBoxLayout *c)
@@ -122,44 +152,40 @@ void PosPage::addCheckoutCustomer(QVBoxLayout *c)
 
 void PosPage::addCheckoutChoices(QVBoxLayout *c)
 {
-    const PosState &s = *state_;
-    auto *delegate = picker(s.delegateNames, s.delegateSel, QStringLiteral("chk.delegate"));
-    connect(delegate, &PickBox::picked, this, [this](int i) {
+    chkDelegate_ = picker(QStringLiteral("chk.delegate"));
+    connect(chkDelegate_, &PickBox::picked, this, [this](int i) {
         state_->delegateSel = i;
         refresh();
     });
-    auto *store = picker(s.storeNames, s.storeSel, QStringLiteral("chk.store"));
-    connect(store, &PickBox::picked, this, [this](int i) {
+    chkStore_ = picker(QStringLiteral("chk.store"));
+    connect(chkStore_, &PickBox::picked, this, [this](int i) {
         state_->storeSel = i;
         refresh();
     });
-    chkTaxPick_ = picker(s.taxNames, s.taxSel, QStringLiteral("chk.taxpick"));
+    chkTaxPick_ = picker(QStringLiteral("chk.taxpick"));
     connect(chkTaxPick_, &PickBox::picked, this, [this](int i) { Crash::act(state_->_chkTaxChanged(i), PosState::crashTask()); });
-    auto *note = new BoxRorod(QStringLiteral("chk.note"),
-                              BoxRorod::Look{.hint = L::t(QStringLiteral("pos.notePh")), .height = 40, .maxLength = 200});
-    note->setText(s.noteC);
-    connect(note, &BoxRorod::edited, this, [this](const QString &text) { state_->noteC = text; });
-    c->addWidget(Caption::over(L::t(QStringLiteral("pos.delegate")), delegate));
-    c->addLayout(line({{Caption::over(L::t(QStringLiteral("pos.store")), store), 1},
+    chkNote_ = new BoxRorod(QStringLiteral("chk.note"),
+                            BoxRorod::Look{.hint = L::t(QStringLiteral("pos.notePh")), .height = 40, .maxLength = 200});
+    connect(chkNote_, &BoxRorod::edited, this, [this](const QString &text) { state_->noteC = text; });
+    c->addWidget(Caption::over(L::t(QStringLiteral("pos.delegate")), chkDelegate_));
+    c->addLayout(line({{Caption::over(L::t(QStringLiteral("pos.store")), chkStore_), 1},
                        {Caption::over(L::t(QStringLiteral("pos.tax")), chkTaxPick_), 1}}));
-    c->addWidget(Caption::over(L::t(QStringLiteral("pos.note")), note));
+    c->addWidget(Caption::over(L::t(QStringLiteral("pos.note")), chkNote_));
 }
 
 void PosPage::addCheckoutBranch(QVBoxLayout *c)
 {
-    const PosState &s = *state_;
-    auto *branch = picker(s.branchNames, s.branchSel, QStringLiteral("chk.branch"));
-    connect(branch, &PickBox::picked, this, [this](int i) {
+    chkBranch_ = picker(QStringLiteral("chk.branch"));
+    connect(chkBranch_, &PickBox::picked, this, [this](int i) {
         state_->branchSel = i;
         refresh();
     });
-    auto *fromMarket = new Tick(s.fromMarket, QStringLiteral("chk.frommarket"));
-    fromMarket->setCheckable(true);
-    fromMarket->setChecked(s.fromMarket);
-    connect(fromMarket, &QAbstractButton::toggled, this, [this](bool on) { state_->fromMarket = on; });
-    c->addWidget(Caption::over(L::t(QStringLiteral("pos.pickupBranch")), branch));
+    chkFromMarket_ = new Tick(state_->fromMarket, QStringLiteral("chk.frommarket"));
+    chkFromMarket_->setCheckable(true);
+    connect(chkFromMarket_, &QAbstractButton::toggled, this, [this](bool on) { state_->fromMarket = on; });
+    c->addWidget(Caption::over(L::t(QStringLiteral("pos.pickupBranch")), chkBranch_));
     c->addWidget(new Caption(L::t(QStringLiteral("pos.branchHint"))));
-    c->addLayout(line({{fromMarket, 0}, {new Caption(L::t(QStringLiteral("pos.fromMarket"))), 1}}));
+    c->addLayout(line({{chkFromMarket_, 0}, {new Caption(L::t(QStringLiteral("pos.fromMarket"))), 1}}));
 }
 
 void PosPage::addCheckoutActions(QVBoxLayout *c)
@@ -177,20 +203,49 @@ void PosPage::addCheckoutActions(QVBoxLayout *c)
 }
 
 // The card stands centred at the top of a scrolling column over the whole page.
-void PosPage::showCheckoutCard(CoatCard *card)
+void PosPage::placeCheckoutCard(CoatCard *card)
 {
     auto *holder = new QWidget;
-    QScrollArea *scroll = list_layout::scrollColumn(QString(), holder);
+    chkScroll_ = list_layout::scrollColumn(QString(), holder);
+    // A press on the card would give the column the keys, and the column over the whole page repainted with it.
+    chkScroll_->setFocusPolicy(Qt::NoFocus);
     auto *centre = new QHBoxLayout(holder);
     centre->setContentsMargins(12, 16, 12, 16);
     card->setMaximumWidth(430);
     centre->addWidget(card, 0, Qt::AlignHCenter | Qt::AlignTop);
     auto *frame = new QVBoxLayout(checkout_);
     frame->setContentsMargins(0, 0, 0, 0);
-    frame->addWidget(scroll);
+    frame->addWidget(chkScroll_);
+}
+
+void PosPage::showCheckout(const CartTotals &totals)
+{
+    if (!checkout_)
+        buildCheckout();
+    const bool opening = checkout_->isHidden();
+    if (opening)
+        fillCheckout();
+    refreshCheckout(totals);
+    if (!opening)
+        return;
     checkout_->setGeometry(rect());
     checkout_->show();
     checkout_->raise();
+}
+
+// Each opening starts from the sale as it stands, at the top of the card, whatever the last one left.
+void PosPage::fillCheckout()
+{
+    const PosState &s = *state_;
+    fill(chkDelegate_, s.delegateNames, s.delegateSel);
+    fill(chkStore_, s.storeNames, s.storeSel);
+    fill(chkTaxPick_, s.taxNames, s.taxSel);
+    chkNote_->setText(s.noteC);
+    if (chkBranch_) {
+        fill(chkBranch_, s.branchNames, s.branchSel);
+        chkFromMarket_->setChecked(s.fromMarket);
+    }
+    chkScroll_->verticalScrollBar()->setValue(0);
 }
 
 void PosPage::closeCheckout()

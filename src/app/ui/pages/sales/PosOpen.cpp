@@ -29,7 +29,7 @@ void PosState::_peekRows()
     const std::optional<Data::Items> painted = Data::peekCatalog(store, found->branchId());
     if (!painted || found->rateBase() != 0)
         return;
-    book = found;
+    book = std::move(found);
     peeked = painted;
     items = _stockFiltered(*painted);
     _showItems();
@@ -75,18 +75,25 @@ QCoro::Task<> PosState::_initSteps()
     QCoro::Task<std::optional<ResetAccounts>> accounts = _resetAccountsSafe();
     QCoro::Task<QString> number = Data::maxNumInvoice(tp, prop);
     QCoro::Task<QList<CatItem>> categories = Data::categories();
+    // Each answer is held apart until the page is known to be still open: a page closed
+    // meanwhile is gone, and nothing may be written into it.
+    std::optional<BookDefaults> found;
+    bool missing = false;
     try {
-        book = co_await Data::bookDefaults(tp, prop);
+        found = co_await Data::bookDefaults(tp, prop);
     } catch (const OfflineDataMissing &) {
-        book.reset();
-        bookMissing = true;
+        missing = true;
     }
     if (life.expired())
         co_return;
+    book = std::move(found);
+    if (missing)
+        bookMissing = true;
     taxId = book ? book->taxId() : 0;
-    rates = co_await _loadRate(book);
+    std::optional<RatePricing> pricing = co_await _loadRate(book);
     if (life.expired())
         co_return;
+    rates = std::move(pricing);
     if (rates)
         peeked.reset();
     Crash::run(_keepReports(), PosState::crashTask());
@@ -97,16 +104,17 @@ QCoro::Task<> PosState::_initSteps()
         co_return;
     // A failure leaves an empty category bar, no message.
     const std::optional<QList<CatItem>> read = co_await Attempt::orNothing(std::move(categories));
-    const QList<CatItem> found = read.value_or(QList<CatItem>());
     if (life.expired())
         co_return;
-    cats = _validCats(found);
-    resetAccs = co_await accounts;
+    cats = _validCats(read.value_or(QList<CatItem>()));
+    std::optional<ResetAccounts> reset = co_await accounts;
     if (life.expired())
         co_return;
-    invNum = co_await number;
+    resetAccs = std::move(reset);
+    QString next = co_await number;
     if (life.expired())
         co_return;
+    invNum = std::move(next);
     pubNum = _newPubNum();
     const std::pair<double, qint64> taxData = co_await tax;
     if (life.expired())

@@ -101,7 +101,7 @@ PosPage::PosPage(int tp, int prop, QString title, Args args, QWidget *parent)
     state_->wideNow = wideNow();
     state_->_peekRows();
     refresh();
-    QTimer::singleShot(0, this, [this, args] { Crash::act(state_->_start(args.customer, args.preset), PosState::crashTask()); });
+    QTimer::singleShot(0, this, [this, args] { Crash::act(_start(args), PosState::crashTask()); });
 }
 
 PosPage::~PosPage() { ScanTargets::detach(&scan_); }
@@ -265,15 +265,10 @@ void PosPage::refresh()
     refreshItems();
     refreshCart(totals);
     refreshBottom(totals);
-    if (s.checkoutOpen && !checkout_)
-        openCheckoutPanel();
-    if (!s.checkoutOpen && checkout_) {
+    if (s.checkoutOpen)
+        showCheckout(totals);
+    else if (checkout_)
         checkout_->hide();
-        checkout_->deleteLater();
-        checkout_ = nullptr;
-    }
-    if (checkout_)
-        refreshCheckout(totals);
 }
 
 PageHeader *PosPage::buildHeader(const QString &title)
@@ -306,6 +301,17 @@ void PosPage::refreshHeader()
     custButton_->setText(glyph(Sym::group));
     const bool noted = !s.noteC.trimmed().isEmpty();
     noteButton_->setMarked(noted);
+}
+
+QCoro::Task<> PosPage::_start(Args args)
+{
+    QPointer<PosPage> alive(this);
+    const std::shared_ptr<PosState> s = state_;
+    co_await s->_start(args.customer, args.preset);
+    if (!alive)
+        co_return;
+    // In turns of their own once the page has opened, rather than at the tap that opens the checkout.
+    QTimer::singleShot(0, this, &PosPage::readyCheckout);
 }
 
 QCoro::Task<> PosPage::_pickCustomer()

@@ -29,6 +29,7 @@ class QScrollArea;
 class QStackedWidget;
 class QVBoxLayout;
 class SoftButton;
+class Tick;
 
 // The point of sale of one book: a sales invoice (22), a return (23) or an
 // order (37). The catalogue beside the cart on a wide screen, one or the
@@ -86,6 +87,7 @@ private:
     void refreshCats();
     void refreshItems();
     void refreshBottom(const CartTotals &totals);
+    QCoro::Task<> _start(Args args);
     QCoro::Task<> _pickCustomer();
     QCoro::Task<> _askNote();
     QCoro::Task<> _leaveAsked();
@@ -102,15 +104,18 @@ private:
     void refreshCart(const CartTotals &totals);
     PosCartRow *rowFor(const PosState::LinePtr &line);
 
-    // The checkout.
-    void openCheckoutPanel();
+    // The checkout: built once, hidden, and shown at every opening.
+    void readyCheckout();
+    void buildCheckout();
     void addCheckoutHead(QVBoxLayout *c);
     void addCheckoutAmounts(QVBoxLayout *c);
     void addCheckoutCustomer(QVBoxLayout *c);
     void addCheckoutChoices(QVBoxLayout *c);
     void addCheckoutBranch(QVBoxLayout *c);
     void addCheckoutActions(QVBoxLayout *c);
-    void showCheckoutCard(CoatCard *card);
+    void placeCheckoutCard(CoatCard *card);
+    void showCheckout(const CartTotals &totals);
+    void fillCheckout();
     void closeCheckout();
     void refreshCheckout(const CartTotals &totals);
     // The checkout's two saves and the Orvane mode's pay button.
@@ -167,6 +172,7 @@ private:
     GreenButton *saveButton_ = nullptr;
 
     QWidget *checkout_ = nullptr;
+    QScrollArea *chkScroll_ = nullptr;
     // Net, remaining, subtotal and tax, read only.
     QList<NumBox *> chkBoxes_;
     NumBox *chkDis_ = nullptr;
@@ -174,5 +180,10 @@ private:
     KitButton *chkCustClear_ = nullptr;
     IcText *chkCustTag_ = nullptr;
     PickBox *chkTaxPick_ = nullptr;
+    PickBox *chkDelegate_ = nullptr;
+    PickBox *chkStore_ = nullptr;
+    PickBox *chkBranch_ = nullptr;
+    BoxRorod *chkNote_ = nullptr;
+    Tick *chkFromMarket_ = nullptr;
     QList<QWidget *> chkSaveButtons_;
 };

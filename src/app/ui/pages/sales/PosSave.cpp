@@ -4,6 +4,7 @@
 #include "core/Crash.h"
 #include "core/Fmt.h"
 #include "core/L.h"
+#include "core/Slices.h"
 #include "data/Data.h"
 #include "data/OrvaneStore.h"
 #include "data/Settings.h"
@@ -428,6 +429,10 @@ QCoro::Task<> PosState::_saveRun(bool payPrint, JsonObjectPtr payload, CartTotal
     const QString usedNumber = invNum.isEmpty() ? Data::offlineNumber : invNum;
     checkoutOpen = false;
     hooks.rebuild();
+    // The page shows itself without the checkout in a turn of its own before a question opens over it.
+    co_await Slices::yield();
+    if (life.expired() || !shown())
+        co_return;
 
     bool print = payPrint || (book && book->printAfterSave());
     // The server may have it already: the user hears so before anything else, whatever prints.
