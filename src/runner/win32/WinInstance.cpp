@@ -9,6 +9,10 @@ namespace {
 
 constexpr int classNameBuffer = 64;
 constexpr DWORD imagePathBuffer = 520;
+// The running start takes the mutex before its window exists, and a loaded
+// machine can keep it that way for seconds.
+constexpr ULONGLONG windowWaitMs = 10000;
+constexpr DWORD windowPollMs = 100;
 
 struct Search {
     DWORD self = 0;
@@ -55,7 +59,12 @@ HWND WinInstance::RunningInstanceWindow()
 
 bool WinInstance::RaiseRunningInstance()
 {
+    const ULONGLONG giveUp = ::GetTickCount64() + windowWaitMs;
     HWND window = RunningInstanceWindow();
+    while (!window && ::GetTickCount64() < giveUp) {
+        ::Sleep(windowPollMs);
+        window = RunningInstanceWindow();
+    }
     if (!window)
         return false;
     ::ShowWindow(window, ::IsIconic(window) ? SW_RESTORE : SW_SHOW);

@@ -24,7 +24,8 @@ public:
     // The main window of another process started from "qelfield.exe", or null.
     static HWND RunningInstanceWindow();
     // Shows that window, restored when it is minimised, and brings it to the
-    // front; false when there is none (the caller ends all the same).
+    // front; false when none appears within a few seconds (the caller ends all
+    // the same).
     static bool RaiseRunningInstance();
     // The file name of a process's image, lower-cased; empty when the process
     // cannot be opened or its path cannot be read.
