@@ -1,4 +1,5 @@
 #include "core/L.h"
+#include "core/NextSignal.h"
 #include "core/Pinger.h"
 #include "support/RunTask.h"
 #include "support/ScreenLook.h"
@@ -7,7 +8,6 @@
 #include "ui/pages/shell/StartFailedPage.h"
 
 #include <QAbstractButton>
-#include <QCoroSignal>
 #include <gtest/gtest.h>
 
 namespace {
@@ -15,7 +15,7 @@ namespace {
 QCoro::Task<> waitFor(Pinger *done, int *calls)
 {
     ++*calls;
-    co_await qCoro(done, &Pinger::pinged);
+    co_await NextSignal(done, &Pinger::pinged);
 }
 
 }

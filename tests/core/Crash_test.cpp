@@ -1,6 +1,7 @@
 #include "core/AppPaths.h"
 #include "core/Crash.h"
 #include "core/Errors.h"
+#include "core/NextSignal.h"
 #include "core/Pinger.h"
 #include "net/NetLog.h"
 #include "support/FakeClock.h"
@@ -8,7 +9,6 @@
 #include "support/TempDataDir.h"
 
 #include <QCoreApplication>
-#include <QCoroSignal>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -65,13 +65,13 @@ protected:
 QCoro::Task<int> failAfterPings(Pinger *pinger, int times)
 {
     for (int i = 0; i < times; ++i)
-        co_await qCoro(pinger, &Pinger::pinged);
+        co_await NextSignal(pinger, &Pinger::pinged);
     throw StateError("gave up after " + QString::number(times) + " pings");
 }
 
 QCoro::Task<> finishAfterPing(Pinger *pinger, bool *finished)
 {
-    co_await qCoro(pinger, &Pinger::pinged);
+    co_await NextSignal(pinger, &Pinger::pinged);
     *finished = true;
 }
 

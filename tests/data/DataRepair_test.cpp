@@ -1,4 +1,5 @@
 #include "core/AppPaths.h"
+#include "core/NextSignal.h"
 #include "data/DataFolderLock.h"
 #include "data/DataRepair.h"
 #include "data/LocalStore.h"
@@ -11,7 +12,6 @@
 #include "support/RunTask.h"
 #include "support/TempDataDir.h"
 
-#include <QCoro/QCoroSignal>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -486,7 +486,7 @@ TEST_F(DataRepairTest, FreshStartWaitsForTheSyncToEnd)
     bool waited = false;
     DataRepair::waitForSyncIdle = [&syncDone, &waited]() -> QCoro::Task<> {
         waited = true;
-        return [](QObject *done) -> QCoro::Task<> { co_await qCoro(done, &QObject::objectNameChanged); }(&syncDone);
+        return [](QObject *done) -> QCoro::Task<> { co_await NextSignal(done, &QObject::objectNameChanged); }(&syncDone);
     };
     bool finished = false;
     auto repair = [](bool *flag) -> QCoro::Task<> {

@@ -1,4 +1,5 @@
 #include "core/L.h"
+#include "core/NextSignal.h"
 #include "data/Settings.h"
 #include "net/Api.h"
 #include "net/EssentialsInfo.h"
@@ -20,7 +21,6 @@
 #include "support/RunTask.h"
 #include "support/TempDataDir.h"
 
-#include <QCoro/QCoroSignal>
 #include <QTcpServer>
 #include <gtest/gtest.h>
 
@@ -60,7 +60,7 @@ QCoro::Task<bool> gatedRelogin()
 {
     ++gate->calls;
     if (!gate->open)
-        co_await qCoro(gate, &Gate::opened);
+        co_await NextSignal(gate, &Gate::opened);
     if (gate->fails)
         throw std::runtime_error("saved sign-in unreadable");
     if (!gate->answer)

@@ -1,6 +1,7 @@
 #include "data/ChunkWriters.h"
 
-#include <QCoro/QCoroSignal>
+#include "core/NextSignal.h"
+
 
 ChunkWriters &ChunkWriters::instance()
 {
@@ -12,7 +13,7 @@ QCoro::Task<> ChunkWriters::take(QString key)
 {
     ChunkWriters &writers = instance();
     while (writers.busy_.contains(key))
-        co_await qCoro(&writers, &ChunkWriters::freed);
+        co_await NextSignal(&writers, &ChunkWriters::freed);
     writers.busy_.insert(key);
 }
 

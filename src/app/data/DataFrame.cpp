@@ -1,4 +1,5 @@
 #include "data/Data.h"
+#include "core/NextSignal.h"
 #include "data/DataThrough.h"
 
 #include "core/Clock.h"
@@ -13,7 +14,6 @@
 #include "net/SerialReportRow.h"
 #include "net/ReadShortfall.h"
 
-#include <QCoro/QCoroSignal>
 
 QString Data::k(const QString &key) { return AppSession::scope() + u':' + key; }
 
@@ -53,7 +53,7 @@ QCoro::Task<BalanceGuard> Data::balanceAcquire()
     // lock and the others find it taken again and go back to waiting.
     while (_balanceLock) {
         const BalanceTokenPtr holder = _balanceLock;
-        co_await qCoro(holder.get(), &BalanceToken::done);
+        co_await NextSignal(holder.get(), &BalanceToken::done);
     }
     _balanceLock = std::make_shared<BalanceToken>();
     co_return BalanceGuard(_balanceLock);

@@ -1,11 +1,11 @@
 #include "data/StoreGate.h"
 
-#include <QCoro/QCoroSignal>
+#include "core/NextSignal.h"
 
 QCoro::Task<> StoreGate::pass()
 {
     while (closed())
-        co_await qCoro(this, &StoreGate::changed);
+        co_await NextSignal(this, &StoreGate::changed);
 }
 
 void StoreGate::beginOpening() { opening_ = true; }

@@ -1,10 +1,10 @@
 #include "native/Geo.h"
 
 #include "core/Fmt.h"
+#include "core/NextSignal.h"
 #include "native/FixRequest.h"
 #include "native/QtGeoPlatform.h"
 
-#include <QCoroSignal>
 #include <QGeoPositionInfoSource>
 
 std::shared_ptr<GeoPlatform> &Geo::platform()
@@ -45,7 +45,7 @@ QCoro::Task<std::optional<Geo::Fix>> Geo::locateOn(std::shared_ptr<GeoPlatform> 
     FixRequest request(source, limit);
     request.start();
     if (!request.isSettled())
-        co_await qCoro(&request, &FixRequest::settledNow);
+        co_await NextSignal(&request, &FixRequest::settledNow);
     const auto coordinate = request.coordinate();
     if (!coordinate)
         co_return std::nullopt;

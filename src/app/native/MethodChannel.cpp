@@ -1,9 +1,9 @@
 #include "native/MethodChannel.h"
 
+#include "core/NextSignal.h"
 #include "native/PendingCall.h"
 
 #include <QCoreApplication>
-#include <QCoro/QCoroSignal>
 #include <QHash>
 #include <QPointer>
 
@@ -63,7 +63,7 @@ QCoro::Task<MethodResult> MethodChannel::invokeMethod(QString method, QVariant a
         Qt::QueuedConnection);
 
     if (!call->result())
-        co_await qCoro(call.get(), &PendingCall::settled, deadline);
+        co_await NextSignal(call.get(), &PendingCall::settled, deadline);
     if (!call->result()) {
         co_return MethodResult::error(
             QString::fromLatin1(timeoutCode),

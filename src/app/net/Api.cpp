@@ -2,6 +2,7 @@
 
 #include "core/CloudUrl.h"
 #include "core/L.h"
+#include "core/NextSignal.h"
 #include "core/PrefStore.h"
 #include "core/SafeText.h"
 #include "net/ApiReply.h"
@@ -17,7 +18,6 @@
 #include "net/SessionLost.h"
 
 #include <QCoro/QCoroFuture>
-#include <QCoro/QCoroSignal>
 #include <QCoro/QCoroTimer>
 #include <QElapsedTimer>
 #include <QSet>
@@ -360,7 +360,7 @@ QCoro::Task<bool> Api::_heal()
         runHeal(heal);
     }
     if (!heal->done)
-        co_await qCoro(heal.get(), &_Heal::ended);
+        co_await NextSignal(heal.get(), &_Heal::ended);
     co_return heal->outcome;
 }
 

@@ -1,11 +1,11 @@
 #include "net/IoTransport.h"
 
 #include "core/Clock.h"
+#include "core/NextSignal.h"
 #include "core/SafeText.h"
 #include "net/NetFault.h"
 
 #include <QAbstractEventDispatcher>
-#include <QCoro/QCoroSignal>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QEvent>
@@ -496,7 +496,7 @@ QCoro::Task<RawResponse> IoTransport::send(QString method, QUrl uri, std::option
     };
 
     while (!ex->headers && !ex->finished && !ex->interrupted())
-        co_await qCoro(ex.get(), &_Exchange::step);
+        co_await NextSignal(ex.get(), &_Exchange::step);
     if (!ex->headers || ex->gone)
         throw fault();
 
@@ -508,7 +508,7 @@ QCoro::Task<RawResponse> IoTransport::send(QString method, QUrl uri, std::option
         ex->tooLarge = true;
 
     while (!ex->finished && !ex->interrupted())
-        co_await qCoro(ex.get(), &_Exchange::step);
+        co_await NextSignal(ex.get(), &_Exchange::step);
     if (!ex->finished || ex->gone || ex->tooLarge || isTransportError(raw->error(), status))
         throw fault();
 

@@ -2,10 +2,10 @@
 
 #include "core/AppAssets.h"
 #include "core/Crash.h"
+#include "core/NextSignal.h"
 #include "print/BarcodeFontFile.h"
 #include "print/BarcodeFontLoad.h"
 
-#include <QCoro/QCoroSignal>
 #include <QCoro/QCoroTimer>
 
 #include <chrono>
@@ -34,7 +34,7 @@ QCoro::Task<> BarcodeFonts::ensureLoaded()
     }
     const std::shared_ptr<BarcodeFontLoad> load = _pending();
     if (load && !load->done)
-        co_await qCoro(load.get(), &BarcodeFontLoad::finished);
+        co_await NextSignal(load.get(), &BarcodeFontLoad::finished);
 }
 
 QCoro::Task<> BarcodeFonts::_loadMissing(std::shared_ptr<BarcodeFontLoad> load)

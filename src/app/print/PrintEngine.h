@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/NextSignal.h"
 #include "native/MethodChannel.h"
 #include "print/JobTail.h"
 #include "print/PreviewShot.h"
@@ -7,7 +8,6 @@
 #include "print/Sheet.h"
 #include "print/ThermalShot.h"
 
-#include <QCoro/QCoroSignal>
 #include <QCoro/QCoroTask>
 #include <QJsonObject>
 #include <QTimer>
@@ -93,7 +93,7 @@ QCoro::Task<T> PrintEngine::_serial(std::function<QCoro::Task<T>()> job)
     auto mine = std::make_shared<JobTail>();
     tail_ = mine;
     if (!previous->isDone())
-        co_await qCoro(previous.get(), &JobTail::finished);
+        co_await NextSignal(previous.get(), &JobTail::finished);
     // The next job starts from the event loop, not inside this one's unwinding.
     struct Release {
         std::shared_ptr<JobTail> tail;

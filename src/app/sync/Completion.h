@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QCoro/QCoroSignal>
+#include "core/NextSignal.h"
+
 #include <QCoro/QCoroTask>
 #include <QObject>
 #include <memory>
@@ -24,7 +25,7 @@ public:
     static QCoro::Task<bool> wait(std::shared_ptr<Completion> mark)
     {
         if (!mark->done_)
-            co_await qCoro(mark.get(), &Completion::completed);
+            co_await NextSignal(mark.get(), &Completion::completed);
         co_return mark->value_;
     }
 

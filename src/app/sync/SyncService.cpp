@@ -3,6 +3,7 @@
 #include "core/Clock.h"
 #include "core/Crash.h"
 #include "core/L.h"
+#include "core/NextSignal.h"
 #include "data/Creds.h"
 #include "data/DataRepair.h"
 #include "data/LocalStore.h"
@@ -165,7 +166,7 @@ QCoro::Task<> SyncService::_whenIdle()
         if (cycle)
             co_await Completion::wait(cycle);
         else
-            co_await qCoro(&changed(), &Pinger::pinged);
+            co_await NextSignal(&changed(), &Pinger::pinged);
     }
 }
 

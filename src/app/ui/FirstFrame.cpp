@@ -1,7 +1,8 @@
 #include "ui/FirstFrame.h"
 
+#include "core/NextSignal.h"
+
 #include <QCoreApplication>
-#include <QCoro/QCoroSignal>
 #include <QEvent>
 #include <QTimer>
 #include <QWidget>
@@ -19,7 +20,7 @@ FirstFrame::FirstFrame(QWidget *widget) : widget_(widget)
 QCoro::Task<> FirstFrame::of(QPointer<QWidget> widget)
 {
     auto *watch = new FirstFrame(widget);
-    co_await qCoro(watch, &FirstFrame::passed, bound);
+    co_await NextSignal(watch, &FirstFrame::passed, bound);
     watch->deleteLater();
 }
 
