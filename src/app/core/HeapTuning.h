@@ -5,7 +5,8 @@
 // free go back to the system by themselves after a short delay.
 class HeapTuning {
 public:
-    // Hands back at once the pages the calling thread's heap holds free, after it let go of
-    // a large list: a refresh replaces hundreds of megabytes.
+    // Hands back the pages the calling thread's heap holds free, after it let go of a large
+    // list (a refresh replaces hundreds of megabytes): a worker's at once, the UI thread's
+    // over its next second.
     static void giveBack();
 };
