@@ -186,6 +186,34 @@ TEST(CatalogueModels, DefaultsIdsAsTextAndNumbers)
     EXPECT_EQ(scan.getCu(), 1.0);
 }
 
+TEST(CatalogueModels, ItemTextsKeepEmptyApartFromAbsentThroughEveryChange)
+{
+    const PosItem allEmpty(reply(R"({"GetNum":"","GetANa":""})"));
+    ASSERT_TRUE(allEmpty.getNum());
+    EXPECT_TRUE(allEmpty.getNum()->isEmpty());
+    EXPECT_FALSE(allEmpty.getNum()->isNull());
+    EXPECT_EQ(allEmpty.getCode(), std::nullopt);
+
+    const PosItem item(reply(R"({"GetNum":"7","GetCode":"","GetANa":"حبة","GetENa":"Piece","GetUnitName":null,
+        "GetFoto":"abc"})"));
+    EXPECT_EQ(item.getNum(), QString("7"));
+    ASSERT_TRUE(item.getCode());
+    EXPECT_FALSE(item.getCode()->isNull());
+    EXPECT_EQ(item.getUnitName(), std::nullopt);
+    EXPECT_EQ(item.getFoto(), QString("abc"));
+
+    const PosItem copy = item;
+    item.dropFoto();
+    EXPECT_EQ(copy.getFoto(), std::nullopt);
+    const std::optional<QString> first = item.getANa(), second = item.getENa();
+    item.arrangeNames(item.namesArrangedFor(QStringLiteral("ar")) ? QStringLiteral("en") : QStringLiteral("ar"));
+    EXPECT_EQ(copy.getANa(), second);
+    EXPECT_EQ(copy.getENa(), first);
+    EXPECT_EQ(copy.getNum(), QString("7"));
+    EXPECT_EQ(copy.getCode(), QString());
+    EXPECT_EQ(copy.getUnitName(), std::nullopt);
+}
+
 TEST(CatalogueModels, IdsAsTextDefaultToZero)
 {
     EXPECT_EQ(CatItem(reply("{}")).id(), "0");

@@ -60,16 +60,20 @@ void PosItem::_setTexts(Row &row, const std::array<std::optional<QString>, field
     qsizetype length = 0;
     for (const std::optional<QString> &text : texts)
         length += text ? text->size() : 0;
-    QString joined;
-    joined.reserve(length);
+    std::unique_ptr<char16_t[]> joined;
+    if (length > 0)
+        joined = std::make_unique_for_overwrite<char16_t[]>(size_t(length));
+    qsizetype at = 0;
     row.missing = 0;
     for (int field = 0; field < fieldCount; ++field) {
         const std::optional<QString> &text = texts[size_t(field)];
-        if (text)
-            joined += *text;
-        else
+        if (text) {
+            std::copy_n(text->utf16(), text->size(), joined.get() + at);
+            at += text->size();
+        } else {
             row.missing |= quint8(1u << field);
-        row.ends[size_t(field)] = quint32(joined.size());
+        }
+        row.ends[size_t(field)] = quint32(at);
     }
     row.texts = std::move(joined);
 }
@@ -80,7 +84,9 @@ std::optional<QString> PosItem::_text(Field field) const
     if (row.missing & (1u << field))
         return std::nullopt;
     const quint32 from = field == 0 ? 0 : row.ends[size_t(field) - 1];
-    return row.texts.mid(from, row.ends[size_t(field)] - from);
+    // A text present but empty stays an empty text, not a null one.
+    const char16_t *all = row.texts ? row.texts.get() : u"";
+    return QString(reinterpret_cast<const QChar *>(all) + from, row.ends[size_t(field)] - from);
 }
 
 std::array<std::optional<QString>, PosItem::fieldCount> PosItem::_texts() const
