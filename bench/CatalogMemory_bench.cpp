@@ -26,9 +26,7 @@
 #include <QRegularExpression>
 #include <benchmark/benchmark.h>
 
-#if defined(__GLIBC__)
 #include <mimalloc.h>
-#endif
 
 using test_support::runTask;
 
