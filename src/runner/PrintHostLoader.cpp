@@ -49,8 +49,6 @@ PrintHostLoader::~PrintHostLoader()
     host_.reset();
 }
 
-void PrintHostLoader::PrepareProcess() { QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts); }
-
 QString PrintHostLoader::ModulePath()
 {
     const QString name = QStringLiteral(QEL_PRINT_HOST_MODULE);
@@ -81,6 +79,10 @@ QString PrintHostLoader::MakeHost()
 {
     if (host_)
         return {};
+    // Set only now, once the application stands, the browser finds what it asks for
+    // but no shared GL context: none is made at every start for a first print that
+    // may never come, and the host draws its pages without one.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QPluginLoader module(ModulePath());
     factory_ = qobject_cast<PrintHostFactory *>(module.instance());
     if (!factory_)

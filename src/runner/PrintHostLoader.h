@@ -28,9 +28,6 @@ public:
     explicit PrintHostLoader(QWidget *owner, QObject *parent = nullptr);
     ~PrintHostLoader() override;
 
-    // Before the application object: what the browser needs set that early,
-    // set without loading it.
-    static void PrepareProcess();
     // The module beside the program's own library.
     static QString ModulePath();
 

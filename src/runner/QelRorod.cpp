@@ -3,7 +3,6 @@
 #include "runner/AppWindow.h"
 #include "runner/BrowserSwitches.h"
 #include "runner/ProgramArguments.h"
-#include "runner/PrintHostLoader.h"
 #include "runner/SingleInstance.h"
 
 #include "RorodApplication.h"
@@ -32,7 +31,6 @@ std::unique_ptr<AppWindow> openWindow()
 int QelRorod::Run(int argc, char **argv, const Start &start)
 {
     BrowserSwitches::Prepare(argc, argv);
-    PrintHostLoader::PrepareProcess();
     RorodApplication application(argc, argv);
     // Qt has taken its own options out of argv by now.
     const QStringList arguments = ProgramArguments::FromArgv(argc, argv);

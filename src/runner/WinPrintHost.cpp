@@ -18,11 +18,13 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLoggingCategory>
 #include <QPageLayout>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QQuickWidget>
+#include <QQuickWindow>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QWebEngineLoadingInfo>
@@ -112,6 +114,18 @@ void WinPrintHost::PrepareProcess()
     PrintHostAddress::RegisterScheme();
 }
 
+// The pages are printed and captured, never seen on screen: drawn in software they
+// need no GL context, which the program does not make for them. The switch is the
+// only one the browser is given; the start took away any the environment set.
+void WinPrintHost::DrawWithoutGpu()
+{
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");
+    // The browser's start-up note reads the shared GL context, and where there is none
+    // (a program that made none at its start) it reads through a null pointer.
+    QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.info=false"));
+}
+
 void WinPrintHost::SetServerAddress(const QUrl &server)
 {
     server_ = server;
@@ -173,6 +187,7 @@ void WinPrintHost::CreateWebView()
     DestroyWebView();
     if (!profile_) {
         BrowserSwitches::TellSandbox();
+        DrawWithoutGpu();
         profile_ = new QWebEngineProfile(this);  // off the record: nothing of a document is kept on disk
         profile_->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
         profile_->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);

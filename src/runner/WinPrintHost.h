@@ -73,6 +73,7 @@ private:
     void OnMethodCall(const QString &method, const QVariant &arguments, Reply reply);
     void EnsureWebView(CallTask task);
     void CreateWebView();
+    static void DrawWithoutGpu();
     void DestroyWebView();
     static void KeepOffScreen(QWidget &view);
     void OnBrowserGone(QWebEnginePage::RenderProcessTerminationStatus status, int exitCode);

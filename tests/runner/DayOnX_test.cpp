@@ -5,6 +5,8 @@
 
 #include <QBuffer>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QPixmap>
 #include <QScreen>
 
@@ -20,6 +22,24 @@ QByteArray screenPng()
     buffer.open(QIODevice::WriteOnly);
     QGuiApplication::primaryScreen()->grabWindow(0).save(&buffer, "PNG");
     return png;
+}
+
+// The GL drivers mapped into the process: a GL context made loads its vendor's library.
+QStringList glDriversOf(qint64 pid)
+{
+    QFile maps(QStringLiteral("/proc/%1/maps").arg(pid));
+    if (!maps.open(QIODevice::ReadOnly))
+        return {QStringLiteral("(no map of the process)")};
+    QStringList drivers;
+    for (const QByteArray &line : maps.readAll().split('\n')) {
+        const QString file = QString::fromLocal8Bit(line.mid(line.lastIndexOf(' ') + 1));
+        const QString name = QFileInfo(file).fileName();
+        if ((name.startsWith(QLatin1String("libGLX_")) || name.startsWith(QLatin1String("libEGL_"))
+             || name.endsWith(QLatin1String("_dri.so")))
+            && !drivers.contains(name))
+            drivers.append(name);
+    }
+    return drivers;
 }
 
 // Off X it stops before the day's server and folder are made: a failure under
@@ -39,6 +59,15 @@ protected:
     }
     bool setUp = false;
 };
+
+// The print host's browser draws without GL, so a start makes no GL context: on a machine
+// whose driver is slow to load, every start would pay for a first print that may never come.
+TEST_F(DayOnX, AStartLoadsNoGlDriver)
+{
+    ProgramDriver &p = start();
+    ASSERT_TRUE(day_steps::loginReady(p)) << p.texts().toStdString();
+    EXPECT_EQ(glDriversOf(p.processId()), QStringList()) << "GL drivers the start loaded";
+}
 
 // On a real window system the print host's browser must not show: a window of
 // its own would land over the program, take the user's clicks and draw only
