@@ -114,16 +114,35 @@ void WinPrintHost::PrepareProcess()
     PrintHostAddress::RegisterScheme();
 }
 
+namespace {
+
+QLoggingCategory::CategoryFilter earlierFilter = nullptr;
+
+// The browser's start-up note reads the shared GL context, and where there is none (a
+// program that made none at its start) it reads through a null pointer: the note stays
+// off whatever the logging rules say.
+void withoutContextNote(QLoggingCategory *category)
+{
+    if (earlierFilter)
+        earlierFilter(category);
+    if (qstrcmp(category->categoryName(), "qt.webenginecontext") == 0)
+        category->setEnabled(QtInfoMsg, false);
+}
+
+}
+
 // The pages are printed and captured, never seen on screen: drawn in software they
 // need no GL context, which the program does not make for them. The switch is the
 // only one the browser is given; the start took away any the environment set.
 void WinPrintHost::DrawWithoutGpu()
 {
-    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
-    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");
-    // The browser's start-up note reads the shared GL context, and where there is none
-    // (a program that made none at its start) it reads through a null pointer.
-    QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.info=false"));
+    static const bool done = [] {
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");
+        earlierFilter = QLoggingCategory::installFilter(&withoutContextNote);
+        return true;
+    }();
+    Q_UNUSED(done)
 }
 
 void WinPrintHost::SetServerAddress(const QUrl &server)

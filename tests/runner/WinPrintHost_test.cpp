@@ -7,6 +7,7 @@
 #include "runner/PrintHostAddress.h"
 
 #include <QImage>
+#include <QLoggingCategory>
 #include <QScreen>
 #include <QPrintDialog>
 #include <QApplication>
@@ -392,6 +393,20 @@ TEST_F(HostFixture, TheBrowserDrawsWithoutAnyWindowOnScreen)
     ASSERT_TRUE(x.valid());
     for (const x_windows::Window &window : x.mapped())
         EXPECT_NE(window.pid, quint32(QCoreApplication::applicationPid())) << window.describe().toStdString();
+}
+
+// The browser's start-up note reads the shared GL context, which a program that made none
+// does not have: logging rules that turn on every note leave that one off.
+TEST_F(HostFixture, TheBrowsersContextNoteStaysOffWhateverTheLoggingRulesSay)
+{
+    ASSERT_TRUE(load("<p>x</p>").isSuccess());
+    QLoggingCategory::setFilterRules(QStringLiteral("*.info=true"));
+    const QLoggingCategory note("qt.webenginecontext");
+    const QLoggingCategory other("qel.other");
+    const bool noteOn = note.isInfoEnabled(), otherOn = other.isInfoEnabled();
+    QLoggingCategory::setFilterRules(QString());
+    EXPECT_FALSE(noteOn);
+    EXPECT_TRUE(otherOn) << "other notes follow the rules";
 }
 
 // A browser process that crashes or is killed fails what waited on it, as the
