@@ -50,15 +50,15 @@ struct Span {
 
 // The image's ends as they are and, when the target is longer, its middle
 // pixel stretched over the rest.
-QList<Span> spans(int imageLength, qreal ratio, qreal cornerPixels, qreal at, qreal length)
+QList<Span> spans(int imageLength, qreal scale, qreal cornerPixels, qreal at, qreal length)
 {
-    const qreal drawnLength = imageLength / ratio;
-    if (length <= drawnLength + 0.5 / ratio)
+    const qreal drawnLength = imageLength / scale;
+    if (length <= drawnLength + 0.5 / scale)
         return {{0, qreal(imageLength), at, length}};
     const qreal end = cornerPixels, middle = imageLength - 2 * cornerPixels;
-    return {{0, end, at, end / ratio},
-            {end, middle, at + end / ratio, length - 2 * end / ratio},
-            {end + middle, end, at + length - end / ratio, end / ratio}};
+    return {{0, end, at, end / scale},
+            {end, middle, at + end / scale, length - 2 * end / scale},
+            {end + middle, end, at + length - end / scale, end / scale}};
 }
 
 }
@@ -124,31 +124,63 @@ namespace {
 // its middle stretches. Cards of one look then share one blur, whatever their size.
 qreal cornerReach(const CardShape &shape, const CardShadow &shadow) { return std::ceil(shape.radius + 2 * reach(shadow)); }
 
+// A wide blur keeps no detail finer than itself, so it is drawn and blurred where it spans
+// this many pixels and scaled up as it is drawn: a fraction of the pixels to blur.
+constexpr qreal blurPixels = 8;
+
+// Image pixels per logical pixel of the shadow's picture.
+qreal pictureScale(const CardShadow &shadow, qreal ratio)
+{
+    return shadow.blur * ratio > blurPixels ? blurPixels / shadow.blur : ratio;
+}
+
+// The pixels of a blurred corner along one side, from the picture's edge to the stretched middle.
+int cornerPixels(const CardShape &shape, const CardShadow &shadow, qreal scale)
+{
+    return int(std::ceil((reach(shadow) + cornerReach(shape, shadow)) * scale));
+}
+
+// The shortest side of a body whose picture has one pixel between its corners, which stretches.
+qreal longSide(const CardShape &shape, const CardShadow &shadow, qreal scale)
+{
+    return (2 * cornerPixels(shape, shadow, scale) + 1) / scale - 2 * reach(shadow);
+}
+
+// Along one side: the picture's pixels and the length of the body drawn in them. A body at
+// least that long shares that picture; a shorter one is drawn whole.
+std::pair<int, qreal> pictureSide(qreal body, qreal longest, qreal outside, qreal scale)
+{
+    const qreal drawn = std::min(body, longest);
+    return {int(std::ceil((drawn + outside) * scale - 1e-6)), drawn};
+}
+
 // The shadow of a body that size, as blurred once for every body of its look.
 QImage shadowImage(const CardShape &shape, const QSizeF &body, const CardShadow &shadow, qreal ratio)
 {
     // Counted in KiB: a card narrower than its blur has a shadow of its own width, and a page
     // shows many widths, which a cache of a few dozen entries would blur again at every paint.
     static QCache<QString, QImage> cache(32 * 1024);
-    const qreal shortest = 2 * cornerReach(shape, shadow) + 1;
-    const QSizeF drawn(std::min(body.width(), shortest), std::min(body.height(), shortest));
-    const QString key = QStringLiteral("%1x%2/%3/%4/%5/%6%7/%8")
-                            .arg(drawn.width()).arg(drawn.height()).arg(shadow.color.rgba())
+    const qreal scale = pictureScale(shadow, ratio), r = reach(shadow);
+    const qreal longest = longSide(shape, shadow, scale);
+    const auto [width, drawnWidth] = pictureSide(body.width(), longest, 2 * r, scale);
+    const auto [height, drawnHeight] = pictureSide(body.height(), longest, 2 * r, scale);
+    const QString key = QStringLiteral("%1x%2/%3x%4/%5/%6/%7/%8%9/%10")
+                            .arg(width).arg(height).arg(drawnWidth).arg(drawnHeight).arg(shadow.color.rgba())
                             .arg(shadow.blur).arg(shape.radius)
-                            .arg(shape.roundTop).arg(shape.roundBottom).arg(ratio);
+                            .arg(shape.roundTop).arg(shape.roundBottom).arg(scale);
     if (const QImage *hit = cache.object(key))
         return *hit;
-    const qreal r = reach(shadow);
-    QImage image(((drawn + QSizeF(2 * r, 2 * r)) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     {
         QPainter painter(&image);
         painter.setRenderHint(QPainter::Antialiasing);
-        painter.scale(ratio, ratio);
-        painter.fillPath(shape.path(QRectF(QPointF(r, r), drawn)), shadow.color);
+        // Each side exactly: a short body's picture is rounded up to whole pixels.
+        painter.scale(width / (drawnWidth + 2 * r), height / (drawnHeight + 2 * r));
+        painter.fillPath(shape.path(QRectF(QPointF(r, r), QSizeF(drawnWidth, drawnHeight))), shadow.color);
     }
-    QImage out = blurred(image, shadow.blur * ratio);
-    out.setDevicePixelRatio(ratio);
+    QImage out = blurred(image, shadow.blur * scale);
+    out.setDevicePixelRatio(scale);
     cache.insert(key, new QImage(out), std::max<qsizetype>(1, out.sizeInBytes() / 1024));
     return out;
 }
@@ -159,7 +191,7 @@ QImage shadowImage(const CardShape &shape, const QSizeF &body, const CardShadow 
 void CardLook::blurAhead(const CardShape &shape, const QList<CardShadow> &shadows, qreal ratio)
 {
     for (const CardShadow &shadow : shadows) {
-        const qreal longer = 2 * cornerReach(shape, shadow) + 1;
+        const qreal longer = longSide(shape, shadow, pictureScale(shadow, ratio));
         shadowImage(shape, QSizeF(longer, longer), shadow, ratio);
     }
 }
@@ -169,12 +201,17 @@ void CardLook::_drawShadow(QPainter *painter, const QRectF &card, const CardShad
     const qreal r = reach(shadow);
     const QRectF body = shadowRect(card, shadow);
     const QImage image = shadowImage(shape_, body.size(), shadow, ratio);
-    const qreal cornerPixels = std::round((r + cornerReach(shape_, shadow)) * ratio);
+    const qreal scale = image.devicePixelRatio();
+    const int corner = cornerPixels(shape_, shadow, scale);
     const QRectF target = body.adjusted(-r, -r, r, r);
-    for (const Span &x : spans(image.width(), ratio, cornerPixels, target.left(), target.width()))
-        for (const Span &y : spans(image.height(), ratio, cornerPixels, target.top(), target.height()))
+    painter->save();
+    // A picture blurred small is scaled up smoothly; one at the device's pixels lands pixel for pixel.
+    painter->setRenderHint(QPainter::SmoothPixmapTransform, scale < ratio);
+    for (const Span &x : spans(image.width(), scale, corner, target.left(), target.width()))
+        for (const Span &y : spans(image.height(), scale, corner, target.top(), target.height()))
             painter->drawImage(QRectF(x.to, y.to, x.toLength, y.toLength), image,
                                QRectF(x.from, y.from, x.fromLength, y.fromLength));
+    painter->restore();
 }
 
 namespace {
