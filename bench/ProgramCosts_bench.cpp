@@ -20,6 +20,7 @@
 
 #include <QApplication>
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <thread>
 #include <QDirIterator>
@@ -77,14 +78,15 @@ void startToLoginPainted(benchmark::State &state, bool baseline)
         QList<std::pair<QString, QString>> settings;
         if (baseline)
             settings.append({QStringLiteral("QEL_PROBE_BASELINE"), QStringLiteral("1")});
-        QElapsedTimer clock;
-        clock.start();
+        const auto started = std::chrono::steady_clock::now().time_since_epoch();
         auto program = folder.start(QStringLiteral(QEL_DAY_PROBE), settings);
-        if (!program->wait(baseline ? QStringLiteral("baseline") : QStringLiteral("login.btn"), 60000)) {
+        const std::optional<double> painted =
+            program->firstPaintedAt(baseline ? QStringLiteral("baseline") : QStringLiteral("login.btn"), 60000);
+        if (!painted) {
             state.SkipWithError("the window never showed");
             return;
         }
-        state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
+        state.SetIterationTime((*painted - std::chrono::duration<double, std::milli>(started).count()) / 1e3);
         peak = std::max(peak, peakKb(program->processId()));
     }
     state.counters["peak_rss_MB"] = peak / 1024;

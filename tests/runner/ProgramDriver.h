@@ -111,6 +111,12 @@ public:
             send({{"do", "keyPainted"}, {"name", name}, {"text", text}, {"paint", paint}, {"ms", 10000}});
         return answer.value("ok").toBool() ? answer.value("ms").toDouble() : -1;
     }
+    // When `name` was first painted on screen, in ms of the steady clock; nothing when it was not.
+    std::optional<double> firstPaintedAt(const QString &name, int ms = 30000)
+    {
+        const QJsonObject answer = send({{"do", "firstPaint"}, {"name", name}, {"ms", ms}});
+        return answer.value("ok").toBool() ? std::optional<double>(answer.value("at").toDouble()) : std::nullopt;
+    }
     bool refreshing() { return send({{"do", "refreshing"}}).value("refreshing").toBool(); }
     // The windows the program has shown besides its main one, its dialogs and its popups;
     // nothing when it gave no answer.

@@ -25,6 +25,7 @@
 #include <QTimer>
 #include <QWindow>
 
+#include <chrono>
 #include <optional>
 
 #include <cstdio>
@@ -197,12 +198,24 @@ WindowDriver::WindowDriver(QWidget &window)
 
 bool WindowDriver::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::Paint && watched->isWidgetType())
+        notePaint(*static_cast<QWidget *>(watched));
     if (event->type() == QEvent::Show && watched->isWidgetType()) {
         const auto &widget = *static_cast<QWidget *>(watched);
         if (isStray(widget, window_))
             strays_ << describe(widget);
     }
     return false;
+}
+
+// A picture drawn while the window is hidden (an off-screen grab) is no frame the user sees.
+void WindowDriver::notePaint(const QWidget &widget)
+{
+    const QString name = widget.objectName();
+    if (name.isEmpty() || firstPainted_.contains(name) || !onScreen(widget.window()) || !widget.isVisible())
+        return;
+    const auto now = std::chrono::steady_clock::now().time_since_epoch();
+    firstPainted_.insert(name, std::chrono::duration<double, std::milli>(now).count());
 }
 
 void WindowDriver::readInput()
@@ -240,18 +253,21 @@ void WindowDriver::reply(bool ok, const QJsonObject &extra)
     QTimer::singleShot(0, this, &WindowDriver::runNext);
 }
 
-void WindowDriver::waitUntil(const QJsonObject &command, std::function<bool()> condition)
+void WindowDriver::waitUntil(const QJsonObject &command, std::function<bool()> condition,
+                             std::function<QJsonObject()> told)
 {
     const int bound = command.value("ms").toInt(defaultBoundMs);
     auto *timer = new QTimer(this);
     auto clock = std::make_shared<QElapsedTimer>();
     clock->start();
-    connect(timer, &QTimer::timeout, this, [this, timer, clock, bound, condition] {
+    connect(timer, &QTimer::timeout, this, [this, timer, clock, bound, condition, told] {
         const bool met = condition();
         if (!met && clock->elapsed() < bound)
             return;
         timer->deleteLater();
-        reply(met, {{"top", topPage()}});
+        QJsonObject answer = met && told ? told() : QJsonObject();
+        answer["top"] = topPage();
+        reply(met, answer);
     });
     timer->start(lookEveryMs);
 }
@@ -263,6 +279,9 @@ void WindowDriver::run(const QJsonObject &command)
     const QString text = command.value("text").toString();
     if (what == "wait")
         return waitUntil(command, [name] { return test_support::shown(name) != nullptr; });
+    if (what == "firstPaint")
+        return waitUntil(command, [this, name] { return firstPainted_.contains(name); },
+                         [this, name] { return QJsonObject{{"at", firstPainted_.value(name)}}; });
     if (what == "waitEnabled")
         return waitUntil(command, [name] {
             const QWidget *widget = test_support::shown(name);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QJsonObject>
 #include <QList>
 #include <QObject>
@@ -17,6 +18,8 @@
 // test that runs the program as a process of its own. Commands arrive as JSON
 // lines on standard input; each gets one line "reply {json}" on standard output:
 //   {"do":"wait","name":N,"ms":M}      the control N is shown (bounded by M)
+//   {"do":"firstPaint","name":N,"ms":M} N has been painted on screen, "at" that moment in ms
+//                                      of the steady clock, the one every process reads alike
 //   {"do":"waitEnabled","name":N,"ms":M}  N is shown and takes clicks
 //   {"do":"waitDisabled","name":N,"ms":M} N is shown and takes none (its work is under way)
 //   {"do":"waitTop","name":N,"ms":M}   the page on top is named N
@@ -48,7 +51,9 @@ private:
     void readInput();
     void runNext();
     void run(const QJsonObject &command);
-    void waitUntil(const QJsonObject &command, std::function<bool()> condition);
+    void waitUntil(const QJsonObject &command, std::function<bool()> condition,
+                   std::function<QJsonObject()> told = {});
+    void notePaint(const QWidget &widget);
     void reply(bool ok, const QJsonObject &extra = {});
 
     QPointer<QWidget> window_;
@@ -58,4 +63,5 @@ private:
     bool busy_ = false;
     test_support::UiStallProbe stalls_;
     QStringList strays_;
+    QHash<QString, double> firstPainted_;
 };
