@@ -120,6 +120,29 @@ TEST_F(PageFrame, ActionsTooWideForTheirShareAreScaledDownAsAWholeNeverUp)
     EXPECT_EQ(row->width(), int(std::ceil(row->naturalWidth())));
 }
 
+// A subtitle that arrives later (an invoice number) moves nothing below a header that keeps
+// its room; a header without one stays as short as its title while the subtitle is empty.
+TEST_F(PageFrame, AHeaderThatKeepsTheSubtitlesRoomKeepsItsHeightWhenTheSubtitleComes)
+{
+    struct Case {
+        bool room;
+        bool heightKept;
+    };
+    for (const Case c : {Case{true, true}, Case{false, false}}) {
+        PageHeader header({.title = "Title", .subtitleRoom = c.room, .back = true});
+        header.resize(500, header.sizeHint().height());
+        header.show();
+        test_support::grabShot(&header);
+        const int before = header.sizeHint().height();
+        header.setSubtitle(QStringLiteral("No 1021 · 2026-12-17 · VAT 15%"));
+        test_support::grabShot(&header);
+        EXPECT_EQ(header.sizeHint().height() == before, c.heightKept) << "room kept: " << c.room;
+        header.setSubtitle(QString());
+        test_support::grabShot(&header);
+        EXPECT_EQ(header.sizeHint().height(), before) << "room kept: " << c.room;
+    }
+}
+
 TEST_F(PageFrame, NetBadgeShowsTheReplyAndTheSessionKind)
 {
     PageHeader header({.title = "T", .badge = true});

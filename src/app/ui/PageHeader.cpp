@@ -21,7 +21,8 @@ const DeepBand::Mark headerMark{120, 30, -24};
 PageHeader::PageHeader(const Args &args, QWidget *parent)
     : DeepBand(QMargins(12, 10, 12, 12), headerMark, parent),
       title_(new TextBlock(args.title, [] { return T::bold(16, C::onDeep()); }, this)),
-      subtitle_(new TextBlock(args.subtitle, [] { return T::reg(12, C::onDeepMuted()); }, this))
+      subtitle_(new TextBlock(args.subtitle, [] { return T::reg(12, C::onDeepMuted()); }, this)),
+      subtitleRoom_(args.subtitleRoom)
 {
     if (args.badge) {
         auto *top = new QHBoxLayout;
@@ -50,7 +51,7 @@ PageHeader::PageHeader(const Args &args, QWidget *parent)
     subtitle_->setMaxLines(1);
     subtitle_->setElide(true);
     // Inside the header already: shown without a parent it would be a window of its own.
-    subtitle_->setVisible(!args.subtitle.isEmpty());
+    subtitle_->setVisible(subtitleRoom_ || !args.subtitle.isEmpty());
     // The texts stand on the back control's centre line, however tall the row.
     column->addStretch(1);
     column->addWidget(title_);
@@ -83,7 +84,7 @@ void PageHeader::setTitle(const QString &title) { title_->setText(title); }
 void PageHeader::setSubtitle(const QString &subtitle)
 {
     subtitle_->setText(subtitle);
-    subtitle_->setVisible(!subtitle.isEmpty());
+    subtitle_->setVisible(subtitleRoom_ || !subtitle.isEmpty());
 }
 
 QString PageHeader::title() const { return title_->text(); }

@@ -19,6 +19,9 @@ public:
     struct Args {
         QString title{};
         QString subtitle{};
+        // The subtitle's line stays while it is empty, for a subtitle that comes later (a number
+        // the server gives): the page below does not move, nor is it laid out and painted again.
+        bool subtitleRoom = false;
         // Shows the back control; its press emits backClicked().
         bool back = false;
         // With a label the back control is a flat glass button, else the back arrow.
@@ -50,6 +53,7 @@ private:
 
     TextBlock *title_;
     TextBlock *subtitle_;
+    bool subtitleRoom_;
     FitRow *actions_ = nullptr;
     NetBadge *badge_ = nullptr;
 };

@@ -282,7 +282,9 @@ PageHeader *PosPage::buildHeader(const QString &title)
         actions << noteButton_;
     }
     actions << custButton_;
-    auto *header = new PageHeader({.title = title, .back = true, .actions = actions, .badge = true});
+    // The sale's number and date come once the page has shown.
+    auto *header =
+        new PageHeader({.title = title, .subtitleRoom = true, .back = true, .actions = actions, .badge = true});
     connect(header, &PageHeader::backClicked, this, &PosPage::back);
     return header;
 }
