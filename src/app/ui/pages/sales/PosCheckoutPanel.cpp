@@ -5,6 +5,7 @@
 #include "core/L.h"
 #include "ui/BoxRorod.h"
 #include "ui/Caption.h"
+#include "ui/DimShade.h"
 #include "ui/GhostButton.h"
 #include "ui/GreenButton.h"
 #include "ui/IcText.h"
@@ -55,20 +56,6 @@ void fill(PickBox *box, const QStringList &texts, int position)
     list_layout::showOptions(box, texts, shownPosition(texts, position));
 }
 
-// The dimmed layer the checkout card stands on, over the whole page.
-QWidget *dimShade(QWidget *page)
-{
-    auto *shade = new QWidget(page);
-    shade->setObjectName(QStringLiteral("pos.checkoutshade"));
-    QPalette palette = shade->palette();
-    QColor dim = C::deeper();
-    dim.setAlphaF(0.55);
-    palette.setColor(QPalette::Window, dim);
-    shade->setPalette(palette);
-    shade->setAutoFillBackground(true);
-    return shade;
-}
-
 CoatCard::Look checkoutLook()
 {
     return {.id = QStringLiteral("pos.checkout"), .padding = {16, 14, 16, 14}, .radius = 20, .shadow = true};
@@ -88,7 +75,8 @@ void PosPage::readyCheckout()
 
 void PosPage::buildCheckout()
 {
-    checkout_ = dimShade(this);
+    checkout_ = new DimShade(this);
+    checkout_->setObjectName(QStringLiteral("pos.checkoutshade"));
     checkout_->hide();
     auto *card = new CoatCard(checkoutLook());
     QVBoxLayout *c = card->content();

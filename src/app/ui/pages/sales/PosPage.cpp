@@ -12,6 +12,7 @@
 #include "ui/CatalogModel.h"
 #include "ui/CatalogView.h"
 #include "ui/CatsBar.h"
+#include "ui/DimShade.h"
 #include "ui/ErrorText.h"
 #include "ui/FitText.h"
 #include "ui/FootBar.h"

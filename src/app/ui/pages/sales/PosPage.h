@@ -16,6 +16,7 @@ class Busy;
 class CatalogView;
 class CatsBar;
 class CoatCard;
+class DimShade;
 class GhostButton;
 class GreenButton;
 class IcText;
@@ -171,7 +172,7 @@ private:
     IcText *net_ = nullptr;
     GreenButton *saveButton_ = nullptr;
 
-    QWidget *checkout_ = nullptr;
+    DimShade *checkout_ = nullptr;
     QScrollArea *chkScroll_ = nullptr;
     // Net, remaining, subtotal and tax, read only.
     QList<NumBox *> chkBoxes_;
