@@ -39,12 +39,15 @@ void Main::_installErrorRoutes()
 QCoro::Task<> Main::main(RootHost host)
 {
     _host() = std::move(host);
+    // The fonts are read while the data folder is checked and made; the first text waits for them.
+    KitFonts::loadAhead();
     StartSteps::installHooks();
-    // Texts drawn before the first screen (a failed start) need the kit's fonts too.
-    KitFonts::pin();
     KitStyle::install();
     _installErrorRoutes();
-    Crash::notice = &ErrorNotice::show;
+    Crash::notice = [](std::exception_ptr error) {
+        KitFonts::pin();
+        ErrorNotice::show(error);
+    };
     co_await startApp();
 }
 
@@ -61,6 +64,7 @@ QCoro::Task<> Main::startApp()
     if (!failure)
         co_return;
     Crash::log(failure, QStringLiteral("Start"), StackTrace::capture().text());
+    KitFonts::pin();
     _host()(new StartFailedApp(failure, &Main::startApp));
 }
 
@@ -82,6 +86,7 @@ QCoro::Task<> Main::start()
     StartSteps::installMessageHook();
     StartSteps::installAccountPicker();
     co_await Scanner::init();
+    KitFonts::pin();
     auto *root = new RorodApp;
     _host()(root);
     // Loading the platform's network information takes longer than the login
@@ -94,6 +99,7 @@ QCoro::Task<> Main::_refuseDataInUse()
 {
     co_await L::load();
     co_await ThemeChoice::loadDevice();
+    KitFonts::pin();
     auto *root = new QWidget;
     _host()(root);
     co_await widgets::showMessage(root, L::t(QStringLiteral("warn")), L::t(QStringLiteral("data.inUse")));

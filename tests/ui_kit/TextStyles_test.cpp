@@ -55,6 +55,22 @@ TEST_F(TextStyles, EveryWeightResolvesToTheKitFamilyNotAMachineFont)
     EXPECT_EQ(QFontInfo(T::symbol(20, C::ink()).font).family(), "QelSymbols");
 }
 
+// The start reads the fonts on a worker while it checks the data folder; the texts drawn after
+// resolve to the kit's files exactly as when this thread reads them.
+TEST(KitFontsAhead, FontsReadOnAWorkerResolveToTheKitFamilyInEveryWeight)
+{
+    KitFonts::loadAhead();
+    ASSERT_TRUE(KitFonts::pin());
+    KitFonts::loadAhead();
+    for (const auto &[style, weight] : {std::pair{T::reg(14), 400}, {T::semi(C::ink(), 14), 600}, {T::bold(14), 700}}) {
+        const QFontInfo info(style.font);
+        EXPECT_EQ(info.family(), KitFonts::textFamily()) << weight;
+        EXPECT_EQ(info.weight(), weight);
+    }
+    EXPECT_EQ(QFontInfo(QGuiApplication::font()).family(), KitFonts::textFamily());
+    EXPECT_EQ(QFontInfo(T::symbol(20, C::ink()).font).family(), "QelSymbols");
+}
+
 TEST_F(TextStyles, SizesAreLogicalPixels)
 {
     for (const qreal size : {10.5, 14.0, 26.0})

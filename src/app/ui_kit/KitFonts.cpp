@@ -4,7 +4,9 @@
 #include "ui_kit/T.h"
 
 #include <QFontDatabase>
+#include <QFuture>
 #include <QGuiApplication>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <array>
 
@@ -29,36 +31,56 @@ QStringList add(const char *asset)
 
 struct Loaded {
     bool complete = false;
-    QString textFamily;
+    QStringList textFamilies;
 };
 
+// Fit for a worker: the font database takes files from any thread.
 Loaded loadAll()
 {
     Loaded loaded;
-    QStringList textFamilies;
     bool complete = true;
     for (const char *file : textFiles) {
         const QStringList families = add(file);
         complete = complete && !families.isEmpty();
         for (const QString &family : families)
-            if (!textFamilies.contains(family))
-                textFamilies.append(family);
+            if (!loaded.textFamilies.contains(family))
+                loaded.textFamilies.append(family);
     }
-    complete = !add(symbolFile).isEmpty() && complete;
-    // The licence keeps the name "Plex" for the unmodified files, so the kit's
-    // family name is an alias of the family the files register.
-    QFont::insertSubstitutions(T::family, textFamilies);
-    loaded.complete = complete;
-    loaded.textFamily = textFamilies.value(0);
+    loaded.complete = !add(symbolFile).isEmpty() && complete;
     return loaded;
+}
+
+QFuture<Loaded> &ahead()
+{
+    static QFuture<Loaded> running;
+    return running;
+}
+
+bool &made()
+{
+    static bool once = false;
+    return once;
 }
 
 const Loaded &loaded()
 {
-    static const Loaded once = loadAll();
+    static const Loaded once = [] {
+        Loaded files = ahead().isValid() ? ahead().result() : loadAll();
+        // The licence keeps the name "Plex" for the unmodified files, so the kit's
+        // family name is an alias of the family the files register.
+        QFont::insertSubstitutions(T::family, files.textFamilies);
+        made() = true;
+        return files;
+    }();
     return once;
 }
 
+}
+
+void KitFonts::loadAhead()
+{
+    if (!made() && !ahead().isValid())
+        ahead() = QtConcurrent::run(loadAll);
 }
 
 bool KitFonts::load() { return loaded().complete; }
@@ -70,4 +92,4 @@ bool KitFonts::pin()
     return complete;
 }
 
-QString KitFonts::textFamily() { return loaded().textFamily; }
+QString KitFonts::textFamily() { return loaded().textFamilies.value(0); }
