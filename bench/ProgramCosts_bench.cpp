@@ -286,7 +286,10 @@ BENCHMARK(BM_PointOfSaleStalls)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Offscreen unless QEL_BENCH_PLATFORM names another (xcb, with DISPLAY at an X server): the
+    // programs started inherit the platform.
+    const QByteArray platform = qgetenv("QEL_BENCH_PLATFORM");
+    qputenv("QT_QPA_PLATFORM", platform.isEmpty() ? QByteArray("offscreen") : platform);
     QApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
