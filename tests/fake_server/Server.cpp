@@ -133,7 +133,15 @@ void Server::start(int port)
         throw std::runtime_error("fake server cannot listen on port " + std::to_string(port));
     }
     // Bound means listening: connections made before the thread runs wait in the backlog.
-    thread_ = std::thread([this] { http_->listen_after_bind(); });
+    listenEnded_ = false;
+    thread_ = std::thread([this] {
+        http_->listen_after_bind();
+        listenEnded_ = true;
+    });
+    // The library's stop() does nothing before its loop runs: a stop straight after the start
+    // would leave the thread listening for ever, and its join waiting.
+    while (!http_->is_running() && !listenEnded_)
+        std::this_thread::yield();
 }
 
 void Server::stop()
