@@ -19,12 +19,13 @@ class Counted : public QWidget {
 public:
     using QWidget::QWidget;
     int paints = 0;
+    QColor fill = Qt::darkCyan;
 
 protected:
     void paintEvent(QPaintEvent *) override
     {
         ++paints;
-        QPainter(this).fillRect(rect(), Qt::darkCyan);
+        QPainter(this).fillRect(rect(), fill);
     }
 };
 
@@ -64,6 +65,7 @@ TEST_F(DimShadeTest, ThePageBeneathIsShownDimmedFromItsLastPictureUntilTheShadeI
 
     auto *shade = new DimShade(&page);
     shade->setGeometry(page.rect());
+    shade->makeRoom();
     shade->show();
     const QImage covered = onScreen(page);
     EXPECT_TRUE(shade->holdsPicture());
@@ -77,7 +79,15 @@ TEST_F(DimShadeTest, ThePageBeneathIsShownDimmedFromItsLastPictureUntilTheShadeI
     EXPECT_GT(part->paints, paintsBefore) << "the page shows through, painted as it is";
     expectNear(through.pixelColor(60, 60), dimmed(before.pixelColor(60, 60)));
 
+    // Each opening takes the page as it is then, into the room the last one left.
     shade->hide();
+    shade->resize(page.size());
+    part->fill = Qt::darkMagenta;
+    part->update();
+    const QImage changed = onScreen(page);
     shade->show();
-    EXPECT_TRUE(shade->holdsPicture()) << "each opening takes the page as it is then";
+    const QImage again = onScreen(page);
+    EXPECT_TRUE(shade->holdsPicture());
+    expectNear(again.pixelColor(60, 60), dimmed(changed.pixelColor(60, 60)));
+    expectNear(again.pixelColor(250, 150), dimmed(changed.pixelColor(250, 150)));
 }

@@ -14,7 +14,10 @@ public:
     // How dark the layer is over the page.
     static constexpr qreal dimming = 0.55;
 
-    bool holdsPicture() const { return !behind_.isNull(); }
+    // Makes the room for the page's picture at the layer's size now, while nothing waits on
+    // it: an opening then copies the window's pixels into it and allocates nothing.
+    void makeRoom();
+    bool holdsPicture() const { return holding_; }
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -25,6 +28,9 @@ protected:
 private:
     void takePicture();
     void letPageThrough();
+    const QImage *windowPicture() const;
 
+    // Kept between openings, so only the first one, or one at another size, allocates.
     QImage behind_;
+    bool holding_ = false;
 };

@@ -89,8 +89,10 @@ void PosPage::buildCheckout()
         addCheckoutBranch(c);
     addCheckoutActions(c);
     placeCheckoutCard(card);
-    // Styled now rather than when it first shows.
+    // Styled now rather than when it first shows, and its picture's room made.
     checkout_->ensurePolished();
+    checkout_->setGeometry(rect());
+    checkout_->makeRoom();
 }
 
 void PosPage::addCheckoutHead(QVBoxLayout *c)
