@@ -395,8 +395,6 @@ void PosState::_showItems()
         return vm;
     });
     _updateBadges();
-    if (shown())
-        hooks.rebuild();
 }
 
 void PosState::_previewFirstPage(const QList<PosItem> &page, qint64 generation)
@@ -405,6 +403,7 @@ void PosState::_previewFirstPage(const QList<PosItem> &page, qint64 generation)
         return;
     items = _stockFiltered(page);
     _showItems();
+    hooks.rebuild();
 }
 
 QCoro::Task<> PosState::_loadItems(bool serverSearch)
