@@ -59,7 +59,7 @@ void settle()
         QCoreApplication::processEvents();
     QElapsedTimer quiet;
     quiet.start();
-    while (quiet.elapsed() < 300)
+    while (quiet.elapsed() < 1500)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
 }
 
