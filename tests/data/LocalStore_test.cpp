@@ -3,13 +3,17 @@
 #include "data/Ticks.h"
 #include "net/Json.h"
 #include "support/FakeClock.h"
+#include "support/FileHeldElsewhere.h"
 #include "support/QtPrinters.h"
 #include "support/RunTask.h"
 #include "support/TempDataDir.h"
 
 #include <gtest/gtest.h>
 
+#include <QTimer>
+
 using test_support::FakeClock;
+using test_support::FileHeldElsewhere;
 using test_support::runTask;
 using test_support::TempDataDir;
 
@@ -123,6 +127,37 @@ TEST_F(LocalStoreTest, AWriteAskedForWhileAnAsideWriteOfTheKeyIsOutStaysInTheFil
     EXPECT_TRUE(stored == "\"newer\"") << qPrintable(stored.left(60));
     LocalStore::close();
     EXPECT_EQ(runTask(LocalStore::getString("s:k")), QString("newer"));
+}
+
+TEST_F(LocalStoreTest, AWriteWaitsForTheFileOnItsWorkerWhileTheEventLoopTurnsAndAReadOfTheKeyWaitsForIt)
+{
+    runTask(LocalStore::db());
+    int turns = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&turns] { ++turns; });
+    ticker.start(5);
+    const FileHeldElsewhere held(LocalStore::filePath(), 300);
+    QCoro::Task<> write = LocalStore::set("s:k", JsonValue("newer"), false);
+    QCoro::Task<JsonValue> read = LocalStore::get("s:k");
+    EXPECT_EQ(encoded(runTask(std::move(read))), "\"newer\"");
+    runTask(std::move(write));
+    EXPECT_GE(turns, 20) << "the event loop turned while the file was held";
+    EXPECT_EQ(rowText("s:k"), "\"newer\"");
+}
+
+TEST_F(LocalStoreTest, ASentOperationsRowStaysOverAnEarlierWriteOfTheKeyStillOut)
+{
+    PendingOp op;
+    op.scope = "s";
+    op.kind = "visit";
+    const qint64 sent = runTask(LocalStore::enqueue(op));
+    const FileHeldElsewhere held(LocalStore::filePath(), 200);
+    QCoro::Task<> earlier = LocalStore::set("s:visit", JsonValue(object(R"({"State":"queued"})")));
+    QCoro::Task<> booked = LocalStore::deleteOpAnd(sent, "s:visit", object(R"({"State":"sent"})"));
+    runTask(std::move(booked));
+    runTask(std::move(earlier));
+    EXPECT_EQ(rowText("s:visit"), R"({"State":"sent"})");
+    EXPECT_EQ(runTask(LocalStore::pendingCount("s")), 0);
 }
 
 TEST_F(LocalStoreTest, AnAsideWriteKeepsTheTextOfTheValueAsItWasWhenItsTurnCame)

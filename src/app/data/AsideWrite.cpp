@@ -4,11 +4,20 @@
 #include "data/SqlTxn.h"
 
 #include <QCoro/QCoroFuture>
+#include <QHash>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <exception>
 
 namespace {
+
+using Outcome = QFuture<std::exception_ptr>;
+
+QHash<quint64, Outcome> &outstanding()
+{
+    static QHash<quint64, Outcome> writes;
+    return writes;
+}
 
 std::exception_ptr inTransaction(const QString &path, const std::function<void(SqlConn &)> &write)
 {
@@ -28,8 +37,26 @@ std::exception_ptr inTransaction(const QString &path, const std::function<void(S
 
 QCoro::Task<> aside_write::run(QString path, std::function<void(SqlConn &)> write)
 {
-    QFuture<std::exception_ptr> done = QtConcurrent::run(&inTransaction, path, std::move(write));
+    static quint64 lastId = 0;
+    const quint64 id = ++lastId;
+    Outcome done = QtConcurrent::run(&inTransaction, path, std::move(write));
+    outstanding().insert(id, done);
     const std::exception_ptr failure = co_await done;
+    outstanding().remove(id);
     if (failure)
         std::rethrow_exception(failure);
+}
+
+QCoro::Task<> aside_write::settled()
+{
+    for (;;) {
+        QList<Outcome> running;
+        for (const Outcome &write : std::as_const(outstanding()))
+            if (!write.isFinished())
+                running << write;
+        if (running.isEmpty())
+            co_return;
+        for (Outcome &write : running)
+            co_await write;
+    }
 }

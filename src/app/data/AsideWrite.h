@@ -12,4 +12,6 @@
 // not on the event loop. A failure rolls the whole write back and is raised here.
 namespace aside_write {
 QCoro::Task<> run(QString path, std::function<void(SqlConn &)> write);
+// Returns once no write is out on a worker: the file can then be moved without one landing after.
+QCoro::Task<> settled();
 }

@@ -4,6 +4,7 @@
 #include "core/Errors.h"
 #include "core/Clock.h"
 #include "core/OwnerOnly.h"
+#include "data/AsideWrite.h"
 #include "data/DataFolderLock.h"
 #include "data/LocalStore.h"
 #include "data/QueueMark.h"
@@ -276,6 +277,8 @@ QCoro::Task<FreshResult> DataRepair::startFresh()
         if (waitForSyncIdle)
             co_await waitForSyncIdle();
         HoldStore hold;
+        // A write still out on a worker would land in the file once it is moved aside.
+        co_await aside_write::settled();
         // Only the program that holds the folder may replace its file.
         DataFolderLock::require();
         const QString path = QFileInfo(LocalStore::filePath()).absoluteFilePath();

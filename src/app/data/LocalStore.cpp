@@ -373,43 +373,48 @@ bool fitsWrittenMap(const QByteArray &utf8)
 
 }
 
-QCoro::Task<> LocalStore::set(QString key, JsonValue value, bool hot)
-{
-    auto d = co_await db();
-    ++writes();
-    remember(key, value, hot);
-    // An aside write of the key may still be out on its worker: this newer value goes after it.
-    co_await ChunkWriters::take(key);
-    try {
-        writeKnown(d->conn(), key, Json::encode(value));
-    } catch (...) {
-        ChunkWriters::give(key);
-        throw;
-    }
-    ChunkWriters::give(key);
+namespace {
+
+// Hands the key back to the other writers however the step that took it ends.
+class KeyHeld {
+public:
+    explicit KeyHeld(QString key) : key_(std::move(key)) {}
+    ~KeyHeld() { ChunkWriters::give(key_); }
+    KeyHeld(const KeyHeld &) = delete;
+    KeyHeld &operator=(const KeyHeld &) = delete;
+
+private:
+    QString key_;
+};
+
 }
 
-void LocalStore::writeKnown(SqlConn &conn, const QString &key, const QByteArray &text)
+// The commit goes to a worker too: a commit waits for the disk, and a disk busy with another
+// program's writes held the window for half a second over a row of a few hundred bytes.
+QCoro::Task<> LocalStore::set(QString key, JsonValue value, bool hot)
 {
-    const auto known = writtenMap().constFind(key);
-    if (known != writtenMap().constEnd() && *known == text)
-        return;
-    writtenMap().remove(key);
-    writeRow(conn, key, text);
-    if (fitsWrittenMap(text))
-        writtenMap().insert(key, text);
+    co_await _setThroughWorker(std::move(key), std::move(value), hot, false);
 }
 
 QCoro::Task<> LocalStore::setAside(QString key, JsonValue value, bool hot)
+{
+    co_await _setThroughWorker(std::move(key), std::move(value), hot, true);
+}
+
+// Writes of one key take turns, so an earlier write still out on its worker lands before this newer value.
+QCoro::Task<> LocalStore::_setThroughWorker(QString key, JsonValue value, bool hot, bool inSlices)
 {
     auto d = co_await db();
     ++writes();
     remember(key, value, hot);
     co_await ChunkWriters::take(key);
     std::exception_ptr failure;
-    QByteArray text;
     try {
-        text = co_await encodeInSlices(value);
+        QByteArray text;
+        if (inSlices)
+            text = co_await encodeInSlices(value);
+        else
+            text = Json::encode(value);
         co_await _writeAside(d->path(), key, text);
     } catch (...) {
         failure = std::current_exception();
@@ -441,6 +446,9 @@ QCoro::Task<JsonValue> LocalStore::get(QString key, bool hot)
         if (it != hotMap().constEnd())
             co_return *it;
     }
+    // A write of the key still out on its worker is read back, not the row it replaces.
+    co_await ChunkWriters::take(key);
+    const KeyHeld held(key);
     const QByteArray text = readRow(d->conn(), key);
     if (text.isEmpty())
         co_return JsonValue();
@@ -727,6 +735,9 @@ QCoro::Task<> LocalStore::deleteOpAnd(qint64 id, QString key, JsonObjectPtr obje
     auto d = co_await db();
     SqlConn &conn = d->conn();
     const QByteArray text = Json::encode(JsonValue(object));
+    // A write of the key still out on its worker would land after this one and undo it.
+    co_await ChunkWriters::take(key);
+    const KeyHeld held(key);
     SqlTxn txn(conn);
     removeOp(conn, id);
     writeRow(conn, key, text);

@@ -30,10 +30,10 @@ public:
     static void release();
 
     // A null value stands for "nothing" in both directions. With hot on, the
-    // value itself stays in memory and later readers get that very value.
+    // value itself stays in memory and later readers get that very value. The row is
+    // committed on a worker's connection; writes of one key take turns.
     static QCoro::Task<> set(QString key, JsonValue value, bool hot = true);
-    // As set, with the value encoded and written on a worker's connection: a long answer's
-    // text is made and committed there, not on the event loop. Writes of one key take turns.
+    // As set, with a long answer's text made in slices between turns of the event loop.
     static QCoro::Task<> setAside(QString key, JsonValue value, bool hot = true);
     static QCoro::Task<JsonValue> get(QString key, bool hot = true);
     static QCoro::Task<JsonObjectPtr> getMap(QString key);
@@ -99,7 +99,6 @@ private:
     static quint64 &writes();
     static QCoro::Task<> _writeChunked(QString key, QList<QByteArray> texts, Rows also);
     static QCoro::Task<> _writeAside(QString path, QString key, QByteArray text);
-    // Writes the row unless the file is known to hold that very text.
-    static void writeKnown(SqlConn &conn, const QString &key, const QByteArray &text);
+    static QCoro::Task<> _setThroughWorker(QString key, JsonValue value, bool hot, bool inSlices);
     static void remember(const QString &key, const JsonValue &value, bool hot);
 };

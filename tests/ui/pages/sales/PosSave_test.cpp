@@ -329,12 +329,16 @@ TEST_F(PosSave, APageClosedDuringTheSaveStillGetsItsTalliesWritten)
     runTask(std::move(saving));
 
     ASSERT_EQ(savedBodies().size(), 1);
-    ASSERT_TRUE(test_support::waitUntil([] { return runTask(OrvaneStore::today()).s == 1; }));
+    // The customer is noted after the day's tally, each write a turn of its own.
+    ASSERT_TRUE(test_support::waitUntil([] {
+        const QList<RecentCustomer> noted = runTask(OrvaneStore::recent());
+        return !noted.isEmpty() && noted[0].job == "sale";
+    }));
+    EXPECT_EQ(runTask(OrvaneStore::today()).s, 1);
     EXPECT_DOUBLE_EQ(runTask(OrvaneStore::today()).ss, 125);
     const QList<RecentCustomer> recent = runTask(OrvaneStore::recent());
     ASSERT_FALSE(recent.isEmpty());
     EXPECT_EQ(recent[0].picked.accountId, shop.accountId);
-    EXPECT_EQ(recent[0].job, "sale");
     EXPECT_DOUBLE_EQ(recent[0].picked.balance, 225) << "the balance moved by the sale";
     EXPECT_TRUE(seen.previews.empty()) << "nothing after the save reaches a closed page";
     EXPECT_TRUE(seen.questions.isEmpty());
