@@ -6,6 +6,7 @@
 #include "StartSteps.h"
 #include "core/AppPaths.h"
 #include "core/Crash.h"
+#include "core/HeapTuning.h"
 #include "core/L.h"
 #include "data/DataFolderLock.h"
 #include "data/Settings.h"
@@ -39,6 +40,7 @@ void Main::_installErrorRoutes()
 QCoro::Task<> Main::main(RootHost host)
 {
     _host() = std::move(host);
+    HeapTuning::retireIdleWorkers();
     // The fonts are read while the data folder is checked and made; the first text waits for them.
     KitFonts::loadAhead();
     StartSteps::installHooks();

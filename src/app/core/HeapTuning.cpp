@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QThread>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <mimalloc.h>
@@ -10,6 +11,8 @@ namespace {
 
 // Longer than the allocator's delays before free pages may go back (25 and 500 ms).
 constexpr int settledMs = 1000;
+// Qt's own is 30 s.
+constexpr int idleWorkerMs = 500;
 
 }
 
@@ -28,3 +31,5 @@ void HeapTuning::giveBack()
     if (application)
         QTimer::singleShot(settledMs, application, [] { mi_collect(false); });
 }
+
+void HeapTuning::retireIdleWorkers() { QThreadPool::globalInstance()->setExpiryTimeout(idleWorkerMs); }

@@ -9,4 +9,8 @@ public:
     // list (a refresh replaces hundreds of megabytes): a worker's at once, the UI thread's
     // over its next second.
     static void giveBack();
+    // Lets a pool worker end after half a second idle. Memory a worker allocated and another thread
+    // freed goes back only when that worker runs again or ends: ten refreshes, their answers
+    // parsed on workers and let go of elsewhere, grew the resident memory by a third.
+    static void retireIdleWorkers();
 };
