@@ -1,5 +1,6 @@
 // What the program itself costs, each beside a baseline measured in the same run:
-//   - start to the login page painted, beside a bare window of the toolkit;
+//   - start to the login page painted, the first (which makes the data folder) and a later one,
+//     beside a bare window of the toolkit;
 //   - sign-in to the home page with the catalogue kept on the device, for the
 //     demo's catalogue and for one of 100,000 items;
 //   - the peak memory of the program with that catalogue loaded, beside the size
@@ -67,33 +68,60 @@ double databaseBytes(const DayFolder &folder)
     return files.hasNext() ? double(QFileInfo(files.next()).size()) : 0;
 }
 
-void startToLoginPainted(benchmark::State &state, bool baseline)
+// The moment the login page's button (or the bare window) is first painted, in ms on the steady
+// clock, and the process's peak memory by then.
+std::optional<double> paintedAt(DayFolder &folder, bool baseline, double *peakKbNow)
+{
+    QList<std::pair<QString, QString>> settings;
+    if (baseline)
+        settings.append({QStringLiteral("QEL_PROBE_BASELINE"), QStringLiteral("1")});
+    auto program = folder.start(QStringLiteral(QEL_DAY_PROBE), settings);
+    const std::optional<double> painted =
+        program->firstPaintedAt(baseline ? QStringLiteral("baseline") : QStringLiteral("login.btn"), 60000);
+    *peakKbNow = peakKb(program->processId());
+    return painted;
+}
+
+enum class Start { Baseline, First, Later };
+
+// A first start makes the data folder and its database; a later one finds them made.
+void startToLoginPainted(benchmark::State &state, Start kind)
 {
     fake::Server server(companyWith(demoCatalogue));
     server.start();
+    const bool baseline = kind == Start::Baseline;
+    std::optional<DayFolder> kept;
+    double peakNow = 0;
+    if (kind == Start::Later) {
+        kept.emplace();
+        kept->pointAt(server.baseUrl());
+        if (!paintedAt(*kept, false, &peakNow)) {
+            state.SkipWithError("the window never showed");
+            return;
+        }
+    }
     double peak = 0;
     for (auto _ : state) {
-        DayFolder folder;
-        folder.pointAt(server.baseUrl());
-        QList<std::pair<QString, QString>> settings;
-        if (baseline)
-            settings.append({QStringLiteral("QEL_PROBE_BASELINE"), QStringLiteral("1")});
+        std::optional<DayFolder> fresh;
+        if (!kept) {
+            fresh.emplace();
+            fresh->pointAt(server.baseUrl());
+        }
         const auto started = std::chrono::steady_clock::now().time_since_epoch();
-        auto program = folder.start(QStringLiteral(QEL_DAY_PROBE), settings);
-        const std::optional<double> painted =
-            program->firstPaintedAt(baseline ? QStringLiteral("baseline") : QStringLiteral("login.btn"), 60000);
+        const std::optional<double> painted = paintedAt(kept ? *kept : *fresh, baseline, &peakNow);
         if (!painted) {
             state.SkipWithError("the window never showed");
             return;
         }
         state.SetIterationTime((*painted - std::chrono::duration<double, std::milli>(started).count()) / 1e3);
-        peak = std::max(peak, peakKb(program->processId()));
+        peak = std::max(peak, peakNow);
     }
     state.counters["peak_rss_MB"] = peak / 1024;
 }
 
-void BM_StartToLoginPainted(benchmark::State &state) { startToLoginPainted(state, false); }
-void BM_BaselineBareWindowPainted(benchmark::State &state) { startToLoginPainted(state, true); }
+void BM_StartToLoginPainted(benchmark::State &state) { startToLoginPainted(state, Start::First); }
+void BM_LaterStartToLoginPainted(benchmark::State &state) { startToLoginPainted(state, Start::Later); }
+void BM_BaselineBareWindowPainted(benchmark::State &state) { startToLoginPainted(state, Start::Baseline); }
 
 // Sign-in to the home page on a device that already holds the catalogue.
 void BM_SignInToHomeWithCachedCatalogue(benchmark::State &state)
@@ -274,6 +302,7 @@ void BM_PointOfSaleStalls(benchmark::State &state)
 
 BENCHMARK(BM_BaselineBareWindowPainted)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_StartToLoginPainted)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_LaterStartToLoginPainted)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_SignInToHomeWithCachedCatalogue)
     ->Arg(demoCatalogue)
     ->Arg(bigCatalogue)
