@@ -3,6 +3,7 @@
 // of sale, beside the size of the same catalogue's JSON as served; and the resident memory after the
 // first and after the tenth refresh, so that what a refresh replaced is seen to be given back.
 #include "core/Clock.h"
+#include "core/HeapTuning.h"
 #include "core/L.h"
 #include "data/CatalogIndex.h"
 #include "data/Data.h"
@@ -121,6 +122,7 @@ BENCHMARK(BM_CatalogueHeldAfterRefresh)->Unit(benchmark::kMillisecond)->Iteratio
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
+    HeapTuning::retireIdleWorkers();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
