@@ -14,11 +14,12 @@ using test_support::waitUntil;
 
 namespace {
 
-// Items long enough that a list of a few thousand takes many slices to store and read.
+// Items long enough that a list of a few thousand takes many slices to store and read, on
+// however quick a machine: 12 MB of text for twenty chunks.
 JsonListPtr items(int n, const QString &tag)
 {
     auto list = JsonList::create();
-    const QString filler(400, u'x');
+    const QString filler(2000, u'x');
     for (int i = 0; i < n; ++i) {
         auto item = JsonObject::create();
         item->insert("Mid", i);
