@@ -241,6 +241,10 @@ TEST_F(DashKit, ADisabledCardTakesNoTapAndShowsFadedOverItsOwnShadow)
     const QColor expected = C::over(C::coat(), CoatCard::fadedOpacity, C::bg());
     // Low in the card, where the far shadow lies under it: the card's own fill still hides it.
     const QPoint low = tile->geometry().center() + QPoint(0, 30);
+    // With the pointer resting on it, as a mouse user leaves it: the card shows no hover, and is
+    // drawn again as a card, not as its shadow alone.
+    QTest::mouseMove(tile, tile->rect().center());
+    ASSERT_TRUE(test_support::waitUntil([&] { return tile->underMouse(); }));
     for (const QImage &shot : {test_support::grabShot(&host), windowPicture(host)}) {
         const QColor seen = shot.pixelColor(low);
         EXPECT_NEAR(seen.red(), expected.red(), 2);

@@ -334,11 +334,10 @@ QList<CornerPatch> patchesBehind(const QImage &window, const QTransform &toDevic
 }
 
 // Lays a picture taken of the window back over it, pixel for pixel, within the painter's clip.
-void layBack(QPainter *painter, const QPoint &at, const QImage &picture, qreal opacity = 1)
+void layBack(QPainter *painter, const QPoint &at, const QImage &picture)
 {
     painter->save();
     painter->setTransform(painter->deviceTransform().inverted(), true);
-    painter->setOpacity(opacity);
     painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
     painter->drawImage(at, picture);
     painter->restore();
@@ -348,7 +347,7 @@ void layBack(QPainter *painter, const QPoint &at, const QImage &picture, qreal o
 
 // The card and its children draw straight into the window, and only the part that changed,
 // as any widget without an effect. Where a child reaches into a rounded corner, what lay
-// behind the corner is put back over it, and a faded card is mixed with what lay behind it.
+// behind the corner is put back over it.
 void CardLook::draw(QPainter *painter)
 {
     QImage *window = windowImage(painter, parent());
@@ -361,12 +360,6 @@ void CardLook::draw(QPainter *painter)
     }
     const QRectF card = sourceBoundingRect(Qt::LogicalCoordinates);
     const QTransform toDevice = painter->deviceTransform();
-    QRect faded;
-    QImage behind;
-    if (opacity_ < 1) {
-        faded = toDevice.mapRect(boundingRectFor(card)).toAlignedRect() & window->rect();
-        behind = window->copy(faded);
-    }
     const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1;
     for (const CardShadow &s : shadows_)
         _drawShadow(painter, card, s, ratio);
@@ -378,18 +371,16 @@ void CardLook::draw(QPainter *painter)
         drawSource(painter);
     for (const CornerPatch &patch : patches)
         layBack(painter, patch.at, patch.behind);
-    // What lay behind, over the card drawn opaque, shows through the faded card.
-    if (opacity_ < 1)
-        layBack(painter, faded.topLeft(), behind, 1 - opacity_);
 }
 
 // Drawn into some other picture (a grab), a card that holds a card of its own or whose content
-// reaches its corners is drawn whole and cut; so is a faded card holding a card in the window,
-// which then shows just what a grab of it shows.
+// reaches its corners is drawn whole and cut. A faded card is drawn whole in the window too, and
+// shows just what a grab of it shows: drawn into the window, a faded card painted again (the
+// pointer coming onto it was enough) showed as its shadow alone.
 bool CardLook::_drawnWhole(bool onWindow) const
 {
     if (onWindow)
-        return opacity_ < 1 && _holdsAnEffect();
+        return opacity_ < 1;
     return opacity_ < 1 || _holdsAnEffect() || _childInCorner();
 }
 

@@ -117,7 +117,7 @@ void CoatCard::paintEvent(QPaintEvent *)
         p.drawEllipse(rippleAt_, rippleRadius_, rippleRadius_);
         p.restore();
     }
-    if (look_.tappable && underMouse()) {
+    if (look_.tappable && isEnabled() && underMouse()) {
         QColor hover = C::ink();
         hover.setAlphaF(0.03f);
         p.fillPath(shape, hover);
