@@ -2,6 +2,8 @@
 
 #include "data/SqlConn.h"
 
+#include <QTimer>
+
 namespace test_support {
 
 // Another program's write transaction on the database file, ended by the event loop after
@@ -16,6 +18,7 @@ public:
 
 private:
     SqlConn other_;
+    QTimer end_;
     bool ended_ = false;
 };
 

@@ -371,10 +371,6 @@ bool fitsWrittenMap(const QByteArray &utf8)
            QString::fromUtf8(utf8).size() <= LocalStore::writtenTextLimit;
 }
 
-}
-
-namespace {
-
 // Hands the key back to the other writers however the step that took it ends.
 class KeyHeld {
 public:
