@@ -404,20 +404,13 @@ QCoro::Task<> LocalStore::_setThroughWorker(QString key, JsonValue value, bool h
     ++writes();
     remember(key, value, hot);
     co_await ChunkWriters::take(key);
-    std::exception_ptr failure;
-    try {
-        QByteArray text;
-        if (inSlices)
-            text = co_await encodeInSlices(value);
-        else
-            text = Json::encode(value);
-        co_await _writeAside(d->path(), key, text);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    ChunkWriters::give(key);
-    if (failure)
-        std::rethrow_exception(failure);
+    const KeyHeld held(key);
+    QByteArray text;
+    if (inSlices)
+        text = co_await encodeInSlices(value);
+    else
+        text = Json::encode(value);
+    co_await _writeAside(d->path(), key, text);
 }
 
 // Only the commit goes to the worker: readers on this thread change shared values in place,
@@ -479,14 +472,15 @@ QCoro::Task<> LocalStore::setChunked(QString key, JsonListPtr list, Rows also, b
         list = JsonList::create();
     co_await ChunkWriters::take(key);
     std::exception_ptr failure;
-    QList<QByteArray> texts;
-    try {
-        texts = co_await encodeChunks(list);
-        co_await _writeChunked(key, std::move(texts), also);
-    } catch (...) {
-        failure = std::current_exception();
+    {
+        const KeyHeld held(key);
+        try {
+            QList<QByteArray> texts = co_await encodeChunks(list);
+            co_await _writeChunked(key, std::move(texts), also);
+        } catch (...) {
+            failure = std::current_exception();
+        }
     }
-    ChunkWriters::give(key);
     if (failure) {
         hotMap().remove(key);
         std::rethrow_exception(failure);
@@ -554,12 +548,14 @@ QCoro::Task<JsonListPtr> LocalStore::getList(QString key, bool hot)
     }
     co_await ChunkWriters::take(key);
     std::optional<QList<QByteArray>> texts;
-    try {
-        texts = co_await readListTexts(d, key);
-    } catch (const SqliteError &) {
-        // A list that cannot be read counts as none.
+    {
+        const KeyHeld held(key);
+        try {
+            texts = co_await readListTexts(d, key);
+        } catch (const SqliteError &) {
+            // A list that cannot be read counts as none.
+        }
     }
-    ChunkWriters::give(key);
     if (!texts)
         co_return JsonListPtr();
     const quint64 writesBefore = writes();

@@ -379,9 +379,7 @@ void CardLook::draw(QPainter *painter)
 // pointer coming onto it was enough) showed as its shadow alone.
 bool CardLook::_drawnWhole(bool onWindow) const
 {
-    if (onWindow)
-        return opacity_ < 1;
-    return opacity_ < 1 || _holdsAnEffect() || _childInCorner();
+    return opacity_ < 1 || (!onWindow && (_holdsAnEffect() || _childInCorner()));
 }
 
 // Qt opens a painter of its own on the window for each widget with an effect (a card within
