@@ -1,7 +1,9 @@
 // What a catalogue of 100,000 items holds in memory once a refresh has downloaded it from the fake
 // company server over loopback, kept it in the cache, made its search index and shown it on the point
 // of sale, beside the size of the same catalogue's JSON as served; and the resident memory after the
-// first and after the tenth refresh, so that what a refresh replaced is seen to be given back.
+// first and after the tenth refresh, so that what a refresh replaced is seen to be given back; then
+// what the items' unit codes hold once read, beside their JSON. The server runs as a process of its
+// own: in this one, the pages its threads kept of the answers they sent were counted as the catalogue's.
 #include "core/Clock.h"
 #include "core/HeapTuning.h"
 #include "core/L.h"
@@ -10,7 +12,6 @@
 #include "data/LaterRelease.h"
 #include "data/Settings.h"
 #include "fake_server/DemoCompany.h"
-#include "fake_server/Server.h"
 #include "net/Api.h"
 #include "net/LoginResponse.h"
 #include "session/AppSession.h"
@@ -24,7 +25,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
 #include <mimalloc.h>
@@ -64,6 +67,58 @@ void settle()
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
 }
 
+// The fake company server started on a folder holding the companies given.
+class ServerProcess {
+public:
+    explicit ServerProcess(const QJsonArray &companies)
+    {
+        if (!folder_.isValid() || !fake::DemoCompany::keep(folder_.path(), companies))
+            return;
+        process_.start(QStringLiteral(QEL_FAKE_SERVER), {QStringLiteral("--data"), folder_.path(),
+                                                         QStringLiteral("--port"), QStringLiteral("0")});
+        const QByteArray said = "fake-server listening on ";
+        while (process_.waitForReadyRead(60000)) {
+            if (!process_.canReadLine())
+                continue;
+            const QByteArray line = process_.readLine().trimmed();
+            if (line.startsWith(said))
+                url_ = QString::fromUtf8(line.mid(said.size()));
+            return;
+        }
+    }
+
+    ~ServerProcess()
+    {
+        process_.terminate();
+        process_.waitForFinished(10000);
+    }
+
+    // Empty when the server did not start.
+    QString url() const { return url_; }
+
+private:
+    QTemporaryDir folder_;
+    QProcess process_;
+    QString url_;
+};
+
+// The size of the items' JSON as served.
+double itemsJsonMb(const QJsonArray &companies)
+{
+    const QJsonArray items = companies.at(0).toObject().value("Items").toArray();
+    return double(QJsonDocument(items).toJson(QJsonDocument::Compact).size()) / (1024 * 1024);
+}
+
+// The size of the items' unit codes as JSON, about as served.
+double unitCodesJsonMb()
+{
+    const auto rows = runTask(Api::unitCodes());
+    auto list = JsonList::create();
+    for (const UnitCodeItem &row : rows.value_or(QList<UnitCodeItem>()))
+        list->push_back(JsonValue(row.toJson()));
+    return double(Json::encode(JsonValue(list)).size()) / (1024 * 1024);
+}
+
 void refresh(PosState &pos)
 {
     runTask(Data::fetchFullCatalog(1, 1, std::nullopt));
@@ -75,17 +130,24 @@ void refresh(PosState &pos)
 
 void BM_CatalogueHeldAfterRefresh(benchmark::State &state)
 {
-    const QJsonArray companies{fake::DemoCompany::build(QStringLiteral("demo"), QStringLiteral("d"),
-                                                        QStringLiteral("d"), itemCount, 0)};
-    const double jsonMb =
-        double(QJsonDocument(companies.at(0).toObject().value("Items").toArray()).toJson(QJsonDocument::Compact).size())
-        / (1024 * 1024);
-    fake::Server server(companies);
-    server.start();
+    double jsonMb = 0;
+    std::optional<ServerProcess> server;
+    {
+        const QJsonArray companies{fake::DemoCompany::build(QStringLiteral("demo"), QStringLiteral("d"),
+                                                            QStringLiteral("d"), itemCount, 0)};
+        jsonMb = itemsJsonMb(companies);
+        server.emplace(companies);
+    }
+    // The companies were made here only to be written for the server: their pages go back.
+    mi_collect(true);
+    if (server->url().isEmpty()) {
+        state.SkipWithError("the fake company server did not start");
+        return;
+    }
     test_support::TempDataDir dir;
     runTask(Settings::init());
     Api::setMode(QStringLiteral("local"));
-    Api::setLocalUrl(server.baseUrl());
+    Api::setLocalUrl(server->url());
     runTask(L::setLang("en"));
     for (auto _ : state) {
         const auto reply = runTask(Api::login(QStringLiteral("demo"), QStringLiteral("admin"), QStringLiteral("1234"), QString()));
@@ -111,6 +173,12 @@ void BM_CatalogueHeldAfterRefresh(benchmark::State &state)
         for (qsizetype row = 0; row < pos.vms.size(); ++row)
             made += pos.vms.madeAt(row) ? 1 : 0;
         state.counters["viewsMade"] = double(made);
+        const double heapBeforeCodes = heapMb(), residentBeforeCodes = residentMb();
+        runTask(Data::unitCodesMap(true));
+        settle();
+        state.counters["unitCodesHeldMB"] = heapMb() - heapBeforeCodes;
+        state.counters["unitCodesResidentMB"] = residentMb() - residentBeforeCodes;
+        state.counters["unitCodesJsonMB"] = unitCodesJsonMb();
     }
     state.counters["catalogueJsonMB"] = jsonMb;
 }

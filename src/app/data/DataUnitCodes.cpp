@@ -70,6 +70,8 @@ QCoro::Task<UnitCodes> Data::unitCodesMap(bool refresh)
     if (!rows)
         co_return UnitCodes();
     UnitCodes made = co_await madeAside(*std::move(rows));
+    // The rows, as decoded, were let go of on the worker that made the table.
+    HeapTuning::giveBack();
     dropAside(std::exchange(_unitCodes, std::move(made)));
     _unitCodesScope = AppSession::scope();
     co_return std::as_const(_unitCodes);

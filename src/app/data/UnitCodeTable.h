@@ -2,16 +2,21 @@
 
 #include "net/UnitCodeItem.h"
 
-#include <QHash>
+#include <QByteArray>
 #include <QList>
 #include <QSet>
 #include <QString>
 #include <memory>
 #include <optional>
+#include <vector>
 
 // The coded units of every item, by item id, with the codes prepared for
 // matching once instead of on every scan. Made whole by its constructor and
 // only read after, so it may be made on a worker and handed over.
+//
+// A hundred thousand items held as decoded objects took thirteen times their
+// JSON text, so each item is kept as its text and decoded again only when a
+// scan or a unit list asks for it.
 class UnitCodeTable {
 public:
     struct Match {
@@ -22,8 +27,8 @@ public:
     // A later row with the same item id replaces an earlier one.
     explicit UnitCodeTable(const QList<UnitCodeItem> &rows);
 
-    bool isEmpty() const { return items_.isEmpty(); }
-    qsizetype size() const { return items_.size(); }
+    bool isEmpty() const { return items_.empty(); }
+    qsizetype size() const { return qsizetype(items_.size()); }
     std::optional<UnitCodeItem> entryOf(qint64 itemId) const;
 
     // The coded unit a scanned or typed code stands for among the given items:
@@ -35,16 +40,31 @@ public:
     static QString matchedPart(const UnitCodeRow &unit);
 
 private:
-    struct Candidate {
+    // Where an item's text lies in texts_; sorted by id.
+    struct Item {
+        qint64 id;
+        qsizetype at;
+        qsizetype length;
+    };
+    // One coded unit: its matched part in codes_, and the unit's place among
+    // its item's units. Sorted by the part, in the order found within one part.
+    struct Code {
         qint64 item;
         qint64 number;
-        UnitCodeRow unit;
+        quint32 at;
+        quint32 length;
+        quint32 unit;
     };
-    void _index();
 
-    QList<qint64> order_;
-    QHash<qint64, UnitCodeItem> items_;
-    QHash<QString, QList<Candidate>> byCode_;
+    void _keep(const UnitCodeItem &row);
+    QStringView _codeOf(const Code &code) const { return QStringView(codes_).sliced(code.at, code.length); }
+    const Item *_itemOf(qint64 itemId) const;
+    UnitCodeItem _decoded(const Item &item) const;
+
+    QByteArray texts_;
+    QString codes_;
+    std::vector<Item> items_;
+    std::vector<Code> byCode_;
 };
 
 using UnitCodes = std::shared_ptr<const UnitCodeTable>;

@@ -67,4 +67,20 @@ TEST(UnitCodeTable, ALaterRowOfAnItemReplacesTheEarlier)
     EXPECT_FALSE(table.entryOf(7));
 }
 
+TEST(UnitCodeTable, AnItemReadBackHoldsEverythingItCameWithAndAMatchGivesItsOwnUnit)
+{
+    const Js kept = Js::parse(R"({"M":7,"U2":3,"U2N":"علبة","C2":12.5,"X":[)"
+                              R"({"N":1,"C":"111","K":0,"U":70,"UN":"حبة","P":2.25,"R":1,"Q":1},)"
+                              R"({"N":2,"C":"222","K":0,"U":71,"UN":"علبة","P":27,"R":12,"Q":12,"Extra":null}]})");
+    const UnitCodeTable table({UnitCodeItem(kept), entry(8, {unit(1, "222")})});
+    const auto read = table.entryOf(7);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->js.encode(), kept.encode());
+    const auto found = table.match("222", {7});
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->unit.js.encode(), kept.list(u"X").at(1).encode());
+    EXPECT_EQ(found->unit.uN(), QString::fromUtf8("علبة"));
+    EXPECT_EQ(found->unit.p(), 27);
+}
+
 }
