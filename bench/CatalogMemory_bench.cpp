@@ -48,14 +48,6 @@ double residentMb()
     return match.hasMatch() ? match.captured(1).toDouble() / 1024 : 0;
 }
 
-// The memory the allocator holds from the system, pages it keeps free among them.
-double heapMb()
-{
-    size_t committed = 0;
-    mi_process_info(nullptr, nullptr, nullptr, nullptr, nullptr, &committed, nullptr, nullptr);
-    return double(committed) / (1024 * 1024);
-}
-
 // Turns of the event loop until the catalogues let go of are gone and the freed pages handed back.
 void settle()
 {
@@ -119,6 +111,16 @@ double unitCodesJsonMb()
     return double(Json::encode(JsonValue(list)).size()) / (1024 * 1024);
 }
 
+// The resident memory once every page let go of is handed back, the pages of ended workers
+// taken over too: what the holders keep, not when the allocator gets round to handing back.
+// The allocator's own count of committed memory is kept per thread and can read below zero.
+double heldMb()
+{
+    settle();
+    mi_collect(true);
+    return residentMb();
+}
+
 void refresh(PosState &pos)
 {
     runTask(Data::fetchFullCatalog(1, 1, std::nullopt));
@@ -159,25 +161,20 @@ void BM_CatalogueHeldAfterRefresh(benchmark::State &state)
                            QStringLiteral("admin"), false);
         PosState pos(22, 11);
         pos.book = BookDefaults(Js::parse(R"({"Wid":1,"BranchId":1})"));
-        settle();
-        const double before = heapMb();
+        const double before = heldMb();
         refresh(pos);
-        state.counters["catalogueHeldMB"] = heapMb() - before;
         state.counters["rssAfterRefresh1MB"] = residentMb();
-        state.counters["heapAfterRefresh1MB"] = heapMb();
+        state.counters["catalogueHeldMB"] = heldMb() - before;
         for (int again = 2; again <= 10; ++again)
             refresh(pos);
         state.counters["rssAfterRefresh10MB"] = residentMb();
-        state.counters["heapAfterRefresh10MB"] = heapMb();
         qsizetype made = 0;
         for (qsizetype row = 0; row < pos.vms.size(); ++row)
             made += pos.vms.madeAt(row) ? 1 : 0;
         state.counters["viewsMade"] = double(made);
-        const double heapBeforeCodes = heapMb(), residentBeforeCodes = residentMb();
+        const double beforeCodes = heldMb();
         runTask(Data::unitCodesMap(true));
-        settle();
-        state.counters["unitCodesHeldMB"] = heapMb() - heapBeforeCodes;
-        state.counters["unitCodesResidentMB"] = residentMb() - residentBeforeCodes;
+        state.counters["unitCodesHeldMB"] = heldMb() - beforeCodes;
         state.counters["unitCodesJsonMB"] = unitCodesJsonMb();
     }
     state.counters["catalogueJsonMB"] = jsonMb;

@@ -366,7 +366,7 @@ QCoro::Task<std::optional<Data::ItemCats>> Data::itemCatsMap()
                 co_return std::nullopt;
             ItemCats made = co_await madeAside(&categoriesOf, *rows);
             const JsonListPtr objects = co_await madeAside(&_objectsOf<ItemCatRow>, *rows);
-            co_await LocalStore::setChunked(k(QStringLiteral("itemcats")), objects);
+            co_await LocalStore::setChunked(k(QStringLiteral("itemcats")), objects, {}, false);
             _itemCats = std::move(made);
             _itemCatsScope = AppSession::scope();
             _catsHotUtc = Clock::utcNow();

@@ -61,7 +61,7 @@ QCoro::Task<std::optional<Data::Amounts>> Data::itemPricesMap(qint64 priceList, 
                 co_return std::nullopt;
             Amounts made = co_await madeAside(&pricesOf, *rows);
             const JsonListPtr objects = co_await madeAside(&_objectsOf<ItemPriceRow>, *rows);
-            co_await LocalStore::setChunked(k(row), objects);
+            co_await LocalStore::setChunked(k(row), objects, {}, false);
             _przHot = std::move(made);
             _przHotKey = key;
             _przHotUtc = Clock::utcNow();
