@@ -427,3 +427,31 @@ TEST_F(IoTransportTest, ACookieHoldingAControlCharacterIsRefused)
     runTask(transport->send("GET", server.url(), std::nullopt, std::nullopt, {}, 20s));
     EXPECT_EQ(transport->cookies(), (HeaderList{{"session", "old"}, {"good", "1"}}));
 }
+
+// Qt may end such a reply as if its body had come whole when it sees the close late, which a
+// held event loop and a body longer than Qt's read buffer make likely: so it is tried often.
+TEST_F(IoTransportTest, AReplyWhoseConnectionClosesPartWayThroughItsBodyIsAFault)
+{
+    const size_t sent = size_t(3) << 20;
+    RawServer cut([sent](int socket, const std::atomic<bool> &stopping) {
+        RawServer::readHead(socket, stopping);
+        RawServer::writeAll(socket, "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: "
+                                        + std::to_string(sent * 2) + "\r\n\r\n" + std::string(sent, ' '));
+        ::shutdown(socket, SHUT_RDWR);
+    });
+    QTimer holder;
+    holder.setInterval(5);
+    QObject::connect(&holder, &QTimer::timeout, [] {
+        QElapsedTimer held;
+        held.start();
+        while (held.elapsed() < 10) {
+        }
+    });
+    holder.start();
+    for (int attempt = 0; attempt < 40; ++attempt) {
+        const NetFault f = fault(cut.url());
+        EXPECT_FALSE(f.isTimeout);
+        EXPECT_TRUE(f.requestSent);
+        EXPECT_TRUE(f.message.startsWith("SocketFault: ")) << f.message.toStdString();
+    }
+}

@@ -272,6 +272,21 @@ bool isTransportError(QNetworkReply::NetworkError e, int status)
     return int(e) < int(QNetworkReply::ProxyConnectionRefusedError);
 }
 
+// Qt 6.4 can end a reply whose connection closed partway through its body as if the body had
+// come whole, when the close is seen after the last bytes were read. A decoded body's length is
+// not the one announced, so only a plain body can be told from its announced length.
+bool cutShort(const QNetworkReply &reply, const QString &method, int status, qsizetype received)
+{
+    if (method == QLatin1String("HEAD") || status == 204 || status == 304)
+        return false;
+    const QByteArray coding = reply.rawHeader("Content-Encoding").trimmed().toLower();
+    if (!coding.isEmpty() && coding != "identity")
+        return false;
+    bool announced = false;
+    const qint64 length = reply.rawHeader("Content-Length").trimmed().toLongLong(&announced);
+    return announced && received < length;
+}
+
 QString faultText(QNetworkReply::NetworkError e, const QString &detail)
 {
     QString kind;
@@ -511,6 +526,8 @@ QCoro::Task<RawResponse> IoTransport::send(QString method, QUrl uri, std::option
         co_await NextSignal(ex.get(), &_Exchange::step);
     if (!ex->finished || ex->gone || ex->tooLarge || isTransportError(raw->error(), status))
         throw fault();
+    if (cutShort(*raw, method, status, ex->body.size()))
+        throw NetFault(QStringLiteral("SocketFault: the connection closed before the whole reply came"), false, true);
 
     RawResponse response;
     response.status = status;
