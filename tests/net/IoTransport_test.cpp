@@ -53,6 +53,25 @@ protected:
     std::unique_ptr<IoTransport> transport = std::make_unique<IoTransport>();
 };
 
+// Holds the event loop for 10 ms every 5 ms while it lives, as other work on the UI thread would.
+class LoopHeldAtTimes {
+public:
+    LoopHeldAtTimes()
+    {
+        timer_.setInterval(5);
+        QObject::connect(&timer_, &QTimer::timeout, [] {
+            QElapsedTimer held;
+            held.start();
+            while (held.elapsed() < 10) {
+            }
+        });
+        timer_.start();
+    }
+
+private:
+    QTimer timer_;
+};
+
 int ioDeadPort()
 {
     QTcpServer probe;
@@ -272,15 +291,7 @@ TEST_F(IoTransportTest, ALongBodyTakenOverManyTurnsComesWholeWhileTheLoopIsHeldA
     server.script("chunked", Answer::json(body).withChunks());
     server.script("gzip", Answer::json(body).withGzip());
     // Other work holds the loop now and then, so the body gathers in the reply between turns.
-    QTimer holder;
-    holder.setInterval(5);
-    QObject::connect(&holder, &QTimer::timeout, [] {
-        QElapsedTimer held;
-        held.start();
-        while (held.elapsed() < 10) {
-        }
-    });
-    holder.start();
+    const LoopHeldAtTimes holder;
     for (const char *path : {"plain", "chunked", "gzip"}) {
         const RawResponse reply = post(path);
         EXPECT_EQ(reply.body.size(), qsizetype(body.size())) << path;
@@ -439,15 +450,7 @@ TEST_F(IoTransportTest, AReplyWhoseConnectionClosesPartWayThroughItsBodyIsAFault
                                         + std::to_string(sent * 2) + "\r\n\r\n" + std::string(sent, ' '));
         ::shutdown(socket, SHUT_RDWR);
     });
-    QTimer holder;
-    holder.setInterval(5);
-    QObject::connect(&holder, &QTimer::timeout, [] {
-        QElapsedTimer held;
-        held.start();
-        while (held.elapsed() < 10) {
-        }
-    });
-    holder.start();
+    const LoopHeldAtTimes holder;
     for (int attempt = 0; attempt < 40; ++attempt) {
         const NetFault f = fault(cut.url());
         EXPECT_FALSE(f.isTimeout);

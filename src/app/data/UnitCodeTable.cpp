@@ -5,18 +5,14 @@
 
 UnitCodeTable::UnitCodeTable(const QList<UnitCodeItem> &rows)
 {
-    QList<qint64> order;
     QHash<qint64, qsizetype> latest;
     latest.reserve(rows.size());
-    for (qsizetype at = 0; at < rows.size(); ++at) {
-        const qint64 id = rows[at].m();
-        if (!latest.contains(id))
-            order << id;
-        latest.insert(id, at);
-    }
-    items_.reserve(order.size());
-    for (qint64 id : order)
-        _keep(rows[latest.value(id)]);
+    for (qsizetype at = 0; at < rows.size(); ++at)
+        latest.insert(rows[at].m(), at);
+    items_.reserve(latest.size());
+    for (qsizetype at = 0; at < rows.size(); ++at)
+        if (latest.value(rows[at].m()) == at)
+            _keep(rows[at]);
     texts_.squeeze();
     codes_.squeeze();
     byCode_.shrink_to_fit();
