@@ -47,7 +47,7 @@ TEST(Slices, LongWorksWaitingAtOnceRunOneSliceATurnOfTheEventLoop)
     runTask(std::move(third));
 
     ASSERT_EQ(seen->sliceTurns.size(), 18);
-    // The three first slices ran as the works were started, before any turn.
+    // The three works started before any turn; the first spent that pass.
     for (qsizetype i = 4; i < seen->sliceTurns.size(); ++i)
         EXPECT_GT(seen->sliceTurns[i], seen->sliceTurns[i - 1]) << "slices " << i - 1 << " and " << i << " shared a turn";
 }
@@ -57,10 +57,23 @@ TEST(Slices, ASliceIsTimedFromItsTurnNotFromTheEndOfTheLastOne)
     Slices budget(20);
     while (!budget.spent()) {
     }
-    // Other works' slices ran before this one's turn came.
+    runTask(Slices::yield());
+    // Other work ran in the pass before this one's turn came.
     QElapsedTimer waited;
     waited.start();
     while (waited.elapsed() < 30) {
     }
     EXPECT_FALSE(budget.spent()) << "the wait for the turn spent none of the next slice's 20 ms";
+}
+
+// A work whose wait ended outside the turns (an answer come) starts on whatever pass it lands in.
+TEST(Slices, WorksInOnePassOfTheEventLoopShareItsBudget)
+{
+    Slices first(5);
+    while (!first.spent()) {
+    }
+    Slices second(5);
+    EXPECT_TRUE(second.spent()) << "the first work spent this pass's 5 ms";
+    runTask(Slices::yield());
+    EXPECT_FALSE(second.spent()) << "the next pass gives the budget again";
 }

@@ -134,5 +134,17 @@ TEST(LaterReleaseTest, ASharedListIsDroppedAtOnceAndAnOwnOneFreedOnTheEventLoop)
 
     shared = {};
     LaterRelease::items(std::move(only));
+    EXPECT_EQ(LaterRelease::pending(), 5000) << "freed on later turns, not in the caller's";
+    ASSERT_TRUE(waitUntil([] { return LaterRelease::pending() == 0; }));
+
+    JsonListPtr objects = items(3000, QStringLiteral("kept"));
+    JsonListPtr alsoHeld = objects;
+    LaterRelease::objects(objects);
+    EXPECT_EQ(LaterRelease::pending(), 0) << "another holder keeps the objects";
+    objects.reset();
+    LaterRelease::objects(std::move(alsoHeld));
+    std::vector<ItemKeys::Fields> fields(2000);
+    LaterRelease::fields(std::move(fields));
+    EXPECT_EQ(LaterRelease::pending(), 5000);
     ASSERT_TRUE(waitUntil([] { return LaterRelease::pending() == 0; }));
 }

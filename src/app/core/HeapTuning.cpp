@@ -4,6 +4,7 @@
 #include <QThread>
 #include <QThreadPool>
 #include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <mimalloc.h>
 
@@ -17,19 +18,20 @@ constexpr int idleWorkerMs = 500;
 }
 
 // A worker hands its free pages back at once, however long that takes: it may sit idle for
-// long after, and until it allocates again nothing would hand them back. The UI thread
-// hands back what the allocator's delay lets go now, and the rest once the delay is over,
-// in a turn of its own: an idle window would otherwise keep them.
+// long after, and until it allocates again nothing would hand them back. What the UI thread
+// asks for is done on a worker too, now and once the allocator's delay is over: the pages any
+// thread left free wait in caches the allocator shares, and handing a refresh's hundreds of
+// megabytes back to the system held the window for up to 27 ms.
 void HeapTuning::giveBack()
 {
     const QCoreApplication *application = QCoreApplication::instance();
-    if (application && QThread::currentThread() != application->thread()) {
+    if (!application || QThread::currentThread() != application->thread()) {
         mi_collect(true);
         return;
     }
-    mi_collect(false);
-    if (application)
-        QTimer::singleShot(settledMs, application, [] { mi_collect(false); });
+    const auto collectAside = [] { (void)QtConcurrent::run([] { mi_collect(false); }); };
+    collectAside();
+    QTimer::singleShot(settledMs, application, collectAside);
 }
 
 void HeapTuning::retireIdleWorkers() { QThreadPool::globalInstance()->setExpiryTimeout(idleWorkerMs); }

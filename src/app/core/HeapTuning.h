@@ -6,8 +6,8 @@
 class HeapTuning {
 public:
     // Hands back the pages the calling thread's heap holds free, after it let go of a large
-    // list (a refresh replaces hundreds of megabytes): a worker's at once, the UI thread's
-    // over its next second.
+    // list (a refresh replaces hundreds of megabytes): a worker's at once; for the UI thread a
+    // worker hands back what the allocator's caches hold, now and a second later.
     static void giveBack();
     // Lets a pool worker end after half a second idle. Memory a worker allocated and another thread
     // freed goes back only when that worker runs again or ends: ten refreshes, their answers

@@ -1,5 +1,7 @@
 #include "core/Slices.h"
 
+#include "core/LoopPasses.h"
+
 #include <QTimer>
 
 #include <coroutine>
@@ -54,17 +56,36 @@ struct NextTurn {
     void await_resume() const noexcept {}
 };
 
+// The time the works' slices took in this pass of the event loop: a work whose wait ended
+// outside the turns (an answer come, a write done) starts on a pass another's slice may have
+// spent already, and the two back to back held the window for two budgets.
+struct PassSpent {
+    quint64 pass = 0;
+    qint64 ns = 0;
+};
+
+PassSpent &passSpent()
+{
+    static PassSpent spent;
+    return spent;
 }
 
-// A slice starts at the first check after the turn, not when the last one was spent: the
-// wait for the turn is not work.
+}
+
+// A work's time counts from the first check after its turn, not from when it last yielded:
+// the wait for the turn is not work.
 bool Slices::spent()
 {
-    if (turnTaken_) {
-        since_.restart();
-        turnTaken_ = false;
+    const qint64 worked = turnTaken_ ? 0 : since_.nsecsElapsed();
+    since_.restart();
+    turnTaken_ = false;
+    PassSpent &pass = passSpent();
+    if (pass.pass != LoopPasses::count()) {
+        pass.pass = LoopPasses::count();
+        pass.ns = 0;
     }
-    if (since_.elapsed() < budget_)
+    pass.ns += worked;
+    if (pass.ns < budget_ * 1000000)
         return false;
     turnTaken_ = true;
     return true;

@@ -12,8 +12,8 @@ public:
 
     explicit Slices(qint64 budget = budgetMs) : budget_(budget) { since_.start(); }
 
-    // True once the slice is spent; the caller then yields, and the next slice starts with
-    // the next check.
+    // True once the slices of this pass of the event loop, this work's and any other's, have
+    // spent the budget; the caller then yields, and its next slice starts with the next check.
     bool spent();
 
     // One turn of the event loop: timers, input and paints waiting run first. Works that

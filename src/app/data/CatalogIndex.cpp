@@ -135,7 +135,7 @@ std::shared_ptr<const CatalogIndex> CatalogIndex::of(const QList<PosItem> &items
     return index;
 }
 
-std::shared_ptr<const CatalogIndex> CatalogIndex::_made(std::vector<ItemKeys::Fields> fields)
+std::shared_ptr<const CatalogIndex> CatalogIndex::_made(const std::vector<ItemKeys::Fields> &fields)
 {
     std::shared_ptr<CatalogIndex> index(new CatalogIndex());
     index->starts_.reserve(fields.size() + 1);
@@ -143,8 +143,6 @@ std::shared_ptr<const CatalogIndex> CatalogIndex::_made(std::vector<ItemKeys::Fi
     for (const ItemKeys::Fields &item : fields)
         index->_add(ItemKeys::make(item));
     index->_finish();
-    // The fields copied out are a few hundred thousand small texts: the pages they leave free go back.
-    std::vector<ItemKeys::Fields>().swap(fields);
     HeapTuning::giveBack();
     return index;
 }
@@ -161,7 +159,9 @@ QCoro::Task<> CatalogIndex::prepare(QList<PosItem> items)
     QPromise<void> promise;
     promise.start();
     making().push_back(Making{items, promise.future()});
-    // The items stay on this thread: the worker gets copies of the fields it reads.
+    // The items stay on this thread: the worker gets copies of the fields it reads. The copying
+    // starts on a turn of its own, as a catalogue just come is being put in place meanwhile.
+    co_await Slices::yield();
     std::vector<ItemKeys::Fields> fields;
     fields.reserve(size_t(items.size()));
     Slices slices;
@@ -170,7 +170,8 @@ QCoro::Task<> CatalogIndex::prepare(QList<PosItem> items)
         if (slices.spent())
             co_await Slices::yield();
     }
-    std::shared_ptr<const CatalogIndex> index = co_await QtConcurrent::run(&CatalogIndex::_made, std::move(fields));
+    std::shared_ptr<const CatalogIndex> index = co_await QtConcurrent::run(&CatalogIndex::_made, std::cref(fields));
+    LaterRelease::fields(std::move(fields));
     // A list forgotten meanwhile is not held; another search may have made its index meanwhile.
     if (const auto mine = makingOf(items); mine != making().end()) {
         making().erase(mine);

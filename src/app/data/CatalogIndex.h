@@ -35,7 +35,7 @@ private:
     CatalogIndex() = default;
     void _add(const QString &text);
     void _finish();
-    static std::shared_ptr<const CatalogIndex> _made(std::vector<ItemKeys::Fields> fields);
+    static std::shared_ptr<const CatalogIndex> _made(const std::vector<ItemKeys::Fields> &fields);
     static void _hold(const QList<PosItem> &items, std::shared_ptr<const CatalogIndex> index);
     static std::shared_ptr<const CatalogIndex> _held(const QList<PosItem> &items);
     QStringView _textOf(qsizetype item) const;

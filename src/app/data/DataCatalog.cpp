@@ -3,7 +3,6 @@
 
 #include "core/Clock.h"
 #include "core/Crash.h"
-#include "core/HeapTuning.h"
 #include "data/CatalogIndex.h"
 #include "core/Slices.h"
 #include "data/ItemKeys.h"
@@ -11,8 +10,6 @@
 #include "net/Api.h"
 #include "net/ItemCatRow.h"
 #include "net/ReadShortfall.h"
-
-#include <QtConcurrent/QtConcurrentRun>
 
 namespace {
 
@@ -57,16 +54,6 @@ QCoro::Task<JsonListPtr> keptObjectsOf(QList<PosItem> items)
             co_await Slices::yield();
     }
     co_return list;
-}
-
-// The objects a download wrote to the cache, a hundred thousand of them, are let go of on a worker,
-// and the pages the download left free are handed back to the system after.
-void dropKept(JsonListPtr kept)
-{
-    (void)QtConcurrent::run([kept = std::move(kept)]() mutable {
-        kept.reset();
-        HeapTuning::giveBack();
-    });
 }
 
 // A catalogue just loaded gets its search index made aside, before anyone types.
@@ -247,7 +234,7 @@ QCoro::Task<Data::Items> Data::fetchFullCatalog(qint64 storeId, qint64 branch, s
     if (withStamp)
         also.append({k(stampRow(storeId, branch)), JsonValue(*stamp)});
     co_await LocalStore::setChunked(k(catalogRow(storeId, branch, 0)), kept, also, false);
-    dropKept(std::move(kept));
+    LaterRelease::objects(std::move(kept));
     _keepHot(got.items);
     _catalogHotKey = hotKeyOf(storeId, branch, flag);
     _catalogHotUtc = Clock::utcNow();

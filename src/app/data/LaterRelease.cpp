@@ -4,24 +4,63 @@
 #include "core/HeapTuning.h"
 #include "core/Slices.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr qsizetype batch = 256;
 
+class HeldItems final : public LaterRelease::Held {
+public:
+    explicit HeldItems(QList<PosItem> items) : items_(std::move(items)) {}
+    qsizetype left() const override { return items_.size(); }
+    void dropLast(qsizetype count) override { items_.remove(items_.size() - count, count); }
+
+private:
+    QList<PosItem> items_;
+};
+
+template <class Vector>
+class HeldVector final : public LaterRelease::Held {
+public:
+    explicit HeldVector(Vector values) : values_(std::move(values)) {}
+    qsizetype left() const override { return qsizetype(values_.size()); }
+    void dropLast(qsizetype count) override { values_.erase(values_.end() - count, values_.end()); }
+
+private:
+    Vector values_;
+};
+
 }
 
-QList<QList<PosItem>> &LaterRelease::queue()
+std::vector<std::unique_ptr<LaterRelease::Held>> &LaterRelease::queue()
 {
-    static QList<QList<PosItem>> lists;
+    static std::vector<std::unique_ptr<Held>> lists;
     return lists;
 }
 
 // A list shared with another holder costs nothing to drop: only the last holder frees it.
 void LaterRelease::items(QList<PosItem> items)
 {
-    if (items.isEmpty() || !items.isDetached())
-        return;
-    queue().append(std::move(items));
+    if (!items.isEmpty() && items.isDetached())
+        _queue(std::make_unique<HeldItems>(std::move(items)));
+}
+
+void LaterRelease::objects(JsonListPtr objects)
+{
+    if (objects && objects.use_count() == 1 && !objects->empty())
+        _queue(std::make_unique<HeldVector<JsonList>>(std::move(*objects)));
+}
+
+void LaterRelease::fields(std::vector<ItemKeys::Fields> fields)
+{
+    if (!fields.empty())
+        _queue(std::make_unique<HeldVector<std::vector<ItemKeys::Fields>>>(std::move(fields)));
+}
+
+void LaterRelease::_queue(std::unique_ptr<Held> held)
+{
+    queue().push_back(std::move(held));
     if (!draining_)
         Crash::run(_drain(), QStringLiteral("release"));
 }
@@ -29,20 +68,23 @@ void LaterRelease::items(QList<PosItem> items)
 qsizetype LaterRelease::pending()
 {
     qsizetype count = 0;
-    for (const QList<PosItem> &list : std::as_const(queue()))
-        count += list.size();
+    for (const std::unique_ptr<Held> &held : std::as_const(queue()))
+        count += held->left();
     return count;
 }
 
+// Starts on a turn of its own: whoever lets go of a list is often in the middle of a slice of
+// other work, and the two back to back held the window past a frame.
 QCoro::Task<> LaterRelease::_drain()
 {
     draining_ = true;
+    co_await Slices::yield();
     Slices slices;
-    while (!queue().isEmpty()) {
-        QList<PosItem> &last = queue().last();
-        last.remove(std::max<qsizetype>(0, last.size() - batch), std::min(batch, last.size()));
-        if (last.isEmpty())
-            queue().removeLast();
+    while (!queue().empty()) {
+        Held &last = *queue().back();
+        last.dropLast(std::min(batch, last.left()));
+        if (last.left() == 0)
+            queue().pop_back();
         if (slices.spent())
             co_await Slices::yield();
     }

@@ -4,6 +4,7 @@
 #include "data/AsideWrite.h"
 #include "data/CountStore.h"
 #include "data/DataFolderLock.h"
+#include "data/LaterRelease.h"
 #include "data/OpRows.h"
 #include "data/QueueMark.h"
 #include "data/SendMarks.h"
@@ -16,7 +17,6 @@
 #include "net/Json.h"
 
 #include <QFileInfo>
-#include <QtConcurrent/QtConcurrentRun>
 
 namespace {
 
@@ -339,13 +339,14 @@ QHash<QString, QByteArray> &LocalStore::writtenMap()
 
 namespace {
 
-// A list of a hundred thousand objects freed on the UI thread held it for most of 100 ms:
-// a list the memory copy let go of is freed on a worker.
+// A list of a hundred thousand objects freed at once held the UI thread for most of 100 ms.
 void releaseAside(JsonValue value)
 {
     if (!value.isList())
         return;
-    (void)QtConcurrent::run([value = std::move(value)]() mutable { value = JsonValue(); });
+    JsonListPtr list = value.list();
+    value = JsonValue();
+    LaterRelease::objects(std::move(list));
 }
 
 }

@@ -1,11 +1,11 @@
 #include "net/IoTransport.h"
 
 #include "core/Clock.h"
+#include "core/LoopPasses.h"
 #include "core/NextSignal.h"
 #include "core/SafeText.h"
 #include "net/NetFault.h"
 
-#include <QAbstractEventDispatcher>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QEvent>
@@ -20,20 +20,6 @@
 #include <algorithm>
 
 namespace {
-
-// The passes of this thread's event loop, counted as the loop wakes: a budget spent by a pass
-// is given again by the next.
-quint64 loopPasses()
-{
-    static quint64 passes = 0;
-    static const bool counting = [] {
-        if (QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance())
-            QObject::connect(dispatcher, &QAbstractEventDispatcher::awake, dispatcher, [] { ++passes; });
-        return true;
-    }();
-    (void)counting;
-    return passes;
-}
 
 // What happened so far to one reply; every change wakes the waiting exchange. The
 // connect limit runs only while a connection is being opened for the request: a
@@ -147,8 +133,8 @@ private:
 
     void readWithinBudget()
     {
-        if (loopPasses() != pass_) {
-            pass_ = loopPasses();
+        if (LoopPasses::count() != pass_) {
+            pass_ = LoopPasses::count();
             spentThisPassNs_ = 0;
         }
         QElapsedTimer spent;
