@@ -8,7 +8,9 @@
 
 namespace {
 
-constexpr qsizetype batch = 256;
+// Small: the frees of a batch can hand emptied pages back to the system, each a costly call,
+// and batches of 256 objects overran a slice's budget by several milliseconds.
+constexpr qsizetype batch = 32;
 
 class HeldItems final : public LaterRelease::Held {
 public:
