@@ -80,8 +80,8 @@ bool Slices::spent()
     since_.restart();
     turnTaken_ = false;
     PassSpent &pass = passSpent();
-    if (pass.pass != LoopPasses::count()) {
-        pass.pass = LoopPasses::count();
+    if (const quint64 now = LoopPasses::count(); pass.pass != now) {
+        pass.pass = now;
         pass.ns = 0;
     }
     pass.ns += worked;

@@ -6,31 +6,29 @@
 
 #include <algorithm>
 
+// One list waiting to be let go of, from its end.
+class LaterRelease::Held {
+public:
+    virtual ~Held() = default;
+    virtual qsizetype left() const = 0;
+    virtual void dropLast(qsizetype count) = 0;
+};
+
 namespace {
 
 // Small: the frees of a batch can hand emptied pages back to the system, each a costly call,
 // and batches of 256 objects overran a slice's budget by several milliseconds.
 constexpr qsizetype batch = 32;
 
-class HeldItems final : public LaterRelease::Held {
+template <class List>
+class HeldList final : public LaterRelease::Held {
 public:
-    explicit HeldItems(QList<PosItem> items) : items_(std::move(items)) {}
-    qsizetype left() const override { return items_.size(); }
-    void dropLast(qsizetype count) override { items_.remove(items_.size() - count, count); }
-
-private:
-    QList<PosItem> items_;
-};
-
-template <class Vector>
-class HeldVector final : public LaterRelease::Held {
-public:
-    explicit HeldVector(Vector values) : values_(std::move(values)) {}
+    explicit HeldList(List values) : values_(std::move(values)) {}
     qsizetype left() const override { return qsizetype(values_.size()); }
     void dropLast(qsizetype count) override { values_.erase(values_.end() - count, values_.end()); }
 
 private:
-    Vector values_;
+    List values_;
 };
 
 }
@@ -45,19 +43,19 @@ std::vector<std::unique_ptr<LaterRelease::Held>> &LaterRelease::queue()
 void LaterRelease::items(QList<PosItem> items)
 {
     if (!items.isEmpty() && items.isDetached())
-        _queue(std::make_unique<HeldItems>(std::move(items)));
+        _queue(std::make_unique<HeldList<QList<PosItem>>>(std::move(items)));
 }
 
 void LaterRelease::objects(JsonListPtr objects)
 {
     if (objects && objects.use_count() == 1 && !objects->empty())
-        _queue(std::make_unique<HeldVector<JsonList>>(std::move(*objects)));
+        _queue(std::make_unique<HeldList<JsonList>>(std::move(*objects)));
 }
 
 void LaterRelease::fields(std::vector<ItemKeys::Fields> fields)
 {
     if (!fields.empty())
-        _queue(std::make_unique<HeldVector<std::vector<ItemKeys::Fields>>>(std::move(fields)));
+        _queue(std::make_unique<HeldList<std::vector<ItemKeys::Fields>>>(std::move(fields)));
 }
 
 void LaterRelease::_queue(std::unique_ptr<Held> held)

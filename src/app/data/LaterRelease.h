@@ -23,13 +23,7 @@ public:
     // Lets go of everything queued at once.
     static void resetForTest();
 
-    // One list waiting to be let go of, from its end.
-    class Held {
-    public:
-        virtual ~Held() = default;
-        virtual qsizetype left() const = 0;
-        virtual void dropLast(qsizetype count) = 0;
-    };
+    class Held;
 
 private:
     static void _queue(std::unique_ptr<Held> held);
