@@ -14,7 +14,7 @@
 namespace {
 
 // Ends every item's text, so that no word matches across two items.
-constexpr QChar itemEnd = QChar(0x0002);
+constexpr char itemEnd = '\x02';
 
 struct Held {
     // A copy keeps the array alive, so its address cannot stand for another list.
@@ -58,7 +58,7 @@ std::vector<Making>::iterator makingOf(const QList<PosItem> &items)
 CatalogIndex::CatalogIndex(const QList<PosItem> &items)
 {
     starts_.reserve(size_t(items.size()) + 1);
-    text_.reserve(items.size() * 64);
+    text_.reserve(items.size() * 96);
     for (const PosItem &item : items)
         _add(ItemKeys::make(item));
     _finish();
@@ -67,7 +67,7 @@ CatalogIndex::CatalogIndex(const QList<PosItem> &items)
 void CatalogIndex::_add(const QString &text)
 {
     starts_.push_back(text_.size());
-    text_ += text;
+    text_ += text.toUtf8();
     text_ += itemEnd;
 }
 
@@ -77,17 +77,17 @@ void CatalogIndex::_finish()
     text_.squeeze();
 }
 
-QStringView CatalogIndex::_textOf(qsizetype item) const
+QByteArrayView CatalogIndex::_textOf(qsizetype item) const
 {
     const qsizetype from = starts_[size_t(item)];
-    return QStringView(text_).mid(from, starts_[size_t(item) + 1] - from - 1);
+    return QByteArrayView(text_).sliced(from, starts_[size_t(item) + 1] - from - 1);
 }
 
 QList<qsizetype> CatalogIndex::find(const ItemMatcher &matcher) const
 {
     QList<qsizetype> hits;
     const qsizetype count = qsizetype(starts_.size()) - 1;
-    const QStringList &words = matcher.words();
+    const QByteArrayList &words = matcher.wordsUtf8();
     if (words.isEmpty()) {
         hits.reserve(count);
         for (qsizetype i = 0; i < count; ++i)
@@ -96,12 +96,12 @@ QList<qsizetype> CatalogIndex::find(const ItemMatcher &matcher) const
     }
     // The longest word is the rarest: scan for it, then check the others per item.
     const auto longest = std::max_element(words.cbegin(), words.cend(),
-                                          [](const QString &a, const QString &b) { return a.size() < b.size(); });
-    const QStringView view(text_);
+                                          [](const QByteArray &a, const QByteArray &b) { return a.size() < b.size(); });
+    const QByteArrayView view(text_);
     qsizetype at = view.indexOf(*longest);
     while (at >= 0) {
         const qsizetype item = qsizetype(std::upper_bound(starts_.cbegin(), starts_.cend(), at) - starts_.cbegin()) - 1;
-        if (matcher.acceptsText(_textOf(item)))
+        if (matcher.acceptsUtf8(_textOf(item)))
             hits.append(item);
         at = view.indexOf(*longest, starts_[size_t(item) + 1]);
     }
@@ -139,7 +139,7 @@ std::shared_ptr<const CatalogIndex> CatalogIndex::_made(const std::vector<ItemKe
 {
     std::shared_ptr<CatalogIndex> index(new CatalogIndex());
     index->starts_.reserve(fields.size() + 1);
-    index->text_.reserve(qsizetype(fields.size()) * 64);
+    index->text_.reserve(qsizetype(fields.size()) * 96);
     for (const ItemKeys::Fields &item : fields)
         index->_add(ItemKeys::make(item));
     index->_finish();

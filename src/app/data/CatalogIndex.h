@@ -6,13 +6,16 @@
 #include <QCoro/QCoroTask>
 #include "net/PosItem.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <memory>
 #include <vector>
 
 // The search texts of a whole item list in one buffer, so that a search per
-// keystroke is one scan of contiguous text instead of one lookup per item.
+// keystroke is one scan of contiguous text instead of one lookup per item. The buffer is UTF-8:
+// a word's bytes occur in it exactly where the word does, and codes and Latin names take half
+// the room.
 class CatalogIndex {
 public:
     explicit CatalogIndex(const QList<PosItem> &items);
@@ -38,9 +41,9 @@ private:
     static std::shared_ptr<const CatalogIndex> _made(const std::vector<ItemKeys::Fields> &fields);
     static void _hold(const QList<PosItem> &items, std::shared_ptr<const CatalogIndex> index);
     static std::shared_ptr<const CatalogIndex> _held(const QList<PosItem> &items);
-    QStringView _textOf(qsizetype item) const;
+    QByteArrayView _textOf(qsizetype item) const;
 
-    QString text_;
+    QByteArray text_;
     // Where each item's text begins; one more entry marks the end.
     std::vector<qsizetype> starts_;
 };

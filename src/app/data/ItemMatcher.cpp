@@ -11,6 +11,7 @@ ItemMatcher::ItemMatcher(QStringView term)
             start = i;
         else if (blank && start >= 0) {
             words_ << term.mid(start, i - start).toString().toLower();
+            wordsUtf8_ << words_.last().toUtf8();
             start = -1;
         }
     }
@@ -19,6 +20,14 @@ ItemMatcher::ItemMatcher(QStringView term)
 bool ItemMatcher::acceptsText(QStringView searchText) const
 {
     for (const QString &word : words_)
+        if (!searchText.contains(word))
+            return false;
+    return true;
+}
+
+bool ItemMatcher::acceptsUtf8(QByteArrayView searchText) const
+{
+    for (const QByteArray &word : wordsUtf8_)
         if (!searchText.contains(word))
             return false;
     return true;

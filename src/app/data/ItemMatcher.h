@@ -2,6 +2,7 @@
 
 #include "net/PosItem.h"
 
+#include <QByteArrayList>
 #include <QList>
 #include <QString>
 #include <QStringView>
@@ -14,9 +15,13 @@ public:
 
     bool operator()(const PosItem &item) const;
     bool acceptsText(QStringView searchText) const;
+    // The same test of a search text in UTF-8.
+    bool acceptsUtf8(QByteArrayView searchText) const;
     bool acceptsAll() const { return words_.isEmpty(); }
     const QStringList &words() const { return words_; }
+    const QByteArrayList &wordsUtf8() const { return wordsUtf8_; }
 
 private:
     QStringList words_;
+    QByteArrayList wordsUtf8_;
 };

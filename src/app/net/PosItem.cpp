@@ -57,19 +57,23 @@ PosItem::PosItem(Js view) : row_(std::make_shared<Row>())
 
 void PosItem::_setTexts(Row &row, const std::array<std::optional<QString>, fieldCount> &texts)
 {
+    std::array<QByteArray, fieldCount> encoded;
     qsizetype length = 0;
-    for (const std::optional<QString> &text : texts)
-        length += text ? text->size() : 0;
-    std::unique_ptr<char16_t[]> joined;
+    for (int field = 0; field < fieldCount; ++field) {
+        if (const std::optional<QString> &text = texts[size_t(field)])
+            encoded[size_t(field)] = text->toUtf8();
+        length += encoded[size_t(field)].size();
+    }
+    std::unique_ptr<char[]> joined;
     if (length > 0)
-        joined = std::make_unique_for_overwrite<char16_t[]>(size_t(length));
+        joined = std::make_unique_for_overwrite<char[]>(size_t(length));
     qsizetype at = 0;
     row.missing = 0;
     for (int field = 0; field < fieldCount; ++field) {
-        const std::optional<QString> &text = texts[size_t(field)];
-        if (text) {
-            std::copy_n(text->utf16(), text->size(), joined.get() + at);
-            at += text->size();
+        if (texts[size_t(field)]) {
+            const QByteArray &bytes = encoded[size_t(field)];
+            std::copy_n(bytes.constData(), bytes.size(), joined.get() + at);
+            at += bytes.size();
         } else {
             row.missing |= quint8(1u << field);
         }
@@ -85,8 +89,8 @@ std::optional<QString> PosItem::_text(Field field) const
         return std::nullopt;
     const quint32 from = field == 0 ? 0 : row.ends[size_t(field) - 1];
     // A text present but empty stays an empty text, not a null one.
-    const char16_t *all = row.texts ? row.texts.get() : u"";
-    return QString(reinterpret_cast<const QChar *>(all) + from, row.ends[size_t(field)] - from);
+    const char *all = row.texts ? row.texts.get() : "";
+    return QString::fromUtf8(all + from, row.ends[size_t(field)] - from);
 }
 
 std::array<std::optional<QString>, PosItem::fieldCount> PosItem::_texts() const

@@ -49,9 +49,10 @@ private:
     struct Row {
         qint64 mid = 0, uid = 0, classTax = 0;
         double price = 0, salePrice = 0, matBalance = 0, taxRateLn = 0, cu = 1, unit = 1;
-        // The texts one after another; ends[f] is where field f ends. A bare buffer: a string's
-        // header would put the row and its texts in the allocator's next larger blocks.
-        std::unique_ptr<char16_t[]> texts;
+        // The texts one after another in UTF-8, most of them Latin letters and digits held in
+        // half the room; ends[f] is where field f ends. A bare buffer: a string's header would put
+        // the row and its texts in the allocator's next larger blocks.
+        std::unique_ptr<char[]> texts;
         std::array<quint32, fieldCount> ends{};
         // The fields that hold no text (absent or null on the server).
         quint8 missing = 0;

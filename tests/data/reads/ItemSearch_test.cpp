@@ -87,15 +87,16 @@ TEST(CatalogIndex, FindsWhatTheMatcherAcceptsInListOrder)
 {
     CatalogIndex::resetForTest();
     const QList<PosItem> items{item("سكر أبيض", "White Sugar ab", "IT-1"), item("cd Salt", "ملح", "IT-2"),
-                               item("أرز", "Rice", "IT-3", "ab"), item("Sugar Cubes", "مكعبات سكر", "IT-4")};
+                               item("أرز", "Rice", "IT-3", "ab"), item("Sugar Cubes", "مكعبات سكر", "IT-4"),
+                               item("حلوى 🍬", "Candy", "IT-5")};
     struct Case {
         const char *term;
         QList<qsizetype> hits;
     };
     const Case cases[] = {
         {"sugar", {0, 3}},      {"SUGAR سكر", {0, 3}}, {"white سكر", {0}},  {"ab", {0, 2}},
-        {"bc", {}},             {"abcd", {}},          {"it-", {0, 1, 2, 3}}, {"", {0, 1, 2, 3}},
-        {"cubes white", {}},    {"s", {0, 1, 3}},
+        {"bc", {}},             {"abcd", {}},          {"it-", {0, 1, 2, 3, 4}}, {"", {0, 1, 2, 3, 4}},
+        {"cubes white", {}},    {"s", {0, 1, 3}},      {"🍬", {4}},       {"CANDY 🍬 حلوى", {4}},
     };
     const auto index = CatalogIndex::of(items);
     for (const Case &c : cases) {
