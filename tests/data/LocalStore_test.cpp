@@ -314,6 +314,24 @@ TEST_F(LocalStoreTest, FailedChunkedWriteKeepsTheOldList)
     EXPECT_EQ(runTask(LocalStore::getList("s:items"))->size(), 3u) << "memory does not answer with the unsaved list";
 }
 
+// A list stored from its chunks' texts reads back as that list, from the file: the list held in
+// memory before is let go of. A failed write keeps the old list, as with objects.
+TEST_F(LocalStoreTest, ChunkTextsAreStoredAsTheListTheyHold)
+{
+    runTask(LocalStore::setChunked("s:items", items(3)));
+    const QList<QByteArray> texts{Json::encode(JsonValue(items(300))), Json::encode(JsonValue(items(50, 300)))};
+    runTask(LocalStore::setChunkedTexts("s:items", texts, {{"s:stamp", JsonValue("2026")}}));
+    EXPECT_EQ(rowText("s:items"), R"({"__chunks":2,"g":2})");
+    EXPECT_EQ(allKeys(), QStringList({"s:items", "s:items#2#0", "s:items#2#1", "s:stamp"}));
+    EXPECT_TRUE(LocalStore::peek("s:items").isNull()) << "the list of three is no longer held";
+    EXPECT_EQ(encoded(JsonValue(runTask(LocalStore::getList("s:items")))), encoded(JsonValue(items(350))));
+    EXPECT_EQ(runTask(LocalStore::getString("s:stamp")), QString("2026"));
+
+    failWritesOf("s:items");
+    EXPECT_THROW(runTask(LocalStore::setChunkedTexts("s:items", {texts[1]})), SqliteError);
+    EXPECT_EQ(runTask(LocalStore::getList("s:items", false))->size(), 350u);
+}
+
 TEST_F(LocalStoreTest, DeleteOpAndBooksBothOrNeither)
 {
     PendingOp op;

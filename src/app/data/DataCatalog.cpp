@@ -39,21 +39,28 @@ CatalogDownload::Fetch pagesOf(qint64 store, qint64 branch, bool noBalance)
     };
 }
 
-// The objects of a full catalogue to keep, without their pictures: those come one by one
-// later. A hundred thousand items are walked with turns of the event loop between slices.
-QCoro::Task<JsonListPtr> keptObjectsOf(QList<PosItem> items)
+// The stored chunks of a full catalogue, without the pictures: those come one by one later.
+// Each chunk's objects are let go of once it is written out, so a hundred thousand items never
+// stand as objects all at once; they are walked with turns of the event loop between slices.
+QCoro::Task<QList<QByteArray>> keptChunksOf(QList<PosItem> items)
 {
-    auto list = JsonList::create();
-    list->reserve(size_t(items.size()));
+    QList<QByteArray> texts;
     Slices slices;
-    for (const PosItem &item : std::as_const(items)) {
-        if (!item.getFoto().value_or(QString()).isEmpty())
-            item.dropFoto();
-        list->push_back(JsonValue(item.toJson()));
+    for (qsizetype start = 0; start < items.size(); start += LocalStore::chunkSize) {
+        auto chunk = JsonList::create();
+        const qsizetype end = std::min(items.size(), start + LocalStore::chunkSize);
+        chunk->reserve(size_t(end - start));
+        for (qsizetype at = start; at < end; ++at) {
+            const PosItem &item = items[at];
+            if (!item.getFoto().value_or(QString()).isEmpty())
+                item.dropFoto();
+            chunk->push_back(JsonValue(item.toJson()));
+        }
+        texts << Json::encode(JsonValue(std::move(chunk)));
         if (slices.spent())
             co_await Slices::yield();
     }
-    co_return list;
+    co_return texts;
 }
 
 // A catalogue just loaded gets its search index made aside, before anyone types.
@@ -228,13 +235,12 @@ QCoro::Task<Data::Items> Data::fetchFullCatalog(qint64 storeId, qint64 branch, s
         ReadShortfall::note();
         co_return got.items;
     }
-    JsonListPtr kept = co_await keptObjectsOf(got.items);
+    QList<QByteArray> kept = co_await keptChunksOf(got.items);
     const bool withStamp = flag == 1 && stamp && !stamp->isEmpty();
     LocalStore::Rows also;
     if (withStamp)
         also.append({k(stampRow(storeId, branch)), JsonValue(*stamp)});
-    co_await LocalStore::setChunked(k(catalogRow(storeId, branch, 0)), kept, also, false);
-    LaterRelease::objects(std::move(kept));
+    co_await LocalStore::setChunkedTexts(k(catalogRow(storeId, branch, 0)), std::move(kept), also);
     _keepHot(got.items);
     _catalogHotKey = hotKeyOf(storeId, branch, flag);
     _catalogHotUtc = Clock::utcNow();

@@ -471,13 +471,33 @@ QCoro::Task<> LocalStore::setChunked(QString key, JsonListPtr list, Rows also, b
 {
     if (!list)
         list = JsonList::create();
+    ChunkTexts encode = [list] { return encodeChunks(list); };
+    co_await _putChunks(key, std::move(encode), also);
+    remember(key, JsonValue(list), hot);
+    // Callers hand over lists they keep no more, of up to a hundred thousand objects.
+    releaseAside(JsonValue(std::move(list)));
+}
+
+QCoro::Task<> LocalStore::setChunkedTexts(QString key, QList<QByteArray> texts, Rows also)
+{
+    ChunkTexts made = [texts = std::move(texts)]() mutable -> QCoro::Task<QList<QByteArray>> {
+        co_return std::move(texts);
+    };
+    co_await _putChunks(key, std::move(made), also);
+    remember(key, JsonValue(), false);
+}
+
+// The texts are made once this key's earlier writes are done, so writes of one key land in turn.
+QCoro::Task<> LocalStore::_putChunks(QString key, ChunkTexts texts, Rows also)
+{
     co_await ChunkWriters::take(key);
     std::exception_ptr failure;
+    QList<QByteArray> made;
     {
         const KeyHeld held(key);
         try {
-            QList<QByteArray> texts = co_await encodeChunks(list);
-            co_await _writeChunked(key, std::move(texts), also);
+            made = co_await texts();
+            co_await _writeChunked(key, std::move(made), also);
         } catch (...) {
             failure = std::current_exception();
         }
@@ -487,9 +507,6 @@ QCoro::Task<> LocalStore::setChunked(QString key, JsonListPtr list, Rows also, b
         std::rethrow_exception(failure);
     }
     ++writes();
-    remember(key, JsonValue(list), hot);
-    // Callers hand over lists they keep no more, of up to a hundred thousand objects.
-    releaseAside(JsonValue(std::move(list)));
     for (const auto &[alsoKey, value] : also) {
         writtenMap().remove(alsoKey);
         remember(alsoKey, value, true);

@@ -45,6 +45,9 @@ public:
     // the rows of `also` become visible together, once every chunk is written.
     using Rows = QList<QPair<QString, JsonValue>>;
     static QCoro::Task<> setChunked(QString key, JsonListPtr list, Rows also = {}, bool hot = true);
+    // As setChunked with hot off, from chunks already encoded: each the text of a list of at most
+    // chunkSize items. A caller that makes a long list only to store it need not hold it whole.
+    static QCoro::Task<> setChunkedTexts(QString key, QList<QByteArray> texts, Rows also = {});
     static QCoro::Task<JsonListPtr> getList(QString key, bool hot = true);
     // Keys beginning with the prefix, chunk rows left out.
     static QCoro::Task<QStringList> keys(QString prefix);
@@ -98,6 +101,8 @@ private:
     // loop can tell whether its copy may still be kept in memory.
     static quint64 &writes();
     static QCoro::Task<> _writeChunked(QString key, QList<QByteArray> texts, Rows also);
+    using ChunkTexts = std::function<QCoro::Task<QList<QByteArray>>()>;
+    static QCoro::Task<> _putChunks(QString key, ChunkTexts texts, Rows also);
     static QCoro::Task<> _writeAside(QString path, QString key, QByteArray text);
     static QCoro::Task<> _setThroughWorker(QString key, JsonValue value, bool hot, bool inSlices);
     static void remember(const QString &key, const JsonValue &value, bool hot);
