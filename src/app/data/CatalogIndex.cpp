@@ -16,6 +16,10 @@ namespace {
 // Ends every item's text, so that no word matches across two items.
 constexpr char itemEnd = '\x02';
 
+// About an item's search text in UTF-8 (two names, a code and a barcode), so that an index is
+// mostly made without growing.
+constexpr qsizetype bytesPerItem = 96;
+
 struct Held {
     // A copy keeps the array alive, so its address cannot stand for another list.
     QList<PosItem> items;
@@ -58,7 +62,7 @@ std::vector<Making>::iterator makingOf(const QList<PosItem> &items)
 CatalogIndex::CatalogIndex(const QList<PosItem> &items)
 {
     starts_.reserve(size_t(items.size()) + 1);
-    text_.reserve(items.size() * 96);
+    text_.reserve(items.size() * bytesPerItem);
     for (const PosItem &item : items)
         _add(ItemKeys::make(item));
     _finish();
@@ -139,7 +143,7 @@ std::shared_ptr<const CatalogIndex> CatalogIndex::_made(const std::vector<ItemKe
 {
     std::shared_ptr<CatalogIndex> index(new CatalogIndex());
     index->starts_.reserve(fields.size() + 1);
-    index->text_.reserve(qsizetype(fields.size()) * 96);
+    index->text_.reserve(qsizetype(fields.size()) * bytesPerItem);
     for (const ItemKeys::Fields &item : fields)
         index->_add(ItemKeys::make(item));
     index->_finish();

@@ -18,7 +18,6 @@ public:
     // The same test of a search text in UTF-8.
     bool acceptsUtf8(QByteArrayView searchText) const;
     bool acceptsAll() const { return words_.isEmpty(); }
-    const QStringList &words() const { return words_; }
     const QByteArrayList &wordsUtf8() const { return wordsUtf8_; }
 
 private:
